@@ -1,0 +1,19 @@
+#pragma once
+
+namespace torvane::app {
+
+// Milliseconds since the clock started. Everything time-dependent reads one of these, so tests
+// run on a ManualClock and never sleep.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual double nowMs() const = 0;
+};
+
+// The real monotonic clock, counting from its construction.
+class SteadyClock;
+
+// A clock that moves only when told to.
+class ManualClock;
+
+}  // namespace torvane::app
