@@ -8,6 +8,7 @@
 #include "platform/scene3d/ColorMaterial.hpp"
 #include "platform/scene3d/DirectionalLight.hpp"
 #include "platform/scene3d/PlaneGeometry.hpp"
+#include "platform/scene3d/PointLight.hpp"
 #include "platform/scene3d/TextureMaterial.hpp"
 #include "platform/scene3d/View.hpp"
 
@@ -175,4 +176,53 @@ TEST_F(RenderTest, MeshWithoutMaterialShowsTheDefaultChecker)
     EXPECT_EQ(c[0], c[1]);
     EXPECT_EQ(c[1], c[2]);
     EXPECT_GE(c[0], 0xBB - 2);
+}
+
+TEST_F(RenderTest, SingleSidedPlaneIsUnseenFromBehindUnlessBothSides)
+{
+    auto material = std::make_shared<ColorMaterial>(0xFF0000);
+    auto plane = std::make_shared<Mesh>(std::make_shared<PlaneGeometry>(200, 200), material);
+    plane->setRotationX(90);  // faces away from the camera
+    plane->setZ(300);
+    view->scene()->addChild(plane);
+    frame(kBlue);
+    expectColour(at(0, 0), kBlue);
+    material->setBothSides(true);
+    frame(kBlue);
+    expectColour(at(0, 0), kRed);
+}
+
+TEST_F(RenderTest, AlphaThresholdCutsOutTransparentTexels)
+{
+    // Left texel opaque white, right texel almost transparent.
+    auto texture = Texture::create(2, 1, {255, 255, 255, 255, 255, 255, 255, 40});
+    auto material = std::make_shared<TextureMaterial>(texture, /*smooth=*/false, /*repeat=*/false, /*mipmap=*/false);
+    material->setAlphaThreshold(0.5f);
+    auto plane = std::make_shared<Mesh>(std::make_shared<PlaneGeometry>(200, 200), material);
+    plane->setRotationX(-90);
+    plane->setZ(300);
+    view->scene()->addChild(plane);
+    frame(kBlue);
+    expectColour(at(-25, 0), kWhite);
+    expectColour(at(25, 0), kBlue);
+}
+
+TEST_F(RenderTest, PointLightFadesBetweenRadiusAndFallOff)
+{
+    auto material = std::make_shared<ColorMaterial>(0xFFFFFF);
+    material->setSpecular(0);
+    auto light = std::make_shared<PointLight>();
+    light->setPosition({0, 0, 0});  // at the camera, shining straight at the plane's face
+    light->setRadius(100);
+    light->setFallOff(500);
+    material->setLightPicker(std::make_shared<LightPicker>(std::vector<std::shared_ptr<Light>>{light}));
+    auto plane = std::make_shared<Mesh>(std::make_shared<PlaneGeometry>(100, 100), material);
+    plane->setRotationX(-90);
+    plane->setZ(300);  // 200 past the radius of a 400-unit fade: half strength
+    view->scene()->addChild(plane);
+    frame(kBlue);
+    expectColour(at(0, 0), {128, 128, 128}, 4);
+    plane->setZ(600);  // beyond the fall-off
+    frame(kBlue);
+    expectColour(at(0, 0), {0, 0, 0});
 }
