@@ -28,6 +28,10 @@ public:
 
     // Starts nesting at `depth` instead of 0, for a reader embedded in an AMF0 value.
     void setBaseDepth(std::size_t depth) { baseDepth_ = depth; }
+    // The copy budget spent so far; an embedding reader carries it from one AMF3 value to the
+    // next so that the cap holds for its whole input.
+    std::size_t copiedBytes() const { return copied_; }
+    void setCopiedBytes(std::size_t bytes) { copied_ = bytes; }
 
 private:
     struct Traits {

@@ -20,7 +20,9 @@ void ByteReader::require(std::size_t count, std::string_view what) const {
 }
 
 ByteView ByteReader::take(std::size_t count) {
-    require(count, "data");
+    if (count > remaining())
+        fail("unexpected end of data: " + std::to_string(count) + " bytes needed, " + std::to_string(remaining()) +
+             " left");
     ByteView out = bytes_.subspan(pos_, count);
     pos_ += count;
     return out;

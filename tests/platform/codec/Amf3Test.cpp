@@ -198,7 +198,7 @@ TEST(Amf3, MalformedInputGivesAClearDecodeError) {
         const char* message;
     } cases[] = {
         {"empty", "", "unexpected end"},
-        {"truncated double", "05 40 09", "runs past the end"},
+        {"truncated double", "05 40 09", "unexpected end"},
         {"truncated U29", "04 FF FF", "unexpected end"},
         {"string longer than input", "06 FF FF FF FF 'ab'", "runs past the end"},
         {"byte array longer than input", "0C 21 01 02", "runs past the end"},
