@@ -6,6 +6,7 @@
 #include "platform/codec/Amf3Reader.hpp"
 #include "platform/codec/AmfMarker.hpp"
 #include "platform/codec/DecodeError.hpp"
+#include "platform/codec/MemberSink.hpp"
 
 namespace torvane::codec {
 
@@ -23,8 +24,8 @@ void Amf0Reader::checkDepth(std::size_t depth) const {
     if (depth >= limits_.maxDepth) in_.fail("nesting deeper than " + std::to_string(limits_.maxDepth));
 }
 
-template <typename Node>
-void Amf0Reader::readMembers(Node& node, std::size_t depth) {
+void Amf0Reader::readMembers(std::vector<std::pair<std::string, AmfValue>>& pairs, std::size_t depth) {
+    MemberSink sink(pairs);
     for (;;) {
         std::string key = readKey();
         if (key.empty()) {
@@ -32,7 +33,7 @@ void Amf0Reader::readMembers(Node& node, std::size_t depth) {
             return;
         }
         AmfValue value = readValue(depth + 1);
-        node.set(std::move(key), std::move(value));
+        sink.set(std::move(key), std::move(value));
     }
 }
 
@@ -77,7 +78,7 @@ AmfValue Amf0Reader::readValue(std::size_t depth) {
             if (marker == Amf0Marker::TypedObject) node->className = readKey();
             std::size_t index = objects_.size();
             objects_.push_back({AmfValue(node), false});
-            readMembers(*node, depth);
+            readMembers(node->members, depth);
             objects_[index].complete = true;
             return objects_[index].value;
         }
@@ -87,7 +88,7 @@ AmfValue Amf0Reader::readValue(std::size_t depth) {
             auto node = std::make_shared<AmfArray>();
             std::size_t index = objects_.size();
             objects_.push_back({AmfValue(node), false});
-            readMembers(*node, depth);
+            readMembers(node->associative, depth);
             objects_[index].complete = true;
             return objects_[index].value;
         }

@@ -31,8 +31,7 @@ private:
     AmfValue readValue(std::size_t depth);
     std::string readKey();
     // Key/value pairs up to the empty key and the object-end marker.
-    template <typename Node>
-    void readMembers(Node& node, std::size_t depth);
+    void readMembers(std::vector<std::pair<std::string, AmfValue>>& pairs, std::size_t depth);
     void checkDepth(std::size_t depth) const;
 
     ByteReader in_;

@@ -4,6 +4,7 @@
 
 #include "platform/codec/AmfMarker.hpp"
 #include "platform/codec/DecodeError.hpp"
+#include "platform/codec/MemberSink.hpp"
 
 namespace torvane::codec {
 
@@ -123,11 +124,12 @@ AmfValue Amf3Reader::readArray(std::size_t depth) {
     auto node = std::make_shared<AmfArray>();
     std::size_t index = reserveEntry();
     objects_[index].value = AmfValue(node);
+    MemberSink associative(node->associative);
     for (;;) {
         std::string key = readString();
         if (key.empty()) break;
         AmfValue value = readValue(depth + 1);
-        node->set(std::move(key), std::move(value));
+        associative.set(std::move(key), std::move(value));
     }
     // Each element takes at least one byte, so a count beyond the input is refused before
     // anything is reserved for it.
@@ -180,11 +182,12 @@ AmfValue Amf3Reader::readObject(std::size_t depth) {
     node->members.reserve(traits.sealedNames.size());
     for (const auto& name : node->sealedNames) node->members.emplace_back(name, readValue(depth + 1));
     if (node->dynamic) {
+        MemberSink members(node->members);
         for (;;) {
             std::string name = readString();
             if (name.empty()) break;
             AmfValue value = readValue(depth + 1);
-            node->set(std::move(name), std::move(value));
+            members.set(std::move(name), std::move(value));
         }
     }
     objects_[index].complete = true;

@@ -91,7 +91,8 @@ public:
     // writers key their reference tables on it.
     const void* node() const;
 
-    // Deep equality of content; the same shared node is equal to itself without a walk.
+    // Deep equality of content; the same shared node is equal to itself without a walk (two
+    // distinct cyclic graphs built in memory would compare without end).
     friend bool operator==(const AmfValue& a, const AmfValue& b);
 
     static const char* typeName(Type type);

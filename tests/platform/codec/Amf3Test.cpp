@@ -281,3 +281,12 @@ TEST(Amf3, WrongTypeAccessIsADecodeError) {
         EXPECT_STREQ(e.what(), "AMF value is string, not object");
     }
 }
+
+TEST(Amf3, RepeatedMemberNameKeepsTheLastValueInTheFirstPlace) {
+    AmfValue v = Amf3::read(hex("0A 0B 01 03 'a' 04 01 03 'b' 04 02 00 04 03 01"));
+    const auto& members = v.asObject().members;
+    ASSERT_EQ(members.size(), 2u);
+    EXPECT_EQ(members[0].first, "a");
+    EXPECT_EQ(members[0].second.asInt(), 3);
+    EXPECT_EQ(members[1].first, "b");
+}
