@@ -1,5 +1,6 @@
 #include "platform/physics/PhysicsWorld.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <utility>
@@ -83,7 +84,9 @@ int PhysicsWorld::step(double elapsedSeconds)
 {
     int steps = 0;
     if (std::isfinite(elapsedSeconds) && elapsedSeconds > 0)
-        steps = world_->stepSimulation(btScalar(elapsedSeconds), kMaxSubSteps, btScalar(kFixedStep));
+        // Bullet counts the steps the time was worth, not the ones it took.
+        steps = std::min(world_->stepSimulation(btScalar(elapsedSeconds), kMaxSubSteps, btScalar(kFixedStep)),
+                         kMaxSubSteps);
     moveSkins();
     report();
     return steps;
