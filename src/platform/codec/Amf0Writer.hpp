@@ -17,6 +17,8 @@ class Amf0Writer {
 public:
     // Throws std::invalid_argument for an empty or over-long member key.
     void write(const AmfValue& value);
+    // Writes any value as AMF3 behind the switch marker, with fresh AMF3 tables.
+    void writeAmf3(const AmfValue& value);
 
     const Bytes& data() const { return out_.data(); }
     Bytes take() { return out_.take(); }

@@ -1,0 +1,24 @@
+// Any input either reads as values or throws DecodeError; values read must write and read
+// again.
+#include <cstdint>
+#include <cstdlib>
+
+#include "platform/codec/Amf0.hpp"
+#include "platform/codec/DecodeError.hpp"
+
+using namespace torvane::codec;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::vector<AmfValue> values;
+    try {
+        values = Amf0::readAll(ByteView(data, size));
+    } catch (const DecodeError&) {
+        return 0;
+    }
+    try {
+        Amf0::readAll(Amf0::writeAll(values));
+    } catch (const DecodeError&) {
+        std::abort();
+    }
+    return 0;
+}
