@@ -1,7 +1,8 @@
-// Any input either reads as a value or throws DecodeError; a value read must write and read
-// again.
+// Any input either reads as a value or throws DecodeError; a value read must write (or be
+// refused by the writer as beyond the format) and read again.
 #include <cstdint>
 #include <cstdlib>
+#include <stdexcept>
 
 #include "platform/codec/Amf3.hpp"
 #include "platform/codec/DecodeError.hpp"
@@ -15,8 +16,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const DecodeError&) {
         return 0;
     }
+    Bytes written;
     try {
-        Amf3::read(Amf3::write(value));
+        written = Amf3::write(value);
+    } catch (const std::invalid_argument&) {
+        return 0;
+    }
+    try {
+        Amf3::read(written);
     } catch (const DecodeError&) {
         std::abort();
     }

@@ -89,8 +89,12 @@ void Amf0Writer::write(const AmfValue& value) {
         case T::Xml:
         case T::ByteArray: writeAmf3(value); return;
         case T::Object: {
-            if (writeReference(value.node())) return;
             const AmfObject& o = value.asObject();
+            if (!o.sealedNames.empty() || !o.dynamic) {
+                writeAmf3(value);
+                return;
+            }
+            if (writeReference(value.node())) return;
             if (o.className.empty()) {
                 marker(out_, Amf0Marker::Object);
             } else {

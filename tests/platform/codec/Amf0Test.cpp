@@ -110,6 +110,17 @@ TEST(Amf0, SwitchesToAmf3ForOneValue) {
     EXPECT_EQ(writer.data(), hex("11 0A 0B 01 03 'a' 04 05 01  02 00 02 'ok'"));
 }
 
+TEST(Amf0, ObjectWithSealedMembersTravelsAsAmf3) {
+    AmfObject sealed;
+    sealed.className = "P";
+    sealed.sealedNames = {"x"};
+    sealed.members = {{"x", 1}};
+    sealed.dynamic = false;
+    Bytes bytes = Amf0::write(sealed);
+    EXPECT_EQ(bytes.front(), 0x11);
+    EXPECT_TRUE(Amf0::read(bytes) == AmfValue(sealed));
+}
+
 TEST(Amf0, TypedObjectKeepsItsClassName) {
     AmfValue v = Amf0::read(hex("10 00 01 'P' 00 01 'x' 01 01 00 00 09"));
     EXPECT_EQ(v.asObject().className, "P");
