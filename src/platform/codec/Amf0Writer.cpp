@@ -39,6 +39,13 @@ bool Amf0Writer::writeReference(const void* node) {
     return false;
 }
 
+void Amf0Writer::writeAmf3(const AmfValue& value) {
+    marker(out_, Amf0Marker::SwitchToAmf3);
+    Amf3Writer amf3;
+    amf3.write(value);
+    out_.bytes(amf3.data());
+}
+
 void Amf0Writer::write(const AmfValue& value) {
     using T = AmfValue::Type;
     switch (value.type()) {
@@ -80,16 +87,14 @@ void Amf0Writer::write(const AmfValue& value) {
             out_.s16(0);
             return;
         case T::Xml:
-        case T::ByteArray: {
-            marker(out_, Amf0Marker::SwitchToAmf3);
-            Amf3Writer amf3;
-            amf3.write(value);
-            out_.bytes(amf3.data());
-            return;
-        }
+        case T::ByteArray: writeAmf3(value); return;
         case T::Object: {
-            if (writeReference(value.node())) return;
             const AmfObject& o = value.asObject();
+            if (!o.sealedNames.empty() || !o.dynamic) {
+                writeAmf3(value);
+                return;
+            }
+            if (writeReference(value.node())) return;
             if (o.className.empty()) {
                 marker(out_, Amf0Marker::Object);
             } else {

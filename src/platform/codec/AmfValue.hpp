@@ -103,7 +103,7 @@ private:
     };
     struct Date {
         double ms;
-        bool operator==(const Date&) const = default;
+        bool operator==(const Date& o) const { return ms == o.ms || (ms != ms && o.ms != o.ms); }
     };
     struct Xml {
         std::string text;

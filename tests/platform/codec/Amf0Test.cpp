@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/codec/Amf0Reader.hpp"
+#include "platform/codec/Amf0Writer.hpp"
 #include "platform/codec/DecodeError.hpp"
 #include "platform/codec/HexBytes.hpp"
 
@@ -102,6 +103,22 @@ TEST(Amf0, SwitchesToAmf3ForOneValue) {
     ASSERT_EQ(values.size(), 2u);
     EXPECT_EQ(values[0].asObject().get("a")->asInt(), 5);
     EXPECT_EQ(values[1].asString(), "ok");
+
+    Amf0Writer writer;
+    writer.writeAmf3(object("", {{"a", 5}}));
+    writer.write("ok");
+    EXPECT_EQ(writer.data(), hex("11 0A 0B 01 03 'a' 04 05 01  02 00 02 'ok'"));
+}
+
+TEST(Amf0, ObjectWithSealedMembersTravelsAsAmf3) {
+    AmfObject sealed;
+    sealed.className = "P";
+    sealed.sealedNames = {"x"};
+    sealed.members = {{"x", 1}};
+    sealed.dynamic = false;
+    Bytes bytes = Amf0::write(sealed);
+    EXPECT_EQ(bytes.front(), 0x11);
+    EXPECT_TRUE(Amf0::read(bytes) == AmfValue(sealed));
 }
 
 TEST(Amf0, TypedObjectKeepsItsClassName) {
