@@ -26,8 +26,10 @@
 // the `in` tests of generated code, the translator's prototype checks, tweens and multiplayer
 // records (get and set by name through `getProperty` / `setProperty`).
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -132,6 +134,20 @@ struct Convert<const char*> {
 template <>
 struct Convert<std::string_view> {
     static Value to(std::string_view s) { return Value(s); }
+};
+// Other number types: written as numbers; read truncated and held to the type's range (NaN
+// is 0), so no out-of-range double is ever cast.
+template <class N>
+    requires std::is_arithmetic_v<N>
+struct Convert<N> {
+    static N from(const Value& v) {
+        const double d = std::trunc(v.toNumber());
+        if (std::isnan(d)) return 0;
+        if (d <= static_cast<double>(std::numeric_limits<N>::lowest())) return std::numeric_limits<N>::lowest();
+        if (d >= static_cast<double>(std::numeric_limits<N>::max())) return std::numeric_limits<N>::max();
+        return static_cast<N>(d);
+    }
+    static Value to(N n) { return Value(static_cast<double>(n)); }
 };
 template <class U>
     requires std::is_base_of_v<ScriptObject, U>

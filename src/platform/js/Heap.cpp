@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -31,8 +32,10 @@ std::vector<Heap*>& liveHeaps() {
 Heap* activeHeap = nullptr;
 
 void fatalHandler(void*, const char* message) {
-    spdlog::critical("script heap: fatal error: {}", message ? message : "(no message)");
+    const char* text = message ? message : "(no message)";
+    spdlog::critical("script heap: fatal error: {}", text);
     spdlog::default_logger()->flush();
+    std::fprintf(stderr, "script heap: fatal error: %s\n", text);
     std::abort();
 }
 
@@ -112,7 +115,7 @@ Value Heap::compile(std::string_view source, std::string_view fileName) {
 }
 
 Value Heap::evaluate(std::string_view source, std::string_view fileName) {
-    return compile(source, fileName).call();
+    return compile(source, fileName).callWith(global());
 }
 
 std::vector<std::uint8_t> Heap::dump(const Value& function) {
@@ -239,7 +242,10 @@ Value Heap::wrap(ScriptObject& object) {
 void Heap::forgetWrapper(std::uint32_t slot, std::uint32_t generation) {
     for (Heap* heap : liveHeaps()) {
         auto it = heap->wrappers_.find(slot);
-        if (it != heap->wrappers_.end() && it->second.generation == generation) heap->wrappers_.erase(it);
+        if (it == heap->wrappers_.end() || it->second.generation != generation) continue;
+        // Dropping the reference may run script finalizers; let that happen after the erase.
+        const Value dropped = std::move(it->second.value);
+        heap->wrappers_.erase(it);
     }
 }
 
@@ -284,7 +290,14 @@ Value Heap::valueAt(duk_idx_t index) {
         case DUK_TYPE_OBJECT: {
             if (!link_->heap) return {};
             void* object = duk_get_heapptr(ctx_, index);
-            const std::uint32_t key = nextRef_++;
+            // Keys are reused, so they stay small and never wrap onto a live reference.
+            std::uint32_t key;
+            if (!freeRefs_.empty()) {
+                key = freeRefs_.back();
+                freeRefs_.pop_back();
+            } else {
+                key = nextRef_++;
+            }
             duk_push_heapptr(ctx_, refs_);
             duk_dup(ctx_, index);
             duk_put_prop_index(ctx_, -2, key);
@@ -313,6 +326,7 @@ void Heap::unreference(std::uint32_t key) {
     duk_push_heapptr(ctx_, refs_);
     duk_del_prop_index(ctx_, -1, key);
     duk_pop(ctx_);
+    freeRefs_.push_back(key);
 }
 
 ScriptError Heap::popError() {

@@ -41,7 +41,7 @@ public:
     Value global();
     void defineGlobal(std::string_view name, const Value& value);
 
-    // Compiles and runs a program; answers its completion value.
+    // Compiles and runs a program (this = the global object); answers its completion value.
     Value evaluate(std::string_view source, std::string_view fileName = "eval");
     // Compiles a program into a function that runs it when called (this = the global object).
     Value compile(std::string_view source, std::string_view fileName = "eval");
@@ -116,6 +116,7 @@ private:
     std::shared_ptr<HeapLink> link_;
     void* refs_ = nullptr;  // stash object holding every referenced object by key
     std::uint32_t nextRef_ = 1;
+    std::vector<std::uint32_t> freeRefs_;
     std::unordered_map<const ClassTable*, Value> prototypes_;
     std::unordered_map<std::uint32_t, Wrapper> wrappers_;  // by handle slot
     std::unordered_map<const NativeFunction*, std::unique_ptr<NativeFunction>> natives_;

@@ -49,6 +49,7 @@ public:
                 .method("Count", [](Box&, const CallArgs& args) { return static_cast<double>(args.size()); })
                 .method("Partner", [](Box& b) { return b.partner; })
                 .method("SetPartner", [](Box& b, Box* p) { b.partner = p; })
+                .method("Byte", [](Box&, std::uint8_t v) { return static_cast<std::size_t>(v); })
                 .build();
         return t;
     }
@@ -92,6 +93,8 @@ TEST_F(ClassTableTest, ScriptReadsAndWritesPropertiesThroughTheTable) {
     box.setX(-4);
     EXPECT_EQ(run("box.x + 1").toNumber(), -3);
     EXPECT_EQ(run("box.MoveBy(2, 3.7)").toNumber(), 2);  // 3.7 arrives as ToInt32, 3
+    // Other number types are held to their range instead of cast out of it.
+    EXPECT_EQ(run("[box.Byte(7.9), box.Byte(300), box.Byte(-5), box.Byte('x')].join()").toString(), "7,255,0,0");
 }
 
 TEST_F(ClassTableTest, SetterIgnoresNaN) {

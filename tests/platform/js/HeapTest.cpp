@@ -17,6 +17,22 @@ TEST(Heap, EvaluateAnswersCompletionValue) {
     EXPECT_TRUE(heap.global().get("a").same(Value(2)));
 }
 
+TEST(Heap, TopLevelThisIsTheGlobalObject) {
+    Heap heap;
+    EXPECT_EQ(heap.evaluate("this.q = 4; q").toNumber(), 4);
+    EXPECT_TRUE(heap.evaluate("'use strict'; this === Function('return this')()").toBoolean());
+    EXPECT_EQ(heap.load(heap.dump(heap.compile("this.r = 5; r"))).call().toNumber(), 5);
+}
+
+TEST(HeapDeathTest, FatalErrorAbortsWithClearText) {
+    EXPECT_DEATH(
+        {
+            Heap heap;
+            duk_fatal(heap.context(), "heap corrupted");
+        },
+        "script heap: fatal error: heap corrupted");
+}
+
 TEST(Heap, ScriptErrorCarriesNameMessageAndLine) {
     Heap heap;
     try {
