@@ -3,8 +3,9 @@
 namespace torvane::js {
 
 HandleTable& HandleTable::instance() {
-    static HandleTable table;
-    return table;
+    // Never destroyed: objects that die during static destruction still release their slot.
+    static auto* table = new HandleTable;
+    return *table;
 }
 
 HandleTable::Id HandleTable::acquire(ScriptObject* object) {

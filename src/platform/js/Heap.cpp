@@ -24,9 +24,10 @@ constexpr const char* kMemberKey = DUK_HIDDEN_SYMBOL("member");
 constexpr const char* kSlotKey = DUK_HIDDEN_SYMBOL("slot");
 constexpr const char* kGenerationKey = DUK_HIDDEN_SYMBOL("generation");
 
+// Never destroyed: a heap or object that dies during static destruction still finds it.
 std::vector<Heap*>& liveHeaps() {
-    static std::vector<Heap*> heaps;
-    return heaps;
+    static auto* heaps = new std::vector<Heap*>;
+    return *heaps;
 }
 
 Heap* activeHeap = nullptr;
@@ -92,6 +93,7 @@ Heap::~Heap() {
     link_->heap = nullptr;
     wrappers_.clear();
     prototypes_.clear();
+    classes_.clear();
     duk_destroy_heap(ctx_);
 }
 
@@ -218,6 +220,30 @@ Value Heap::prototype(const ClassTable& table) {
     prototypes_.emplace(&table, proto);
     return proto;
 }
+
+Value Heap::registerClass(const ClassTable& table) {
+    if (auto it = classes_.find(&table); it != classes_.end()) return it->second;
+    const std::string& name = table.name();
+    Value constructor = makeFunction(name, [name](const CallArgs&) -> Value {
+        throw ScriptError("TypeError", name + " objects are made by the engine");
+    });
+    const Value proto = prototype(table);
+    push(constructor);
+    duk_push_string(ctx_, "prototype");
+    push(proto);
+    duk_def_prop(ctx_, -3, DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_FORCE);
+    duk_pop(ctx_);
+    push(proto);
+    duk_push_string(ctx_, "constructor");
+    push(constructor);
+    duk_def_prop(ctx_, -3, DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_SET_WRITABLE | DUK_DEFPROP_SET_CONFIGURABLE);
+    duk_pop(ctx_);
+    defineGlobal(name, constructor);
+    classes_.emplace(&table, constructor);
+    return constructor;
+}
+
+void Heap::collectGarbage() { duk_gc(ctx_, 0); }
 
 Value Heap::wrap(ScriptObject& object) {
     if (auto it = wrappers_.find(object.slot_); it != wrappers_.end()) {

@@ -54,9 +54,14 @@ public:
     Value makeObject();
     Value makeArray();
     Value makeFunction(std::string_view name, NativeFunction fn);
+    void collectGarbage();
 
     // The prototype object of a class table, chained to its base's; made on first use.
     Value prototype(const ClassTable& table);
+    // Makes the class known to scripts by its name: a global that cannot be called or
+    // constructed, whose `prototype` is the class prototype, so `instanceof` works and the
+    // engine can hang static members on it. Made once; later calls answer the same object.
+    Value registerClass(const ClassTable& table);
     // The one wrapper of `object` in this heap.
     Value wrap(ScriptObject& object);
 
@@ -118,6 +123,7 @@ private:
     std::uint32_t nextRef_ = 1;
     std::vector<std::uint32_t> freeRefs_;
     std::unordered_map<const ClassTable*, Value> prototypes_;
+    std::unordered_map<const ClassTable*, Value> classes_;
     std::unordered_map<std::uint32_t, Wrapper> wrappers_;  // by handle slot
     std::unordered_map<const NativeFunction*, std::unique_ptr<NativeFunction>> natives_;
 };

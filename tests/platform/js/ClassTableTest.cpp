@@ -208,6 +208,16 @@ TEST_F(ClassTableTest, MemberOnWrongReceiverIsTypeError) {
     EXPECT_TRUE(run("Object.getPrototypeOf(Object.getPrototypeOf(box)) === Object.getPrototypeOf(node)").toBoolean());
 }
 
+TEST_F(ClassTableTest, RegisteredClassAnswersInstanceofAndRefusesConstruction) {
+    const Value boxClass = heap.registerClass(Box::table());
+    heap.registerClass(Node::table());
+    EXPECT_TRUE(boxClass.same(heap.registerClass(Box::table())));
+    EXPECT_TRUE(run("box instanceof Box && box instanceof Node && !({} instanceof Box)").toBoolean());
+    EXPECT_EQ(run("var r; try { new Box(); } catch (e) { r = e.name; } r").toString(), "TypeError");
+    boxClass.set("Count", Value(3));  // a static member hung on the class
+    EXPECT_EQ(run("Box.Count").toNumber(), 3);
+}
+
 TEST_F(ClassTableTest, PropertiesByNameFromCpp) {
     EXPECT_TRUE(box.setProperty("x", Value("2.5")));
     EXPECT_EQ(box.x(), 2.5);
