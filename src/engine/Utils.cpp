@@ -44,6 +44,8 @@ std::size_t ecmaSpaceAt(std::string_view text)
     if (text.size() < 3 || c < 0xe1)
         return 0;
     const auto b1 = static_cast<unsigned char>(text[1]), b2 = static_cast<unsigned char>(text[2]);
+    if ((b1 & 0xc0) != 0x80 || (b2 & 0xc0) != 0x80)
+        return 0;
     const unsigned code = ((c & 0x0fu) << 12) | ((b1 & 0x3fu) << 6) | (b2 & 0x3fu);
     const bool space = code == 0x1680 || (code >= 0x2000 && code <= 0x200a) || code == 0x2028 ||
                        code == 0x2029 || code == 0x202f || code == 0x205f || code == 0x3000 || code == 0xfeff;
