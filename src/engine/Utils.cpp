@@ -6,6 +6,11 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <spdlog/spdlog.h>
+
+#include "platform/codec/Amf3.hpp"
+#include "platform/codec/Base64.hpp"
+#include "platform/codec/Zlib.hpp"
 #include "platform/raster/PictureCodec.hpp"
 
 namespace torvane {
@@ -39,6 +44,8 @@ std::size_t ecmaSpaceAt(std::string_view text)
     if (text.size() < 3 || c < 0xe1)
         return 0;
     const auto b1 = static_cast<unsigned char>(text[1]), b2 = static_cast<unsigned char>(text[2]);
+    if ((b1 & 0xc0) != 0x80 || (b2 & 0xc0) != 0x80)
+        return 0;
     const unsigned code = ((c & 0x0fu) << 12) | ((b1 & 0x3fu) << 6) | (b2 & 0x3fu);
     const bool space = code == 0x1680 || (code >= 0x2000 && code <= 0x200a) || code == 0x2028 ||
                        code == 0x2029 || code == 0x202f || code == 0x205f || code == 0x3000 || code == 0xfeff;
@@ -219,6 +226,17 @@ std::string Utils::ErrorMessageFormat(std::string_view message)
     return std::string(trimmed(message.substr(colon + 1)));
 }
 
+std::string Utils::StringCompress(std::string_view text)
+{
+    return codec::Base64::encode({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+}
+
+std::string Utils::StringDeCompress(std::string_view text)
+{
+    const codec::Bytes bytes = codec::Base64::decode(text);
+    return {bytes.begin(), bytes.end()};
+}
+
 std::string Utils::GetFileNameExt(std::string_view fileName)
 {
     const std::size_t dot = fileName.rfind('.');
@@ -319,6 +337,22 @@ bool Utils::DeleteXmlNode(pugi::xml_node element)
     if (!element || !parent || parent.type() == pugi::node_document)
         return false;
     return parent.remove_child(element);
+}
+
+std::unique_ptr<pugi::xml_document> Utils::ByteArrayToXml(std::span<const std::uint8_t> bytes)
+{
+    try {
+        const codec::Bytes text = codec::Zlib::inflate(bytes);
+        return StringToXml({reinterpret_cast<const char*>(text.data()), text.size()});
+    } catch (const std::exception& e) {
+        spdlog::debug("ByteArrayToXml: {}", e.what());
+        return nullptr;
+    }
+}
+
+codec::AmfValue Utils::Clone(const codec::AmfValue& value)
+{
+    return codec::Amf3::read(codec::Amf3::write(value));
 }
 
 // --- bytes and collections --------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,7 @@
 #include <glm/vec3.hpp>
 #include <pugixml.hpp>
 
+#include "platform/codec/AmfValue.hpp"
 #include "platform/raster/Picture.hpp"
 #include "platform/raster/PictureScaler.hpp"
 
@@ -42,6 +44,10 @@ public:
     static std::optional<std::string> FormatVarName(Text text);
     static bool IsValidVarName(Text text);
     static std::string ErrorMessageFormat(std::string_view message);
+    // Base64 of the text's bytes and back; no compression is done. StringDeCompress throws
+    // codec::DecodeError for text that is not Base64.
+    static std::string StringCompress(std::string_view text);
+    static std::string StringDeCompress(std::string_view text);
     static std::string GetFileNameExt(std::string_view fileName);
     static std::string RemovefileNameExt(std::string_view fileName);
 
@@ -57,6 +63,14 @@ public:
     static std::unique_ptr<pugi::xml_document> RemoveXmlChilds(pugi::xml_node element);
     static bool XmlHasChildren(pugi::xml_node element);
     static bool DeleteXmlNode(pugi::xml_node element);
+
+    // A zlib stream inflated and parsed as XML; nullptr for a damaged stream or bad XML.
+    static std::unique_ptr<pugi::xml_document> ByteArrayToXml(std::span<const std::uint8_t> bytes);
+
+    // Deep copies through an AMF3 round trip: shared nodes stay shared within the copy, and
+    // nothing of the copy is shared with the original.
+    static codec::AmfValue Clone(const codec::AmfValue& value);
+    static codec::AmfValue ConvertToByteArray(const codec::AmfValue& value) { return Clone(value); }
 
     // Bytes and collections.
     static std::vector<std::uint8_t> ConvertStringToByteArray(std::string_view text);

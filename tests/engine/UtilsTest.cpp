@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "engine/Utils.hpp"
+#include "platform/codec/DecodeError.hpp"
+#include "platform/codec/Zlib.hpp"
 #include "platform/raster/PictureCodec.hpp"
 
 using torvane::Utils;
@@ -243,4 +245,52 @@ TEST(UtilsTest, BitmapDataScaleMakesOpaqueOrTransparentPicture)
     EXPECT_EQ(opaque.height(), 2);
     EXPECT_EQ(opaque.pixel(1, 1).a, 255);
     EXPECT_EQ(Utils::BitmapDataScale(clear, 4, 2, true).pixel(1, 1).a, 0);
+}
+
+TEST(UtilsTest, StringCompressIsBase64BothWays)
+{
+    EXPECT_EQ(Utils::StringCompress("hello"), "aGVsbG8=");
+    EXPECT_EQ(Utils::StringDeCompress(Utils::StringCompress("h\xC3\xA9 <x/>")), "h\xC3\xA9 <x/>");
+    EXPECT_EQ(Utils::StringCompress(""), "");
+    EXPECT_THROW(Utils::StringDeCompress("not base64!"), torvane::codec::DecodeError);
+}
+
+TEST(UtilsTest, ByteArrayToXmlInflatesOrGivesNull)
+{
+    const std::string text = "<Plintor guid=\"g\"><Mesh/></Plintor>";
+    const auto packed = torvane::codec::Zlib::compress(Utils::ConvertStringToByteArray(text));
+    const auto doc = Utils::ByteArrayToXml(packed);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_STREQ(doc->document_element().attribute("guid").value(), "g");
+
+    auto damaged = packed;
+    damaged[damaged.size() / 2] ^= 0x55;
+    EXPECT_EQ(Utils::ByteArrayToXml(damaged), nullptr);
+    EXPECT_EQ(Utils::ByteArrayToXml(Utils::ConvertStringToByteArray(text)), nullptr);  // not deflated
+    const auto notXml = torvane::codec::Zlib::compress(Utils::ConvertStringToByteArray("<a><b></a>"));
+    EXPECT_EQ(Utils::ByteArrayToXml(notXml), nullptr);
+}
+
+TEST(UtilsTest, CloneIsADeepCopy)
+{
+    using torvane::codec::AmfObject;
+    using torvane::codec::AmfValue;
+    AmfObject inner;
+    inner.set("n", AmfValue(3));
+    const AmfValue shared{inner};
+    AmfObject outer;
+    outer.set("a", shared);
+    outer.set("b", shared);
+    outer.set("name", AmfValue("x"));
+    const AmfValue original{outer};
+
+    const AmfValue copy = Utils::Clone(original);
+    EXPECT_EQ(copy, original);
+    EXPECT_NE(copy.node(), original.node());
+    EXPECT_NE(copy.asObject().get("a")->node(), shared.node());
+    EXPECT_EQ(copy.asObject().get("a")->node(), copy.asObject().get("b")->node());  // sharing kept inside the copy
+
+    AmfValue copiedInner = *copy.asObject().get("a");  // shares the copy's node
+    copiedInner.asObject().set("n", AmfValue(9));
+    EXPECT_EQ(shared.asObject().get("n")->asInt(), 3);
 }
