@@ -36,6 +36,9 @@ CharacterController::CharacterController(PhysicsWorld& world, std::shared_ptr<Sh
 
 CharacterController::~CharacterController() { removeFromWorld(); }
 
+// Bullet's controller stops 0.02 physics units short of what it meets.
+float CharacterController::touchGap() const { return 2.5f; }
+
 void CharacterController::addToWorld()
 {
     if (!world_ || inWorld_)

@@ -26,6 +26,8 @@ public:
 
     void addToWorld() override;
     void removeFromWorld() override;
+    bool moves() const override { return true; }
+    float touchGap() const override;
 
     // Moves the character there at once, skin included.
     void setPosition(const glm::vec3& position) override;

@@ -70,6 +70,12 @@ public:
     btCollisionObject& native() { return *object_; }
     const btCollisionObject& native() const { return *object_; }
 
+    // Whether steps move it, so its skin follows.
+    virtual bool moves() const = 0;
+    // How far apart (display units) it may stay from what it touches: a character keeps a
+    // small gap to everything it stands on or walks into.
+    virtual float touchGap() const { return 0; }
+
 protected:
     Collider(PhysicsWorld& world, std::shared_ptr<Shape> shape, std::unique_ptr<btCollisionObject> object);
 

@@ -55,6 +55,8 @@ PhysicsWorld::PhysicsWorld()
     // Ghost objects keep their own list of overlaps; the character controller reads it.
     broadphase_->getOverlappingPairCache()->setInternalGhostPairCallback(ghostPairs_.get());
     world_->setGravity(Units::toBullet(kGravity));
+    // Characters sweep their shape with this tolerance; Bullet's default sinks them by it.
+    world_->getDispatchInfo().m_allowedCcdPenetration = btScalar(0.0001);
 }
 
 PhysicsWorld::~PhysicsWorld()
@@ -96,7 +98,7 @@ void PhysicsWorld::moveSkins()
 {
     std::vector<std::uint64_t> moving;
     for (const auto& [id, collider] : colliders_)
-        if (collider->inWorld() && collider->skin() && !collider->native().isStaticObject())
+        if (collider->inWorld() && collider->skin() && collider->moves())
             moving.push_back(id);
     // A skin may reach back into the world, so each object is looked up again before use.
     for (std::uint64_t id : moving)
@@ -111,12 +113,15 @@ void PhysicsWorld::report()
     const btScalar touchDistance = Units::toPhysics(kTouchDistance);
     for (int i = 0, n = dispatcher_->getNumManifolds(); i < n; ++i) {
         const btPersistentManifold* manifold = dispatcher_->getManifoldByIndexInternal(i);
-        bool touches = false;
-        for (int p = 0; p < manifold->getNumContacts() && !touches; ++p)
-            touches = manifold->getContactPoint(p).getDistance() <= touchDistance;
         const Collider* a = owner(manifold->getBody0());
         const Collider* b = owner(manifold->getBody1());
-        if (touches && a && b && a != b)
+        if (!a || !b || a == b)
+            continue;
+        const btScalar reach = touchDistance + Units::toPhysics(std::max(a->touchGap(), b->touchGap()));
+        bool touches = false;
+        for (int p = 0; p < manifold->getNumContacts() && !touches; ++p)
+            touches = manifold->getContactPoint(p).getDistance() <= reach;
+        if (touches)
             touching.emplace(std::min(a->id_, b->id_), std::max(a->id_, b->id_));
     }
 

@@ -29,6 +29,7 @@ public:
 
     void addToWorld() override;
     void removeFromWorld() override;
+    bool moves() const override { return !isStatic(); }
 
     // Back to the state of a new body over the same shape, for the next owner: out of the
     // world, no rays, handlers, skin or user, at the origin unturned and unscaled, at rest,
