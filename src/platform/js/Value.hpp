@@ -74,6 +74,8 @@ public:
     static Value fromRef(std::shared_ptr<ObjectRef> ref);
 
 private:
+    friend class Heap;
+
     Type type_ = Type::Undefined;
     bool bool_ = false;
     double number_ = 0;
