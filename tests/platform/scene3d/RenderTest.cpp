@@ -241,3 +241,35 @@ TEST_F(RenderTest, PointLightFadesBetweenRadiusAndFallOff)
     frame(kBlue);
     expectColour(at(0, 0), {0, 0, 0});
 }
+
+TEST_F(RenderTest, UvOffsetMovesThePictureOnlyWhileUvAnimationIsOn)
+{
+    // Left texel red, right texel green, repeating.
+    auto texture = Texture::create(2, 1, {255, 0, 0, 255, 0, 255, 0, 255});
+    auto material = std::make_shared<TextureMaterial>(texture, /*smooth=*/false, /*repeat=*/true, /*mipmap=*/false);
+    auto plane = std::make_shared<Mesh>(std::make_shared<PlaneGeometry>(200, 200), material);
+    plane->setRotationX(-90);
+    plane->setZ(300);
+    plane->subMeshes()[0].setUvOffset({0.5f, 0});
+    view->scene()->addChild(plane);
+    frame(kBlue);
+    expectColour(at(-25, 0), kRed);
+    material->setAnimateUVs(true);
+    frame(kBlue);
+    expectColour(at(-25, 0), kGreen);
+    expectColour(at(25, 0), kRed);
+}
+
+TEST_F(RenderTest, MeshDrawnUnderAnEarlierContextDrawsAgainUnderANewOne)
+{
+    auto texture = Texture::create(1, 1, {255, 0, 0, 255});
+    auto cube = addCube(std::make_shared<TextureMaterial>(texture));
+    frame(kBlue);
+    expectColour(at(0, 0), kRed);
+    // The stage goes away (as on a lost context) and a new one comes; the mesh and its picture stay.
+    TearDown();
+    SetUp();
+    view->scene()->addChild(cube);
+    frame(kBlue);
+    expectColour(at(0, 0), kRed);
+}
