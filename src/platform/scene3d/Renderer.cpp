@@ -113,6 +113,14 @@ glm::vec3 rgb(std::uint32_t c)
 // goes before them.
 class GeometrySlot : public GpuSlot {
 public:
+    GeometrySlot()
+    {
+        array.addAttribute({0, &positions, 3});
+        array.addAttribute({1, &normals, 3});
+        array.addAttribute({2, &uvs, 2});
+        array.setIndices(&indices);
+    }
+
     void upload(const SubGeometry& g)
     {
         const std::size_t n = g.vertexCount();
@@ -140,13 +148,6 @@ public:
     int count = 0;
     std::uint64_t version = 0;
 
-    GeometrySlot()
-    {
-        array.addAttribute({0, &positions, 3});
-        array.addAttribute({1, &normals, 3});
-        array.addAttribute({2, &uvs, 2});
-        array.setIndices(&indices);
-    }
 };
 
 // GPU copy of a picture. Filtering and wrapping come from the material's sampler, since
