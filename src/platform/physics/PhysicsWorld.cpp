@@ -172,10 +172,16 @@ void PhysicsWorld::report()
         }
     }
 
-    // Handlers are copied before the call: one may destroy its own object.
-    auto tell = [this](std::uint64_t to, std::uint64_t about) {
-        Collider* receiver = find(to);
-        Collider* other = find(about);
+    // An earlier handler may have destroyed an object or taken it out of the world (back to
+    // a pool); neither is reported. Handlers are copied before the call: one may destroy its
+    // own object.
+    auto present = [this](std::uint64_t id) {
+        Collider* collider = find(id);
+        return collider && collider->inWorld() ? collider : nullptr;
+    };
+    auto tell = [&](std::uint64_t to, std::uint64_t about) {
+        Collider* receiver = present(to);
+        Collider* other = present(about);
         if (receiver && other && receiver->onContact_) {
             const Collider::ContactHandler handler = receiver->onContact_;
             handler(*other);
@@ -186,8 +192,8 @@ void PhysicsWorld::report()
         tell(b, a);
     }
     for (PendingHit& pending : hits) {
-        Collider* caster = find(pending.caster);
-        pending.hit.other = find(pending.other);
+        Collider* caster = present(pending.caster);
+        pending.hit.other = present(pending.other);
         if (caster && pending.hit.other && caster->onRayHit_) {
             const Collider::RayHitHandler handler = caster->onRayHit_;
             handler(pending.hit);
