@@ -24,6 +24,9 @@ public:
     Value(bool b);
     Value(double n);
     Value(int n);
+    Value(std::uint32_t n);
+    Value(std::int64_t n);   // numbers beyond 2^53 round, as in script
+    Value(std::uint64_t n);
     Value(const char* s);
     Value(std::string s);
     Value(std::string_view s);

@@ -186,6 +186,11 @@ TEST(Heap, ValueMembersAndConversions) {
     EXPECT_FALSE(obj.has("y"));
     EXPECT_EQ(obj.keys(), (std::vector<std::string>{"x", "name"}));
 
+    obj.set("count", Value(std::uint32_t{4000000000u}));
+    obj.set("size", Value(std::size_t{12}));
+    EXPECT_EQ(obj.get("count").toUint32(), 4000000000u);
+    EXPECT_EQ(obj.get("size").toNumber(), 12);
+
     Value arr = heap.makeArray();
     arr.set(0u, Value(1));
     arr.set(3u, Value("four"));
