@@ -155,6 +155,14 @@ TEST(Heap, ScriptErrorPassesThroughNativeCodeUnchanged) {
               "true:deep");
 }
 
+TEST(Heap, RunawayRecursionThroughNativeCodeIsAScriptError) {
+    Heap heap;
+    heap.defineGlobal("invoke", heap.makeFunction("invoke", [](const CallArgs& args) { return args[0].call(); }));
+    heap.evaluate("function down() { return invoke(down); }");
+    EXPECT_THROW(heap.evaluate("down()"), ScriptError);
+    EXPECT_EQ(heap.evaluate("1 + 1").toNumber(), 2);  // the heap is still usable
+}
+
 TEST(Heap, ObjectValueKeepsObjectAliveAfterScriptDropsIt) {
     Heap heap;
     Value kept = heap.evaluate("var tmp = {n: 5}; tmp");
