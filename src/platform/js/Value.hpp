@@ -51,7 +51,8 @@ public:
     std::int32_t toInt32() const;
     std::uint32_t toUint32() const;
 
-    // Object members. On a non-object these read undefined / do nothing / answer false.
+    // Object members. On a non-object these read undefined / do nothing / answer false. Writes
+    // are strict: writing a read-only member throws ScriptError.
     Value get(std::string_view key) const;
     Value get(std::uint32_t index) const;
     void set(std::string_view key, const Value& value) const;
