@@ -49,6 +49,20 @@ void jpegEmitMessage(j_common_ptr info, int level)
         jpegErrorExit(info);
 }
 
+// A progressive stream may hold thousands of tiny scans that each cost a pass over the whole
+// picture; real encoders write about ten.
+constexpr int kMaxJpegScans = 500;
+
+void jpegProgress(j_common_ptr info)
+{
+    auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
+    if (decompress->input_scan_number > kMaxJpegScans) {
+        auto* error = reinterpret_cast<JpegError*>(info->err);
+        std::snprintf(error->message, sizeof error->message, "more than %d scans", kMaxJpegScans);
+        std::longjmp(error->jump, 1);
+    }
+}
+
 }  // namespace
 
 PictureCodec::Format PictureCodec::sniff(std::span<const std::uint8_t> data)
@@ -102,11 +116,14 @@ Picture PictureCodec::decodeJpeg(std::span<const std::uint8_t> data)
     // Declared before the jump point so that a jump back skips no destructor.
     Picture picture;
     std::vector<std::uint8_t> cmykRow;
+    jpeg_progress_mgr progress{};
+    progress.progress_monitor = jpegProgress;
     if (setjmp(error.jump)) {
         jpeg_destroy_decompress(&info);
         throw PictureError(std::string("damaged JPEG: ") + error.message);
     }
     jpeg_create_decompress(&info);
+    info.progress = &progress;
     jpeg_mem_src(&info, data.data(), static_cast<unsigned long>(data.size()));
     jpeg_read_header(&info, TRUE);
     if (info.image_width == 0 || info.image_height == 0 ||
