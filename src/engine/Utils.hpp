@@ -14,6 +14,7 @@
 #include <pugixml.hpp>
 
 #include "platform/codec/AmfValue.hpp"
+#include "platform/js/Value.hpp"
 #include "platform/raster/Picture.hpp"
 #include "platform/raster/PictureScaler.hpp"
 
@@ -83,6 +84,16 @@ public:
         return std::nullopt;
     }
     static void RemoveDuplicates(std::vector<std::string>& list);
+
+    // Script values. Children are what `numChildren` and `getChildAt` offer; ancestors are
+    // the `parent` chain. A chain or tree that leads back to an object already visited stops
+    // there.
+    static bool IsNumericType(const js::Value& value) { return value.isNumber(); }
+    static js::Value GetProperty(const js::Value& object, std::string_view name);
+    static void SetTargetPropRecursive(const js::Value& object, std::string_view name, const js::Value& value);
+    static js::Value GetTargetPropRecursive(const js::Value& object, std::string_view name);
+    static bool GetTargetBoolRecursive(const js::Value& object, std::string_view name);
+    static bool CheckTolerance(const js::Value& a, const js::Value& b, double tolerance);
 
     // Numbers and angles (degrees).
     static double Round2(double number, int decimals = 2);
