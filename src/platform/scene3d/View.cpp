@@ -51,16 +51,18 @@ void View::updateAspect()
     if (rect_.width > 0 && rect_.height > 0) camera_->lens()->setAspectRatio(rect_.width / rect_.height);
 }
 
-void View::render()
+void View::render(gfx::Device& device)
 {
+    if (device.surfaceWidth() != surfaceWidth_ || device.surfaceHeight() != surfaceHeight_)
+        setSurfaceSize(device.surfaceWidth(), device.surfaceHeight());
     if (rect_.width <= 0 || rect_.height <= 0) return;
-    if (!renderer_) renderer_ = std::make_unique<Renderer>();
+    if (!renderer_ || &renderer_->device() != &device) renderer_ = std::make_unique<Renderer>(device);
     updateAspect();
     // GL counts rows from the bottom of the surface.
     const int height = static_cast<int>(std::lround(rect_.height));
     const int bottom = surfaceHeight_ - static_cast<int>(std::lround(rect_.y)) - height;
-    renderer_->render(*scene_, *camera_, static_cast<int>(std::lround(rect_.x)), bottom,
-                      static_cast<int>(std::lround(rect_.width)), height);
+    renderer_->render(*scene_, *camera_, {static_cast<int>(std::lround(rect_.x)), bottom,
+                                          static_cast<int>(std::lround(rect_.width)), height});
 }
 
 std::string View::renderError() const

@@ -3,7 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "GlSurface.hpp"
+#include "platform/app/Stage.hpp"
+#include "platform/gfx/Device.hpp"
 #include "platform/scene3d/BoxGeometry.hpp"
 #include "platform/scene3d/ColorMaterial.hpp"
 #include "platform/scene3d/DirectionalLight.hpp"
@@ -30,11 +31,21 @@ class RenderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!surface.ok()) GTEST_SKIP() << "no GLES3 context: " << surface.error();
+        torvane::app::StageOptions options;
+        options.width = 200;
+        options.height = 200;
+        options.resizable = false;
+        stage = torvane::app::Stage::create(options);
+        device = std::make_unique<torvane::gfx::Device>(*stage);
         view = std::make_unique<View>();
-        view->setSurfaceSize(surface.width(), surface.height());
     }
-    void TearDown() override { view.reset(); }  // GPU objects go while the context lives
+    // GPU objects go while the context lives.
+    void TearDown() override
+    {
+        view.reset();
+        device.reset();
+        stage.reset();
+    }
 
     std::shared_ptr<Mesh> addCube(std::shared_ptr<Material> material, float z = 300)
     {
@@ -44,22 +55,26 @@ protected:
         return m;
     }
 
+    // Clears as the engine's frame does, renders the view and reads the surface back.
     void frame(const Rgb& background)
     {
-        surface.clear(static_cast<std::uint8_t>(background[0]), static_cast<std::uint8_t>(background[1]),
-                      static_cast<std::uint8_t>(background[2]));
-        view->render();
+        device->clear(background[0] / 255.0f, background[1] / 255.0f, background[2] / 255.0f);
+        view->render(*device);
         ASSERT_EQ(view->renderError(), "");
+        shot = device->readBackBuffer();
     }
 
+    // Offset from the surface's centre, y down.
     Rgb at(int dx, int dy) const
     {
-        const auto p = surface.pixel(100 + dx, 100 + dy);
-        return {p[0], p[1], p[2]};
+        const auto p = shot.pixel(100 + dx, 100 + dy);
+        return {p.r, p.g, p.b};
     }
 
-    GlSurface surface{200, 200};
+    std::unique_ptr<torvane::app::Stage> stage;
+    std::unique_ptr<torvane::gfx::Device> device;
     std::unique_ptr<View> view;
+    torvane::raster::Picture shot;
 };
 
 void expectColour(const Rgb& actual, const Rgb& expected, int tolerance = 3)
