@@ -67,10 +67,17 @@ struct FakeCamera : CameraRig, Logged {
     void updateController() override { note("camera.update"); }
     double x() const override { return cx; }
     double z() const override { return cz; }
-    void clean() override { note("camera.clean"); }
+    void clean() override
+    {
+        note("camera.clean");
+        if (throwOnClean) {
+            throw std::runtime_error("camera gone");
+        }
+    }
     void reset() override { note("camera.reset"); }
     double cx = 0.0;
     double cz = 0.0;
+    bool throwOnClean = false;
 };
 
 struct FakePhysics : PhysicsStepper, Logged {
