@@ -10,10 +10,10 @@ public:
     virtual double nowMs() const = 0;
 };
 
-// The real monotonic clock, counting from its construction.
+// The real monotonic clock, counting from its construction (SteadyClock.hpp).
 class SteadyClock;
 
-// A clock that moves only when told to.
+// A clock that moves only when told to (ManualClock.hpp).
 class ManualClock;
 
 }  // namespace torvane::app

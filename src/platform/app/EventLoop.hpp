@@ -1,25 +1,119 @@
 #pragma once
 
-// Declared here, implemented by the app layer. Sketch of the surface every layer codes against:
-//
-//   enum class Repeating { No, Yes };
-//   using TimerId = std::uint64_t;          // 0 is never a live timer
-//
-//   class EventLoop {
-//   public:
-//       explicit EventLoop(Clock& clock);
-//       Clock& clock();
-//       double nowMs() const;
-//       TimerId setTimer(double delayMs, Repeating repeating, std::function<void()> fn);
-//       void cancelTimer(TimerId id);      // unknown or finished ids are ignored
-//       void post(std::function<void()> fn);   // runs on the next turn of the loop
-//       ListenerId addFrameListener(std::function<void()> fn);
-//       void removeFrameListener(ListenerId id);
-//       // Anything escaping a callback is caught here and handed to this one handler.
-//       void setUncaughtErrorHandler(std::function<void(std::exception_ptr)> fn);
-//       void runDue();                     // due timers (in due order) and posted tasks
-//       void advance(double ms);           // ManualClock only: moves time, firing timers on the way
-//       void dispatchFrame();              // calls the frame listeners once
-//       int run();                         // the real loop: events, timers, paced frames, until quit
-//       void quit(int status = 0);
-//   };
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/app/Clock.hpp"
+#include "platform/app/FramePacer.hpp"
+
+namespace torvane::app {
+
+enum class Repeating { No, Yes };
+using TimerId = std::uint64_t;     // 0 is never a live timer
+using ListenerId = std::uint64_t;  // 0 is never a live listener
+
+// The one loop of the player, on one thread: input from the stage, timers, posted tasks and
+// frames paced at the stage frame rate. Every callback runs under one top-level catch, so a
+// throwing timer or listener reaches the uncaught-error handler and the loop goes on.
+class EventLoop {
+public:
+    using Callback = std::function<void()>;
+    using ErrorHandler = std::function<void(std::exception_ptr)>;
+    // Delivers pending input and may block for at most `maxWaitMs`; the stage installs one that
+    // reads SDL events. Without one, run() simply sleeps.
+    using EventPump = std::function<void(double maxWaitMs)>;
+
+    explicit EventLoop(Clock& clock);
+    EventLoop(const EventLoop&) = delete;
+    EventLoop& operator=(const EventLoop&) = delete;
+
+    Clock& clock() { return clock_; }
+    double nowMs() const { return clock_.nowMs(); }
+
+    // A repeating timer fires every `delayMs` (at least 1 ms), keeping its cadence; a negative
+    // delay counts as 0. Timers due at the same instant fire in the order they were set.
+    TimerId setTimer(double delayMs, Repeating repeating, Callback fn);
+    // Unknown or finished ids are ignored. A timer cancelled from any callback, its own
+    // included, never fires afterwards.
+    void cancelTimer(TimerId id);
+    bool timerActive(TimerId id) const;
+    std::optional<double> nextTimerDueMs() const;
+
+    // Runs on the next turn of the loop, after the tasks posted before it. Safe from any thread.
+    void post(Callback fn);
+
+    // Listeners added during a frame are first called on the next one; one removed during a
+    // frame is not called after its removal.
+    ListenerId addFrameListener(Callback fn);
+    void removeFrameListener(ListenerId id);
+
+    void setUncaughtErrorHandler(ErrorHandler fn);
+    // Runs `fn` under the top-level catch: what escapes goes to the uncaught-error handler.
+    void runGuarded(const Callback& fn);
+    void reportUncaught(std::exception_ptr error);
+
+    // One turn without frames: the tasks posted before the turn, then the timers due at the
+    // turn's instant in due order. Timers set during the turn fire in it only if already due.
+    void runDue();
+    // ManualClock only (std::logic_error otherwise): moves time by `ms`, stopping at every
+    // timer's due instant on the way so each one sees the clock at its own due time.
+    void advance(double ms);
+    // Calls the frame listeners once.
+    void dispatchFrame();
+
+    void setFrameRate(int frameRate) { pacer_.setFrameRate(frameRate); }
+    int frameRate() const { return pacer_.frameRate(); }
+
+    void setEventPump(EventPump pump) { pump_ = std::move(pump); }
+    // Events, due timers and paced frames until quit(); returns quit's status.
+    int run();
+    void quit(int status = 0);
+    bool quitRequested() const { return quit_; }
+
+private:
+    struct Timer {
+        std::pair<double, std::uint64_t> key;  // due instant, then order of scheduling
+        double intervalMs = 0;
+        Repeating repeating = Repeating::No;
+        std::shared_ptr<Callback> fn;
+    };
+    struct FrameListener {
+        ListenerId id;
+        std::shared_ptr<Callback> fn;
+    };
+
+    void schedule(TimerId id, Timer& timer, double dueMs);
+    void runPosted();
+    void fireTimer(TimerId id, double turnMs);
+    double waitBudget(double nowMs) const;
+
+    Clock& clock_;
+    FramePacer pacer_;
+    EventPump pump_;
+    ErrorHandler errorHandler_;
+
+    std::uint64_t nextSequence_ = 1;
+    TimerId nextTimerId_ = 1;
+    std::map<std::pair<double, std::uint64_t>, TimerId> queue_;
+    std::unordered_map<TimerId, Timer> timers_;
+
+    mutable std::mutex postedMutex_;
+    std::deque<Callback> posted_;
+
+    ListenerId nextListenerId_ = 1;
+    std::vector<FrameListener> frameListeners_;
+
+    bool quit_ = false;
+    int quitStatus_ = 0;
+};
+
+}  // namespace torvane::app

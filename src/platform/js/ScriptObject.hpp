@@ -30,6 +30,12 @@ public:
 
     // Whether the class table lists `name` as a method or property (inherited ones included).
     bool hasMember(std::string_view name) const;
+    // Whether the class table lists `name` as a method: "has it" for the optional operations.
+    bool hasOperation(std::string_view name) const;
+
+    // A property by name through the class table (tweens, network records): see ClassTable.
+    Value getProperty(std::string_view name);
+    bool setProperty(std::string_view name, const Value& value);
 
     // Optional operations, by their script names.
     virtual void Init() {}
@@ -47,9 +53,13 @@ public:
     std::uint32_t handleGeneration() const { return generation_; }
 
 private:
+    friend class Heap;
+
     std::uint32_t slot_;
     std::uint32_t generation_;
-    Heap* wrapperHeap_ = nullptr;  // heap holding our wrapper, if one was made
+    // Set once some heap made a wrapper: only then must the heaps hear of our destruction.
+    // Never dereferenced, since that heap may be gone before us.
+    Heap* wrapperHeap_ = nullptr;
 };
 
 }  // namespace torvane::js

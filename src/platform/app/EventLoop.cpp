@@ -1,0 +1,191 @@
+#include "platform/app/EventLoop.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+#include <spdlog/spdlog.h>
+
+#include "platform/app/ManualClock.hpp"
+
+namespace torvane::app {
+
+namespace {
+// A repeating timer of interval 0 would fire forever within one turn.
+constexpr double kMinRepeatMs = 1.0;
+}  // namespace
+
+EventLoop::EventLoop(Clock& clock) : clock_(clock) {}
+
+TimerId EventLoop::setTimer(double delayMs, Repeating repeating, Callback fn) {
+    if (!(delayMs > 0)) delayMs = 0;  // also NaN
+    const TimerId id = nextTimerId_++;
+    Timer timer;
+    timer.repeating = repeating;
+    timer.intervalMs = repeating == Repeating::Yes ? std::max(delayMs, kMinRepeatMs) : delayMs;
+    timer.fn = std::make_shared<Callback>(std::move(fn));
+    auto [it, inserted] = timers_.emplace(id, std::move(timer));
+    schedule(id, it->second, nowMs() + (repeating == Repeating::Yes ? it->second.intervalMs : delayMs));
+    return id;
+}
+
+void EventLoop::schedule(TimerId id, Timer& timer, double dueMs) {
+    timer.key = {dueMs, nextSequence_++};
+    queue_.emplace(timer.key, id);
+}
+
+void EventLoop::cancelTimer(TimerId id) {
+    auto it = timers_.find(id);
+    if (it == timers_.end()) return;
+    queue_.erase(it->second.key);
+    timers_.erase(it);
+}
+
+bool EventLoop::timerActive(TimerId id) const { return timers_.count(id) != 0; }
+
+std::optional<double> EventLoop::nextTimerDueMs() const {
+    if (queue_.empty()) return std::nullopt;
+    return queue_.begin()->first.first;
+}
+
+void EventLoop::post(Callback fn) {
+    std::lock_guard lock(postedMutex_);
+    posted_.push_back(std::move(fn));
+}
+
+ListenerId EventLoop::addFrameListener(Callback fn) {
+    const ListenerId id = nextListenerId_++;
+    frameListeners_.push_back({id, std::make_shared<Callback>(std::move(fn))});
+    return id;
+}
+
+void EventLoop::removeFrameListener(ListenerId id) {
+    std::erase_if(frameListeners_, [id](const FrameListener& l) { return l.id == id; });
+}
+
+void EventLoop::setUncaughtErrorHandler(ErrorHandler fn) { errorHandler_ = std::move(fn); }
+
+void EventLoop::runGuarded(const Callback& fn) {
+    try {
+        if (fn) fn();
+    } catch (...) {
+        reportUncaught(std::current_exception());
+    }
+}
+
+void EventLoop::reportUncaught(std::exception_ptr error) {
+    if (errorHandler_) {
+        try {
+            errorHandler_(error);
+            return;
+        } catch (...) {
+            spdlog::error("uncaught-error handler threw");
+        }
+    }
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        spdlog::error("uncaught error: {}", e.what());
+    } catch (...) {
+        spdlog::error("uncaught error of unknown type");
+    }
+}
+
+void EventLoop::runPosted() {
+    std::deque<Callback> batch;
+    {
+        std::lock_guard lock(postedMutex_);
+        batch.swap(posted_);
+    }
+    for (auto& task : batch) runGuarded(task);
+}
+
+void EventLoop::fireTimer(TimerId id, double turnMs) {
+    auto it = timers_.find(id);
+    Timer& timer = it->second;
+    queue_.erase(timer.key);
+    // Keep the callable alive even if the timer is cancelled from inside it.
+    std::shared_ptr<Callback> fn = timer.fn;
+    if (timer.repeating == Repeating::No) {
+        timers_.erase(it);
+        runGuarded(*fn);
+        return;
+    }
+    const double dueMs = timer.key.first;
+    runGuarded(*fn);
+    it = timers_.find(id);
+    if (it == timers_.end()) return;  // cancelled by its own callback or another
+    double next = dueMs + it->second.intervalMs;
+    // After a stall the timer fires once and resumes from now, rather than in a burst.
+    if (next <= turnMs) next = turnMs + it->second.intervalMs;
+    schedule(id, it->second, next);
+}
+
+void EventLoop::runDue() {
+    const double turnMs = nowMs();
+    runPosted();
+    while (!queue_.empty() && queue_.begin()->first.first <= turnMs) {
+        fireTimer(queue_.begin()->second, turnMs);
+    }
+}
+
+void EventLoop::advance(double ms) {
+    auto* manual = dynamic_cast<ManualClock*>(&clock_);
+    if (manual == nullptr) throw std::logic_error("EventLoop::advance needs a ManualClock");
+    const double target = nowMs() + std::max(ms, 0.0);
+    runDue();
+    while (!queue_.empty() && queue_.begin()->first.first <= target) {
+        manual->setNow(queue_.begin()->first.first);
+        runDue();
+    }
+    manual->setNow(target);
+    runDue();
+}
+
+void EventLoop::dispatchFrame() {
+    const std::vector<FrameListener> snapshot = frameListeners_;
+    for (const auto& listener : snapshot) {
+        const bool live = std::any_of(frameListeners_.begin(), frameListeners_.end(),
+                                      [&](const FrameListener& l) { return l.id == listener.id; });
+        if (live) runGuarded(*listener.fn);
+    }
+}
+
+double EventLoop::waitBudget(double now) const {
+    {
+        std::lock_guard lock(postedMutex_);
+        if (!posted_.empty()) return 0.0;
+    }
+    double wait = pacer_.msUntilDue(now);
+    if (auto due = nextTimerDueMs()) wait = std::min(wait, std::max(0.0, *due - now));
+    return wait;
+}
+
+int EventLoop::run() {
+    quit_ = false;
+    while (!quit_) {
+        const double wait = waitBudget(nowMs());
+        if (pump_) {
+            runGuarded([&] { pump_(wait); });
+        } else if (wait > 0) {
+            std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(wait));
+        }
+        if (quit_) break;
+        runDue();
+        if (quit_) break;
+        const double now = nowMs();
+        if (pacer_.due(now)) {
+            pacer_.frameShown(now);
+            dispatchFrame();
+        }
+    }
+    return quitStatus_;
+}
+
+void EventLoop::quit(int status) {
+    quit_ = true;
+    quitStatus_ = status;
+}
+
+}  // namespace torvane::app

@@ -1,0 +1,131 @@
+#pragma once
+
+#include <duktape.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/js/ObjectRef.hpp"
+#include "platform/js/ScriptError.hpp"
+#include "platform/js/Value.hpp"
+
+namespace torvane::js {
+
+class CallArgs;
+class ClassTable;
+struct ClassMember;
+class ScriptObject;
+
+using NativeFunction = std::function<Value(const CallArgs&)>;
+
+// One script heap: its global object, compiling and running source, bytecode dump and load,
+// native functions, class prototypes and the wrappers of C++ objects. Every call into script is
+// protected: a script error comes out as ScriptError; a C++ exception thrown by native code
+// becomes a script error ("Error: what()") inside the calling script. Single-threaded.
+class Heap {
+public:
+    Heap();
+    ~Heap();
+    Heap(const Heap&) = delete;
+    Heap& operator=(const Heap&) = delete;
+
+    // The heap whose native code is running, else the newest live heap; nullptr when none.
+    static Heap* current();
+
+    Value global();
+    void defineGlobal(std::string_view name, const Value& value);
+
+    // Compiles and runs a program (this = the global object); answers its completion value.
+    Value evaluate(std::string_view source, std::string_view fileName = "eval");
+    // Compiles a program into a function that runs it when called (this = the global object).
+    Value compile(std::string_view source, std::string_view fileName = "eval");
+    // Bytecode of a compiled function, and the function back from it. Loading does not check
+    // the bytecode beyond its first byte: it must come from this player's own compiler (the
+    // package reader checks its digest first).
+    std::vector<std::uint8_t> dump(const Value& function);
+    Value load(std::span<const std::uint8_t> bytecode);
+
+    Value makeObject();
+    Value makeArray();
+    Value makeFunction(std::string_view name, NativeFunction fn);
+    void collectGarbage();
+
+    // The prototype object of a class table, chained to its base's; made on first use.
+    Value prototype(const ClassTable& table);
+    // Makes the class known to scripts by its name: a global that cannot be called or
+    // constructed, whose `prototype` is the class prototype, so `instanceof` works and the
+    // engine can hang static members on it. Made once; later calls answer the same object.
+    Value registerClass(const ClassTable& table);
+    // The one wrapper of `object` in this heap.
+    Value wrap(ScriptObject& object);
+
+    // The binding's own plumbing (Value, the trampolines): raw stack access.
+    duk_context* context() const { return ctx_; }
+    void push(const Value& value);                 // values of another heap push as undefined
+    void pushString(std::string_view text);        // never a symbol, whatever the bytes
+    Value valueAt(duk_idx_t index);                // copies out; never throws into script
+    Value pop();
+    ScriptError popError();                        // the thrown value on top, as a ScriptError
+    ScriptObject* nativeAt(duk_idx_t index);       // live object behind a wrapper, else nullptr
+    void unreference(std::uint32_t key);           // an ObjectRef's last Value went
+
+    // Runs `body(ctx, base)` (which returns its result count) in a protected call on the top
+    // `nargs` values, the first at index `base` (a safe call shares the caller's frame), leaving
+    // one value: the result or the error. Body must not hold C++ objects with destructors
+    // across duk calls that can throw.
+    template <class F>
+    bool protect(duk_idx_t nargs, F& body) {
+        struct Call {
+            F* body;
+            duk_idx_t nargs;
+        } call{&body, nargs};
+        auto trampoline = [](duk_context* c, void* udata) -> duk_ret_t {
+            auto* call = static_cast<Call*>(udata);
+            return (*call->body)(c, duk_get_top(c) - call->nargs);
+        };
+        return duk_safe_call(ctx_, trampoline, &call, nargs, 1) == DUK_EXEC_SUCCESS;
+    }
+
+    // ScriptObject's destructor: every heap drops its strong reference to that wrapper, which
+    // reads as released from then on.
+    static void forgetWrapper(std::uint32_t slot, std::uint32_t generation);
+
+    // Trampolines (C entry points of native functions and class members).
+    static duk_ret_t callNative(duk_context* ctx);
+    static duk_ret_t finalizeNative(duk_context* ctx);
+    static duk_ret_t callMethod(duk_context* ctx);
+    static duk_ret_t callGetter(duk_context* ctx);
+    static duk_ret_t callSetter(duk_context* ctx);
+
+private:
+    struct Wrapper {
+        std::uint32_t generation;
+        Value value;
+    };
+    enum class Access { Method, Get, Set };
+
+    static Heap* fromContext(duk_context* ctx);
+    static duk_ret_t callMember(duk_context* ctx, Access access);
+    template <class Body>
+    int guarded(Body&& body) noexcept;
+    CallArgs argsFromStack();
+    void pushError(const ScriptError& error);
+
+    duk_context* ctx_ = nullptr;
+    std::shared_ptr<HeapLink> link_;
+    void* refs_ = nullptr;  // stash object holding every referenced object by key
+    std::uint32_t nextRef_ = 1;
+    std::vector<std::uint32_t> freeRefs_;
+    std::unordered_map<const ClassTable*, Value> prototypes_;
+    std::unordered_map<const ClassTable*, Value> classes_;
+    std::unordered_map<std::uint32_t, Wrapper> wrappers_;  // by handle slot
+    std::unordered_map<const NativeFunction*, std::unique_ptr<NativeFunction>> natives_;
+};
+
+}  // namespace torvane::js

@@ -1,0 +1,204 @@
+#include "platform/physics/PhysicsWorld.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <btBulletDynamicsCommon.h>
+
+#include "platform/physics/Collider.hpp"
+#include "platform/physics/Units.hpp"
+#include "platform/physics/Vehicle.hpp"
+
+namespace torvane::physics {
+
+namespace {
+
+// The nearest hit along a ray, never the object that casts it.
+class NearestHit : public btCollisionWorld::ClosestRayResultCallback {
+public:
+    NearestHit(const btVector3& from, const btVector3& to, const btCollisionObject* caster)
+        : ClosestRayResultCallback(from, to), caster_(caster)
+    {
+    }
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override
+    {
+        return proxy->m_clientObject != caster_ && ClosestRayResultCallback::needsCollision(proxy);
+    }
+
+private:
+    const btCollisionObject* caster_;
+};
+
+struct PendingHit {
+    std::uint64_t caster;
+    std::uint64_t other;
+    RayHit hit;
+};
+
+Collider* owner(const btCollisionObject* object) { return static_cast<Collider*>(object->getUserPointer()); }
+
+}  // namespace
+
+PhysicsWorld::PhysicsWorld()
+    : configuration_(std::make_unique<btDefaultCollisionConfiguration>()),
+      dispatcher_(std::make_unique<btCollisionDispatcher>(configuration_.get())),
+      broadphase_(std::make_unique<btDbvtBroadphase>()),
+      ghostPairs_(std::make_unique<btGhostPairCallback>()),
+      solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
+      world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                                       configuration_.get()))
+{
+    // Ghost objects keep their own list of overlaps; the character controller reads it.
+    broadphase_->getOverlappingPairCache()->setInternalGhostPairCallback(ghostPairs_.get());
+    world_->setGravity(Units::toBullet(kGravity));
+    // Characters sweep their shape with this tolerance; Bullet's default sinks them by it.
+    world_->getDispatchInfo().m_allowedCcdPenetration = btScalar(0.0001);
+}
+
+PhysicsWorld::~PhysicsWorld()
+{
+    for (auto& [id, vehicle] : vehicles_) {
+        vehicle->removeFromWorld();
+        vehicle->worldGone();
+    }
+    for (auto& [id, collider] : colliders_) {
+        collider->removeFromWorld();
+        collider->worldGone();
+    }
+}
+
+std::uint64_t PhysicsWorld::enlist(Collider& collider)
+{
+    const std::uint64_t id = nextId_++;
+    colliders_.emplace(id, &collider);
+    return id;
+}
+
+void PhysicsWorld::delist(std::uint64_t id) { colliders_.erase(id); }
+
+std::uint64_t PhysicsWorld::enlist(Vehicle& vehicle)
+{
+    const std::uint64_t id = nextId_++;
+    vehicles_.emplace(id, &vehicle);
+    return id;
+}
+
+void PhysicsWorld::delist(const Vehicle& vehicle) { vehicles_.erase(vehicle.id_); }
+
+bool PhysicsWorld::owns(const Collider& collider) const { return find(collider.id_) == &collider; }
+
+std::uint64_t PhysicsWorld::idOf(const Collider& collider) const { return collider.id_; }
+
+Collider* PhysicsWorld::find(std::uint64_t id) const
+{
+    const auto found = colliders_.find(id);
+    return found == colliders_.end() ? nullptr : found->second;
+}
+
+int PhysicsWorld::step(double elapsedSeconds)
+{
+    // A vehicle whose chassis is gone must not reach it in the step.
+    for (auto& [id, vehicle] : vehicles_)
+        if (vehicle->inWorld() && !vehicle->chassisAlive())
+            vehicle->removeFromWorld();
+    int steps = 0;
+    if (std::isfinite(elapsedSeconds) && elapsedSeconds > 0)
+        // Bullet counts the steps the time was worth, not the ones it took.
+        steps = std::min(world_->stepSimulation(btScalar(elapsedSeconds), kMaxSubSteps, btScalar(kFixedStep)),
+                         kMaxSubSteps);
+    moveSkins();
+    report();
+    return steps;
+}
+
+void PhysicsWorld::moveSkins()
+{
+    std::vector<std::uint64_t> moving;
+    for (const auto& [id, collider] : colliders_)
+        if (collider->inWorld() && collider->skin() && collider->moves())
+            moving.push_back(id);
+    // A skin may reach back into the world, so each object is looked up again before use.
+    for (std::uint64_t id : moving)
+        if (Collider* collider = find(id); collider && collider->skin())
+            collider->skin()->applyPose(collider->pose());
+    std::vector<std::uint64_t> cars;
+    for (const auto& [id, vehicle] : vehicles_)
+        cars.push_back(id);
+    for (std::uint64_t id : cars)
+        if (const auto found = vehicles_.find(id); found != vehicles_.end())
+            found->second->moveWheels();
+}
+
+void PhysicsWorld::report()
+{
+    // Gather everything first: the handlers may change the world they are told about.
+    std::set<std::pair<std::uint64_t, std::uint64_t>> touching;
+    const btScalar touchDistance = Units::toPhysics(kTouchDistance);
+    for (int i = 0, n = dispatcher_->getNumManifolds(); i < n; ++i) {
+        const btPersistentManifold* manifold = dispatcher_->getManifoldByIndexInternal(i);
+        const Collider* a = owner(manifold->getBody0());
+        const Collider* b = owner(manifold->getBody1());
+        if (!a || !b || a == b)
+            continue;
+        const btScalar reach = touchDistance + Units::toPhysics(std::max(a->touchGap(), b->touchGap()));
+        bool touches = false;
+        for (int p = 0; p < manifold->getNumContacts() && !touches; ++p)
+            touches = manifold->getContactPoint(p).getDistance() <= reach;
+        if (touches)
+            touching.emplace(std::min(a->id_, b->id_), std::max(a->id_, b->id_));
+    }
+
+    std::vector<PendingHit> hits;
+    for (const auto& [id, collider] : colliders_) {
+        if (!collider->inWorld() || collider->rays_.empty())
+            continue;
+        const btTransform frame = collider->native().getWorldTransform();
+        for (std::size_t r = 0; r < collider->rays_.size(); ++r) {
+            const btVector3 from = frame * Units::toPhysics(collider->rays_[r].from);
+            const btVector3 to = frame * Units::toPhysics(collider->rays_[r].to);
+            NearestHit nearest(from, to, &collider->native());
+            world_->rayTest(from, to, nearest);
+            const Collider* other = nearest.hasHit() ? owner(nearest.m_collisionObject) : nullptr;
+            if (!other)
+                continue;
+            hits.push_back({id, other->id_,
+                            {r, nullptr, Units::toDisplay(nearest.m_hitPointWorld),
+                             Units::toGlm(nearest.m_hitNormalWorld), float(nearest.m_closestHitFraction)}});
+        }
+    }
+
+    // An earlier handler may have destroyed an object or taken it out of the world (back to
+    // a pool); neither is reported. Handlers are copied before the call: one may destroy its
+    // own object.
+    auto present = [this](std::uint64_t id) {
+        Collider* collider = find(id);
+        return collider && collider->inWorld() ? collider : nullptr;
+    };
+    auto tell = [&](std::uint64_t to, std::uint64_t about) {
+        Collider* receiver = present(to);
+        Collider* other = present(about);
+        if (receiver && other && receiver->onContact_) {
+            const Collider::ContactHandler handler = receiver->onContact_;
+            handler(*other);
+        }
+    };
+    for (const auto& [a, b] : touching) {
+        tell(a, b);
+        tell(b, a);
+    }
+    for (PendingHit& pending : hits) {
+        Collider* caster = present(pending.caster);
+        pending.hit.other = present(pending.other);
+        if (caster && pending.hit.other && caster->onRayHit_) {
+            const Collider::RayHitHandler handler = caster->onRayHit_;
+            handler(pending.hit);
+        }
+    }
+}
+
+}  // namespace torvane::physics

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+
+#include <glm/vec3.hpp>
+
+class btBroadphaseInterface;
+class btCollisionDispatcher;
+class btConstraintSolver;
+class btDefaultCollisionConfiguration;
+class btDiscreteDynamicsWorld;
+class btGhostPairCallback;
+
+namespace torvane::physics {
+
+class Collider;
+class Vehicle;
+
+// The dynamics world: a dynamic-tree broadphase, gravity (0, -10, 0) in physics units, and
+// fixed sub-steps of 1/60 s. Every step ends by moving the skins, then reporting contacts and
+// ray hits, so handlers see the world at rest and may add, move or destroy objects.
+// Objects may outlive the world: they are then simply out of any world.
+class PhysicsWorld {
+public:
+    static constexpr int kMaxSubSteps = 3;
+    static constexpr double kFixedStep = 1.0 / 60.0;
+    // Physics units per second squared, as every body starts with.
+    static constexpr glm::vec3 kGravity{0.0f, -10.0f, 0.0f};
+    // Points closer than this (display units) count as touching.
+    static constexpr float kTouchDistance = 0.5f;
+
+    PhysicsWorld();
+    ~PhysicsWorld();
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    // Advances by the elapsed seconds in at most kMaxSubSteps fixed steps (time beyond that is
+    // dropped) and reports. A non-finite or negative time steps nothing but still reports.
+    // Returns the number of fixed steps taken.
+    int step(double elapsedSeconds);
+
+    std::size_t objectCount() const { return colliders_.size(); }
+    // Whether the object was made over this world and still exists.
+    bool owns(const Collider& collider) const;
+
+    btDiscreteDynamicsWorld& native() { return *world_; }
+
+private:
+    friend class Collider;
+    friend class Vehicle;
+
+    std::uint64_t enlist(Collider& collider);
+    void delist(std::uint64_t id);
+    std::uint64_t enlist(Vehicle& vehicle);
+    void delist(const Vehicle& vehicle);
+    Collider* find(std::uint64_t id) const;
+    std::uint64_t idOf(const Collider& collider) const;
+    void moveSkins();
+    void report();
+
+    std::unique_ptr<btDefaultCollisionConfiguration> configuration_;
+    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<btBroadphaseInterface> broadphase_;
+    std::unique_ptr<btGhostPairCallback> ghostPairs_;
+    std::unique_ptr<btConstraintSolver> solver_;
+    std::unique_ptr<btDiscreteDynamicsWorld> world_;
+    // Every live object made over this world, by an id never used twice, so reports reach
+    // only objects that still exist.
+    std::map<std::uint64_t, Collider*> colliders_;
+    std::map<std::uint64_t, Vehicle*> vehicles_;
+    std::uint64_t nextId_ = 1;
+};
+
+}  // namespace torvane::physics

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/raster/Picture.hpp"
+
+namespace torvane::raster {
+
+// PNG (libpng) and JPEG (libjpeg-turbo) to and from Picture. Every decoder checks the size in
+// the header against Picture::kMaxPixels before it allocates, and every failure is a
+// PictureError; damaged input never crashes and never yields a half-made picture.
+class PictureCodec {
+public:
+    enum class Format { Unknown, Png, Jpeg };
+
+    static constexpr int kDefaultJpegQuality = 80;
+
+    // Recognises the format by its signature, not by a file name.
+    static Format sniff(std::span<const std::uint8_t> data);
+
+    static Picture decode(std::span<const std::uint8_t> data);
+    static Picture decodePng(std::span<const std::uint8_t> data);
+    static Picture decodeJpeg(std::span<const std::uint8_t> data);
+
+    // PNG keeps the alpha channel; JPEG has none and drops it.
+    static std::vector<std::uint8_t> encodePng(const Picture& picture);
+    static std::vector<std::uint8_t> encodeJpeg(const Picture& picture, int quality = kDefaultJpegQuality);
+};
+
+}  // namespace torvane::raster

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace torvane::scene3d {
+
+// GPU copy of a CPU resource (vertex buffers, a texture), filled in by the renderer the first
+// time it draws the resource. It goes with its owner, so GPU data never outlives the CPU data.
+class GpuSlot {
+public:
+    virtual ~GpuSlot() = default;
+};
+
+}  // namespace torvane::scene3d

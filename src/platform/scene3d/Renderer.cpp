@@ -1,0 +1,415 @@
+#include "platform/scene3d/Renderer.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <glm/matrix.hpp>
+#include <spdlog/spdlog.h>
+
+#include "platform/scene3d/DefaultMaterial.hpp"
+#include "platform/scene3d/DirectionalLight.hpp"
+#include "platform/scene3d/PointLight.hpp"
+
+namespace torvane::scene3d {
+
+namespace {
+
+constexpr int kMaxDirectional = 4;
+constexpr int kMaxPoint = 4;
+
+const char* kVertexShader = R"(#version 300 es
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec2 a_uv;
+uniform mat4 u_model;
+uniform mat4 u_viewProjection;
+uniform mat3 u_normalMatrix;
+uniform vec4 u_uvTransform;
+out vec3 v_scenePosition;
+out vec3 v_normal;
+out vec2 v_uv;
+void main() {
+    vec4 p = u_model * vec4(a_position, 1.0);
+    v_scenePosition = p.xyz;
+    v_normal = u_normalMatrix * a_normal;
+    v_uv = a_uv * u_uvTransform.xy + u_uvTransform.zw;
+    gl_Position = u_viewProjection * p;
+}
+)";
+
+const char* kFragmentShader = R"(#version 300 es
+precision highp float;
+const int MAX_DIRECTIONAL = 4;
+const int MAX_POINT = 4;
+in vec3 v_scenePosition;
+in vec3 v_normal;
+in vec2 v_uv;
+uniform vec4 u_color;
+uniform bool u_useTexture;
+uniform sampler2D u_texture;
+uniform float u_alphaThreshold;
+uniform bool u_lit;
+uniform vec3 u_ambient;
+uniform float u_specular;
+uniform float u_gloss;
+uniform vec3 u_cameraPosition;
+uniform int u_directionalCount;
+uniform vec3 u_directionalDirection[MAX_DIRECTIONAL];
+uniform vec3 u_directionalDiffuse[MAX_DIRECTIONAL];
+uniform vec3 u_directionalSpecular[MAX_DIRECTIONAL];
+uniform int u_pointCount;
+uniform vec3 u_pointPosition[MAX_POINT];
+uniform vec3 u_pointDiffuse[MAX_POINT];
+uniform vec3 u_pointSpecular[MAX_POINT];
+uniform vec2 u_pointRange[MAX_POINT];
+out vec4 fragColor;
+
+void addLight(vec3 N, vec3 V, vec3 L, vec3 diffuse, vec3 specular, inout vec3 d, inout vec3 s) {
+    float lambert = max(dot(N, L), 0.0);
+    d += lambert * diffuse;
+    if (lambert > 0.0) s += pow(max(dot(N, normalize(L + V)), 0.0), u_gloss) * specular;
+}
+
+void main() {
+    vec4 base = u_color;
+    if (u_useTexture) base *= texture(u_texture, v_uv);
+    if (base.a < u_alphaThreshold) discard;
+    if (!u_lit) { fragColor = base; return; }
+    vec3 N = normalize(v_normal);
+    if (!gl_FrontFacing) N = -N;
+    vec3 V = normalize(u_cameraPosition - v_scenePosition);
+    vec3 d = u_ambient;
+    vec3 s = vec3(0.0);
+    for (int i = 0; i < MAX_DIRECTIONAL; ++i) {
+        if (i >= u_directionalCount) break;
+        addLight(N, V, -u_directionalDirection[i], u_directionalDiffuse[i], u_directionalSpecular[i], d, s);
+    }
+    for (int i = 0; i < MAX_POINT; ++i) {
+        if (i >= u_pointCount) break;
+        vec3 toLight = u_pointPosition[i] - v_scenePosition;
+        float dist = length(toLight);
+        float fade = 1.0 - clamp((dist - u_pointRange[i].x) / (u_pointRange[i].y - u_pointRange[i].x), 0.0, 1.0);
+        if (dist > 0.0) addLight(N, V, toLight / dist, u_pointDiffuse[i] * fade, u_pointSpecular[i] * fade, d, s);
+    }
+    fragColor = vec4(base.rgb * d + s * u_specular, base.a);
+}
+)";
+
+glm::vec3 rgb(std::uint32_t c)
+{
+    return {static_cast<float>((c >> 16) & 0xFF) / 255.0f, static_cast<float>((c >> 8) & 0xFF) / 255.0f,
+            static_cast<float>(c & 0xFF) / 255.0f};
+}
+
+// GPU copy of a sub-geometry.
+class GeometrySlot : public GpuSlot {
+public:
+    GeometrySlot()
+    {
+        glGenVertexArrays(1, &vao);
+        glGenBuffers(4, buffers);
+    }
+    ~GeometrySlot() override
+    {
+        glDeleteBuffers(4, buffers);
+        glDeleteVertexArrays(1, &vao);
+    }
+    void upload(const SubGeometry& g)
+    {
+        glBindVertexArray(vao);
+        const auto attribute = [&](int index, const std::vector<float>& data, int size, std::size_t wanted) {
+            glBindBuffer(GL_ARRAY_BUFFER, buffers[index]);
+            if (data.size() == wanted) {
+                glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
+            } else {
+                // Missing or short data reads as zeros rather than past the end.
+                const std::vector<float> zeros(wanted, 0.0f);
+                glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(zeros.size() * sizeof(float)), zeros.data(), GL_STATIC_DRAW);
+            }
+            glEnableVertexAttribArray(static_cast<GLuint>(index));
+            glVertexAttribPointer(static_cast<GLuint>(index), size, GL_FLOAT, GL_FALSE, 0, nullptr);
+        };
+        const std::size_t n = g.vertexCount();
+        attribute(0, g.positions(), 3, n * 3);
+        attribute(1, g.normals(), 3, n * 3);
+        attribute(2, g.uvs(), 2, n * 2);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[3]);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.indices().size() * sizeof(std::uint32_t)),
+                     g.indices().data(), GL_STATIC_DRAW);
+        glBindVertexArray(0);
+        count = static_cast<GLsizei>(g.indices().size());
+        version = g.version();
+    }
+
+    GLuint vao = 0;
+    GLuint buffers[4] = {};
+    GLsizei count = 0;
+    std::uint64_t version = 0;
+};
+
+// GPU copy of a picture.
+class TextureSlot : public GpuSlot {
+public:
+    TextureSlot() { glGenTextures(1, &id); }
+    ~TextureSlot() override { glDeleteTextures(1, &id); }
+    void upload(const Texture& t, bool mipmaps)
+    {
+        glBindTexture(GL_TEXTURE_2D, id);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t.pixels().data());
+        if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+        hasMipmaps = mipmaps;
+        version = t.version();
+    }
+
+    GLuint id = 0;
+    std::uint64_t version = 0;
+    bool hasMipmaps = false;
+};
+
+GLuint compile(GLenum kind, const char* source, std::string& error)
+{
+    const GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        error = log;
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+}  // namespace
+
+struct Renderer::Uniforms {
+    GLint model, viewProjection, normalMatrix, uvTransform, color, useTexture, texture, alphaThreshold, lit,
+        ambient, specular, gloss, cameraPosition, directionalCount, directionalDirection, directionalDiffuse,
+        directionalSpecular, pointCount, pointPosition, pointDiffuse, pointSpecular, pointRange;
+};
+
+struct Renderer::DrawItem {
+    glm::mat4 model;
+    SubMesh* sub;
+    std::shared_ptr<Material> material;
+    float depth;  // along the camera's forward axis, for sorting blended surfaces
+};
+
+Renderer::Renderer() = default;
+
+Renderer::~Renderer()
+{
+    if (program_) glDeleteProgram(program_);
+    for (GLuint s : samplers_)
+        if (s) glDeleteSamplers(1, &s);
+}
+
+bool Renderer::ensureProgram()
+{
+    if (program_) return true;
+    if (tried_) return false;
+    tried_ = true;
+    const GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader, error_);
+    const GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, kFragmentShader, error_) : 0;
+    if (!vs || !fs) {
+        if (vs) glDeleteShader(vs);
+        spdlog::error("scene3d: shader did not compile: {}", error_);
+        return false;
+    }
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetProgramInfoLog(program, sizeof log, nullptr, log);
+        error_ = log;
+        glDeleteProgram(program);
+        spdlog::error("scene3d: shader did not link: {}", error_);
+        return false;
+    }
+    program_ = program;
+    const auto at = [&](const char* name) { return glGetUniformLocation(program_, name); };
+    uniforms_ = std::make_unique<Uniforms>(Uniforms{
+        at("u_model"), at("u_viewProjection"), at("u_normalMatrix"), at("u_uvTransform"), at("u_color"),
+        at("u_useTexture"), at("u_texture"), at("u_alphaThreshold"), at("u_lit"), at("u_ambient"), at("u_specular"),
+        at("u_gloss"), at("u_cameraPosition"), at("u_directionalCount"), at("u_directionalDirection"),
+        at("u_directionalDiffuse"), at("u_directionalSpecular"), at("u_pointCount"), at("u_pointPosition"),
+        at("u_pointDiffuse"), at("u_pointSpecular"), at("u_pointRange")});
+    return true;
+}
+
+GLuint Renderer::sampler(const Material& m)
+{
+    const std::size_t key = (m.smooth() ? 1u : 0u) | (m.repeat() ? 2u : 0u) | (m.mipmap() ? 4u : 0u);
+    GLuint& s = samplers_[key];
+    if (!s) {
+        glGenSamplers(1, &s);
+        const GLint mag = m.smooth() ? GL_LINEAR : GL_NEAREST;
+        const GLint min = m.mipmap() ? (m.smooth() ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST) : mag;
+        const GLint wrap = m.repeat() ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, mag);
+        glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, min);
+        glSamplerParameteri(s, GL_TEXTURE_WRAP_S, wrap);
+        glSamplerParameteri(s, GL_TEXTURE_WRAP_T, wrap);
+    }
+    return s;
+}
+
+void Renderer::render(Node& scene, const Camera& camera, int viewportX, int viewportY, int viewportWidth,
+                      int viewportHeight)
+{
+    if (viewportWidth <= 0 || viewportHeight <= 0 || !ensureProgram()) return;
+
+    const glm::mat4 cameraTransform = camera.sceneTransform();
+    const glm::vec3 cameraPosition(cameraTransform[3]);
+    const glm::vec3 cameraForward = glm::normalize(glm::vec3(cameraTransform[2]));
+    const glm::mat4 viewProjection = camera.viewProjection();
+
+    std::vector<DrawItem> opaque, blended;
+    const auto collect = [&](auto& self, Node& node, const glm::mat4& parent) -> void {
+        if (!node.visible()) return;
+        const glm::mat4 model = parent * node.transform();
+        if (auto* mesh = dynamic_cast<Mesh*>(&node)) {
+            for (auto& sub : mesh->subMeshes()) {
+                if (sub.subGeometry()->triangleCount() == 0) continue;
+                std::shared_ptr<Material> material = mesh->materialOf(sub);
+                if (!material) material = DefaultMaterial::material();
+                const glm::vec3 centre(model * glm::vec4(sub.subGeometry()->bounds().center(), 1.0f));
+                DrawItem item{model, &sub, material, glm::dot(centre - cameraPosition, cameraForward)};
+                (material->requiresBlending() ? blended : opaque).push_back(std::move(item));
+            }
+        }
+        for (const auto& child : node.children()) self(self, *child, model);
+    };
+    collect(collect, scene, glm::mat4(1.0f));
+    std::stable_sort(blended.begin(), blended.end(), [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
+
+    GLint savedViewport[4];
+    glGetIntegerv(GL_VIEWPORT, savedViewport);
+    glViewport(viewportX, viewportY, viewportWidth, viewportHeight);
+    glUseProgram(program_);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glFrontFace(GL_CW);  // faces wind clockwise as seen from the front
+    glCullFace(GL_BACK);
+    glActiveTexture(GL_TEXTURE0);
+    glUniform1i(uniforms_->texture, 0);
+    glUniformMatrix4fv(uniforms_->viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniform3fv(uniforms_->cameraPosition, 1, glm::value_ptr(cameraPosition));
+
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    for (const auto& item : opaque) draw(item);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    for (const auto& item : blended) draw(item);
+
+    // Leave the state the 2D layers expect.
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glFrontFace(GL_CCW);
+    glBindVertexArray(0);
+    glBindSampler(0, 0);
+    glUseProgram(0);
+    glViewport(savedViewport[0], savedViewport[1], savedViewport[2], savedViewport[3]);
+}
+
+void Renderer::draw(const DrawItem& item)
+{
+    SubGeometry& g = *item.sub->subGeometry();
+    auto* slot = dynamic_cast<GeometrySlot*>(g.gpuSlot().get());
+    if (!slot) {
+        g.gpuSlot() = std::make_unique<GeometrySlot>();
+        slot = static_cast<GeometrySlot*>(g.gpuSlot().get());
+    }
+    if (slot->version != g.version()) slot->upload(g);
+
+    const Material& m = *item.material;
+    const Uniforms& u = *uniforms_;
+    glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(item.model));
+    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
+    glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+    const glm::vec2 offset = m.animateUVs() ? item.sub->uvOffset() : glm::vec2(0.0f);
+    glUniform4f(u.uvTransform, item.sub->uvScale().x, item.sub->uvScale().y, offset.x, offset.y);
+    glUniform4fv(u.color, 1, glm::value_ptr(m.baseColor()));
+    glUniform1f(u.alphaThreshold, m.alphaThreshold());
+
+    const std::shared_ptr<Texture> texture = m.texture();
+    glUniform1i(u.useTexture, texture ? 1 : 0);
+    if (texture) {
+        auto* t = dynamic_cast<TextureSlot*>(texture->gpuSlot().get());
+        if (!t) {
+            texture->gpuSlot() = std::make_unique<TextureSlot>();
+            t = static_cast<TextureSlot*>(texture->gpuSlot().get());
+        }
+        if (t->version != texture->version() || (m.mipmap() && !t->hasMipmaps)) t->upload(*texture, m.mipmap() || t->hasMipmaps);
+        glBindTexture(GL_TEXTURE_2D, t->id);
+        glBindSampler(0, sampler(m));
+    }
+
+    const auto& picker = m.lightPicker();
+    const bool lit = picker && !picker->lights().empty();
+    glUniform1i(u.lit, lit ? 1 : 0);
+    if (lit) {
+        glm::vec3 ambient(0.0f);
+        std::vector<glm::vec3> dDir, dDiffuse, dSpecular, pPos, pDiffuse, pSpecular;
+        std::vector<glm::vec2> pRange;
+        for (const auto& light : picker->lights()) {
+            ambient += rgb(light->ambientColor()) * light->ambient();
+            const glm::vec3 colour = rgb(light->color());
+            if (auto* d = dynamic_cast<const DirectionalLight*>(light.get()); d && dDir.size() < kMaxDirectional) {
+                dDir.push_back(d->sceneDirection());
+                dDiffuse.push_back(colour * d->diffuse());
+                dSpecular.push_back(colour * d->specular());
+            } else if (auto* p = dynamic_cast<const PointLight*>(light.get()); p && pPos.size() < kMaxPoint) {
+                pPos.push_back(p->scenePosition());
+                pDiffuse.push_back(colour * p->diffuse());
+                pSpecular.push_back(colour * p->specular());
+                pRange.emplace_back(p->radius(), p->fallOff());
+            }
+        }
+        ambient *= rgb(m.ambientColor()) * m.ambient();
+        glUniform3fv(u.ambient, 1, glm::value_ptr(ambient));
+        glUniform1f(u.specular, m.specular());
+        glUniform1f(u.gloss, m.gloss());
+        glUniform1i(u.directionalCount, static_cast<GLint>(dDir.size()));
+        if (!dDir.empty()) {
+            const auto n = static_cast<GLsizei>(dDir.size());
+            glUniform3fv(u.directionalDirection, n, glm::value_ptr(dDir[0]));
+            glUniform3fv(u.directionalDiffuse, n, glm::value_ptr(dDiffuse[0]));
+            glUniform3fv(u.directionalSpecular, n, glm::value_ptr(dSpecular[0]));
+        }
+        glUniform1i(u.pointCount, static_cast<GLint>(pPos.size()));
+        if (!pPos.empty()) {
+            const auto n = static_cast<GLsizei>(pPos.size());
+            glUniform3fv(u.pointPosition, n, glm::value_ptr(pPos[0]));
+            glUniform3fv(u.pointDiffuse, n, glm::value_ptr(pDiffuse[0]));
+            glUniform3fv(u.pointSpecular, n, glm::value_ptr(pSpecular[0]));
+            glUniform2fv(u.pointRange, n, glm::value_ptr(pRange[0]));
+        }
+    }
+
+    if (m.bothSides()) {
+        glDisable(GL_CULL_FACE);
+    } else {
+        glEnable(GL_CULL_FACE);
+    }
+    glBindVertexArray(slot->vao);
+    glDrawElements(GL_TRIANGLES, slot->count, GL_UNSIGNED_INT, nullptr);
+}
+
+}  // namespace torvane::scene3d

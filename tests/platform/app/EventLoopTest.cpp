@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/app/EventLoop.hpp"
+#include "platform/app/ManualClock.hpp"
+#include "platform/app/SteadyClock.hpp"
+
+using namespace torvane::app;
+
+namespace {
+
+struct LoopFixture : ::testing::Test {
+    ManualClock clock;
+    EventLoop loop{clock};
+    std::vector<std::string> log;
+};
+
+TEST_F(LoopFixture, OneShotFiresOnceAtItsDueTimeWithTheClockThere) {
+    double seenAt = -1;
+    int calls = 0;
+    loop.setTimer(100, Repeating::No, [&] { ++calls; seenAt = clock.nowMs(); });
+    loop.advance(99);
+    EXPECT_EQ(calls, 0);
+    loop.advance(50);
+    EXPECT_EQ(calls, 1);
+    EXPECT_DOUBLE_EQ(seenAt, 100);
+    loop.advance(1000);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(LoopFixture, RepeatingKeepsItsCadenceAcrossOneLongAdvance) {
+    std::vector<double> at;
+    loop.setTimer(30, Repeating::Yes, [&] { at.push_back(clock.nowMs()); });
+    loop.advance(100);
+    EXPECT_EQ(at, (std::vector<double>{30, 60, 90}));
+}
+
+TEST_F(LoopFixture, RepeatingAfterAStallFiresOnceThenResumesFromNow) {
+    std::vector<double> at;
+    loop.setTimer(10, Repeating::Yes, [&] { at.push_back(clock.nowMs()); });
+    clock.advance(100);  // the clock jumps past many periods without the loop turning
+    loop.runDue();
+    loop.runDue();
+    EXPECT_EQ(at, (std::vector<double>{100}));
+    loop.advance(10);
+    EXPECT_EQ(at, (std::vector<double>{100, 110}));
+}
+
+TEST_F(LoopFixture, EqualDueTimesFireInTheOrderTheyWereSet) {
+    loop.setTimer(50, Repeating::No, [&] { log.push_back("a"); });
+    loop.setTimer(20, Repeating::No, [&] { log.push_back("early"); });
+    loop.setTimer(50, Repeating::No, [&] { log.push_back("b"); });
+    loop.setTimer(50, Repeating::No, [&] { log.push_back("c"); });
+    loop.advance(50);
+    EXPECT_EQ(log, (std::vector<std::string>{"early", "a", "b", "c"}));
+}
+
+TEST_F(LoopFixture, RepeatingTimerCancelledInsideItsOwnCallbackNeverFiresAgain) {
+    int calls = 0;
+    TimerId id = 0;
+    id = loop.setTimer(10, Repeating::Yes, [&] {
+        if (++calls == 2) loop.cancelTimer(id);
+    });
+    loop.advance(100);
+    EXPECT_EQ(calls, 2);
+    EXPECT_FALSE(loop.timerActive(id));
+}
+
+TEST_F(LoopFixture, TimerCancelledByAnEarlierCallbackOfTheSameTurnDoesNotFire) {
+    TimerId second = 0;
+    loop.setTimer(10, Repeating::No, [&] { log.push_back("first"); loop.cancelTimer(second); });
+    second = loop.setTimer(10, Repeating::No, [&] { log.push_back("second"); });
+    loop.post([&] { log.push_back("task"); });
+    loop.advance(10);
+    EXPECT_EQ(log, (std::vector<std::string>{"task", "first"}));
+}
+
+TEST_F(LoopFixture, TimerCancelledFromAPostedTaskOrFrameListenerDoesNotFire) {
+    const TimerId a = loop.setTimer(5, Repeating::No, [&] { log.push_back("a"); });
+    const TimerId b = loop.setTimer(5, Repeating::Yes, [&] { log.push_back("b"); });
+    loop.post([&] { loop.cancelTimer(a); });
+    loop.addFrameListener([&] { loop.cancelTimer(b); });
+    loop.dispatchFrame();
+    loop.advance(50);
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(LoopFixture, CancellingUnknownOrFinishedIdsIsHarmless) {
+    const TimerId id = loop.setTimer(1, Repeating::No, [&] { log.push_back("x"); });
+    loop.advance(1);
+    loop.cancelTimer(id);
+    loop.cancelTimer(0);
+    loop.cancelTimer(987654);
+    EXPECT_EQ(log.size(), 1u);
+}
+
+TEST_F(LoopFixture, TimerSetDuringATurnFiresInItOnlyWhenAlreadyDue) {
+    loop.setTimer(10, Repeating::No, [&] {
+        log.push_back("outer");
+        loop.setTimer(0, Repeating::No, [&] { log.push_back("due-now"); });
+        loop.setTimer(1, Repeating::No, [&] { log.push_back("later"); });
+    });
+    clock.advance(10);
+    loop.runDue();
+    EXPECT_EQ(log, (std::vector<std::string>{"outer", "due-now"}));
+    loop.runDue();
+    EXPECT_EQ(log.size(), 2u);
+    loop.advance(1);
+    EXPECT_EQ(log.back(), "later");
+}
+
+TEST_F(LoopFixture, PostedTasksRunInOrderAndTasksPostedByThemWaitForTheNextTurn) {
+    loop.post([&] {
+        log.push_back("1");
+        loop.post([&] { log.push_back("3"); });
+    });
+    loop.post([&] { log.push_back("2"); });
+    loop.runDue();
+    EXPECT_EQ(log, (std::vector<std::string>{"1", "2"}));
+    loop.runDue();
+    EXPECT_EQ(log, (std::vector<std::string>{"1", "2", "3"}));
+}
+
+TEST_F(LoopFixture, EscapingErrorsReachTheHandlerAndTheLoopGoesOn) {
+    std::vector<std::string> errors;
+    loop.setUncaughtErrorHandler([&](std::exception_ptr e) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const std::exception& ex) {
+            errors.push_back(ex.what());
+        } catch (int code) {
+            errors.push_back("int " + std::to_string(code));
+        }
+    });
+    loop.setTimer(1, Repeating::No, [] { throw std::runtime_error("timer"); });
+    loop.setTimer(1, Repeating::No, [&] { log.push_back("next timer"); });
+    loop.post([] { throw 7; });
+    loop.addFrameListener([] { throw std::runtime_error("frame"); });
+    loop.addFrameListener([&] { log.push_back("next listener"); });
+    loop.advance(1);
+    loop.dispatchFrame();
+    EXPECT_EQ(errors, (std::vector<std::string>{"int 7", "timer", "frame"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"next timer", "next listener"}));
+}
+
+TEST_F(LoopFixture, RepeatingTimerThatThrowsKeepsRepeating) {
+    int calls = 0;
+    loop.setUncaughtErrorHandler([](std::exception_ptr) {});
+    loop.setTimer(10, Repeating::Yes, [&] { ++calls; throw std::runtime_error("again"); });
+    loop.advance(30);
+    EXPECT_EQ(calls, 3);
+}
+
+TEST_F(LoopFixture, FrameListenersAddedOrRemovedDuringAFrame) {
+    ListenerId second = 0;
+    loop.addFrameListener([&] {
+        log.push_back("first");
+        loop.removeFrameListener(second);
+        loop.addFrameListener([&] { log.push_back("added"); });
+    });
+    second = loop.addFrameListener([&] { log.push_back("second"); });
+    loop.dispatchFrame();
+    EXPECT_EQ(log, (std::vector<std::string>{"first"}));
+    log.clear();
+    loop.dispatchFrame();
+    EXPECT_EQ(log.front(), "first");
+    EXPECT_EQ(log.at(1), "added");
+}
+
+TEST_F(LoopFixture, RunPacesFramesAtTheFrameRateOnTheManualClock) {
+    // The pump stands in for waiting on SDL: it moves the manual clock by the wait asked for.
+    loop.setEventPump([&](double waitMs) { clock.advance(waitMs); });
+    loop.setFrameRate(30);
+    std::vector<double> frames;
+    loop.addFrameListener([&] {
+        frames.push_back(clock.nowMs());
+        if (frames.size() == 4) loop.quit(5);
+    });
+    int ticks = 0;
+    loop.setTimer(10, Repeating::Yes, [&] { ++ticks; });
+    EXPECT_EQ(loop.run(), 5);
+    ASSERT_EQ(frames.size(), 4u);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(frames[i], i * 1000.0 / 30, 1e-9);
+    EXPECT_EQ(ticks, 10);  // timers still fire between frames, at 10..100 ms
+}
+
+TEST_F(LoopFixture, AdvanceRefusesARealClock) {
+    SteadyClock steady;
+    EventLoop real(steady);
+    EXPECT_THROW(real.advance(1), std::logic_error);
+}
+
+}  // namespace
