@@ -1,5 +1,7 @@
 #include "engine/IntelliSense.hpp"
 
+#include "engine/Utils.hpp"
+
 #include <stdexcept>
 #include <string>
 
@@ -26,17 +28,12 @@ std::unique_ptr<pugi::xml_document> IntelliSense::GetSchema() { return ParseSche
 
 std::unique_ptr<pugi::xml_document> IntelliSense::ParseSchema(std::string_view text)
 {
-    std::string cleaned(text);
-    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    if (const auto mark = cleaned.find(kByteOrderMark); mark != std::string::npos)
-        cleaned.erase(mark, kByteOrderMark.size());
-    std::erase_if(cleaned, [](char c) { return c == '\r' || c == '\n'; });
-
-    auto document = std::make_unique<pugi::xml_document>();
-    const pugi::xml_parse_result result = document->load_buffer(cleaned.data(), cleaned.size());
-    if (!result)
-        throw std::runtime_error("Error while loading the command schema: " + std::string(result.description()) +
-                                 " at offset " + std::to_string(result.offset));
+    std::unique_ptr<pugi::xml_document> document;
+    try {
+        document = Utils::StringToXml(text);
+    } catch (const std::exception& error) {
+        throw std::runtime_error(std::string("Error while loading the command schema: ") + error.what());
+    }
     if (std::string_view(document->document_element().name()) != "Torvane")
         throw std::runtime_error("Error while loading the command schema: the root element is not Torvane");
     return document;

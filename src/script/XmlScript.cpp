@@ -1,12 +1,12 @@
 #include "script/XmlScript.hpp"
 
+#include "platform/js/Conversions.hpp"
+
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <charconv>
-#include <cmath>
 #include <sstream>
 #include <stdexcept>
 
@@ -67,20 +67,6 @@ std::string Lower(std::string_view text)
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return lower;
-}
-
-// Numbers written back into the document in their shortest form.
-std::string FormatNumber(double value)
-{
-    if (std::isnan(value))
-        return "NaN";
-    if (std::isinf(value))
-        return value > 0 ? "Infinity" : "-Infinity";
-    if (value == 0)
-        return "0";
-    std::array<char, 32> buffer{};
-    auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    return error == std::errc{} ? std::string(buffer.data(), end) : std::to_string(value);
 }
 
 // The size and UV scale that grow when a copy joins a row in that direction.
@@ -390,8 +376,8 @@ void XmlScript::MergeInto(CopyRun& run, pugi::xml_node copy)
                            host_.GetObjectNumber(copyId, axis.uvScale) + 1 + (run.count == 2 ? 1 : 0);
     host_.SetObjectNumber(run.headId, axis.size, size);
     host_.SetObjectNumber(run.headId, axis.uvScale, uvScale);
-    SetAttribute(run.head, axis.size, FormatNumber(size));
-    SetAttribute(run.head, axis.uvScale, FormatNumber(uvScale));
+    SetAttribute(run.head, axis.size, js::numberToString(size));
+    SetAttribute(run.head, axis.uvScale, js::numberToString(uvScale));
 
     host_.RemoveObject(copyId);
     ForgetSubtree(copy);
@@ -403,7 +389,7 @@ void XmlScript::EndRun(CopyRun& run)
     for (const char* member : kPosition) {
         const double mean = host_.GetObjectNumber(run.headId, member) / run.count;
         host_.SetObjectNumber(run.headId, member, mean);
-        SetAttribute(run.head, member, FormatNumber(mean));
+        SetAttribute(run.head, member, js::numberToString(mean));
     }
     run.head.remove_attribute("copyDir");
 }
