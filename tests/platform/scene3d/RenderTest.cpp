@@ -273,3 +273,21 @@ TEST_F(RenderTest, MeshDrawnUnderAnEarlierContextDrawsAgainUnderANewOne)
     frame(kBlue);
     expectColour(at(0, 0), kRed);
 }
+
+TEST_F(RenderTest, SpecularHighlightShowsWhereTheLightReflectsToTheEye)
+{
+    auto material = std::make_shared<ColorMaterial>(0x000000);  // no diffuse colour at all
+    material->setGloss(200);
+    auto light = std::make_shared<DirectionalLight>(glm::vec3(0, 0, 1));  // from behind the camera
+    material->setLightPicker(std::make_shared<LightPicker>(std::vector<std::shared_ptr<Light>>{light}));
+    auto plane = std::make_shared<Mesh>(std::make_shared<PlaneGeometry>(400, 400), material);
+    plane->setRotationX(-90);
+    plane->setZ(300);
+    view->scene()->addChild(plane);
+    frame(kBlue);
+    expectColour(at(0, 0), kWhite);        // the half vector meets the normal
+    expectColour(at(-90, -90), {0, 0, 0}, 8);  // far off the highlight, a sharp gloss leaves black
+    material->setSpecular(0);
+    frame(kBlue);
+    expectColour(at(0, 0), {0, 0, 0});
+}
