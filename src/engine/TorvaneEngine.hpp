@@ -17,10 +17,12 @@
 #include "engine/ObjectRegistry.hpp"
 #include "engine/PlayStatus.hpp"
 #include "engine/PropertyTweens.hpp"
+#include "engine/ScriptBridge.hpp"
 #include "engine/ScriptEvents.hpp"
 #include "engine/Setup.hpp"
 #include "engine/Stage.hpp"
 #include "engine/TweenClock.hpp"
+#include "platform/js/ScriptObject.hpp"
 
 namespace pugi {
 class xml_node;
@@ -36,8 +38,13 @@ struct Snapshot {
 };
 
 // The one engine object: owns every service, keeps every registry and runs every frame.
-class TorvaneEngine {
+class TorvaneEngine final : public js::ScriptObject {
 public:
+    const js::ClassTable& classTable() const override { return table(); }
+    static const js::ClassTable& table();
+    // Makes `TorvaneEngine.GetEngine` and `PlayStatus` script globals of `heap`.
+    static void installGlobals(js::Heap& heap);
+
     using ErrorHook = std::function<void(const std::string& message, bool force)>;
     using FlagHook = std::function<void(bool)>;
 
@@ -69,6 +76,7 @@ public:
     Stage& stage() { return stage_; }
     const std::string& schema() const { return schema_; }
     EngineServices& services() { return services_; }
+    ScriptBridge& scriptBridge() { return bridge_; }
 
     // ---- frame loop
     void handleEnterFrame();
@@ -78,8 +86,8 @@ public:
     double deltaTime() const { return deltaTime_; }
 
     // ---- play states, clean-up, errors
-    void Play();
-    void Pause();
+    void Play() override;
+    void Pause() override;
     void Stop(bool resetCamera = false, bool enableEdit = true, std::function<void()> onComplete = {});
     void Restart(std::function<void()> onComplete = {});
     void Run();
@@ -212,7 +220,7 @@ public:
     MyAccelerometer accelerometer;
 
 private:
-    void Init();
+    void RunStartupChain();
     void StartEventListeners();
     void renderFrame();
     void stepWorld();
@@ -254,6 +262,9 @@ private:
     TweenClock tweenClock_;
     PropertyTweens animationList_;
     GameObjectPtr message_;
+    // What the factories made for the current run; released by `Clean`.
+    std::vector<GameObjectPtr> runObjects_;
+    ScriptBridge bridge_;
 };
 
 }  // namespace torvane
