@@ -10,6 +10,7 @@
 #include "engine/FPSCounter.hpp"
 #include "engine/MyKeyboard.hpp"
 #include "engine/ScriptEvent.hpp"
+#include "engine/ScriptGameObject.hpp"
 #include "platform/js/CallArgs.hpp"
 #include "platform/js/ClassTable.hpp"
 #include "platform/js/Heap.hpp"
@@ -1010,6 +1011,9 @@ GameObjectPtr TorvaneEngine::factory(const std::string& name)
     GameObjectPtr object = services_.factory->make(name);
     if (object) {
         runObjects_.push_back(object);
+        if (auto script = std::dynamic_pointer_cast<ScriptGameObject>(object)) {
+            bridge_.adopt(script);
+        }
     }
     return object;
 }
