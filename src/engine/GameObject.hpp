@@ -36,6 +36,9 @@ public:
     virtual std::optional<std::string> level() const { return std::nullopt; }
     virtual void setLevel(const std::string& /*level*/) {}
 
+    virtual bool hasMember(std::string_view /*name*/) const { return false; }
+    virtual void setText(std::string_view /*name*/, const std::string& /*value*/) {}
+
     virtual bool has(Operation /*op*/) const { return false; }
     virtual void call(Operation /*op*/) {}
 

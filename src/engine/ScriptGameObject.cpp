@@ -72,6 +72,9 @@ std::optional<std::string> ScriptGameObject::level() const
 
 void ScriptGameObject::setLevel(const std::string& level) { value().set("level", js::Value(level)); }
 
+bool ScriptGameObject::hasMember(std::string_view name) const { return value().has(name); }
+void ScriptGameObject::setText(std::string_view name, const std::string& text) { value().set(name, js::Value(text)); }
+
 bool ScriptGameObject::has(Operation op) const
 {
     return value().get(operationName(op)).isFunction();

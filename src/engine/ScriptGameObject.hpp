@@ -26,6 +26,8 @@ public:
     std::string guid() const override;
     std::optional<std::string> level() const override;
     void setLevel(const std::string& level) override;
+    bool hasMember(std::string_view name) const override;
+    void setText(std::string_view name, const std::string& value) override;
     bool has(Operation op) const override;
     void call(Operation op) override;
     std::vector<std::shared_ptr<GameObject>> children() const override;

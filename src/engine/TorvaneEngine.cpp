@@ -9,11 +9,13 @@
 
 #include "engine/FPSCounter.hpp"
 #include "engine/MyKeyboard.hpp"
+#include "platform/codec/Guid.hpp"
 #include "engine/ScriptEvent.hpp"
 #include "engine/ScriptGameObject.hpp"
 #include "platform/js/CallArgs.hpp"
 #include "platform/js/ClassTable.hpp"
 #include "platform/js/Heap.hpp"
+#include "platform/js/ScriptError.hpp"
 
 namespace torvane {
 namespace {
@@ -522,12 +524,18 @@ void TorvaneEngine::cleanNow(bool resetCamera, bool cleanCache)
 
 void TorvaneEngine::reportError(const std::exception& error, bool force)
 {
-    reportError(std::string(error.what()), force);
+    const auto* scriptError = dynamic_cast<const js::ScriptError*>(&error);
+    reportError(error.what(), force, scriptError && !scriptError->stack().empty() ? scriptError->stack() : error.what());
 }
 
-void TorvaneEngine::reportError(const std::string& message, bool force)
+void TorvaneEngine::reportError(const std::string& message, bool force, const std::string& stack)
 {
-    stackTrace = message;
+    stackTrace = stack.empty() ? message : stack;
+    callErrorHook(message, force);
+}
+
+void TorvaneEngine::callErrorHook(const std::string& message, bool force)
+{
     // The host's hook cleans the engine; an error raised on that road is not reported again.
     if (inErrorHook_ || !onErrorFunc) {
         spdlog::error("{}", message);
@@ -574,7 +582,7 @@ void TorvaneEngine::OnScriptError(const std::string& message, const std::string&
     if (onScriptError) {
         onScriptError(text);
     } else {
-        reportError(text, false);
+        callErrorHook(text, false);
     }
 }
 
@@ -674,6 +682,34 @@ GameObjectPtr TorvaneEngine::GetModelByName(const std::string& name) const
 GameObjectPtr TorvaneEngine::GetModelByGuid(const std::string& guid) const
 {
     return registry_.byGuid(guid);
+}
+
+void TorvaneEngine::SetObjectGuid(GameObject* model, const std::string& guid, const std::string& originalGuid,
+                                  bool multiplayerInstance)
+{
+    if (!model || !model->hasMember("guid") || originalGuid.empty()) {
+        return;
+    }
+    model->setText("originalGuid", originalGuid);
+    if (!guid.empty()) {
+        model->setText("guid", guid);
+    } else if (multiplayerInstance || registry_.hasGuid(originalGuid)) {
+        // Copies of one node must not share a guid with an object already registered.
+        model->setText("guid", codec::Guid::create());
+    } else {
+        model->setText("guid", originalGuid);
+    }
+}
+
+void TorvaneEngine::SetObjectPlayerGuid(GameObject* model, const std::optional<std::string>& playerGuid)
+{
+    if (!model || !model->hasMember("playerGuid") || !playerGuid) {
+        return;
+    }
+    model->setText("playerGuid", *playerGuid);
+    if (model->hasMember("originalPlayerGuid")) {
+        model->setText("originalPlayerGuid", *playerGuid);
+    }
 }
 
 bool TorvaneEngine::IsAtCurrentLevel(const GameObject& object) const
@@ -1198,6 +1234,18 @@ const js::ClassTable& TorvaneEngine::table()
                         e.SetLevel(a[0].toString(), completion(a[1]), a.size() > 2 ? a[2].toBoolean() : true);
                     })
             .method("IncrementLevel", &E::IncrementLevel)
+            .method("SetObjectGuid",
+                    [](E& e, const Args& a) {
+                        const GameObjectPtr model = e.bridge_.toObject(a[0].get("model"));
+                        e.SetObjectGuid(model.get(), a[1].isNullish() ? std::string() : a[1].toString(),
+                                        a[2].isNullish() ? std::string() : a[2].toString(), a[3].toBoolean());
+                    })
+            .method("SetObjectPlayerGuid",
+                    [](E& e, const Args& a) {
+                        const GameObjectPtr model = e.bridge_.toObject(a[0].get("model"));
+                        e.SetObjectPlayerGuid(model.get(), a[1].isNullish() ? std::nullopt
+                                                                            : std::optional<std::string>(a[1].toString()));
+                    })
             .method("AddPointLight",
                     [](E& e, const Args& a) {
                         return e.bridge_.toValue(e.AddPointLight(a[0].toString(), a.size() > 1 ? a[1].toInt32() : -1));

@@ -112,6 +112,10 @@ public:
     GameObjectPtr GetModelById(int id) const;
     GameObjectPtr GetModelByName(const std::string& name) const;
     GameObjectPtr GetModelByGuid(const std::string& guid) const;
+    // Gives a freshly made model its guids; never registers.
+    void SetObjectGuid(GameObject* model, const std::string& guid, const std::string& originalGuid,
+                       bool multiplayerInstance);
+    void SetObjectPlayerGuid(GameObject* model, const std::optional<std::string>& playerGuid);
     bool IsAtCurrentLevel(const GameObject& object) const;
     void AddToScene(const GameObjectPtr& object);
     void RemoveFromScene(const GameObjectPtr& object);
@@ -229,7 +233,8 @@ private:
     void cleanNow(bool resetCamera, bool cleanCache);
     void enterLevel();
     void reportError(const std::exception& error, bool force);
-    void reportError(const std::string& message, bool force);
+    void reportError(const std::string& message, bool force, const std::string& stack = {});
+    void callErrorHook(const std::string& message, bool force);
     void removeObject(int id, const GameObjectPtr& object, bool withChildren);
     void registerLight(const GameObjectPtr& light, const std::string& name, int id);
 

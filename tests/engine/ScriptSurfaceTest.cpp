@@ -186,3 +186,34 @@ TEST(ScriptSurface, ScriptErrorInATimeOutReachesTheErrorHook)
 
 }  // namespace
 }  // namespace torvane::testing
+
+namespace torvane::testing {
+namespace {
+
+TEST(ScriptSurface, SetObjectGuidAvoidsARegisteredGuidAndCopiesPlayerGuids)
+{
+    ScriptHarness h;
+    h.run(R"(
+        var first = { model: { guid: "", originalGuid: "" } };
+        engine.SetObjectGuid(first, null, "AAAA", false);
+        engine.Add3DObject(1, first.model, null, "scene");
+        var second = { model: { guid: "", originalGuid: "" } };
+        engine.SetObjectGuid(second, null, "AAAA", false);
+        var spawned = { model: { guid: "", playerGuid: "", originalPlayerGuid: "" } };
+        engine.SetObjectGuid(spawned, "BBBB", "AAAA", true);
+        engine.SetObjectPlayerGuid(spawned, "P1");
+        var bare = { model: { name: "no guid member" } };
+        engine.SetObjectGuid(bare, null, "AAAA", false);
+    )");
+    EXPECT_EQ(h.run("first.model.guid").toString(), "AAAA");
+    const std::string fresh = h.run("second.model.guid").toString();
+    EXPECT_EQ(fresh.size(), 36u);
+    EXPECT_NE(fresh, "AAAA");
+    EXPECT_EQ(h.run("second.model.originalGuid").toString(), "AAAA");
+    EXPECT_EQ(h.run("spawned.model.guid + spawned.model.playerGuid + spawned.model.originalPlayerGuid").toString(),
+              "BBBBP1P1");
+    EXPECT_TRUE(h.run("bare.model.guid === undefined").toBoolean());
+}
+
+}  // namespace
+}  // namespace torvane::testing
