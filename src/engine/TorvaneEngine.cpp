@@ -210,8 +210,9 @@ void TorvaneEngine::renderFailed(const std::string& message)
         answerCapture();
     }
     OnScriptError(text, "", -1, true);
+    // Only an editing host goes into edit mode here; the player never does.
     if (playStatus_ != PlayStatus::Stop) {
-        Stop(true);
+        Stop(true, isEditor);
     }
 }
 
