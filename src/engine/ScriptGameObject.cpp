@@ -75,6 +75,14 @@ void ScriptGameObject::setLevel(const std::string& level) { value().set("level",
 bool ScriptGameObject::hasMember(std::string_view name) const { return value().has(name); }
 void ScriptGameObject::setText(std::string_view name, const std::string& text) { value().set(name, js::Value(text)); }
 
+void ScriptGameObject::invoke(std::string_view method)
+{
+    const js::Value self = value();
+    if (self.get(method).isFunction()) {
+        self.callMethod(method);
+    }
+}
+
 bool ScriptGameObject::has(Operation op) const
 {
     return value().get(operationName(op)).isFunction();

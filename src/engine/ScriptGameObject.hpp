@@ -27,7 +27,9 @@ public:
     std::optional<std::string> level() const override;
     void setLevel(const std::string& level) override;
     bool hasMember(std::string_view name) const override;
+    std::string textOf(std::string_view name) const override { return text(name); }
     void setText(std::string_view name, const std::string& value) override;
+    void invoke(std::string_view method) override;
     bool has(Operation op) const override;
     void call(Operation op) override;
     std::vector<std::shared_ptr<GameObject>> children() const override;

@@ -492,8 +492,15 @@ void TorvaneEngine::cleanNow(bool resetCamera, bool cleanCache)
 
     tweenClock_.purge();
 
-    if (cleanCache && s.mySound) {
-        s.mySound->clearLibrary();
+    if (cleanCache) {
+        for (const auto& entry : std::map<int, GameObjectPtr>(materialList_)) {
+            guarded("Clean material", [&] { entry.second->call(Operation::dispose); });
+        }
+        materialList_.clear();
+        materialListByName_.clear();
+        if (s.mySound) {
+            s.mySound->clearLibrary();
+        }
     }
     if (s.mySound) {
         s.mySound->stopAll();
@@ -949,6 +956,69 @@ GameObjectPtr TorvaneEngine::AddFog(const std::string& name, int id)
     return fog;
 }
 
+// ---------------------------------------------------------------- materials
+
+GameObjectPtr TorvaneEngine::AddMaterial(int id)
+{
+    // Records outlive a clean that keeps caches; the same node finds its record again.
+    if (auto it = materialList_.find(id); it != materialList_.end()) {
+        it->second->invoke("Reset");
+        return it->second;
+    }
+    GameObjectPtr material = services_.factory ? services_.factory->make("material") : nullptr;
+    if (!material) {
+        return nullptr;
+    }
+    if (services_.xmlScript) {
+        if (const auto attributes = services_.xmlScript->nodeAttributes(id)) {
+            for (const char* key : {"picture", "color", "name"}) {
+                if (auto found = attributes->find(key); found != attributes->end()) {
+                    material->setText(key, found->second);
+                }
+            }
+        }
+    }
+    materialList_[id] = material;
+    material->call(Operation::Init);
+    return material;
+}
+
+GameObjectPtr TorvaneEngine::GetMaterialByID(int id) const
+{
+    auto it = materialList_.find(id);
+    return it == materialList_.end() ? nullptr : it->second;
+}
+
+GameObjectPtr TorvaneEngine::GetMaterialByName(const std::string& name) const
+{
+    auto it = materialListByName_.find(name);
+    return it == materialListByName_.end() ? nullptr : it->second;
+}
+
+void TorvaneEngine::RemoveMaterial(const GameObjectPtr& material)
+{
+    if (!material) {
+        return;
+    }
+    const std::string name = material->name();
+    for (const GameObjectPtr& object : registry_.objects()) {
+        if (object->hasMember("texture") && object->textOf("texture") == name) {
+            object->setText("texture", "");
+        }
+    }
+}
+
+void TorvaneEngine::MoveCamera(double x, double y, double z, double distance)
+{
+    const glm::dvec3 direction(x, y, z);
+    const double length = glm::length(direction);
+    // A zero or broken direction leaves the camera where it is.
+    if (!services_.camera || !std::isfinite(length) || length == 0.0 || !std::isfinite(distance)) {
+        return;
+    }
+    services_.camera->moveLocal(direction / length, distance);
+}
+
 // ---------------------------------------------------------------- tweens, far distance, shadows
 
 void TorvaneEngine::PlayAnimation(const GameObjectPtr& target, const std::string& property, double endValue,
@@ -1276,6 +1346,12 @@ const js::ClassTable& TorvaneEngine::table()
                                         a[4].isUndefined() ? 1.0 : a[4].toNumber(),
                                         a[5].isUndefined() ? 1 : a[5].toInt32(), std::move(done), a[7].toBoolean());
                     })
+            .method("AddMaterial", [](E& e, int id) { return e.bridge_.toValue(e.AddMaterial(id)); })
+            .method("GetMaterialByID", [](E& e, int id) { return e.bridge_.toValue(e.GetMaterialByID(id)); })
+            .method("GetMaterialByName",
+                    [](E& e, std::string name) { return e.bridge_.toValue(e.GetMaterialByName(name)); })
+            .method("RemoveMaterial", [](E& e, const Args& a) { e.RemoveMaterial(e.bridge_.toObject(a[0])); })
+            .method("MoveCamera", &E::MoveCamera)
             .method("GetMaxDistance", &E::GetMaxDistance)
             .method("GetShadowType",
                     [](E& e, const Args& a) {

@@ -154,6 +154,18 @@ public:
     GameObjectPtr AddFog(const std::string& name, int id = -1);
     const LightRegistry& lights() const { return lights_; }
 
+    // ---- materials
+    // The record under the node id, reset, or a new one made from the node's attributes.
+    GameObjectPtr AddMaterial(int id);
+    GameObjectPtr GetMaterialByID(int id) const;
+    GameObjectPtr GetMaterialByName(const std::string& name) const;
+    // Objects whose `texture` names the material lose it.
+    void RemoveMaterial(const GameObjectPtr& material);
+    // `materialListByName`: written by the material records themselves.
+    std::map<std::string, GameObjectPtr>& materialListByName() { return materialListByName_; }
+    const std::map<int, GameObjectPtr>& materialList() const { return materialList_; }
+    void MoveCamera(double x, double y, double z, double distance);
+
     // ---- tweens, far distance, shadow rule
     void PlayAnimation(const GameObjectPtr& target, const std::string& property, double endValue,
                        const std::string& transition, double seconds, int repeatCount,
@@ -266,6 +278,8 @@ private:
     LightRegistry lights_;
     TweenClock tweenClock_;
     PropertyTweens animationList_;
+    std::map<int, GameObjectPtr> materialList_;
+    std::map<std::string, GameObjectPtr> materialListByName_;
     GameObjectPtr message_;
     // What the factories made for the current run; released by `Clean`.
     std::vector<GameObjectPtr> runObjects_;
