@@ -23,8 +23,19 @@ const char* ScriptGameObject::operationName(Operation op)
     return "";
 }
 
+ScriptGameObject::ScriptGameObject(js::Value value) : value_(std::move(value))
+{
+    if (js::ScriptObject* object = value_.native()) {
+        wrapsNative_ = true;
+        handle_ = js::ObjectHandle(object);
+    }
+}
+
 js::Value ScriptGameObject::value() const
 {
+    if (released()) {
+        return js::Value();
+    }
     if (owned_) {
         js::Heap* heap = js::Heap::current();
         return heap ? owned_->wrapper(*heap) : js::Value();
@@ -34,7 +45,10 @@ js::Value ScriptGameObject::value() const
 
 js::ScriptObject* ScriptGameObject::native() const
 {
-    return owned_ ? owned_.get() : value_.native();
+    if (owned_) {
+        return owned_.get();
+    }
+    return released() ? nullptr : value_.native();
 }
 
 std::string_view ScriptGameObject::className() const

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/GameObject.hpp"
+#include "platform/js/Handle.hpp"
 #include "platform/js/ScriptObject.hpp"
 #include "platform/js/Value.hpp"
 
@@ -13,12 +14,14 @@ namespace torvane {
 // by name, so both read the same. An object made by a factory is owned here.
 class ScriptGameObject final : public GameObject {
 public:
-    explicit ScriptGameObject(js::Value value) : value_(std::move(value)) {}
+    explicit ScriptGameObject(js::Value value);
     explicit ScriptGameObject(std::shared_ptr<js::ScriptObject> owned) : owned_(std::move(owned)) {}
 
     // The script value; for an owned object its wrapper in the current heap.
     js::Value value() const;
     js::ScriptObject* native() const;
+    // A wrapper whose C++ object is gone: it has no members and does nothing.
+    bool released() const { return wrapsNative_ && !handle_; }
 
     std::string_view className() const override;
     std::optional<int> id() const override;
@@ -51,6 +54,8 @@ private:
 
     js::Value value_;
     std::shared_ptr<js::ScriptObject> owned_;
+    bool wrapsNative_ = false;
+    js::ObjectHandle handle_;
 };
 
 }  // namespace torvane

@@ -75,6 +75,7 @@ TorvaneEngine::~TorvaneEngine()
     }
     if (gEngine == this) {
         gEngine = nullptr;
+        FPSCounter::useClock(nullptr);
     }
 }
 
@@ -608,8 +609,11 @@ void TorvaneEngine::Add3DObject(int id, const GameObjectPtr& object, GameObject*
     }
     auto& levels = registry_.levels();
     if (const auto previous = object->level()) {
+        // Only this object's own entry moves; another object under the id keeps its place.
         if (auto* map = levels.find(*previous)) {
-            map->erase(id);
+            if (const GameObjectPtr* held = map->find(id); held && held->get() == object.get()) {
+                map->erase(id);
+            }
         }
     }
     object->setLevel(level);

@@ -217,3 +217,40 @@ TEST(ScriptSurface, SetObjectGuidAvoidsARegisteredGuidAndCopiesPlayerGuids)
 
 }  // namespace
 }  // namespace torvane::testing
+
+namespace torvane::testing {
+namespace {
+
+TEST(ScriptSurface, ReleasedNativeObjectInTheRegistryIsSkippedQuietly)
+{
+    ScriptHarness h;
+    auto cube = std::make_unique<TestCube>();
+    h.heap.defineGlobal("outside", cube->wrapper(h.heap));
+    h.run("engine.Add3DObject(1, outside, null, 'scene'); engine.Play();");
+    cube.reset();
+    h.run("engine.Pause(); engine.Play();");
+    h.stage.frame(16);
+    EXPECT_TRUE(h.errors.empty());
+    h.run("engine.RemoveObject(1)");
+    EXPECT_EQ(h.engine->registry().size(), 0u);
+}
+
+TEST(ScriptSurface, ThrowingSetterEndsOnlyItsOwnTween)
+{
+    ScriptHarness h;
+    h.run(R"(
+        engine.Play();
+        var good = { x: 0 };
+        var bad = {};
+        Object.defineProperty(bad, "x", { get: function () { return 0; }, set: function () { throw new Error("no"); } });
+        engine.PlayAnimation(bad, "x", 10, "linear", 1, 1, null, false);
+        engine.PlayAnimation(good, "x", 10, "linear", 1, 1, null, false);
+    )");
+    h.stage.frame(500);
+    h.stage.frame(500);
+    EXPECT_EQ(h.run("good.x").toNumber(), 10);
+    EXPECT_EQ(h.engine->tweenClock().size(), 0u);
+}
+
+}  // namespace
+}  // namespace torvane::testing
