@@ -83,3 +83,22 @@ TEST(Log, LevelNamesParseAndUnknownOnesAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Stage, ALoopThatOutlivesItsStageStopsReadingEvents) {
+    ManualClock clock;
+    EventLoop loop(clock);
+    {
+        auto stage = Stage::create({});
+        stage->attach(loop);
+    }
+    int frames = 0;
+    loop.addFrameListener([&] {
+        clock.advance(20);
+        if (++frames == 3) loop.quit(0);
+    });
+    EXPECT_EQ(loop.run(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,23 @@
+#pragma once
+
+namespace torvane {
+
+class Stage;
+class TorvaneEngine;
+
+// Script object over the pointer: position in view coordinates and the two button states.
+class MyMouse {
+public:
+    MyMouse(const Stage& stage, const TorvaneEngine& engine) : stage_(stage), engine_(engine) {}
+
+    double x() const;
+    double y() const;
+    bool isLeftMouseDown() const;
+    bool isRightMouseDown() const;
+
+private:
+    const Stage& stage_;
+    const TorvaneEngine& engine_;
+};
+
+}  // namespace torvane
