@@ -135,6 +135,11 @@ void CodeRunner::slice() {
     bool ended = false;
     try {
         while (running_ && loop_.nowMs() - start < maxStepTime) {
+            // A stop that came between slices starts no block at all.
+            if (stopRequest_) {
+                ended = true;
+                break;
+            }
             takeNewBlocks();
             if (!queue_.empty()) {
                 const js::Value block = std::move(queue_.front());

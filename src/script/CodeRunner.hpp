@@ -5,8 +5,10 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/services/BlockRunner.hpp"
 #include "platform/app/EventLoop.hpp"
 #include "platform/js/Value.hpp"
 
@@ -19,7 +21,7 @@ namespace torvane {
 // pushes in `length`; a block runs as class.init(parent). A running init may push more blocks
 // (nested objects): they are taken before the blocks already waiting, so a parent's children
 // run right after it.
-class CodeRunner {
+class CodeRunner final : public BlockRunner {
 public:
     static constexpr double maxStepTime = 30;        // ms of work per slice before a new block
     static constexpr double sliceInterval = 1;       // ms between slices
@@ -42,14 +44,14 @@ public:
     static std::function<void(const std::string&)> onError;
 
     explicit CodeRunner(app::EventLoop& loop, LoadingScreen* loading = nullptr);
-    ~CodeRunner();
+    ~CodeRunner() override;
     CodeRunner(const CodeRunner&) = delete;
     CodeRunner& operator=(const CodeRunner&) = delete;
 
     // Takes a program's queue, block counts and spawn table. A run in progress ends without
     // calling its completions.
     void Load(js::Value code, js::Value blockNum, js::Value codeBlocksByGuid = js::Value::null());
-    bool hasCode() const;
+    bool hasCode() const override;
 
     // Runs the blocks of the scene and of `level`, then calls `onComplete`. Called while a run
     // is in progress (a `setlevel` during start-up), it adds its level to that run; the
@@ -58,7 +60,13 @@ public:
     // Idle: calls `onStopComplete` at once. Running: the block in progress finishes, no further
     // block starts, and the stop completions are called in place of the run's completions.
     void Stop(Completion onStopComplete = {});
-    bool isRunning() const { return running_; }
+    bool isRunning() const override { return running_; }
+
+    // The engine's names for Stop and Run.
+    void stop(std::function<void()> completion) override { Stop(std::move(completion)); }
+    void runLevel(const std::string& level, bool showLoading, std::function<void()> completion) override {
+        Run(std::move(completion), level, showLoading);
+    }
 
     LoadingScreen* loading() const { return loading_; }
     // The spawn entry {parent, classObj} registered under `guid`, else null.

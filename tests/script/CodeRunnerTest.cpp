@@ -321,6 +321,24 @@ TEST_F(CodeRunnerTest, ErrorsOutsideTheBlocksEndTheRunThroughTheErrorRoad) {
     EXPECT_EQ(uncaught.size(), 1u);
 }
 
+TEST_F(CodeRunnerTest, TheEnginesSeamRunsLevelsAndStops) {
+    load("queue('scene', block('s1', 'scene')); queue('L', block('l1', 'L')); queue('M', block('m1', 'M'));");
+    BlockRunner& seam = runner;
+    seam.runLevel("L", false, [this] { events.push_back("level"); });
+    EXPECT_TRUE(seam.isRunning());
+    EXPECT_FALSE(screen.shown);
+    runToEnd();
+    EXPECT_EQ(ran(), (std::vector<std::string>{"l1", "s1"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"level"}));
+
+    seam.runLevel("M", true, [this] { events.push_back("never"); });
+    seam.stop([this] { events.push_back("stopped"); });
+    runToEnd();
+    EXPECT_EQ(events, (std::vector<std::string>{"level", "stopped"}));
+    EXPECT_EQ(ran().size(), 2u) << "a stop between slices starts no further block";
+    EXPECT_TRUE(seam.hasCode());
+}
+
 TEST_F(CodeRunnerTest, SpawnEntriesAreFoundByOwnGuidOnly) {
     load("codeBlocksByGuid['g-1'] = {parent: main, classObj: block('c', 'scene')};");
     const js::Value entry = runner.getCodeBlocksByGuid("g-1");
