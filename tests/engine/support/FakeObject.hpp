@@ -79,7 +79,7 @@ public:
         }
     }
     std::optional<ScaledExtents> scaledExtents() const override { return extents; }
-    OverlayLayer* layer() const override { return layer_; }
+    OverlayRegistry* layer() const override { return layer_; }
     bool hasVisible() const override { return true; }
     void setVisible(bool v) override { visible = v; }
 
@@ -92,7 +92,7 @@ public:
     std::vector<GameObjectPtr> children_;
     std::map<std::string, double> props;
     std::optional<ScaledExtents> extents;
-    OverlayLayer* layer_ = nullptr;
+    OverlayRegistry* layer_ = nullptr;
     bool holdsChildren = false;
     bool detached = false;
     bool body = false;
