@@ -10,7 +10,7 @@
 
 namespace torvane {
 
-class OverlayLayer;
+class OverlayRegistry;
 
 // The optional operations of the script object protocol, by their script names.
 enum class Operation { Init, Play, Pause, Stop, Remove, clean, dispose, AddToScene, RemoveFromScene };
@@ -63,7 +63,7 @@ public:
     virtual std::optional<ScaledExtents> scaledExtents() const { return std::nullopt; }
 
     // 2D objects: the overlay layer they sit on, if any.
-    virtual OverlayLayer* layer() const { return nullptr; }
+    virtual OverlayRegistry* layer() const { return nullptr; }
     virtual bool hasVisible() const { return false; }
     virtual void setVisible(bool /*visible*/) {}
 

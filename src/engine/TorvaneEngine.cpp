@@ -872,7 +872,7 @@ void TorvaneEngine::IncrementLevel()
     }
 }
 
-GameObjectPtr TorvaneEngine::Add2DObject(int id, const GameObjectPtr& object, OverlayLayer* layer, GameObject* parent)
+GameObjectPtr TorvaneEngine::Add2DObject(int id, const GameObjectPtr& object, OverlayRegistry* layer, GameObject* parent)
 {
     if (!use2dHierarchy) {
         parent = nullptr;
@@ -888,7 +888,7 @@ void TorvaneEngine::Remove2DObject(const GameObjectPtr& object)
     if (!object) {
         return;
     }
-    if (OverlayLayer* layer = object->layer()) {
+    if (OverlayRegistry* layer = object->layer()) {
         if (const auto id = object->id()) {
             layer->remove(*id, object->name(), *object);
         }

@@ -130,10 +130,10 @@ public:
     void SetLevel(const std::string& name, std::function<void()> onComplete = {}, bool showLoading = true);
     void IncrementLevel();
 
-    GameObjectPtr Add2DObject(int id, const GameObjectPtr& object, OverlayLayer* layer, GameObject* parent = nullptr);
+    GameObjectPtr Add2DObject(int id, const GameObjectPtr& object, OverlayRegistry* layer, GameObject* parent = nullptr);
     void Remove2DObject(const GameObjectPtr& object);
-    GameObjectPtr Get2DObject(int id, const OverlayLayer& layer) const { return layer.get(id); }
-    GameObjectPtr Get2DObjectByName(const std::string& name, const OverlayLayer& layer) const
+    GameObjectPtr Get2DObject(int id, const OverlayRegistry& layer) const { return layer.get(id); }
+    GameObjectPtr Get2DObjectByName(const std::string& name, const OverlayRegistry& layer) const
     {
         return layer.getByName(name);
     }

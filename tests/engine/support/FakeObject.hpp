@@ -104,7 +104,7 @@ public:
         }
     }
     std::optional<ScaledExtents> scaledExtents() const override { return extents; }
-    OverlayLayer* layer() const override { return layer_; }
+    OverlayRegistry* layer() const override { return layer_; }
     bool hasVisible() const override { return true; }
     void setVisible(bool v) override { visible = v; }
 
@@ -118,7 +118,7 @@ public:
     std::map<std::string, double> props;
     std::map<std::string, std::string> texts;
     std::optional<ScaledExtents> extents;
-    OverlayLayer* layer_ = nullptr;
+    OverlayRegistry* layer_ = nullptr;
     bool holdsChildren = false;
     bool detached = false;
     bool body = false;
