@@ -64,6 +64,10 @@ EventObjectPtr ScriptBridge::toEvent(const js::Value& value)
         }
     }
     auto event = std::make_shared<ScriptEvent>(value);
+    if (events_.size() >= eventsPruneAt_) {
+        std::erase_if(events_, [](const auto& entry) { return entry.second.expired(); });
+        eventsPruneAt_ = std::max<std::size_t>(64, events_.size() * 2);
+    }
     events_[key] = event;
     return event;
 }

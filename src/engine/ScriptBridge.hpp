@@ -24,7 +24,9 @@ public:
 private:
     std::map<const void*, std::weak_ptr<GameObject>> objects_;
     std::map<const void*, std::weak_ptr<EventObject>> events_;
-    std::size_t pruneAt_ = 64;  // drop released entries once the map grows past this
+    // Released entries are dropped once a map grows past these.
+    std::size_t pruneAt_ = 64;
+    std::size_t eventsPruneAt_ = 64;
 };
 
 }  // namespace torvane

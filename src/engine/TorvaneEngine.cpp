@@ -8,6 +8,7 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/FPSCounter.hpp"
+#include "engine/IntelliSenseUtils.hpp"
 #include "engine/MyKeyboard.hpp"
 #include "platform/codec/Guid.hpp"
 #include "engine/ScriptEvent.hpp"
@@ -107,12 +108,32 @@ void TorvaneEngine::RunStartupChain()
     running_ = false;
     keys.clear();
     registry_.clear();
+    InitObjectTypes();
     StartEventListeners();
     setup.Reset();
     startupFinished_ = true;
     if (onInitComplete_) {
         onInitComplete_();
     }
+}
+
+void TorvaneEngine::InitObjectTypes()
+{
+    if (schema_.empty()) {
+        return;
+    }
+    pugi::xml_document document;
+    if (const auto parsed = document.load_string(schema_.c_str()); !parsed) {
+        throw std::runtime_error(std::string("command schema: ") + parsed.description());
+    }
+    IntelliSenseUtils schema(document);
+    // Prototypes come straight from the factory: they belong to no run and `Clean` keeps them.
+    objectTypes_.InitObjectTypes(schema, [this](const std::string& name) -> GameObjectPtr {
+        if (!services_.factory) {
+            return nullptr;
+        }
+        return services_.factory->make(name == "charictar" ? "model" : name);
+    });
 }
 
 void TorvaneEngine::StartEventListeners()

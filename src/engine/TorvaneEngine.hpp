@@ -15,6 +15,7 @@
 #include "engine/MyAccelerometer.hpp"
 #include "engine/MyMouse.hpp"
 #include "engine/ObjectRegistry.hpp"
+#include "engine/ObjectTypes.hpp"
 #include "engine/PlayStatus.hpp"
 #include "engine/PropertyTweens.hpp"
 #include "engine/ScriptBridge.hpp"
@@ -77,6 +78,8 @@ public:
     const std::string& schema() const { return schema_; }
     EngineServices& services() { return services_; }
     ScriptBridge& scriptBridge() { return bridge_; }
+    // The object-type prototypes made at start-up; kept for the life of the engine.
+    const ObjectTypes& objectTypes() const { return objectTypes_; }
 
     // ---- frame loop
     void handleEnterFrame();
@@ -237,6 +240,7 @@ public:
 
 private:
     void RunStartupChain();
+    void InitObjectTypes();
     void StartEventListeners();
     void renderFrame();
     void stepWorld();
@@ -284,6 +288,7 @@ private:
     // What the factories made for the current run; released by `Clean`.
     std::vector<GameObjectPtr> runObjects_;
     ScriptBridge bridge_;
+    ObjectTypes objectTypes_;
 };
 
 }  // namespace torvane

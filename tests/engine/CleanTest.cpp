@@ -203,3 +203,44 @@ TEST(StartUp, ChainRunsOnceAndLeavesTheEngineStopped)
 
 }  // namespace
 }  // namespace torvane::testing
+
+namespace torvane::testing {
+namespace {
+
+TEST(StartUp, MakesOnePrototypePerObjectCommandTheFactoryKnowsAndCleanKeepsThem)
+{
+    Log log;
+    FakeStage stage;
+    EngineServices services;
+    services.factory = std::make_unique<FakeFactory>(&log);
+    const char* schema = R"(<Torvane><commands>
+        <command name="Cube" category="Models"/>
+        <command name="unknown" category="2D Models"/>
+        <command name="set" category="Actions"/>
+    </commands></Torvane>)";
+    TorvaneEngine engine(stage, schema, {}, {}, std::move(services));
+    engine.OnContextCreated();
+    ASSERT_EQ(engine.objectTypes().objectTypes().size(), 1u);
+    const GameObjectPtr cube = engine.objectTypes().prototype("cube");
+    ASSERT_TRUE(cube);
+    engine.Clean();
+    EXPECT_EQ(engine.objectTypes().prototype("cube"), cube);
+}
+
+TEST(StartUp, BrokenSchemaIsAForcedStartUpError)
+{
+    FakeStage stage;
+    std::vector<std::string> errors;
+    int completions = 0;
+    TorvaneEngine engine(
+        stage, "<Torvane><commands>", [&] { ++completions; },
+        [&](const std::string& message, bool force) { errors.push_back(message + (force ? " forced" : "")); });
+    engine.OnContextCreated();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("command schema"), std::string::npos);
+    EXPECT_NE(errors[0].find("forced"), std::string::npos);
+    EXPECT_EQ(completions, 0);
+}
+
+}  // namespace
+}  // namespace torvane::testing
