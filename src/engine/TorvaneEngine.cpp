@@ -10,6 +10,7 @@
 #include "engine/FPSCounter.hpp"
 #include "engine/IntelliSenseUtils.hpp"
 #include "engine/MyKeyboard.hpp"
+#include "engine/Utils.hpp"
 #include "platform/codec/Guid.hpp"
 #include "engine/ScriptEvent.hpp"
 #include "engine/ScriptGameObject.hpp"
@@ -603,10 +604,7 @@ void TorvaneEngine::OnScriptError(const std::string& message, const std::string&
 {
     std::string text = message;
     if (!raw && services_.xmlScript && services_.xmlScript->debug()) {
-        // Only the text after the last colon is for the player.
-        if (auto colon = text.rfind(':'); colon != std::string::npos) {
-            text = text.substr(colon + 1);
-        }
+        text = Utils::ErrorMessageFormat(text);
     }
     text += GetScriptError(nodeId, line);
     if (onScriptError) {

@@ -180,7 +180,7 @@ TEST(ErrorRoad, ScriptErrorCarriesNodeAndLineAndGoesToTheScriptHookFirst)
     h.script->debugOn = true;
     h.engine->OnScriptError("Error: TypeError: bad thing", "12");
     ASSERT_EQ(h.errors.size(), 1u);
-    EXPECT_EQ(h.errors[0], " bad thing\r\n<cube id=\"12\"/>");
+    EXPECT_EQ(h.errors[0], "bad thing\r\n<cube id=\"12\"/>");
 
     std::string hooked;
     h.engine->onScriptError = [&](const std::string& text) { hooked = text; };
