@@ -65,7 +65,7 @@ TorvaneEngine::TorvaneEngine(Stage& stage, std::string schema, std::function<voi
       events_(stage, [this](const std::exception& error) { reportError(error, false); }),
       animationList_(tweenClock_)
 {
-    // Services made below may already reach the engine.
+    // From here on every class and script reaches this engine through GetEngine.
     gEngine = this;
     FPSCounter::useClock(&stage_.clock());
 }
@@ -1328,6 +1328,14 @@ const js::ClassTable& TorvaneEngine::table()
                         e.SetLevel(a[0].toString(), completion(a[1]), a.size() > 2 ? a[2].toBoolean() : true);
                     })
             .method("IncrementLevel", &E::IncrementLevel)
+            .method("GetSubModel",
+                    [](E&, const Args& a) {
+                        const js::Value mesh = a[0];
+                        const js::Value index(a[1].toInt32());
+                        return mesh.get("getChildAt").isFunction()
+                                   ? mesh.callMethod("getChildAt", std::span<const js::Value>(&index, 1))
+                                   : js::Value::null();
+                    })
             .method("SetObjectGuid",
                     [](E& e, const Args& a) {
                         const GameObjectPtr model = e.bridge_.toObject(a[0].get("model"));
