@@ -102,10 +102,12 @@ void SharedObject::receive(const SharedObjectMessage& message) {
         case SharedObjectEventType::SendMessage:
             // Slots changed before the broadcast are seen before it.
             flush(changes);
+            if (!used_) return;
             if (onMessage_) onMessage_(event.handler, event.args);
             break;
         case SharedObjectEventType::Status:
             flush(changes);
+            if (!used_) return;
             if (onStatus_) onStatus_(event.code, event.level);
             break;
         default:
