@@ -16,7 +16,13 @@ function(torvane_test name)
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;TORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-               TIMEOUT 300)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300)
+  # The environment is set once the tests are discovered: passed through the discovery's
+  # PROPERTIES, a list value keeps only its first entry.
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake
+    "foreach(test IN LISTS ${name}_TESTS)\n"
+    "  set_tests_properties(\"\${test}\" PROPERTIES ENVIRONMENT "
+    "\"SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;TORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}\")\n"
+    "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
 endfunction()

@@ -5,12 +5,15 @@
 #include <numbers>
 #include <sstream>
 #include <stdexcept>
+#include <unordered_set>
 
 #include <spdlog/spdlog.h>
 
 #include "platform/codec/Amf3.hpp"
 #include "platform/codec/Base64.hpp"
 #include "platform/codec/Zlib.hpp"
+#include "platform/js/Conversions.hpp"
+#include "platform/js/ObjectRef.hpp"
 #include "platform/raster/PictureCodec.hpp"
 
 namespace torvane {
@@ -70,42 +73,6 @@ std::string_view ecmaTrimmed(std::string_view text)
     }
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isHexDigit(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-// Whether ECMAScript's ToNumber gives a number other than NaN for a trimmed, non-empty text:
-// StrDecimalLiteral (with Infinity) or HexIntegerLiteral, which takes no sign.
-bool readsAsNumber(std::string_view s)
-{
-    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X'))
-        return std::all_of(s.begin() + 2, s.end(), isHexDigit);
-    if (!s.empty() && (s[0] == '+' || s[0] == '-'))
-        s.remove_prefix(1);
-    if (s == "Infinity")
-        return true;
-    std::size_t i = 0, digits = 0;
-    while (i < s.size() && isDigit(s[i]))
-        ++i, ++digits;
-    if (i < s.size() && s[i] == '.') {
-        ++i;
-        while (i < s.size() && isDigit(s[i]))
-            ++i, ++digits;
-    }
-    if (digits == 0)
-        return false;
-    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-        ++i;
-        if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-            ++i;
-        const std::size_t start = i;
-        while (i < s.size() && isDigit(s[i]))
-            ++i;
-        if (i == start)
-            return false;
-    }
-    return i == s.size();
-}
-
 bool isIllegal(char c)
 {
     return std::find(Utils::illegalChars.begin(), Utils::illegalChars.end(), c) != Utils::illegalChars.end();
@@ -151,8 +118,7 @@ bool Utils::IsNumeric(Text text)
 {
     if (!text)
         return false;
-    const std::string_view t = ecmaTrimmed(*text);
-    return !t.empty() && readsAsNumber(t);
+    return !ecmaTrimmed(*text).empty() && !std::isnan(js::toNumber(*text));
 }
 
 bool Utils::Contains(Text a, Text b)
@@ -373,6 +339,76 @@ void Utils::RemoveDuplicates(std::vector<std::string>& list)
 {
     std::sort(list.begin(), list.end());
     list.erase(std::unique(list.begin(), list.end()), list.end());
+}
+
+// --- script values ----------------------------------------------------------------------
+
+namespace {
+
+// Identity of a script object, for the visited sets that keep a cyclic graph from looping.
+const void* identity(const js::Value& v)
+{
+    return v.isObject() && v.ref() ? v.ref()->object() : nullptr;
+}
+
+void setRecursive(const js::Value& object, std::string_view name, const js::Value& value,
+                  std::unordered_set<const void*>& visited)
+{
+    if (!object.isObject() || !visited.insert(identity(object)).second)
+        return;
+    if (object.has(name))
+        object.set(name, value);
+    if (!object.has("numChildren") || !object.has("getChildAt"))
+        return;
+    const double count = object.get("numChildren").toNumber();
+    for (double i = 0; i < count; ++i) {
+        const js::Value index(i);
+        setRecursive(object.callMethod("getChildAt", std::span(&index, 1)), name, value, visited);
+    }
+}
+
+}  // namespace
+
+js::Value Utils::GetProperty(const js::Value& object, std::string_view name)
+{
+    if (!object.isObject() || !object.has(name))
+        return js::Value::null();
+    return object.get(name);
+}
+
+void Utils::SetTargetPropRecursive(const js::Value& object, std::string_view name, const js::Value& value)
+{
+    std::unordered_set<const void*> visited;
+    setRecursive(object, name, value, visited);
+}
+
+js::Value Utils::GetTargetPropRecursive(const js::Value& object, std::string_view name)
+{
+    std::unordered_set<const void*> visited;
+    for (js::Value at = object; at.isObject() && visited.insert(identity(at)).second; at = at.get("parent")) {
+        js::Value found = at.get(name);
+        if (!found.isNullish())
+            return found;
+    }
+    return js::Value::null();
+}
+
+bool Utils::GetTargetBoolRecursive(const js::Value& object, std::string_view name)
+{
+    std::unordered_set<const void*> visited;
+    for (js::Value at = object; at.isObject() && visited.insert(identity(at)).second; at = at.get("parent")) {
+        const js::Value flag = at.get(name);
+        if (flag.isBoolean() && flag.toBoolean())
+            return true;
+    }
+    return false;
+}
+
+bool Utils::CheckTolerance(const js::Value& a, const js::Value& b, double tolerance)
+{
+    if (a.isNumber())
+        return std::abs(a.toNumber() - b.toNumber()) <= tolerance;
+    return a.same(b);
 }
 
 // --- numbers and angles -----------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include <pugixml.hpp>
 
 #include "platform/codec/AmfValue.hpp"
+#include "platform/js/Value.hpp"
 #include "platform/raster/Picture.hpp"
 #include "platform/raster/PictureScaler.hpp"
 
@@ -36,6 +37,7 @@ public:
 
     // Text and names.
     static bool IsNullOrEmpty(Text text, Trim trim = Trim::No);
+    // Reads as a number by the script's own rules: " 12 ", "1e3" and "0x1A" do; "1,5" does not.
     static bool IsNumeric(Text text);
     static bool Contains(Text a, Text b);
     static std::string Ucfirst(std::string_view text, std::string_view joiner = " ");
@@ -48,6 +50,7 @@ public:
     // codec::DecodeError for text that is not Base64.
     static std::string StringCompress(std::string_view text);
     static std::string StringDeCompress(std::string_view text);
+    // From the last full stop on, lower-cased: "a.JPG" gives ".jpg".
     static std::string GetFileNameExt(std::string_view fileName);
     static std::string RemovefileNameExt(std::string_view fileName);
 
@@ -83,6 +86,16 @@ public:
         return std::nullopt;
     }
     static void RemoveDuplicates(std::vector<std::string>& list);
+
+    // Script values. Children are what `numChildren` and `getChildAt` offer; ancestors are
+    // the `parent` chain. A chain or tree that leads back to an object already visited stops
+    // there.
+    static bool IsNumericType(const js::Value& value) { return value.isNumber(); }
+    static js::Value GetProperty(const js::Value& object, std::string_view name);
+    static void SetTargetPropRecursive(const js::Value& object, std::string_view name, const js::Value& value);
+    static js::Value GetTargetPropRecursive(const js::Value& object, std::string_view name);
+    static bool GetTargetBoolRecursive(const js::Value& object, std::string_view name);
+    static bool CheckTolerance(const js::Value& a, const js::Value& b, double tolerance);
 
     // Numbers and angles (degrees).
     static double Round2(double number, int decimals = 2);

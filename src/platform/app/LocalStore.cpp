@@ -38,7 +38,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<LocalStore> LocalStore::open(const std::filesystem::path& path) {
+std::unique_ptr<LocalStore> LocalStore::open(const std::filesystem::path& path, int busyTimeoutMs) {
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
@@ -46,7 +46,7 @@ std::unique_ptr<LocalStore> LocalStore::open(const std::filesystem::path& path) 
         sqlite3_close(db);
         throw LocalStoreError("Cannot open the local store " + path.string() + ": " + message);
     }
-    sqlite3_busy_timeout(db, 1000);
+    sqlite3_busy_timeout(db, busyTimeoutMs);
     char* error = nullptr;
     if (sqlite3_exec(db,
                      "CREATE TABLE IF NOT EXISTS store (record TEXT NOT NULL, key TEXT NOT NULL, value TEXT NOT NULL,"

@@ -23,8 +23,9 @@ public:
 // before it returns.
 class LocalStore {
 public:
-    // Opens (creating when needed) the database at `path`; throws LocalStoreError.
-    static std::unique_ptr<LocalStore> open(const std::filesystem::path& path);
+    // Opens (creating when needed) the database at `path`; throws LocalStoreError. A write
+    // waits up to `busyTimeoutMs` for another holder of the file before it fails.
+    static std::unique_ptr<LocalStore> open(const std::filesystem::path& path, int busyTimeoutMs = 1000);
     // The store's file in SDL's per-user data folder for this game.
     static std::filesystem::path defaultPath(const std::string& gameName);
     ~LocalStore();

@@ -66,7 +66,6 @@ std::unique_ptr<Stage> Stage::create(const StageOptions& options) {
 }
 
 Stage::~Stage() {
-    if (loop_ != nullptr) loop_->setEventPump({});
     if (accelerometer_ != nullptr) SDL_SensorClose(static_cast<SDL_Sensor*>(accelerometer_));
     if (context_ != nullptr) SDL_GL_DeleteContext(context_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -140,7 +139,9 @@ void Stage::swap() { SDL_GL_SwapWindow(window_); }
 void Stage::attach(EventLoop& loop) {
     loop_ = &loop;
     loop.setFrameRate(frameRate_);
-    loop.setEventPump([this](double maxWaitMs) { pumpEvents(maxWaitMs); });
+    loop.setEventPump([weak = std::weak_ptr<Stage*>(self_)](double maxWaitMs) {
+        if (auto self = weak.lock()) (*self)->pumpEvents(maxWaitMs);
+    });
     input_.setErrorSink([&loop](std::exception_ptr e) { loop.reportUncaught(e); });
 }
 

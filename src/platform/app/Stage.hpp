@@ -71,6 +71,7 @@ public:
     DeviceProfile& profile() { return profile_; }
 
     // Makes the loop read this stage's events, pace frames at its rate and quit on close.
+    // Either may be destroyed first: a loop that outlives its stage just stops reading events.
     void attach(EventLoop& loop);
     // Replaces the default reaction to a window close (quitting the attached loop).
     void setCloseHandler(std::function<void()> fn) { closeHandler_ = std::move(fn); }
@@ -98,6 +99,8 @@ private:
     InputTranslator translator_;
     Input input_;
     EventLoop* loop_ = nullptr;
+    // The loop's pump holds this weakly, so it never calls into a destroyed stage.
+    std::shared_ptr<Stage*> self_ = std::make_shared<Stage*>(this);
     std::function<void()> closeHandler_;
 };
 

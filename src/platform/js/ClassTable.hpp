@@ -76,7 +76,8 @@ public:
     bool isA(const ClassTable& other) const;  // this table or one of its bases
 
     // By name from C++ (tweens, network records). Reading a missing or write-only member gives
-    // undefined; writing a missing or read-only one changes nothing and answers false.
+    // undefined; writing a missing or read-only one changes nothing and answers false. What the
+    // getter or setter throws reaches the caller.
     Value getProperty(ScriptObject& object, std::string_view name) const;
     bool setProperty(ScriptObject& object, std::string_view name, const Value& value) const;
 

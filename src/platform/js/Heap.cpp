@@ -227,16 +227,19 @@ Value Heap::registerClass(const ClassTable& table) {
     Value constructor = makeFunction(name, [name](const CallArgs&) -> Value {
         throw ScriptError("TypeError", name + " objects are made by the engine");
     });
-    const Value proto = prototype(table);
+    // A script may have frozen the prototype by now, so linking the two is protected.
     push(constructor);
-    duk_push_string(ctx_, "prototype");
-    push(proto);
-    duk_def_prop(ctx_, -3, DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_FORCE);
-    duk_pop(ctx_);
-    push(proto);
-    duk_push_string(ctx_, "constructor");
-    push(constructor);
-    duk_def_prop(ctx_, -3, DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_SET_WRITABLE | DUK_DEFPROP_SET_CONFIGURABLE);
+    push(prototype(table));
+    auto link = [](duk_context* c, duk_idx_t base) -> duk_ret_t {
+        duk_push_string(c, "prototype");
+        duk_dup(c, base + 1);
+        duk_def_prop(c, base, DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_FORCE);
+        duk_push_string(c, "constructor");
+        duk_dup(c, base);
+        duk_def_prop(c, base + 1, DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_SET_WRITABLE | DUK_DEFPROP_SET_CONFIGURABLE);
+        return 0;
+    };
+    if (!protect(2, link)) throw popError();
     duk_pop(ctx_);
     defineGlobal(name, constructor);
     classes_.emplace(&table, constructor);

@@ -12,6 +12,9 @@ Value::Value() = default;
 Value::Value(bool b) : type_(Type::Boolean), bool_(b) {}
 Value::Value(double n) : type_(Type::Number), number_(n) {}
 Value::Value(int n) : type_(Type::Number), number_(n) {}
+Value::Value(std::uint32_t n) : type_(Type::Number), number_(n) {}
+Value::Value(std::int64_t n) : type_(Type::Number), number_(static_cast<double>(n)) {}
+Value::Value(std::uint64_t n) : type_(Type::Number), number_(static_cast<double>(n)) {}
 Value::Value(const char* s) : type_(Type::String), string_(s ? s : "") {}
 Value::Value(std::string s) : type_(Type::String), string_(std::move(s)) {}
 Value::Value(std::string_view s) : type_(Type::String), string_(s) {}

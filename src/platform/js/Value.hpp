@@ -24,6 +24,9 @@ public:
     Value(bool b);
     Value(double n);
     Value(int n);
+    Value(std::uint32_t n);
+    Value(std::int64_t n);   // numbers beyond 2^53 round, as in script
+    Value(std::uint64_t n);
     Value(const char* s);
     Value(std::string s);
     Value(std::string_view s);
@@ -48,7 +51,8 @@ public:
     std::int32_t toInt32() const;
     std::uint32_t toUint32() const;
 
-    // Object members. On a non-object these read undefined / do nothing / answer false.
+    // Object members. On a non-object these read undefined / do nothing / answer false. Writes
+    // are strict: writing a read-only member throws ScriptError.
     Value get(std::string_view key) const;
     Value get(std::uint32_t index) const;
     void set(std::string_view key, const Value& value) const;

@@ -51,7 +51,7 @@ public:
 
     void setSkin(Skin* skin) { skin_ = skin; }
     Skin* skin() const { return skin_; }
-    // The owner that reports name; this layer never reads it.
+    // A pointer back to the owner (the script object); this layer never reads it.
     void setUser(void* user) { user_ = user; }
     void* user() const { return user_; }
 

@@ -11,6 +11,7 @@
 
 #include "platform/physics/Collider.hpp"
 #include "platform/physics/Units.hpp"
+#include "platform/physics/Vehicle.hpp"
 
 namespace torvane::physics {
 
@@ -61,6 +62,10 @@ PhysicsWorld::PhysicsWorld()
 
 PhysicsWorld::~PhysicsWorld()
 {
+    for (auto& [id, vehicle] : vehicles_) {
+        vehicle->removeFromWorld();
+        vehicle->worldGone();
+    }
     for (auto& [id, collider] : colliders_) {
         collider->removeFromWorld();
         collider->worldGone();
@@ -76,6 +81,19 @@ std::uint64_t PhysicsWorld::enlist(Collider& collider)
 
 void PhysicsWorld::delist(std::uint64_t id) { colliders_.erase(id); }
 
+std::uint64_t PhysicsWorld::enlist(Vehicle& vehicle)
+{
+    const std::uint64_t id = nextId_++;
+    vehicles_.emplace(id, &vehicle);
+    return id;
+}
+
+void PhysicsWorld::delist(const Vehicle& vehicle) { vehicles_.erase(vehicle.id_); }
+
+bool PhysicsWorld::owns(const Collider& collider) const { return find(collider.id_) == &collider; }
+
+std::uint64_t PhysicsWorld::idOf(const Collider& collider) const { return collider.id_; }
+
 Collider* PhysicsWorld::find(std::uint64_t id) const
 {
     const auto found = colliders_.find(id);
@@ -84,6 +102,10 @@ Collider* PhysicsWorld::find(std::uint64_t id) const
 
 int PhysicsWorld::step(double elapsedSeconds)
 {
+    // A vehicle whose chassis is gone must not reach it in the step.
+    for (auto& [id, vehicle] : vehicles_)
+        if (vehicle->inWorld() && !vehicle->chassisAlive())
+            vehicle->removeFromWorld();
     int steps = 0;
     if (std::isfinite(elapsedSeconds) && elapsedSeconds > 0)
         // Bullet counts the steps the time was worth, not the ones it took.
@@ -104,6 +126,12 @@ void PhysicsWorld::moveSkins()
     for (std::uint64_t id : moving)
         if (Collider* collider = find(id); collider && collider->skin())
             collider->skin()->applyPose(collider->pose());
+    std::vector<std::uint64_t> cars;
+    for (const auto& [id, vehicle] : vehicles_)
+        cars.push_back(id);
+    for (std::uint64_t id : cars)
+        if (const auto found = vehicles_.find(id); found != vehicles_.end())
+            found->second->moveWheels();
 }
 
 void PhysicsWorld::report()
@@ -144,10 +172,16 @@ void PhysicsWorld::report()
         }
     }
 
-    // Handlers are copied before the call: one may destroy its own object.
-    auto tell = [this](std::uint64_t to, std::uint64_t about) {
-        Collider* receiver = find(to);
-        Collider* other = find(about);
+    // An earlier handler may have destroyed an object or taken it out of the world (back to
+    // a pool); neither is reported. Handlers are copied before the call: one may destroy its
+    // own object.
+    auto present = [this](std::uint64_t id) {
+        Collider* collider = find(id);
+        return collider && collider->inWorld() ? collider : nullptr;
+    };
+    auto tell = [&](std::uint64_t to, std::uint64_t about) {
+        Collider* receiver = present(to);
+        Collider* other = present(about);
         if (receiver && other && receiver->onContact_) {
             const Collider::ContactHandler handler = receiver->onContact_;
             handler(*other);
@@ -158,8 +192,8 @@ void PhysicsWorld::report()
         tell(b, a);
     }
     for (PendingHit& pending : hits) {
-        Collider* caster = find(pending.caster);
-        pending.hit.other = find(pending.other);
+        Collider* caster = present(pending.caster);
+        pending.hit.other = present(pending.other);
         if (caster && pending.hit.other && caster->onRayHit_) {
             const Collider::RayHitHandler handler = caster->onRayHit_;
             handler(pending.hit);

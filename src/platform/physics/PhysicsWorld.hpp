@@ -16,6 +16,7 @@ class btGhostPairCallback;
 namespace torvane::physics {
 
 class Collider;
+class Vehicle;
 
 // The dynamics world: a dynamic-tree broadphase, gravity (0, -10, 0) in physics units, and
 // fixed sub-steps of 1/60 s. Every step ends by moving the skins, then reporting contacts and
@@ -41,15 +42,21 @@ public:
     int step(double elapsedSeconds);
 
     std::size_t objectCount() const { return colliders_.size(); }
+    // Whether the object was made over this world and still exists.
+    bool owns(const Collider& collider) const;
 
     btDiscreteDynamicsWorld& native() { return *world_; }
 
 private:
     friend class Collider;
+    friend class Vehicle;
 
     std::uint64_t enlist(Collider& collider);
     void delist(std::uint64_t id);
+    std::uint64_t enlist(Vehicle& vehicle);
+    void delist(const Vehicle& vehicle);
     Collider* find(std::uint64_t id) const;
+    std::uint64_t idOf(const Collider& collider) const;
     void moveSkins();
     void report();
 
@@ -62,6 +69,7 @@ private:
     // Every live object made over this world, by an id never used twice, so reports reach
     // only objects that still exist.
     std::map<std::uint64_t, Collider*> colliders_;
+    std::map<std::uint64_t, Vehicle*> vehicles_;
     std::uint64_t nextId_ = 1;
 };
 

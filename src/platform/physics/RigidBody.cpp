@@ -95,27 +95,29 @@ void RigidBody::setMass(float mass)
 {
     if (!std::isfinite(mass) || mass < 0 || mass == mass_)
         return;
+    const bool wasStatic = isStatic();
     mass_ = mass;
-    applyMass();
-}
-
-void RigidBody::applyMass()
-{
     // Bullet files static and dynamic bodies in different broadphase groups, so a change of
     // kind goes through leaving and joining the world.
-    const bool wasIn = inWorld_;
-    removeFromWorld();
-    const btVector3 acceleration = body_->getGravity();
-    body_->setMassProps(mass_, inertiaOf(*body_->getCollisionShape(), mass_));
-    body_->updateInertiaTensor();
-    body_->setGravity(acceleration);  // Bullet keeps gravity as a force, which depends on the mass
+    const bool rejoin = inWorld_ && wasStatic != isStatic();
+    if (rejoin)
+        removeFromWorld();
+    applyMass();
     if (isStatic()) {
         body_->setLinearVelocity(btVector3(0, 0, 0));
         body_->setAngularVelocity(btVector3(0, 0, 0));
     }
-    body_->forceActivationState(DISABLE_DEACTIVATION);
-    if (wasIn)
+    if (rejoin)
         addToWorld();
+}
+
+void RigidBody::applyMass()
+{
+    const btVector3 acceleration = body_->getGravity();
+    body_->setMassProps(mass_, inertiaOf(*body_->getCollisionShape(), mass_));
+    body_->updateInertiaTensor();
+    body_->setGravity(acceleration);  // Bullet keeps gravity as a force, which depends on the mass
+    body_->forceActivationState(DISABLE_DEACTIVATION);
 }
 
 void RigidBody::setScale(const glm::vec3& scale)
@@ -124,6 +126,8 @@ void RigidBody::setScale(const glm::vec3& scale)
         return;
     shape()->setScale(scale);
     applyMass();  // the inertia follows the size
+    if (inWorld_)
+        world_->native().updateSingleAabb(body_);
 }
 
 glm::vec3 RigidBody::scale() const { return shape()->scale(); }

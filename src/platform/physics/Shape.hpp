@@ -74,7 +74,8 @@ public:
                   const glm::vec3& rotationDegrees = {});
     std::size_t childCount() const { return children_.size(); }
 
-    // Non-finite scales are ignored; each axis is kept at least kMinScale in magnitude.
+    // Non-finite scales are ignored; each axis is kept at least kMinScale in magnitude, and
+    // signs are dropped (Bullet does not mirror shapes).
     static constexpr float kMinScale = 1e-4f;
     void setScale(const glm::vec3& scale);
     glm::vec3 scale() const { return scale_; }

@@ -1,6 +1,7 @@
 #include "platform/scene3d/Renderer.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include <glm/geometric.hpp>
@@ -8,6 +9,11 @@
 #include <glm/matrix.hpp>
 #include <spdlog/spdlog.h>
 
+#include "platform/gfx/Buffer.hpp"
+#include "platform/gfx/GfxError.hpp"
+#include "platform/gfx/Texture.hpp"
+#include "platform/gfx/VertexArray.hpp"
+#include "platform/raster/Picture.hpp"
 #include "platform/scene3d/DefaultMaterial.hpp"
 #include "platform/scene3d/DirectionalLight.hpp"
 #include "platform/scene3d/PointLight.hpp"
@@ -103,88 +109,71 @@ glm::vec3 rgb(std::uint32_t c)
             static_cast<float>(c & 0xFF) / 255.0f};
 }
 
-// GPU copy of a sub-geometry.
+// GPU copy of a sub-geometry. The buffers are declared first so the array that refers to them
+// goes before them.
 class GeometrySlot : public GpuSlot {
 public:
     GeometrySlot()
     {
-        glGenVertexArrays(1, &vao);
-        glGenBuffers(4, buffers);
+        array.addAttribute({0, &positions, 3});
+        array.addAttribute({1, &normals, 3});
+        array.addAttribute({2, &uvs, 2});
+        array.setIndices(&indices);
     }
-    ~GeometrySlot() override
-    {
-        glDeleteBuffers(4, buffers);
-        glDeleteVertexArrays(1, &vao);
-    }
+
     void upload(const SubGeometry& g)
     {
-        glBindVertexArray(vao);
-        const auto attribute = [&](int index, const std::vector<float>& data, int size, std::size_t wanted) {
-            glBindBuffer(GL_ARRAY_BUFFER, buffers[index]);
-            if (data.size() == wanted) {
-                glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
-            } else {
-                // Missing or short data reads as zeros rather than past the end.
-                const std::vector<float> zeros(wanted, 0.0f);
-                glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(zeros.size() * sizeof(float)), zeros.data(), GL_STATIC_DRAW);
-            }
-            glEnableVertexAttribArray(static_cast<GLuint>(index));
-            glVertexAttribPointer(static_cast<GLuint>(index), size, GL_FLOAT, GL_FALSE, 0, nullptr);
-        };
         const std::size_t n = g.vertexCount();
-        attribute(0, g.positions(), 3, n * 3);
-        attribute(1, g.normals(), 3, n * 3);
-        attribute(2, g.uvs(), 2, n * 2);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[3]);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.indices().size() * sizeof(std::uint32_t)),
-                     g.indices().data(), GL_STATIC_DRAW);
-        glBindVertexArray(0);
-        count = static_cast<GLsizei>(g.indices().size());
+        // Missing or short attribute data reads as zeros rather than past the end.
+        const auto fill = [&](gfx::Buffer& buffer, const std::vector<float>& data, std::size_t wanted) {
+            if (data.size() == wanted) {
+                buffer.setData(data);
+            } else {
+                buffer.setData(std::vector<float>(wanted, 0.0f));
+            }
+        };
+        fill(positions, g.positions(), n * 3);
+        fill(normals, g.normals(), n * 3);
+        fill(uvs, g.uvs(), n * 2);
+        indices.setData(g.indices());
+        count = static_cast<int>(g.indices().size());
         version = g.version();
     }
 
-    GLuint vao = 0;
-    GLuint buffers[4] = {};
-    GLsizei count = 0;
+    gfx::Buffer positions{gfx::BufferKind::Vertex};
+    gfx::Buffer normals{gfx::BufferKind::Vertex};
+    gfx::Buffer uvs{gfx::BufferKind::Vertex};
+    gfx::Buffer indices{gfx::BufferKind::Index};
+    gfx::VertexArray array;
+    int count = 0;
     std::uint64_t version = 0;
+
 };
 
-// GPU copy of a picture.
+// GPU copy of a picture. Filtering and wrapping come from the material's sampler, since
+// materials share pictures; the texture only carries mipmaps once any material has asked.
 class TextureSlot : public GpuSlot {
 public:
-    TextureSlot() { glGenTextures(1, &id); }
-    ~TextureSlot() override { glDeleteTextures(1, &id); }
     void upload(const Texture& t, bool mipmaps)
     {
-        glBindTexture(GL_TEXTURE_2D, id);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t.pixels().data());
-        if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+        raster::Picture picture(t.width(), t.height());
+        std::copy(t.pixels().begin(), t.pixels().end(), picture.bytes().begin());
+        gfx::TextureOptions options;
+        options.mipmaps = mipmaps ? gfx::Mipmaps::Yes : gfx::Mipmaps::No;
+        if (!texture) {
+            texture = std::make_unique<gfx::Texture>(std::move(picture), options);
+        } else {
+            texture->setPicture(std::move(picture));
+            texture->setOptions(options);
+        }
         hasMipmaps = mipmaps;
         version = t.version();
     }
 
-    GLuint id = 0;
+    std::unique_ptr<gfx::Texture> texture;
     std::uint64_t version = 0;
     bool hasMipmaps = false;
 };
-
-GLuint compile(GLenum kind, const char* source, std::string& error)
-{
-    const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        error = log;
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
 
 }  // namespace
 
@@ -201,11 +190,28 @@ struct Renderer::DrawItem {
     float depth;  // along the camera's forward axis, for sorting blended surfaces
 };
 
-Renderer::Renderer() = default;
+namespace {
+std::uint64_t lastContext = 0;
+}
+
+Renderer::Renderer(gfx::Device& device) : device_(device), context_(++lastContext) {}
+
+template <class Slot>
+Slot& Renderer::slotOf(std::unique_ptr<GpuSlot>& slot)
+{
+    if (slot && slot->context != context_) {
+        // Deleting its names now could free objects of the live context that share the numbers.
+        [[maybe_unused]] GpuSlot* abandoned = slot.release();
+    }
+    if (!slot) {
+        slot = std::make_unique<Slot>();
+        slot->context = context_;
+    }
+    return static_cast<Slot&>(*slot);
+}
 
 Renderer::~Renderer()
 {
-    if (program_) glDeleteProgram(program_);
     for (GLuint s : samplers_)
         if (s) glDeleteSamplers(1, &s);
 }
@@ -215,37 +221,20 @@ bool Renderer::ensureProgram()
     if (program_) return true;
     if (tried_) return false;
     tried_ = true;
-    const GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader, error_);
-    const GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, kFragmentShader, error_) : 0;
-    if (!vs || !fs) {
-        if (vs) glDeleteShader(vs);
-        spdlog::error("scene3d: shader did not compile: {}", error_);
+    try {
+        program_ = std::make_unique<gfx::Program>(kVertexShader, kFragmentShader);
+    } catch (const gfx::GfxError& e) {
+        error_ = e.what();
+        spdlog::error("scene3d: shading program did not build: {}", error_);
         return false;
     }
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetProgramInfoLog(program, sizeof log, nullptr, log);
-        error_ = log;
-        glDeleteProgram(program);
-        spdlog::error("scene3d: shader did not link: {}", error_);
-        return false;
-    }
-    program_ = program;
-    const auto at = [&](const char* name) { return glGetUniformLocation(program_, name); };
+    const auto at = [&](const char* name) { return program_->uniformLocation(name); };
     uniforms_ = std::make_unique<Uniforms>(Uniforms{
         at("u_model"), at("u_viewProjection"), at("u_normalMatrix"), at("u_uvTransform"), at("u_color"),
         at("u_useTexture"), at("u_texture"), at("u_alphaThreshold"), at("u_lit"), at("u_ambient"), at("u_specular"),
-        at("u_gloss"), at("u_cameraPosition"), at("u_directionalCount"), at("u_directionalDirection"),
-        at("u_directionalDiffuse"), at("u_directionalSpecular"), at("u_pointCount"), at("u_pointPosition"),
-        at("u_pointDiffuse"), at("u_pointSpecular"), at("u_pointRange")});
+        at("u_gloss"), at("u_cameraPosition"), at("u_directionalCount"), at("u_directionalDirection[0]"),
+        at("u_directionalDiffuse[0]"), at("u_directionalSpecular[0]"), at("u_pointCount"), at("u_pointPosition[0]"),
+        at("u_pointDiffuse[0]"), at("u_pointSpecular[0]"), at("u_pointRange[0]")});
     return true;
 }
 
@@ -266,14 +255,13 @@ GLuint Renderer::sampler(const Material& m)
     return s;
 }
 
-void Renderer::render(Node& scene, const Camera& camera, int viewportX, int viewportY, int viewportWidth,
-                      int viewportHeight)
+void Renderer::render(Node& scene, const Camera& camera, const gfx::Rect& viewport)
 {
-    if (viewportWidth <= 0 || viewportHeight <= 0 || !ensureProgram()) return;
+    if (viewport.width <= 0 || viewport.height <= 0 || !ensureProgram()) return;
 
-    const glm::mat4 cameraTransform = camera.sceneTransform();
+    const glm::mat4 cameraTransform = camera.scenePose();
     const glm::vec3 cameraPosition(cameraTransform[3]);
-    const glm::vec3 cameraForward = glm::normalize(glm::vec3(cameraTransform[2]));
+    const glm::vec3 cameraForward(cameraTransform[2]);
     const glm::mat4 viewProjection = camera.viewProjection();
 
     std::vector<DrawItem> opaque, blended;
@@ -295,53 +283,46 @@ void Renderer::render(Node& scene, const Camera& camera, int viewportX, int view
     collect(collect, scene, glm::mat4(1.0f));
     std::stable_sort(blended.begin(), blended.end(), [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
 
-    GLint savedViewport[4];
-    glGetIntegerv(GL_VIEWPORT, savedViewport);
-    glViewport(viewportX, viewportY, viewportWidth, viewportHeight);
-    glUseProgram(program_);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
+    device_.setViewport(viewport);
+    program_->use();
+    device_.setDepth(gfx::DepthTest::LessEqual, gfx::DepthWrite::Yes);
     glFrontFace(GL_CW);  // faces wind clockwise as seen from the front
-    glCullFace(GL_BACK);
     glActiveTexture(GL_TEXTURE0);
     glUniform1i(uniforms_->texture, 0);
     glUniformMatrix4fv(uniforms_->viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
     glUniform3fv(uniforms_->cameraPosition, 1, glm::value_ptr(cameraPosition));
 
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
+    device_.setBlend(gfx::Blend::Off);
     for (const auto& item : opaque) draw(item);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
+    // Blended surfaces test depth against the opaque ones but do not hide each other.
+    device_.setBlend(gfx::Blend::Alpha);
+    device_.setDepth(gfx::DepthTest::LessEqual, gfx::DepthWrite::No);
     for (const auto& item : blended) draw(item);
 
     // Leave the state the 2D layers expect.
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
+    device_.setDepth(gfx::DepthTest::Off, gfx::DepthWrite::Yes);
+    device_.setBlend(gfx::Blend::Off);
+    device_.setCull(gfx::Cull::None);
     glFrontFace(GL_CCW);
-    glBindVertexArray(0);
+    gfx::VertexArray::unbind();
     glBindSampler(0, 0);
     glUseProgram(0);
-    glViewport(savedViewport[0], savedViewport[1], savedViewport[2], savedViewport[3]);
+    device_.resetViewport();
 }
 
 void Renderer::draw(const DrawItem& item)
 {
     SubGeometry& g = *item.sub->subGeometry();
-    auto* slot = dynamic_cast<GeometrySlot*>(g.gpuSlot().get());
-    if (!slot) {
-        g.gpuSlot() = std::make_unique<GeometrySlot>();
-        slot = static_cast<GeometrySlot*>(g.gpuSlot().get());
-    }
-    if (slot->version != g.version()) slot->upload(g);
+    auto& slot = slotOf<GeometrySlot>(g.gpuSlot());
+    if (slot.version != g.version()) slot.upload(g);
 
     const Material& m = *item.material;
     const Uniforms& u = *uniforms_;
     glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(item.model));
-    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
+    // A zero scale leaves no inverse; the plain matrix still points flattened normals the right way.
+    const glm::mat3 linear(item.model);
+    const glm::mat3 normalMatrix =
+        std::fabs(glm::determinant(linear)) > 1e-12f ? glm::transpose(glm::inverse(linear)) : linear;
     glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
     const glm::vec2 offset = m.animateUVs() ? item.sub->uvOffset() : glm::vec2(0.0f);
     glUniform4f(u.uvTransform, item.sub->uvScale().x, item.sub->uvScale().y, offset.x, offset.y);
@@ -351,13 +332,9 @@ void Renderer::draw(const DrawItem& item)
     const std::shared_ptr<Texture> texture = m.texture();
     glUniform1i(u.useTexture, texture ? 1 : 0);
     if (texture) {
-        auto* t = dynamic_cast<TextureSlot*>(texture->gpuSlot().get());
-        if (!t) {
-            texture->gpuSlot() = std::make_unique<TextureSlot>();
-            t = static_cast<TextureSlot*>(texture->gpuSlot().get());
-        }
-        if (t->version != texture->version() || (m.mipmap() && !t->hasMipmaps)) t->upload(*texture, m.mipmap() || t->hasMipmaps);
-        glBindTexture(GL_TEXTURE_2D, t->id);
+        auto& t = slotOf<TextureSlot>(texture->gpuSlot());
+        if (t.version != texture->version() || (m.mipmap() && !t.hasMipmaps)) t.upload(*texture, m.mipmap() || t.hasMipmaps);
+        t.texture->bind(0);
         glBindSampler(0, sampler(m));
     }
 
@@ -403,13 +380,9 @@ void Renderer::draw(const DrawItem& item)
         }
     }
 
-    if (m.bothSides()) {
-        glDisable(GL_CULL_FACE);
-    } else {
-        glEnable(GL_CULL_FACE);
-    }
-    glBindVertexArray(slot->vao);
-    glDrawElements(GL_TRIANGLES, slot->count, GL_UNSIGNED_INT, nullptr);
+    device_.setCull(m.bothSides() ? gfx::Cull::None : gfx::Cull::Back);
+    slot.array.bind();
+    device_.drawIndexed(gfx::Primitive::Triangles, slot.count, GL_UNSIGNED_INT);
 }
 
 }  // namespace torvane::scene3d

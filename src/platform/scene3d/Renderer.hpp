@@ -6,24 +6,28 @@
 
 #include <GLES3/gl3.h>
 
+#include "platform/gfx/Device.hpp"
+#include "platform/gfx/Program.hpp"
 #include "platform/scene3d/Camera.hpp"
 #include "platform/scene3d/Mesh.hpp"
 
 namespace torvane::scene3d {
 
-// Draws a scene tree through a camera with GLES3 into whatever framebuffer is bound. It makes no
-// clear and no present: the frame around it does both. Needs a current GL context from
-// construction to destruction; GPU copies of geometry and pictures are made on first draw.
+// Draws a scene tree through a camera on the GPU device into whatever surface is bound. It makes
+// no clear and no present: the frame around it does both. Lives while the device's context does;
+// GPU copies of geometry and pictures are made on first draw and go with their CPU data. One
+// renderer at a time: a new one means the old context is gone, so copies made by an earlier
+// renderer are abandoned (their GL names belong to a dead context) and made again.
 class Renderer {
 public:
-    Renderer();
+    explicit Renderer(gfx::Device& device);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // The viewport is in framebuffer pixels, origin bottom left (GL's own).
-    void render(Node& scene, const Camera& camera, int viewportX, int viewportY, int viewportWidth,
-                int viewportHeight);
+    gfx::Device& device() const { return device_; }
+    // The viewport is in surface pixels, origin bottom left (GL's own).
+    void render(Node& scene, const Camera& camera, const gfx::Rect& viewport);
 
     // Empty unless the shading program failed to build (the renderer then draws nothing).
     const std::string& error() const { return error_; }
@@ -35,8 +39,12 @@ private:
     bool ensureProgram();
     void draw(const DrawItem& item);
     GLuint sampler(const Material& m);
+    template <class Slot>
+    Slot& slotOf(std::unique_ptr<GpuSlot>& slot);
 
-    GLuint program_ = 0;
+    gfx::Device& device_;
+    std::uint64_t context_;
+    std::unique_ptr<gfx::Program> program_;
     std::unique_ptr<Uniforms> uniforms_;
     std::array<GLuint, 8> samplers_{};
     std::string error_;

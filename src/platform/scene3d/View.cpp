@@ -51,16 +51,18 @@ void View::updateAspect()
     if (rect_.width > 0 && rect_.height > 0) camera_->lens()->setAspectRatio(rect_.width / rect_.height);
 }
 
-void View::render()
+void View::render(gfx::Device& device)
 {
+    if (device.surfaceWidth() != surfaceWidth_ || device.surfaceHeight() != surfaceHeight_)
+        setSurfaceSize(device.surfaceWidth(), device.surfaceHeight());
     if (rect_.width <= 0 || rect_.height <= 0) return;
-    if (!renderer_) renderer_ = std::make_unique<Renderer>();
+    if (!renderer_ || &renderer_->device() != &device) renderer_ = std::make_unique<Renderer>(device);
     updateAspect();
     // GL counts rows from the bottom of the surface.
     const int height = static_cast<int>(std::lround(rect_.height));
     const int bottom = surfaceHeight_ - static_cast<int>(std::lround(rect_.y)) - height;
-    renderer_->render(*scene_, *camera_, static_cast<int>(std::lround(rect_.x)), bottom,
-                      static_cast<int>(std::lround(rect_.width)), height);
+    renderer_->render(*scene_, *camera_, {static_cast<int>(std::lround(rect_.x)), bottom,
+                                          static_cast<int>(std::lround(rect_.width)), height});
 }
 
 std::string View::renderError() const
@@ -88,7 +90,7 @@ glm::vec3 View::unproject(const glm::vec2& screen, float depth) const
     const auto& lens = *camera_->lens();
     const float halfHeight = std::tan(glm::radians(lens.fieldOfView()) / 2.0f);
     const glm::vec3 inView(ndc.x * halfHeight * lens.aspectRatio() * depth, ndc.y * halfHeight * depth, depth);
-    return glm::vec3(camera_->sceneTransform() * glm::vec4(inView, 1.0f));
+    return glm::vec3(camera_->scenePose() * glm::vec4(inView, 1.0f));
 }
 
 std::optional<PickHit> View::pickAt(const glm::vec2& screen) const

@@ -6,6 +6,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include "platform/gfx/Device.hpp"
 #include "platform/scene3d/Camera.hpp"
 #include "platform/scene3d/RayPicker.hpp"
 
@@ -34,12 +35,13 @@ public:
     void setCamera(std::shared_ptr<Camera> camera);
 
     // The surface the view draws into; the rectangle follows it until setRect is called.
+    // render() takes the size from the device as well.
     void setSurfaceSize(int width, int height);
     void setRect(const Rect& rect);
     const Rect& rect() const { return rect_; }
 
-    // Draws into the bound framebuffer (needs a current GL context). No clear, no present.
-    void render();
+    // Draws into the device's surface. No clear, no present: the frame does both.
+    void render(gfx::Device& device);
     // Empty unless rendering is impossible (the shading program did not build).
     std::string renderError() const;
 

@@ -122,6 +122,7 @@ TEST_F(ClassTableTest, ReadOnlyAndWriteOnlyMembers) {
     EXPECT_TRUE(run("box.texture === undefined").toBoolean());
     EXPECT_THROW(run("(function () { 'use strict'; box.guid = 'x'; })()"), ScriptError);
     EXPECT_FALSE(run("box.hasOwnProperty('guid')").toBoolean());  // no expando shadows it
+    EXPECT_THROW(box.wrapper(heap).set("guid", Value("x")), ScriptError);
 }
 
 TEST_F(ClassTableTest, ExpandosOnWrappersStillWork) {

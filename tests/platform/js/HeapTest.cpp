@@ -155,6 +155,14 @@ TEST(Heap, ScriptErrorPassesThroughNativeCodeUnchanged) {
               "true:deep");
 }
 
+TEST(Heap, RunawayRecursionThroughNativeCodeIsAScriptError) {
+    Heap heap;
+    heap.defineGlobal("invoke", heap.makeFunction("invoke", [](const CallArgs& args) { return args[0].call(); }));
+    heap.evaluate("function down() { return invoke(down); }");
+    EXPECT_THROW(heap.evaluate("down()"), ScriptError);
+    EXPECT_EQ(heap.evaluate("1 + 1").toNumber(), 2);  // the heap is still usable
+}
+
 TEST(Heap, ObjectValueKeepsObjectAliveAfterScriptDropsIt) {
     Heap heap;
     Value kept = heap.evaluate("var tmp = {n: 5}; tmp");
@@ -185,6 +193,11 @@ TEST(Heap, ValueMembersAndConversions) {
     EXPECT_TRUE(obj.has("toString"));  // `in` sees inherited members
     EXPECT_FALSE(obj.has("y"));
     EXPECT_EQ(obj.keys(), (std::vector<std::string>{"x", "name"}));
+
+    obj.set("count", Value(std::uint32_t{4000000000u}));
+    obj.set("size", Value(std::size_t{12}));
+    EXPECT_EQ(obj.get("count").toUint32(), 4000000000u);
+    EXPECT_EQ(obj.get("size").toNumber(), 12);
 
     Value arr = heap.makeArray();
     arr.set(0u, Value(1));

@@ -91,6 +91,19 @@ TEST(ContactTest, HandlerMayDestroyItsPartner)
     runSteps(world, 3);
 }
 
+TEST(ContactTest, PartnerTakenOutOfTheWorldIsNotReported)
+{
+    PhysicsWorld world;
+    auto ground = boxAt(world, {2000, 100, 2000}, {0, -50, 0}, 0);
+    auto box = boxAt(world, {100, 100, 100}, {0, 49, 0}, 1);
+    int boxHeard = 0;
+    ground->setContactHandler([&](Collider&) { box->removeFromWorld(); });
+    box->setContactHandler([&](Collider&) { ++boxHeard; });
+    world.step(PhysicsWorld::kFixedStep);
+    EXPECT_FALSE(box->inWorld());
+    EXPECT_EQ(boxHeard, 0);
+}
+
 TEST(ContactTest, HandlerMayDestroyItsOwnObject)
 {
     PhysicsWorld world;

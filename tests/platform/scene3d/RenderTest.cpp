@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include "GlSurface.hpp"
+#include "platform/app/Stage.hpp"
+#include "platform/gfx/Device.hpp"
 #include "platform/scene3d/BoxGeometry.hpp"
 #include "platform/scene3d/ColorMaterial.hpp"
 #include "platform/scene3d/DirectionalLight.hpp"
 #include "platform/scene3d/PlaneGeometry.hpp"
+#include "platform/scene3d/PointLight.hpp"
 #include "platform/scene3d/TextureMaterial.hpp"
 #include "platform/scene3d/View.hpp"
 
@@ -29,11 +31,21 @@ class RenderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!surface.ok()) GTEST_SKIP() << "no GLES3 context: " << surface.error();
+        torvane::app::StageOptions options;
+        options.width = 200;
+        options.height = 200;
+        options.resizable = false;
+        stage = torvane::app::Stage::create(options);
+        device = std::make_unique<torvane::gfx::Device>(*stage);
         view = std::make_unique<View>();
-        view->setSurfaceSize(surface.width(), surface.height());
     }
-    void TearDown() override { view.reset(); }  // GPU objects go while the context lives
+    // GPU objects go while the context lives.
+    void TearDown() override
+    {
+        view.reset();
+        device.reset();
+        stage.reset();
+    }
 
     std::shared_ptr<Mesh> addCube(std::shared_ptr<Material> material, float z = 300)
     {
@@ -43,22 +55,26 @@ protected:
         return m;
     }
 
+    // Clears as the engine's frame does, renders the view and reads the surface back.
     void frame(const Rgb& background)
     {
-        surface.clear(static_cast<std::uint8_t>(background[0]), static_cast<std::uint8_t>(background[1]),
-                      static_cast<std::uint8_t>(background[2]));
-        view->render();
+        device->clear(background[0] / 255.0f, background[1] / 255.0f, background[2] / 255.0f);
+        view->render(*device);
         ASSERT_EQ(view->renderError(), "");
+        shot = device->readBackBuffer();
     }
 
+    // Offset from the surface's centre, y down.
     Rgb at(int dx, int dy) const
     {
-        const auto p = surface.pixel(100 + dx, 100 + dy);
-        return {p[0], p[1], p[2]};
+        const auto p = shot.pixel(100 + dx, 100 + dy);
+        return {p.r, p.g, p.b};
     }
 
-    GlSurface surface{200, 200};
+    std::unique_ptr<torvane::app::Stage> stage;
+    std::unique_ptr<torvane::gfx::Device> device;
     std::unique_ptr<View> view;
+    torvane::raster::Picture shot;
 };
 
 void expectColour(const Rgb& actual, const Rgb& expected, int tolerance = 3)
@@ -175,4 +191,103 @@ TEST_F(RenderTest, MeshWithoutMaterialShowsTheDefaultChecker)
     EXPECT_EQ(c[0], c[1]);
     EXPECT_EQ(c[1], c[2]);
     EXPECT_GE(c[0], 0xBB - 2);
+}
+
+TEST_F(RenderTest, SingleSidedPlaneIsUnseenFromBehindUnlessBothSides)
+{
+    auto material = std::make_shared<ColorMaterial>(0xFF0000);
+    auto plane = std::make_shared<Mesh>(std::make_shared<PlaneGeometry>(200, 200), material);
+    plane->setRotationX(90);  // faces away from the camera
+    plane->setZ(300);
+    view->scene()->addChild(plane);
+    frame(kBlue);
+    expectColour(at(0, 0), kBlue);
+    material->setBothSides(true);
+    frame(kBlue);
+    expectColour(at(0, 0), kRed);
+}
+
+TEST_F(RenderTest, AlphaThresholdCutsOutTransparentTexels)
+{
+    // Left texel opaque white, right texel almost transparent.
+    auto texture = Texture::create(2, 1, {255, 255, 255, 255, 255, 255, 255, 40});
+    auto material = std::make_shared<TextureMaterial>(texture, /*smooth=*/false, /*repeat=*/false, /*mipmap=*/false);
+    material->setAlphaThreshold(0.5f);
+    auto plane = std::make_shared<Mesh>(std::make_shared<PlaneGeometry>(200, 200), material);
+    plane->setRotationX(-90);
+    plane->setZ(300);
+    view->scene()->addChild(plane);
+    frame(kBlue);
+    expectColour(at(-25, 0), kWhite);
+    expectColour(at(25, 0), kBlue);
+}
+
+TEST_F(RenderTest, PointLightFadesBetweenRadiusAndFallOff)
+{
+    auto material = std::make_shared<ColorMaterial>(0xFFFFFF);
+    material->setSpecular(0);
+    auto light = std::make_shared<PointLight>();
+    light->setPosition({0, 0, 0});  // at the camera, shining straight at the plane's face
+    light->setRadius(100);
+    light->setFallOff(500);
+    material->setLightPicker(std::make_shared<LightPicker>(std::vector<std::shared_ptr<Light>>{light}));
+    auto plane = std::make_shared<Mesh>(std::make_shared<PlaneGeometry>(100, 100), material);
+    plane->setRotationX(-90);
+    plane->setZ(300);  // 200 past the radius of a 400-unit fade: half strength
+    view->scene()->addChild(plane);
+    frame(kBlue);
+    expectColour(at(0, 0), {128, 128, 128}, 4);
+    plane->setZ(600);  // beyond the fall-off
+    frame(kBlue);
+    expectColour(at(0, 0), {0, 0, 0});
+}
+
+TEST_F(RenderTest, UvOffsetMovesThePictureOnlyWhileUvAnimationIsOn)
+{
+    // Left texel red, right texel green, repeating.
+    auto texture = Texture::create(2, 1, {255, 0, 0, 255, 0, 255, 0, 255});
+    auto material = std::make_shared<TextureMaterial>(texture, /*smooth=*/false, /*repeat=*/true, /*mipmap=*/false);
+    auto plane = std::make_shared<Mesh>(std::make_shared<PlaneGeometry>(200, 200), material);
+    plane->setRotationX(-90);
+    plane->setZ(300);
+    plane->subMeshes()[0].setUvOffset({0.5f, 0});
+    view->scene()->addChild(plane);
+    frame(kBlue);
+    expectColour(at(-25, 0), kRed);
+    material->setAnimateUVs(true);
+    frame(kBlue);
+    expectColour(at(-25, 0), kGreen);
+    expectColour(at(25, 0), kRed);
+}
+
+TEST_F(RenderTest, MeshDrawnUnderAnEarlierContextDrawsAgainUnderANewOne)
+{
+    auto texture = Texture::create(1, 1, {255, 0, 0, 255});
+    auto cube = addCube(std::make_shared<TextureMaterial>(texture));
+    frame(kBlue);
+    expectColour(at(0, 0), kRed);
+    // The stage goes away (as on a lost context) and a new one comes; the mesh and its picture stay.
+    TearDown();
+    SetUp();
+    view->scene()->addChild(cube);
+    frame(kBlue);
+    expectColour(at(0, 0), kRed);
+}
+
+TEST_F(RenderTest, SpecularHighlightShowsWhereTheLightReflectsToTheEye)
+{
+    auto material = std::make_shared<ColorMaterial>(0x000000);  // no diffuse colour at all
+    material->setGloss(200);
+    auto light = std::make_shared<DirectionalLight>(glm::vec3(0, 0, 1));  // from behind the camera
+    material->setLightPicker(std::make_shared<LightPicker>(std::vector<std::shared_ptr<Light>>{light}));
+    auto plane = std::make_shared<Mesh>(std::make_shared<PlaneGeometry>(400, 400), material);
+    plane->setRotationX(-90);
+    plane->setZ(300);
+    view->scene()->addChild(plane);
+    frame(kBlue);
+    expectColour(at(0, 0), kWhite);        // the half vector meets the normal
+    expectColour(at(-90, -90), {0, 0, 0}, 8);  // far off the highlight, a sharp gloss leaves black
+    material->setSpecular(0);
+    frame(kBlue);
+    expectColour(at(0, 0), {0, 0, 0});
 }

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/GameObject.hpp"
+#include "engine/services/AdsService.hpp"
+#include "engine/services/BlockRunner.hpp"
+#include "engine/services/CameraRig.hpp"
+#include "engine/services/EditTools.hpp"
+#include "engine/services/MultiplayerService.hpp"
+#include "engine/services/ObjectFactory.hpp"
+#include "engine/services/OverlayRegistry.hpp"
+#include "engine/services/OverlayLayerSet.hpp"
+#include "engine/services/PhysicsStepper.hpp"
+#include "engine/services/ProjectScript.hpp"
+#include "engine/services/RenderSurface.hpp"
+#include "engine/services/RunResettables.hpp"
+#include "engine/services/SoundService.hpp"
+#include "engine/services/VideoService.hpp"
+#include "engine/services/ViewRenderer.hpp"
+
+namespace torvane {
+
+// Every service the engine owns for the life of the application. Each arrives with its own
+// layer; until it does the slot is empty and the engine skips the steps that reach it.
+struct EngineServices {
+    std::unique_ptr<RenderSurface> renderSurface;
+    std::unique_ptr<ViewRenderer> view;
+    std::unique_ptr<CameraRig> camera;
+    GameObjectPtr cameraObject;  // the camera as scripts see it, under the name "Camera"
+    std::unique_ptr<PhysicsStepper> physics;
+    std::unique_ptr<EditTools> editTools;
+    std::unique_ptr<OverlayLayerSet> overlayBackLayers;
+    std::unique_ptr<OverlayLayerSet> overlayFrontLayers;
+    OverlayRegistry* frontLayer1 = nullptr;  // owned by the front set
+    std::unique_ptr<BlockRunner> codeRunner;
+    std::unique_ptr<ProjectScript> xmlScript;
+    std::unique_ptr<ObjectFactory> factory;
+    std::unique_ptr<SoundService> mySound;
+    std::unique_ptr<VideoService> videoplayer;
+    std::unique_ptr<AdsService> ads;
+    std::unique_ptr<MultiplayerService> multiplayer;
+    std::unique_ptr<RunResettables> resettables;
+};
+
+}  // namespace torvane

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/app/Clock.hpp"
+
+namespace torvane {
+
+// What the engine needs of the application stage: its clock, frame rate, one-shot timers and
+// named stage events. The shell implements it on the event loop; tests on a manual clock.
+class Stage {
+public:
+    using TimerId = std::uint64_t;     // 0 is never a live timer
+    using ListenerId = std::uint64_t;  // 0 is never a live listener
+
+    virtual ~Stage() = default;
+
+    virtual const app::Clock& clock() const = 0;
+
+    virtual double frameRate() const = 0;
+    virtual void setFrameRate(double fps) = 0;
+
+    virtual TimerId setTimeout(double delayMs, std::function<void()> fn) = 0;
+    virtual void cancelTimeout(TimerId id) = 0;  // unknown or fired ids are ignored
+
+    // Stage events by name ("enterFrame" fires once per frame after the engine's own frame).
+    virtual ListenerId addListener(const std::string& type, std::function<void()> fn) = 0;
+    virtual void removeListener(ListenerId id) = 0;
+
+    virtual void setMouseLock(bool /*locked*/) {}
+    virtual double pointerX() const { return 0.0; }
+    virtual double pointerY() const { return 0.0; }
+};
+
+}  // namespace torvane

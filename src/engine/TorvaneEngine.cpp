@@ -1,0 +1,1388 @@
+#include "engine/TorvaneEngine.hpp"
+
+#include <chrono>
+#include <cmath>
+
+#include <glm/geometric.hpp>
+#include <pugixml.hpp>
+#include <spdlog/spdlog.h>
+
+#include "engine/FPSCounter.hpp"
+#include "engine/MyKeyboard.hpp"
+#include "platform/codec/Guid.hpp"
+#include "engine/ScriptEvent.hpp"
+#include "engine/ScriptGameObject.hpp"
+#include "platform/js/CallArgs.hpp"
+#include "platform/js/ClassTable.hpp"
+#include "platform/js/Heap.hpp"
+#include "platform/js/ScriptError.hpp"
+
+namespace torvane {
+namespace {
+
+TorvaneEngine* gEngine = nullptr;
+
+// An engine operation's own event object over a C++ callable.
+class FunctionEvent final : public EventObject {
+public:
+    explicit FunctionEvent(std::function<void()> fn) : fn_(std::move(fn)) {}
+    void event(const js::Value*) override
+    {
+        if (fn_) {
+            fn_();
+        }
+    }
+
+private:
+    std::function<void()> fn_;
+};
+
+// Runs `step`; a failure is only logged, so one bad entry does not stop a walk.
+template <class Step>
+void guarded(const char* what, Step&& step)
+{
+    try {
+        step();
+    } catch (const std::exception& error) {
+        spdlog::debug("{}: {}", what, error.what());
+    }
+}
+
+}  // namespace
+
+TorvaneEngine::TorvaneEngine(Stage& stage, std::string schema, std::function<void()> onInitComplete,
+                             ErrorHook onErrorFunc, EngineServices services, bool isWeb)
+    : isWeb(isWeb),
+      onErrorFunc(std::move(onErrorFunc)),
+      setup(*this),
+      mouse(stage, *this),
+      stage_(stage),
+      schema_(std::move(schema)),
+      onInitComplete_(std::move(onInitComplete)),
+      services_(std::move(services)),
+      events_(stage, [this](const std::exception& error) { reportError(error, false); }),
+      animationList_(tweenClock_)
+{
+    // Services made below may already reach the engine.
+    gEngine = this;
+    FPSCounter::useClock(&stage_.clock());
+}
+
+TorvaneEngine::~TorvaneEngine()
+{
+    if (frameListener_ != 0) {
+        stage_.removeListener(frameListener_);
+    }
+    if (gEngine == this) {
+        gEngine = nullptr;
+        FPSCounter::useClock(nullptr);
+    }
+}
+
+TorvaneEngine* TorvaneEngine::GetEngine()
+{
+    return gEngine;
+}
+
+// ---------------------------------------------------------------- start-up chain
+
+void TorvaneEngine::OnContextCreated()
+{
+    // A restored context finds everything in place.
+    if (initialized_) {
+        return;
+    }
+    initialized_ = true;
+    try {
+        RunStartupChain();
+    } catch (const std::exception& error) {
+        reportError(error, true);
+    }
+}
+
+void TorvaneEngine::RunStartupChain()
+{
+    playStatus_ = PlayStatus::Stop;
+    cameraControllerEnable = true;
+    running_ = false;
+    keys.clear();
+    registry_.clear();
+    StartEventListeners();
+    setup.Reset();
+    startupFinished_ = true;
+    if (onInitComplete_) {
+        onInitComplete_();
+    }
+}
+
+void TorvaneEngine::StartEventListeners()
+{
+    FPSCounter::Reset();
+    renderRetries_ = maxRenderRetries;
+    // Attached first, so the engine's frame runs before the script stage listeners.
+    frameListener_ = stage_.addListener("enterFrame", [this] { handleEnterFrame(); });
+}
+
+// ---------------------------------------------------------------- frame loop
+
+bool TorvaneEngine::isCodeRunning() const
+{
+    return services_.codeRunner && services_.codeRunner->isRunning();
+}
+
+void TorvaneEngine::handleEnterFrame()
+{
+    if (!renderEnable || !services_.view || isCodeRunning()) {
+        FPSCounter::Reset();
+        return;
+    }
+    try {
+        renderFrame();
+        renderRetries_ = maxRenderRetries;
+    } catch (const std::exception& error) {
+        renderFailed(error.what());
+    }
+}
+
+void TorvaneEngine::renderFrame()
+{
+    EngineServices& s = services_;
+    if (s.renderSurface) {
+        s.renderSurface->clear();
+    }
+    if (cameraControllerEnable && s.camera) {
+        s.camera->updateController();
+    }
+    if (s.editTools) {
+        s.editTools->updateGizmo();
+        if (s.editTools->gridVisible() && s.camera) {
+            // fmod keeps the camera's sign, so the grid steps toward zero.
+            const double x = s.camera->x();
+            const double z = s.camera->z();
+            s.editTools->moveGrid(x - std::fmod(x, 50.0), z - std::fmod(z, 50.0));
+        }
+    }
+    if (s.overlayBackLayers) {
+        s.overlayBackLayers->draw();
+    }
+    if (s.view->hasSurface()) {
+        s.view->render();
+    }
+    FPSCounter::Update();
+    deltaTime_ = FPSCounter::fps() > 0.0 ? stage_.frameRate() / FPSCounter::fps() : 1.0;
+    if (playStatus_ == PlayStatus::Play) {
+        stepWorld();
+    }
+    if (s.overlayFrontLayers) {
+        s.overlayFrontLayers->draw();
+    }
+    if (captureRequested_) {
+        answerCapture();
+    }
+    if (s.renderSurface) {
+        s.renderSurface->present();
+    }
+}
+
+void TorvaneEngine::stepWorld()
+{
+    // Failures here are logged and not counted as render failures.
+    try {
+        if (services_.physics) {
+            const double seconds = physicsAutoSpeed == false ? 1.0 / stage_.frameRate() : FPSCounter::elapsed();
+            services_.physics->step(seconds, maxSubSteps, timeStep);
+        }
+        tweenClock_.advance(FPSCounter::elapsed());
+    } catch (const std::exception& error) {
+        spdlog::debug("{}", error.what());
+    }
+}
+
+void TorvaneEngine::renderFailed(const std::string& message)
+{
+    const std::string text = "Error while rendering: " + message;
+    spdlog::debug("{}", text);
+    if (--renderRetries_ > 0) {
+        return;
+    }
+    renderRetries_ = maxRenderRetries;
+    stackTrace = message;
+    if (captureRequested_) {
+        answerCapture();
+    }
+    OnScriptError(text, "", -1, true);
+    // Only an editing host goes into edit mode here; the player never does.
+    if (playStatus_ != PlayStatus::Stop) {
+        Stop(true, isEditor);
+    }
+}
+
+void TorvaneEngine::CaptureImage(std::function<void(const Snapshot&)> callback)
+{
+    captureCallback_ = std::move(callback);
+    if (!renderEnable) {
+        answerCapture();
+        return;
+    }
+    captureRequested_ = true;
+}
+
+void TorvaneEngine::answerCapture()
+{
+    captureRequested_ = false;
+    Snapshot shot;
+    if (services_.view) {
+        shot.width = services_.view->width();
+        shot.height = services_.view->height();
+    }
+    shot.rgba.assign(static_cast<std::size_t>(shot.width) * shot.height * 4, 0);
+    for (std::size_t i = 3; i < shot.rgba.size(); i += 4) {
+        shot.rgba[i] = 0xFF;
+    }
+    if (services_.view && renderEnable) {
+        // A failed copy leaves the picture black rather than giving none.
+        std::vector<std::uint8_t> pixels = shot.rgba;
+        try {
+            if (services_.view->copyBackBuffer(pixels) && pixels.size() == shot.rgba.size()) {
+                shot.rgba = std::move(pixels);
+            }
+        } catch (const std::exception& error) {
+            spdlog::debug("capture: {}", error.what());
+        }
+    }
+    snapshotBitmap_ = std::move(shot);
+    auto callback = std::move(captureCallback_);
+    captureCallback_ = nullptr;
+    if (callback) {
+        callback(snapshotBitmap_);
+    }
+}
+
+// ---------------------------------------------------------------- play states
+
+void TorvaneEngine::Play()
+{
+    const auto started = std::chrono::steady_clock::now();
+    ClearKeys();
+    if (services_.mySound) {
+        services_.mySound->resumeAll();
+    }
+    events_.attachAll();
+    OverlayPlay();
+    spdlog::debug("Play: {}", std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now() - started).count());
+    FPSCounter::Reset();
+    if (services_.videoplayer) {
+        services_.videoplayer->setPaused(false);
+    }
+    renderEnable = true;
+    running_ = true;
+    playStatus_ = PlayStatus::Play;
+}
+
+void TorvaneEngine::Pause()
+{
+    try {
+        ClearKeys();
+        if (services_.mySound) {
+            services_.mySound->pauseAll();
+        }
+        events_.detachAll();
+        for (const GameObjectPtr& object : registry_.objects()) {
+            object->callIfPresent(Operation::Stop);
+        }
+        OverlayStop();
+        playStatus_ = PlayStatus::Pause;
+        if (services_.videoplayer) {
+            services_.videoplayer->setPaused(true);
+        }
+    } catch (const std::exception& error) {
+        reportError(error, false);
+    }
+    renderEnable = true;
+}
+
+void TorvaneEngine::Stop(bool resetCamera, bool enableEdit, std::function<void()> onComplete)
+{
+    try {
+        Pause();
+        auto completion = [this, resetCamera, enableEdit, onComplete = std::move(onComplete)]() mutable {
+            try {
+                UpdateScript(resetCamera, false, false, std::move(onComplete));
+                EnableEdit(enableEdit);
+                renderEnable = true;
+                playStatus_ = PlayStatus::Stop;
+            } catch (const std::exception& error) {
+                reportError(error, false);
+            }
+        };
+        if (services_.codeRunner) {
+            services_.codeRunner->stop(std::move(completion));
+        } else {
+            completion();
+        }
+        if (services_.multiplayer) {
+            services_.multiplayer->disconnect();
+        }
+    } catch (const std::exception& error) {
+        reportError(error, false);
+    }
+}
+
+void TorvaneEngine::Restart(std::function<void()> onComplete)
+{
+    auto completion = [this, onComplete = std::move(onComplete)]() mutable {
+        ClearKeys();
+        UpdateScript(true, true, false, std::move(onComplete));
+    };
+    if (services_.codeRunner) {
+        services_.codeRunner->stop(std::move(completion));
+    } else {
+        completion();
+    }
+}
+
+void TorvaneEngine::Run()
+{
+    try {
+        switch (playStatus_) {
+        case PlayStatus::Play:
+        case PlayStatus::Running:
+            return;
+        case PlayStatus::Stop:
+            EnableEdit(false);
+            UpdateScript(true, true);
+            return;
+        case PlayStatus::Pause:
+            Play();
+            return;
+        }
+    } catch (const std::exception& error) {
+        reportError(error, false);
+    }
+}
+
+void TorvaneEngine::UpdateScript(bool resetCamera, bool running, bool cleanCache, std::function<void()> onComplete)
+{
+    try {
+        running_ = running;
+        if (running) {
+            playStatus_ = PlayStatus::Running;
+        }
+        Clean(resetCamera, cleanCache, [this, running, onComplete = std::move(onComplete)]() mutable {
+            if (services_.xmlScript) {
+                services_.xmlScript->reload(running, std::move(onComplete));
+            }
+        });
+    } catch (const std::exception& error) {
+        reportError(error, false);
+    }
+}
+
+void TorvaneEngine::EnableEdit(bool enable)
+{
+    editMode_ = enable;
+    if (services_.editTools) {
+        services_.editTools->setEditMode(enable);
+    }
+}
+
+void TorvaneEngine::OverlayPlay()
+{
+    if (services_.overlayFrontLayers) {
+        services_.overlayFrontLayers->start();
+    }
+    if (services_.overlayBackLayers) {
+        services_.overlayBackLayers->start();
+    }
+}
+
+void TorvaneEngine::OverlayStop()
+{
+    if (services_.overlayFrontLayers) {
+        services_.overlayFrontLayers->stop();
+    }
+    if (services_.overlayBackLayers) {
+        services_.overlayBackLayers->stop();
+    }
+}
+
+void TorvaneEngine::OverlayClean()
+{
+    if (services_.overlayFrontLayers) {
+        services_.overlayFrontLayers->clean();
+    }
+    if (services_.overlayBackLayers) {
+        services_.overlayBackLayers->clean();
+    }
+}
+
+void TorvaneEngine::Clean(bool resetCamera, bool cleanCache, std::function<void()> onComplete)
+{
+    auto completion = [this, resetCamera, cleanCache, onComplete = std::move(onComplete)]() {
+        // Before start-up has finished there is nothing a run made; and a clean asked for while
+        // one runs (the error road cleaning after a failed clean) must not recurse.
+        if (startupFinished_ && !cleaning_) {
+            cleaning_ = true;
+            try {
+                cleanNow(resetCamera, cleanCache);
+            } catch (const std::exception& error) {
+                cleaning_ = false;
+                reportError(error, true);
+                return;
+            }
+            cleaning_ = false;
+        } else if (cleaning_) {
+            spdlog::debug("Clean: already cleaning");
+            return;
+        }
+        if (onComplete) {
+            onComplete();
+        }
+    };
+    if (services_.codeRunner) {
+        services_.codeRunner->stop(std::move(completion));
+    } else {
+        completion();
+    }
+}
+
+void TorvaneEngine::cleanNow(bool resetCamera, bool cleanCache)
+{
+    EngineServices& s = services_;
+    ClearKeys();
+    if (s.editTools) {
+        s.editTools->detachGizmo();
+    }
+
+    guarded("Clean listeners", [&] { events_.clearListeners(); });
+    guarded("Clean time-outs", [&] { events_.cancelTimeOuts(); });
+    events_.clearFuncs();
+
+    for (const GameObjectPtr& object : registry_.objects()) {
+        guarded("Clean object", [&] { object->call(Operation::clean); });
+    }
+    animationList_.clear();
+
+    registry_.clear();
+    runObjects_.clear();
+    forceFullScreen = false;
+    use2dHierarchy = false;
+
+    setBackgroundColor(cleanClearColor);
+    OverlayClean();
+
+    if (s.camera) {
+        s.camera->clean();
+        if (resetCamera) {
+            s.camera->reset();
+        }
+    }
+
+    // Every light and fog ever registered, also those a later one under the same key replaced.
+    for (const GameObjectPtr& light : std::vector<GameObjectPtr>(lights_.everyLight())) {
+        guarded("Clean light", [&] {
+            RemoveFromScene(light);
+            light->call(Operation::Remove);
+        });
+    }
+    for (const GameObjectPtr& fog : std::vector<GameObjectPtr>(lights_.everyFog())) {
+        guarded("Clean fog", [&] { fog->call(Operation::dispose); });
+    }
+    lights_.clear();
+
+    tweenClock_.purge();
+
+    if (cleanCache) {
+        for (const auto& entry : std::map<int, GameObjectPtr>(materialList_)) {
+            guarded("Clean material", [&] { entry.second->call(Operation::dispose); });
+        }
+        materialList_.clear();
+        materialListByName_.clear();
+        if (s.mySound) {
+            s.mySound->clearLibrary();
+        }
+    }
+    if (s.mySound) {
+        s.mySound->stopAll();
+    }
+    if (s.resettables) {
+        s.resettables->clearMessage();
+    }
+    if (s.physics) {
+        s.physics->clear();
+    }
+    setup.Reset();
+    if (s.resettables) {
+        s.resettables->resetRandom();
+        s.resettables->releaseJoystick();
+    }
+    if (s.ads) {
+        s.ads->clean();
+    }
+    if (s.videoplayer) {
+        s.videoplayer->clean();
+    }
+    if (s.multiplayer) {
+        s.multiplayer->clean();
+    }
+    SetVsyncEnable(false);
+}
+
+// ---------------------------------------------------------------- errors
+
+void TorvaneEngine::reportError(const std::exception& error, bool force)
+{
+    const auto* scriptError = dynamic_cast<const js::ScriptError*>(&error);
+    reportError(error.what(), force, scriptError && !scriptError->stack().empty() ? scriptError->stack() : error.what());
+}
+
+void TorvaneEngine::reportError(const std::string& message, bool force, const std::string& stack)
+{
+    stackTrace = stack.empty() ? message : stack;
+    callErrorHook(message, force);
+}
+
+void TorvaneEngine::callErrorHook(const std::string& message, bool force)
+{
+    // The host's hook cleans the engine; an error raised on that road is not reported again.
+    if (inErrorHook_ || !onErrorFunc) {
+        spdlog::error("{}", message);
+        return;
+    }
+    inErrorHook_ = true;
+    try {
+        onErrorFunc(message, force);
+    } catch (...) {
+        inErrorHook_ = false;
+        throw;
+    }
+    inErrorHook_ = false;
+}
+
+std::string TorvaneEngine::GetScriptError(const std::string& nodeId, int line) const
+{
+    std::string text;
+    char* end = nullptr;
+    const bool blank = nodeId.find_first_not_of(" \t\r\n") == std::string::npos;
+    const double number = blank ? NAN : std::strtod(nodeId.c_str(), &end);
+    if (!blank && end && *end == '\0' && std::isfinite(number)) {
+        text += "\r\n";
+        if (services_.xmlScript && number == std::floor(number)) {
+            text += services_.xmlScript->nodeXml(static_cast<int>(number)).value_or("");
+        }
+    }
+    if (line != -1) {
+        text += "\r\nScript Line Number: " + std::to_string(line);
+    }
+    return text;
+}
+
+void TorvaneEngine::OnScriptError(const std::string& message, const std::string& nodeId, int line, bool raw)
+{
+    std::string text = message;
+    if (!raw && services_.xmlScript && services_.xmlScript->debug()) {
+        // Only the text after the last colon is for the player.
+        if (auto colon = text.rfind(':'); colon != std::string::npos) {
+            text = text.substr(colon + 1);
+        }
+    }
+    text += GetScriptError(nodeId, line);
+    if (onScriptError) {
+        onScriptError(text);
+    } else {
+        callErrorHook(text, false);
+    }
+}
+
+// ---------------------------------------------------------------- registry and levels
+
+void TorvaneEngine::Add3DObject(int id, const GameObjectPtr& object, GameObject* parentModel, std::string level)
+{
+    if (!object) {
+        return;
+    }
+    if (level.empty()) {
+        level = "scene";
+    } else if (!registry_.currentLevel()) {
+        registry_.setCurrentLevel(level);
+    }
+    auto& levels = registry_.levels();
+    if (const auto previous = object->level()) {
+        // Only this object's own entry moves; another object under the id keeps its place.
+        if (auto* map = levels.find(*previous)) {
+            if (const GameObjectPtr* held = map->find(id); held && held->get() == object.get()) {
+                map->erase(id);
+            }
+        }
+    }
+    object->setLevel(level);
+    auto& levelMap = levels.at_or_append(level);
+    if (!parentModel) {
+        levelMap.insert_or_assign(id, object);
+        if (level == "scene" || level == registry_.currentLevel()) {
+            AddToScene(object);
+        } else {
+            object->detachFromParent();
+        }
+    } else if (parentModel->canHoldChildren()) {
+        parentModel->addChild(object);
+    }
+    registry_.registerObject(id, object);
+}
+
+void TorvaneEngine::RemoveObject(int id, bool /*unused*/, bool withChildren)
+{
+    if (id == 0) {
+        return;
+    }
+    if (GameObjectPtr object = registry_.byId(id)) {
+        removeObject(id, object, withChildren);
+    }
+}
+
+void TorvaneEngine::removeObject(int id, const GameObjectPtr& object, bool withChildren)
+{
+    registry_.unregister(id, *object);
+    if (withChildren) {
+        for (const GameObjectPtr& child : object->children()) {
+            if (const auto childId = child->id()) {
+                removeObject(*childId, child, true);
+            }
+        }
+    }
+    if (!object->callIfPresent(Operation::clean)) {
+        object->callIfPresent(Operation::dispose);
+    }
+}
+
+void TorvaneEngine::ChangeObjectName(const GameObjectPtr& object, const std::string& oldName,
+                                     const std::string& newName)
+{
+    if (object) {
+        registry_.renamed(object, oldName, newName);
+    }
+}
+
+GameObjectPtr TorvaneEngine::GetModelById(int id) const
+{
+    if (registry_.hasId(id)) {
+        return registry_.byId(id);
+    }
+    if (lights_.hasLightId(id)) {
+        return lights_.lightById(id);
+    }
+    if (services_.overlayFrontLayers) {
+        if (GameObjectPtr object = services_.overlayFrontLayers->objectById(id)) {
+            return object;
+        }
+    }
+    if (services_.overlayBackLayers) {
+        return services_.overlayBackLayers->objectById(id);
+    }
+    return nullptr;
+}
+
+GameObjectPtr TorvaneEngine::GetModelByName(const std::string& name) const
+{
+    if (name == "Camera") {
+        return services_.cameraObject;
+    }
+    return registry_.byName(name);
+}
+
+GameObjectPtr TorvaneEngine::GetModelByGuid(const std::string& guid) const
+{
+    return registry_.byGuid(guid);
+}
+
+void TorvaneEngine::SetObjectGuid(GameObject* model, const std::string& guid, const std::string& originalGuid,
+                                  bool multiplayerInstance)
+{
+    if (!model || !model->hasMember("guid") || originalGuid.empty()) {
+        return;
+    }
+    model->setText("originalGuid", originalGuid);
+    if (!guid.empty()) {
+        model->setText("guid", guid);
+    } else if (multiplayerInstance || registry_.hasGuid(originalGuid)) {
+        // Copies of one node must not share a guid with an object already registered.
+        model->setText("guid", codec::Guid::create());
+    } else {
+        model->setText("guid", originalGuid);
+    }
+}
+
+void TorvaneEngine::SetObjectPlayerGuid(GameObject* model, const std::optional<std::string>& playerGuid)
+{
+    if (!model || !model->hasMember("playerGuid") || !playerGuid) {
+        return;
+    }
+    model->setText("playerGuid", *playerGuid);
+    if (model->hasMember("originalPlayerGuid")) {
+        model->setText("originalPlayerGuid", *playerGuid);
+    }
+}
+
+bool TorvaneEngine::IsAtCurrentLevel(const GameObject& object) const
+{
+    const auto level = object.level();
+    return !level || *level == "scene" || *level == registry_.currentLevel();
+}
+
+void TorvaneEngine::AddToScene(const GameObjectPtr& object)
+{
+    if (!object || !services_.view || services_.view->sceneHolds(*object)) {
+        return;
+    }
+    if (object->callIfPresent(Operation::AddToScene)) {
+        return;
+    }
+    if (services_.physics && object->hasCollisionBody() && IsAtCurrentLevel(*object)) {
+        services_.physics->addBody(*object);
+    }
+    services_.view->addToScene(object);
+}
+
+void TorvaneEngine::RemoveFromScene(const GameObjectPtr& object)
+{
+    if (!object || !services_.view || !services_.view->sceneHolds(*object)) {
+        return;
+    }
+    if (object->callIfPresent(Operation::RemoveFromScene)) {
+        return;
+    }
+    object->callIfPresent(Operation::Pause);
+    if (services_.physics && object->hasCollisionBody()) {
+        services_.physics->removeBody(*object);
+    }
+    services_.view->removeFromScene(*object);
+}
+
+void TorvaneEngine::SeedLevels(const std::vector<std::string>& documentLevels)
+{
+    documentLevels_ = documentLevels;
+    auto& levels = registry_.levels();
+    levels.at_or_append("scene");
+    for (const std::string& name : documentLevels) {
+        if (!name.empty()) {
+            levels.at_or_append(name);
+        }
+    }
+}
+
+std::string TorvaneEngine::GetLevel(const pugi::xml_node& node)
+{
+    for (pugi::xml_node at = node; at; at = at.parent()) {
+        std::string name = at.name();
+        for (char& c : name) {
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        if (name == "level") {
+            const std::string level = at.attribute("name").value();
+            return level.empty() ? "scene" : level;
+        }
+    }
+    return "scene";
+}
+
+std::optional<std::string> TorvaneEngine::GetFirstLevel() const
+{
+    for (const std::string& name : documentLevels_) {
+        if (!name.empty()) {
+            return name;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> TorvaneEngine::GetCurrentLevelName() const
+{
+    if (registry_.currentLevel()) {
+        return registry_.currentLevel();
+    }
+    return GetFirstLevel();
+}
+
+void TorvaneEngine::SetLevel(const std::string& name, std::function<void()> onComplete, bool showLoading)
+{
+    if (registry_.currentLevel() == name) {
+        if (onComplete) {
+            onComplete();
+        }
+        return;
+    }
+    registry_.setCurrentLevel(name);
+    if (!services_.codeRunner || !services_.codeRunner->hasCode()) {
+        if (onComplete) {
+            onComplete();
+        }
+        return;
+    }
+    const PlayStatus remembered = playStatus_;
+    if (remembered == PlayStatus::Play) {
+        Pause();
+    }
+    services_.codeRunner->runLevel(name, showLoading, [this, remembered, onComplete = std::move(onComplete)] {
+        enterLevel();
+        if (onComplete) {
+            onComplete();
+        }
+        if (running_ && remembered == PlayStatus::Play) {
+            Play();
+        }
+    });
+}
+
+void TorvaneEngine::enterLevel()
+{
+    const auto current = registry_.currentLevel();
+    for (const auto& [level, objects] : registry_.levels().snapshot()) {
+        if (level == "scene") {
+            continue;
+        }
+        for (const auto& entry : objects.snapshot()) {
+            const GameObjectPtr& object = entry.second;
+            if (level == current) {
+                AddToScene(object);
+                object->callIfPresent(Operation::Init);
+                object->callIfPresent(Operation::Play);
+            } else {
+                RemoveFromScene(object);
+            }
+        }
+    }
+}
+
+void TorvaneEngine::IncrementLevel()
+{
+    const auto current = registry_.currentLevel();
+    bool passed = false;
+    for (const std::string& level : registry_.levels().keys()) {
+        if (passed && level != "scene") {
+            SetLevel(level);
+            return;
+        }
+        if (level == current) {
+            passed = true;
+        }
+    }
+    if (const auto first = GetFirstLevel()) {
+        SetLevel(*first);
+    }
+}
+
+GameObjectPtr TorvaneEngine::Add2DObject(int id, const GameObjectPtr& object, OverlayRegistry* layer, GameObject* parent)
+{
+    if (!use2dHierarchy) {
+        parent = nullptr;
+    }
+    if (object && layer) {
+        layer->add(id, object, object->name(), parent);
+    }
+    return object;
+}
+
+void TorvaneEngine::Remove2DObject(const GameObjectPtr& object)
+{
+    if (!object) {
+        return;
+    }
+    if (OverlayRegistry* layer = object->layer()) {
+        if (const auto id = object->id()) {
+            layer->remove(*id, object->name(), *object);
+        }
+    }
+    if (object->hasVisible()) {
+        object->setVisible(false);
+    }
+    if (!object->callIfPresent(Operation::Remove)) {
+        object->callIfPresent(Operation::dispose);
+    }
+}
+
+// ---------------------------------------------------------------- script events
+
+EventObjectPtr TorvaneEngine::GetEventClass(std::function<void()> fn) const
+{
+    return std::make_shared<FunctionEvent>(std::move(fn));
+}
+
+void TorvaneEngine::AddEventListener(const std::string& eventType, const EventObjectPtr& eventClass)
+{
+    events_.AddEventListener(eventType, eventClass, playStatus_ == PlayStatus::Play);
+}
+
+void TorvaneEngine::SetTimeOut(const EventObjectPtr& funcClass, double seconds)
+{
+    if (running_) {
+        events_.SetTimeOut(funcClass, seconds);
+    }
+}
+
+// ---------------------------------------------------------------- lights and fog
+
+void TorvaneEngine::registerLight(const GameObjectPtr& light, const std::string& name, int id)
+{
+    lights_.addLight(name, id, light);
+    if (running_) {
+        AddToScene(light);
+    }
+}
+
+GameObjectPtr TorvaneEngine::AddPointLight(const std::string& name, int id)
+{
+    GameObjectPtr light = services_.factory ? services_.factory->make("pointlight") : nullptr;
+    if (light) {
+        light->setNumber("ambient", 75);
+        registerLight(light, name, id);
+    }
+    return light;
+}
+
+GameObjectPtr TorvaneEngine::AddDirectionalLight(const std::string& name, int id)
+{
+    GameObjectPtr light = services_.factory ? services_.factory->make("directionallight") : nullptr;
+    if (light) {
+        registerLight(light, name, id);
+    }
+    return light;
+}
+
+GameObjectPtr TorvaneEngine::AddFog(const std::string& name, int id)
+{
+    GameObjectPtr fog = services_.factory ? services_.factory->make("fog") : nullptr;
+    if (fog) {
+        fog->setNumber("minDistance", 0);
+        fog->setNumber("maxDistance", 5000);
+        lights_.addFog(name, id, fog);
+    }
+    return fog;
+}
+
+// ---------------------------------------------------------------- materials
+
+GameObjectPtr TorvaneEngine::AddMaterial(int id)
+{
+    // Records outlive a clean that keeps caches; the same node finds its record again.
+    if (auto it = materialList_.find(id); it != materialList_.end()) {
+        it->second->invoke("Reset");
+        return it->second;
+    }
+    GameObjectPtr material = services_.factory ? services_.factory->make("material") : nullptr;
+    if (!material) {
+        return nullptr;
+    }
+    if (services_.xmlScript) {
+        if (const auto attributes = services_.xmlScript->nodeAttributes(id)) {
+            for (const char* key : {"picture", "color", "name"}) {
+                if (auto found = attributes->find(key); found != attributes->end()) {
+                    material->setText(key, found->second);
+                }
+            }
+        }
+    }
+    materialList_[id] = material;
+    material->call(Operation::Init);
+    return material;
+}
+
+GameObjectPtr TorvaneEngine::GetMaterialByID(int id) const
+{
+    auto it = materialList_.find(id);
+    return it == materialList_.end() ? nullptr : it->second;
+}
+
+GameObjectPtr TorvaneEngine::GetMaterialByName(const std::string& name) const
+{
+    auto it = materialListByName_.find(name);
+    return it == materialListByName_.end() ? nullptr : it->second;
+}
+
+void TorvaneEngine::RemoveMaterial(const GameObjectPtr& material)
+{
+    if (!material) {
+        return;
+    }
+    const std::string name = material->name();
+    for (const GameObjectPtr& object : registry_.objects()) {
+        if (object->hasMember("texture") && object->textOf("texture") == name) {
+            object->setText("texture", "");
+        }
+    }
+}
+
+void TorvaneEngine::MoveCamera(double x, double y, double z, double distance)
+{
+    const glm::dvec3 direction(x, y, z);
+    const double length = glm::length(direction);
+    // A zero or broken direction leaves the camera where it is.
+    if (!services_.camera || !std::isfinite(length) || length == 0.0 || !std::isfinite(distance)) {
+        return;
+    }
+    services_.camera->moveLocal(direction / length, distance);
+}
+
+// ---------------------------------------------------------------- tweens, far distance, shadows
+
+void TorvaneEngine::PlayAnimation(const GameObjectPtr& target, const std::string& property, double endValue,
+                                  const std::string& transition, double seconds, int repeatCount,
+                                  std::function<void()> onComplete, bool goBack)
+{
+    animationList_.PlayAnimation(target, property, endValue, transition, seconds, repeatCount, std::move(onComplete),
+                                 goBack);
+}
+
+double TorvaneEngine::GetMaxDistance() const
+{
+    glm::dvec3 min(0.0);
+    glm::dvec3 max(0.0);
+    for (const GameObjectPtr& object : registry_.objects()) {
+        if (object->className() == "MySkyBox") {
+            continue;
+        }
+        const auto extents = object->scaledExtents();
+        if (!extents) {
+            continue;
+        }
+        max = glm::max(max, extents->max);
+        min = glm::min(min, extents->min);
+    }
+    const double distance = std::round(glm::length(min) + glm::length(max));
+    return std::clamp(std::isfinite(distance) ? distance : 100000.0, 10000.0, 100000.0);
+}
+
+std::string TorvaneEngine::GetShadowType(const std::string& type, const GameObject* light) const
+{
+    std::string result = type;
+    const auto shades = [](const std::string& t) { return !t.empty() && t != "None"; };
+    if (accelerometer.isSupported() && shades(result)) {
+        result = setup.enableShadowsOnMobile ? "Hard" : "None";
+    }
+    if (shades(result) && light && light->className() != "MyDirectionalLight") {
+        result = "Hard";
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------- script-facing members
+
+bool TorvaneEngine::key(const std::string& name) const
+{
+    const auto code = MyKeyboard::code(name);
+    if (!code) {
+        return false;
+    }
+    auto it = keys.find(*code);
+    return it != keys.end() && it->second;
+}
+
+double TorvaneEngine::sin(double degrees) const
+{
+    return std::sin(degrees * rad2an);
+}
+
+double TorvaneEngine::cos(double degrees) const
+{
+    return std::cos(degrees * rad2an);
+}
+
+void TorvaneEngine::debug(const std::string& value) const
+{
+    spdlog::debug("{}", value);
+}
+
+std::string TorvaneEngine::GetProjectGuid() const
+{
+    return services_.xmlScript ? services_.xmlScript->projectGuid() : std::string();
+}
+
+void TorvaneEngine::SetMouseLock(bool locked)
+{
+    stage_.setMouseLock(locked);
+    if (onSetMouseLock) {
+        onSetMouseLock(locked);
+    }
+}
+
+GameObjectPtr TorvaneEngine::factory(const std::string& name)
+{
+    if (!services_.factory) {
+        return nullptr;
+    }
+    if (name == "charictar") {
+        return factory("model");
+    }
+    if (name == "message") {
+        if (!message_) {
+            message_ = services_.factory->make(name);
+        }
+        return message_;
+    }
+    GameObjectPtr object = services_.factory->make(name);
+    if (object) {
+        runObjects_.push_back(object);
+        if (auto script = std::dynamic_pointer_cast<ScriptGameObject>(object)) {
+            bridge_.adopt(script);
+        }
+    }
+    return object;
+}
+
+// ---------------------------------------------------------------- host settings
+
+void TorvaneEngine::setHideBar(bool hide)
+{
+    hideBar_ = hide;
+    if (hideBarFunc) {
+        hideBarFunc(hide);
+    }
+}
+
+void TorvaneEngine::setMuteSound(bool mute)
+{
+    muteSound_ = mute;
+    if (muteSoundFunc) {
+        muteSoundFunc(mute);
+    }
+}
+
+void TorvaneEngine::SetMobilePortrait(bool portrait)
+{
+    isMobilePortrait = portrait;
+    if (setMobilePortraitFunc) {
+        setMobilePortraitFunc(portrait);
+    }
+}
+
+void TorvaneEngine::SetVsyncEnable(bool enable)
+{
+    vsyncEnable = enable;
+    if (setVsyncEnableFunc) {
+        setVsyncEnableFunc(enable);
+    }
+}
+
+std::uint32_t TorvaneEngine::backgroundColor() const
+{
+    return services_.renderSurface ? services_.renderSurface->clearColor() : backgroundColor_;
+}
+
+void TorvaneEngine::setBackgroundColor(std::uint32_t rgb)
+{
+    backgroundColor_ = rgb;
+    if (services_.renderSurface) {
+        services_.renderSurface->setClearColor(rgb);
+    }
+}
+
+// ---------------------------------------------------------------- script surface
+
+namespace {
+
+// A script completion callback, called without arguments when given.
+std::function<void()> completion(const js::Value& fn)
+{
+    if (!fn.isFunction()) {
+        return {};
+    }
+    return [fn] { fn.call(); };
+}
+
+std::optional<bool> autoSpeedFrom(const js::Value& v)
+{
+    if (v.isNullish()) {
+        return std::nullopt;
+    }
+    return !(v.isBoolean() && !v.toBoolean());
+}
+
+js::Value textOrNull(const std::optional<std::string>& text)
+{
+    return text ? js::Value(*text) : js::Value::null();
+}
+
+constexpr const char* kFactories[] = {
+    "cylinder", "cube",     "plane",  "sphere", "cone",      "torus",     "group",      "model",
+    "charictar", "submodel", "vehicle", "water", "merge",     "sprite3d",  "label3d",    "skybox",
+    "terrain",  "joystick", "roundbutton", "label", "button", "textinput", "list",      "rectangle",
+    "image",    "container", "message", "dialog", "chat",     "playersscores", "MultiPlayer",
+};
+
+}  // namespace
+
+const js::ClassTable& TorvaneEngine::table()
+{
+    using E = TorvaneEngine;
+    using Args = js::CallArgs;
+    static const js::ClassTable t = [] {
+        js::ClassBuilder<E> b("TorvaneEngine");
+        b.readOnly("playStatus", [](E& e) { return static_cast<int>(e.playStatus()); })
+            .readOnly("running", [](E& e) { return e.running(); })
+            .readOnly("deltaTime", [](E& e) { return e.deltaTime(); })
+            .readOnly("editMode", [](E& e) { return e.editMode(); })
+            .readOnly("isCodeRunning", [](E& e) { return e.isCodeRunning(); })
+            .readOnly("rad2an", [](E&) { return rad2an; })
+            .readOnly("an2rad", [](E&) { return an2rad; })
+            .readOnly("OverlayWidth", [](E&) { return OverlayWidth; })
+            .readOnly("OverlayHeight", [](E&) { return OverlayHeight; })
+            .readOnly("setup", [](E& e) { return &e.setup; })
+            .readOnly("mouse", [](E& e) { return &e.mouse; })
+            .readOnly("accelerometer", [](E& e) { return &e.accelerometer; })
+            .field("renderEnable", &E::renderEnable)
+            .field("hasFocus", &E::hasFocus)
+            .field("cameraControllerEnable", &E::cameraControllerEnable)
+            .field("isMobileDevice", &E::isMobileDevice)
+            .field("isEditor", &E::isEditor)
+            .field("isWeb", &E::isWeb)
+            .field("use2dHierarchy", &E::use2dHierarchy)
+            .field("forceFullScreen", &E::forceFullScreen)
+            .field("vsyncEnable", &E::vsyncEnable)
+            .field("keepAspectRatio", &E::keepAspectRatio)
+            .field("isMobilePortrait", &E::isMobilePortrait)
+            .field("mouseDown", &E::mouseDown)
+            .field("rightMouseDown", &E::rightMouseDown)
+            .field("stackTrace", &E::stackTrace)
+            .field("grid", &E::grid)
+            .property(
+                "physicsAutoSpeed",
+                [](E& e) { return e.physicsAutoSpeed ? js::Value(*e.physicsAutoSpeed) : js::Value::null(); },
+                [](E& e, js::Value v) { e.physicsAutoSpeed = autoSpeedFrom(v); })
+            .property("hideBar", &E::hideBar, &E::setHideBar)
+            .property("muteSound", &E::muteSound, &E::setMuteSound)
+            .method("Play", &E::Play)
+            .method("Pause", &E::Pause)
+            .method("Stop",
+                    [](E& e, const Args& a) {
+                        e.Stop(a[0].toBoolean(), a.size() > 1 ? a[1].toBoolean() : true, completion(a[2]));
+                    })
+            .method("Restart", [](E& e, const Args& a) { e.Restart(completion(a[0])); })
+            .method("Run", &E::Run)
+            .method("Clean",
+                    [](E& e, const Args& a) {
+                        e.Clean(a.size() > 0 ? a[0].toBoolean() : true, a[1].toBoolean(), completion(a[2]));
+                    })
+            .method("ClearKeys", &E::ClearKeys)
+            .method("key", &E::key)
+            .method("sin", &E::sin)
+            .method("cos", &E::cos)
+            .method("debug", [](E& e, const Args& a) { e.debug(a[0].toString()); })
+            .method("GetProjectGuid", &E::GetProjectGuid)
+            .method("SetMouseLock", &E::SetMouseLock)
+            .method("SetMobilePortrait", &E::SetMobilePortrait)
+            .method("SetVsyncEnable", &E::SetVsyncEnable)
+            .method("AddEventListener",
+                    [](E& e, const Args& a) { e.AddEventListener(a[0].toString(), e.bridge_.toEvent(a[1])); })
+            .method("RemoveEventListener",
+                    [](E& e, const Args& a) { e.RemoveEventListener(ScriptEvent::identityOf(a[0])); })
+            .method("SetTimeOut",
+                    [](E& e, const Args& a) { e.SetTimeOut(e.bridge_.toEvent(a[0]), a[1].toNumber()); })
+            .method("EverySeconds", [](E& e, double seconds, int counter) { return e.EverySeconds(seconds, counter); })
+            .method("AddFunc", [](E& e, const Args& a) { e.AddFunc(a[0].toString(), e.bridge_.toEvent(a[1])); })
+            .method("CallFunc",
+                    [](E& e, const Args& a) {
+                        const js::Value params = a[1];
+                        e.CallFunc(a[0].toString(), params.isNullish() ? nullptr : &params);
+                    })
+            .method("Add3DObject",
+                    [](E& e, const Args& a) {
+                        const GameObjectPtr parent = e.bridge_.toObject(a[2]);
+                        e.Add3DObject(a[0].toInt32(), e.bridge_.toObject(a[1]), parent.get(),
+                                      a[3].isNullish() ? std::string() : a[3].toString());
+                    })
+            .method("RemoveObject",
+                    [](E& e, const Args& a) { e.RemoveObject(a[0].toInt32(), true, a.size() > 2 ? a[2].toBoolean() : true); })
+            .method("ChangeObjectName",
+                    [](E& e, const Args& a) {
+                        e.ChangeObjectName(e.bridge_.toObject(a[0]), a[1].toString(), a[2].toString());
+                    })
+            .method("GetModelById", [](E& e, int id) { return e.bridge_.toValue(e.GetModelById(id)); })
+            .method("GetModelByName",
+                    [](E& e, std::string name) { return e.bridge_.toValue(e.GetModelByName(name)); })
+            .method("GetModelByGuid",
+                    [](E& e, std::string guid) { return e.bridge_.toValue(e.GetModelByGuid(guid)); })
+            .method("GetCurrentLevel", [](E& e) { return textOrNull(e.GetCurrentLevel()); })
+            .method("GetCurrentLevelName", [](E& e) { return textOrNull(e.GetCurrentLevelName()); })
+            .method("GetFirstLevel", [](E& e) { return textOrNull(e.GetFirstLevel()); })
+            .method("SetLevel",
+                    [](E& e, const Args& a) {
+                        e.SetLevel(a[0].toString(), completion(a[1]), a.size() > 2 ? a[2].toBoolean() : true);
+                    })
+            .method("IncrementLevel", &E::IncrementLevel)
+            .method("SetObjectGuid",
+                    [](E& e, const Args& a) {
+                        const GameObjectPtr model = e.bridge_.toObject(a[0].get("model"));
+                        e.SetObjectGuid(model.get(), a[1].isNullish() ? std::string() : a[1].toString(),
+                                        a[2].isNullish() ? std::string() : a[2].toString(), a[3].toBoolean());
+                    })
+            .method("SetObjectPlayerGuid",
+                    [](E& e, const Args& a) {
+                        const GameObjectPtr model = e.bridge_.toObject(a[0].get("model"));
+                        e.SetObjectPlayerGuid(model.get(), a[1].isNullish() ? std::nullopt
+                                                                            : std::optional<std::string>(a[1].toString()));
+                    })
+            .method("AddPointLight",
+                    [](E& e, const Args& a) {
+                        return e.bridge_.toValue(e.AddPointLight(a[0].toString(), a.size() > 1 ? a[1].toInt32() : -1));
+                    })
+            .method("AddDirectionalLight",
+                    [](E& e, const Args& a) {
+                        return e.bridge_.toValue(
+                            e.AddDirectionalLight(a[0].toString(), a.size() > 1 ? a[1].toInt32() : -1));
+                    })
+            .method("AddFog",
+                    [](E& e, const Args& a) {
+                        return e.bridge_.toValue(e.AddFog(a[0].toString(), a.size() > 1 ? a[1].toInt32() : -1));
+                    })
+            .method("PlayAnimation",
+                    [](E& e, const Args& a) {
+                        const js::Value animate = a[6];
+                        std::function<void()> done;
+                        if (animate.isObject()) {
+                            done = [animate] {
+                                if (animate.get("onComplete").isFunction()) {
+                                    animate.callMethod("onComplete");
+                                }
+                            };
+                        }
+                        e.PlayAnimation(e.bridge_.toObject(a[0]), a[1].toString(), a[2].toNumber(),
+                                        a[3].isNullish() ? "linear" : a[3].toString(),
+                                        a[4].isUndefined() ? 1.0 : a[4].toNumber(),
+                                        a[5].isUndefined() ? 1 : a[5].toInt32(), std::move(done), a[7].toBoolean());
+                    })
+            .method("AddMaterial", [](E& e, int id) { return e.bridge_.toValue(e.AddMaterial(id)); })
+            .method("GetMaterialByID", [](E& e, int id) { return e.bridge_.toValue(e.GetMaterialByID(id)); })
+            .method("GetMaterialByName",
+                    [](E& e, std::string name) { return e.bridge_.toValue(e.GetMaterialByName(name)); })
+            .method("RemoveMaterial", [](E& e, const Args& a) { e.RemoveMaterial(e.bridge_.toObject(a[0])); })
+            .method("MoveCamera", &E::MoveCamera)
+            .method("GetMaxDistance", &E::GetMaxDistance)
+            .method("GetShadowType",
+                    [](E& e, const Args& a) {
+                        const GameObjectPtr light = e.bridge_.toObject(a[1]);
+                        return e.GetShadowType(a[0].isNullish() ? std::string() : a[0].toString(), light.get());
+                    });
+        for (const char* name : kFactories) {
+            b.method(name, [name](E& e) { return e.bridge_.toValue(e.factory(name)); });
+        }
+        return b.build();
+    }();
+    return t;
+}
+
+void TorvaneEngine::installGlobals(js::Heap& heap)
+{
+    js::Value engineClass = heap.registerClass(table());
+    engineClass.set("GetEngine", heap.makeFunction("GetEngine", [](const js::CallArgs& args) {
+        TorvaneEngine* engine = GetEngine();
+        return engine ? engine->wrapper(args.heap()) : js::Value::null();
+    }));
+    js::Value status = heap.makeObject();
+    status.set("Stop", js::Value(static_cast<int>(PlayStatus::Stop)));
+    status.set("Play", js::Value(static_cast<int>(PlayStatus::Play)));
+    status.set("Pause", js::Value(static_cast<int>(PlayStatus::Pause)));
+    status.set("Running", js::Value(static_cast<int>(PlayStatus::Running)));
+    heap.defineGlobal("PlayStatus", status);
+}
+
+}  // namespace torvane

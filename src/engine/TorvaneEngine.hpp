@@ -1,0 +1,289 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/EngineServices.hpp"
+#include "engine/EventObject.hpp"
+#include "engine/GameObject.hpp"
+#include "engine/LightRegistry.hpp"
+#include "engine/MyAccelerometer.hpp"
+#include "engine/MyMouse.hpp"
+#include "engine/ObjectRegistry.hpp"
+#include "engine/PlayStatus.hpp"
+#include "engine/PropertyTweens.hpp"
+#include "engine/ScriptBridge.hpp"
+#include "engine/ScriptEvents.hpp"
+#include "engine/Setup.hpp"
+#include "engine/Stage.hpp"
+#include "engine/TweenClock.hpp"
+#include "platform/js/ScriptObject.hpp"
+
+namespace pugi {
+class xml_node;
+}
+
+namespace torvane {
+
+// An RGBA picture of the view, opaque black where the back buffer could not be copied.
+struct Snapshot {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+};
+
+// The one engine object: owns every service, keeps every registry and runs every frame.
+class TorvaneEngine final : public js::ScriptObject {
+public:
+    const js::ClassTable& classTable() const override { return table(); }
+    static const js::ClassTable& table();
+    // Makes `TorvaneEngine.GetEngine` and `PlayStatus` script globals of `heap`.
+    static void installGlobals(js::Heap& heap);
+
+    using ErrorHook = std::function<void(const std::string& message, bool force)>;
+    using FlagHook = std::function<void(bool)>;
+
+    static constexpr int maxRenderRetries = 2;
+    static constexpr double timeStep = 1.0 / 60.0;
+    static constexpr double rad2an = 0.017453292519943295;
+    static constexpr double an2rad = 57.29577951308232;
+    static constexpr int OverlayWidth = 1280;
+    static constexpr int OverlayHeight = 720;
+    static constexpr int maxSubSteps = 3;
+    static constexpr std::uint32_t cleanClearColor = 0x000033;
+    static constexpr const char* assetModelDir = "models/";
+    static constexpr const char* assetMaterialDir = "textures/";
+    static constexpr const char* assetSoundsDir = "sounds/";
+
+    TorvaneEngine(Stage& stage, std::string schema, std::function<void()> onInitComplete, ErrorHook onErrorFunc,
+                  EngineServices services = {}, bool isWeb = false);
+    ~TorvaneEngine();
+    TorvaneEngine(const TorvaneEngine&) = delete;
+    TorvaneEngine& operator=(const TorvaneEngine&) = delete;
+
+    // The engine made last; null before the first one and after it is gone.
+    static TorvaneEngine* GetEngine();
+
+    // The GPU surface's context exists: runs the start-up chain once.
+    void OnContextCreated();
+    bool startupFinished() const { return startupFinished_; }
+
+    Stage& stage() { return stage_; }
+    const std::string& schema() const { return schema_; }
+    EngineServices& services() { return services_; }
+    ScriptBridge& scriptBridge() { return bridge_; }
+
+    // ---- frame loop
+    void handleEnterFrame();
+    void CaptureImage(std::function<void(const Snapshot&)> callback);
+    const Snapshot& snapshotBitmap() const { return snapshotBitmap_; }
+    bool isCodeRunning() const;
+    double deltaTime() const { return deltaTime_; }
+
+    // ---- play states, clean-up, errors
+    void Play() override;
+    void Pause() override;
+    void Stop(bool resetCamera = false, bool enableEdit = true, std::function<void()> onComplete = {});
+    void Restart(std::function<void()> onComplete = {});
+    void Run();
+    void Clean(bool resetCamera = true, bool cleanCache = false, std::function<void()> onComplete = {});
+    void UpdateScript(bool resetCamera, bool running, bool cleanCache = false, std::function<void()> onComplete = {});
+    void EnableEdit(bool enable);
+    void ClearKeys() { keys.clear(); }
+    void OverlayPlay();
+    void OverlayStop();
+    void OverlayClean();
+    void OnScriptError(const std::string& message, const std::string& nodeId = "", int line = -1, bool raw = false);
+    std::string GetScriptError(const std::string& nodeId, int line = -1) const;
+
+    PlayStatus playStatus() const { return playStatus_; }
+    bool running() const { return running_; }
+    bool editMode() const { return editMode_; }
+
+    // ---- object registry and levels
+    void Add3DObject(int id, const GameObjectPtr& object, GameObject* parentModel, std::string level);
+    void RemoveObject(int id, bool unused = true, bool withChildren = true);
+    void ChangeObjectName(const GameObjectPtr& object, const std::string& oldName, const std::string& newName);
+    GameObjectPtr GetModelById(int id) const;
+    GameObjectPtr GetModelByName(const std::string& name) const;
+    GameObjectPtr GetModelByGuid(const std::string& guid) const;
+    // Gives a freshly made model its guids; never registers.
+    void SetObjectGuid(GameObject* model, const std::string& guid, const std::string& originalGuid,
+                       bool multiplayerInstance);
+    void SetObjectPlayerGuid(GameObject* model, const std::optional<std::string>& playerGuid);
+    bool IsAtCurrentLevel(const GameObject& object) const;
+    void AddToScene(const GameObjectPtr& object);
+    void RemoveFromScene(const GameObjectPtr& object);
+    const ObjectRegistry& registry() const { return registry_; }
+
+    // The level map as asset loading seeds it: "scene", then the project's named levels.
+    void SeedLevels(const std::vector<std::string>& documentLevels);
+    static std::string GetLevel(const pugi::xml_node& node);
+    std::optional<std::string> GetFirstLevel() const;
+    std::optional<std::string> GetCurrentLevel() const { return registry_.currentLevel(); }
+    std::optional<std::string> GetCurrentLevelName() const;
+    void SetLevel(const std::string& name, std::function<void()> onComplete = {}, bool showLoading = true);
+    void IncrementLevel();
+
+    GameObjectPtr Add2DObject(int id, const GameObjectPtr& object, OverlayRegistry* layer, GameObject* parent = nullptr);
+    void Remove2DObject(const GameObjectPtr& object);
+    GameObjectPtr Get2DObject(int id, const OverlayRegistry& layer) const { return layer.get(id); }
+    GameObjectPtr Get2DObjectByName(const std::string& name, const OverlayRegistry& layer) const
+    {
+        return layer.getByName(name);
+    }
+
+    // ---- script events, time-outs and named functions
+    EventObjectPtr GetEventClass(std::function<void()> fn) const;
+    void AddEventListener(const std::string& eventType, const EventObjectPtr& eventClass);
+    void RemoveEventListener(const void* identity) { events_.RemoveEventListener(identity); }
+    void SetTimeOut(const EventObjectPtr& funcClass, double seconds);
+    bool EverySeconds(double seconds, int counterId) { return events_.EverySeconds(seconds, counterId); }
+    void AddFunc(const std::string& name, const EventObjectPtr& receiver) { events_.AddFunc(name, receiver); }
+    void CallFunc(const std::string& name, const js::Value* params = nullptr) { events_.CallFunc(name, params); }
+    const ScriptEvents& scriptEvents() const { return events_; }
+
+    // ---- lights and fog
+    GameObjectPtr AddPointLight(const std::string& name, int id = -1);
+    GameObjectPtr AddDirectionalLight(const std::string& name, int id = -1);
+    GameObjectPtr AddFog(const std::string& name, int id = -1);
+    const LightRegistry& lights() const { return lights_; }
+
+    // ---- materials
+    // The record under the node id, reset, or a new one made from the node's attributes.
+    GameObjectPtr AddMaterial(int id);
+    GameObjectPtr GetMaterialByID(int id) const;
+    GameObjectPtr GetMaterialByName(const std::string& name) const;
+    // Objects whose `texture` names the material lose it.
+    void RemoveMaterial(const GameObjectPtr& material);
+    // `materialListByName`: written by the material records themselves.
+    std::map<std::string, GameObjectPtr>& materialListByName() { return materialListByName_; }
+    const std::map<int, GameObjectPtr>& materialList() const { return materialList_; }
+    void MoveCamera(double x, double y, double z, double distance);
+
+    // ---- tweens, far distance, shadow rule
+    void PlayAnimation(const GameObjectPtr& target, const std::string& property, double endValue,
+                       const std::string& transition, double seconds, int repeatCount,
+                       std::function<void()> onComplete, bool goBack = false);
+    TweenClock& tweenClock() { return tweenClock_; }
+    double GetMaxDistance() const;
+    std::string GetShadowType(const std::string& type, const GameObject* light) const;
+
+    // ---- script-facing members
+    bool key(const std::string& name) const;
+    double sin(double degrees) const;
+    double cos(double degrees) const;
+    void debug(const std::string& value) const;
+    std::string GetProjectGuid() const;
+    void SetMouseLock(bool locked);
+    // The object factories by their script names ("cube", "model" ...); `message` is one object.
+    GameObjectPtr factory(const std::string& name);
+
+    // ---- input
+    void OnKeyDown(int code) { keys[code] = true; }
+    void OnKeyUp(int code) { keys[code] = false; }
+    void OnMouseDown(bool down) { mouseDown = down; }
+    void OnRightMouseDown(bool down) { rightMouseDown = down; }
+
+    // ---- host settings
+    bool hideBar() const { return hideBar_; }
+    void setHideBar(bool hide);
+    bool muteSound() const { return muteSound_; }
+    void setMuteSound(bool mute);
+    void SetMobilePortrait(bool portrait);
+    void SetVsyncEnable(bool enable);
+    std::uint32_t backgroundColor() const;
+    void setBackgroundColor(std::uint32_t rgb);
+
+    // Fields scripts and hosts read and write directly.
+    bool isWeb = false;
+    bool isEditor = false;
+    bool isMobileDevice = false;
+    bool renderEnable = true;
+    bool hasFocus = true;
+    bool cameraControllerEnable = true;
+    bool forceFullScreen = false;
+    bool use2dHierarchy = false;
+    bool vsyncEnable = false;
+    bool keepAspectRatio = true;
+    bool isMobilePortrait = false;
+    std::optional<bool> physicsAutoSpeed;
+    std::map<int, bool> keys;
+    bool mouseDown = false;
+    bool rightMouseDown = false;
+    std::string stackTrace;
+    int grid = 5;
+
+    ErrorHook onErrorFunc;
+    std::function<void()> onCreationComplete;
+    std::function<void(const std::string&)> onScriptError;
+    FlagHook setMobilePortraitFunc;
+    FlagHook setVsyncEnableFunc;
+    FlagHook goFullScreenFunc;
+    FlagHook hideBarFunc;
+    FlagHook muteSoundFunc;
+    std::function<void()> restartFunc;
+    std::function<std::string()> getUserNameFunc;
+    FlagHook onSetMouseLock;
+
+    Setup setup;
+    MyMouse mouse;
+    MyAccelerometer accelerometer;
+
+private:
+    void RunStartupChain();
+    void StartEventListeners();
+    void renderFrame();
+    void stepWorld();
+    void renderFailed(const std::string& message);
+    void answerCapture();
+    void cleanNow(bool resetCamera, bool cleanCache);
+    void enterLevel();
+    void reportError(const std::exception& error, bool force);
+    void reportError(const std::string& message, bool force, const std::string& stack = {});
+    void callErrorHook(const std::string& message, bool force);
+    void removeObject(int id, const GameObjectPtr& object, bool withChildren);
+    void registerLight(const GameObjectPtr& light, const std::string& name, int id);
+
+    Stage& stage_;
+    std::string schema_;
+    std::function<void()> onInitComplete_;
+    EngineServices services_;
+
+    bool initialized_ = false;
+    bool startupFinished_ = false;
+    bool cleaning_ = false;
+    bool inErrorHook_ = false;
+    bool editMode_ = false;
+    bool hideBar_ = false;
+    bool muteSound_ = false;
+    std::uint32_t backgroundColor_ = cleanClearColor;  // kept while no surface exists
+    PlayStatus playStatus_ = PlayStatus::Stop;
+    bool running_ = false;
+    double deltaTime_ = 1.0;
+    int renderRetries_ = maxRenderRetries;
+    std::function<void(const Snapshot&)> captureCallback_;
+    bool captureRequested_ = false;
+    Snapshot snapshotBitmap_;
+    Stage::ListenerId frameListener_ = 0;
+
+    ObjectRegistry registry_;
+    std::vector<std::string> documentLevels_;
+    ScriptEvents events_;
+    LightRegistry lights_;
+    TweenClock tweenClock_;
+    PropertyTweens animationList_;
+    std::map<int, GameObjectPtr> materialList_;
+    std::map<std::string, GameObjectPtr> materialListByName_;
+    GameObjectPtr message_;
+    // What the factories made for the current run; released by `Clean`.
+    std::vector<GameObjectPtr> runObjects_;
+    ScriptBridge bridge_;
+};
+
+}  // namespace torvane

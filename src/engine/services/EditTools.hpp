@@ -1,0 +1,17 @@
+#pragma once
+
+namespace torvane {
+
+// The gizmo and the editor grid of edit mode.
+class EditTools {
+public:
+    virtual ~EditTools() = default;
+    virtual void updateGizmo() = 0;
+    virtual void detachGizmo() = 0;
+    virtual bool gridVisible() const = 0;
+    virtual void moveGrid(double x, double z) = 0;
+    // Shows the grid, enables the gizmo and puts the camera in edit mode, or the reverse.
+    virtual void setEditMode(bool on) = 0;
+};
+
+}  // namespace torvane

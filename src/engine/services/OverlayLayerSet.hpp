@@ -1,0 +1,21 @@
+#pragma once
+
+#include "engine/GameObject.hpp"
+
+namespace torvane {
+
+class OverlayRegistry;
+
+// An ordered set of overlay layers (the back set, or the three front layers).
+class OverlayLayerSet {
+public:
+    virtual ~OverlayLayerSet() = default;
+    virtual void draw() = 0;
+    virtual void start() = 0;
+    virtual void stop() = 0;   // layers with automatic handling only
+    virtual void clean() = 0;  // layers with automatic handling lose their objects
+    // The first object registered under `id`, layer by layer in order.
+    virtual GameObjectPtr objectById(int id) const = 0;
+};
+
+}  // namespace torvane

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/GameObject.hpp"
+
+namespace torvane {
+
+// The 3D view: its scene, its render into the shared surface and the back-buffer copy.
+class ViewRenderer {
+public:
+    virtual ~ViewRenderer() = default;
+    virtual bool hasSurface() const = 0;
+    virtual void render() = 0;
+    virtual int width() const = 0;
+    virtual int height() const = 0;
+    // RGBA pixels of the back buffer, width x height; false leaves `pixels` untouched.
+    virtual bool copyBackBuffer(std::vector<std::uint8_t>& pixels) = 0;
+
+    // Direct children of the 3D scene.
+    virtual bool sceneHolds(const GameObject& object) const = 0;
+    virtual void addToScene(const GameObjectPtr& object) = 0;
+    virtual void removeFromScene(const GameObject& object) = 0;
+};
+
+}  // namespace torvane

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/raster/PictureCodec.hpp"
+
+namespace fs = std::filesystem;
+using torvane::raster::PictureCodec;
+using torvane::raster::Rgba;
+
+namespace {
+
+struct PlayerRun {
+    int status;
+    std::string output;
+};
+
+PlayerRun runPlayer(const std::string& arguments) {
+    const std::string command = std::string("SDL_VIDEODRIVER=offscreen '") + TORVANE_PLAYER + "' " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return {-1, "popen failed"};
+    std::string output;
+    char chunk[512];
+    while (std::size_t n = std::fread(chunk, 1, sizeof chunk, pipe)) output.append(chunk, n);
+    const int raw = pclose(pipe);
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, output};
+}
+
+struct PlayerFixture : ::testing::Test {
+    fs::path folder;
+    void SetUp() override {
+        folder = fs::temp_directory_path() /
+                 ("torvane-player-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(folder);
+        fs::create_directories(folder / "game");
+    }
+    void TearDown() override { fs::remove_all(folder); }
+};
+
+TEST_F(PlayerFixture, HeadlessRunOnAnEmptyGameCapturesTheClearColour) {
+    const fs::path png = folder / "out.png";
+    const PlayerRun run = runPlayer("--headless --frames 3 --capture '" + png.string() + "' '" + (folder / "game").string() + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::ifstream in(png, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto picture = PictureCodec::decodePng(bytes);
+    ASSERT_EQ(picture.width(), 1280);
+    ASSERT_EQ(picture.height(), 720);
+    for (int y = 0; y < picture.height(); y += 37)
+        for (int x = 0; x < picture.width(); x += 41) ASSERT_EQ(picture.pixel(x, y), (Rgba{0, 0, 0, 255})) << x << "," << y;
+}
+
+TEST_F(PlayerFixture, BadArgumentsPrintTheUsageAndExitWith2) {
+    const std::string game = " '" + (folder / "game").string() + "'";
+    for (const std::string& args : std::vector<std::string>{"", "--frames" + game, "--frames 0" + game, "--frames 2x" + game,
+                                   "--frames -3" + game, "--bogus" + game, "--capture", game + game,
+                                   "--headless"}) {
+        const PlayerRun run = runPlayer(args);
+        EXPECT_EQ(run.status, 2) << args << "\n" << run.output;
+        EXPECT_NE(run.output.find("usage: torvane-player"), std::string::npos) << args;
+    }
+}
+
+TEST_F(PlayerFixture, AMissingGameFolderIsAClearError) {
+    const PlayerRun run = runPlayer("--headless --frames 1 '" + (folder / "nowhere").string() + "'");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("game folder not found"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("nowhere"), std::string::npos) << run.output;
+}
+
+TEST_F(PlayerFixture, ACaptureThatCannotBeWrittenFails) {
+    const fs::path png = folder / "no-such-folder" / "out.png";
+    const PlayerRun run = runPlayer("--headless --frames 1 --capture '" + png.string() + "' '" + (folder / "game").string() + "'");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("Cannot write the capture"), std::string::npos) << run.output;
+}
+
+}  // namespace
