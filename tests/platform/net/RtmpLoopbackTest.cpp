@@ -61,6 +61,11 @@ TEST_F(Loopback, ConnectGetsResultAndSpeaksTheControlProtocol) {
     ASSERT_TRUE(connect(p));
     EXPECT_EQ(p.statuses, std::vector<std::string>{"NetConnection.Connect.Success"});
 
+    // One round trip first: the server's ping request precedes its answer, so the client's
+    // ping response is on the wire before the stats are asked for.
+    bool echoed = false;
+    p.connection.call("echo", {}, [&](bool, const std::vector<AmfValue>&) { echoed = true; });
+    ASSERT_TRUE(test::driveUntil(loop, [&] { return echoed; }));
     std::vector<AmfValue> stats;
     bool answered = false;
     p.connection.call("getStats", {}, [&](bool ok, const std::vector<AmfValue>& values) {
@@ -162,7 +167,7 @@ TEST_P(LoopbackRoom, TwoPlayersSeeEachOthersSlotsMessagesAndDeparture) {
     EXPECT_TRUE(list.dense[0].asObject().get("effectedByPlayerGuid")->isNull());
     EXPECT_FALSE(a.saw("change:PLAYER-A"));  // the writer is told success, not change
 
-    // A later write overwrites; a joiner after it gets the slot on use.
+    // A later write overwrites; a player joining after it gets the slots on use.
     b.room->setProperty("PLAYER-B", stateWrite("PLAYER-B", 1));
     a.room->setProperty("PLAYER-A", stateWrite("PLAYER-A", 20));
     ASSERT_TRUE(test::driveUntil(loop, [&] {
@@ -170,6 +175,14 @@ TEST_P(LoopbackRoom, TwoPlayersSeeEachOthersSlotsMessagesAndDeparture) {
         return a.saw("change:PLAYER-B") && v != nullptr &&
                v->asObject().get("objList")->asArray().dense[0].asObject().get("x")->asNumber() == 20;
     }));
+
+    Player late(loop);
+    ASSERT_TRUE(connect(late, GetParam()));
+    late.joinRoom("PROJECT_room1");
+    ASSERT_TRUE(test::driveUntil(loop, [&] { return late.saw("change:PLAYER-A") && late.saw("change:PLAYER-B"); }));
+    EXPECT_EQ(late.sync.front(), "clear:");
+    EXPECT_EQ(late.room->get("PLAYER-A")->asObject().get("objList")->asArray().dense[0].asObject().get("x")->asNumber(), 20);
+    late.connection.close();
 
     b.room->deleteProperty("PLAYER-B");
     ASSERT_TRUE(test::driveUntil(loop, [&] { return a.saw("delete:PLAYER-B"); }));
