@@ -1,6 +1,7 @@
 #include "platform/net/RtmpConnection.hpp"
 
 #include <gtest/gtest.h>
+#include <spdlog/spdlog.h>
 
 #include <string>
 #include <vector>
@@ -228,6 +229,61 @@ TEST(RtmpConnectionAddress, RefusesAddressesThatAreNotRtmp) {
                             "rtmp://host:99999/torvane", "rtmp://host:/torvane"})
         EXPECT_THROW(connection.connect(uri), std::invalid_argument) << uri;
     EXPECT_EQ(connection.state(), RtmpConnection::State::Idle);
+}
+
+}  // namespace
+}  // namespace torvane::net
+
+namespace torvane::net {
+namespace {
+
+// Every byte of a valid session after the handshake, set to a few hostile values in turn:
+// the client never crashes, and reports at most one failure after its success.
+TEST(CorruptedStream, NeverCrashesAndReportsAtMostOneFailure) {
+    SharedObjectMessage room;
+    room.name = "room";
+    room.events = {SharedObjectEvent(SharedObjectEventType::UseSuccess), SharedObjectEvent(SharedObjectEventType::Change),
+                   SharedObjectEvent(SharedObjectEventType::SendMessage)};
+    room.events[1].name = "slot";
+    codec::AmfObject record;
+    record.set("x", AmfValue(1.0));
+    record.set("list", AmfValue(codec::AmfArray{{AmfValue("a"), AmfValue(2.0)}, {}}));
+    room.events[1].value = AmfValue(std::move(record));
+    room.events[2].handler = "ReceiveMessage";
+    room.events[2].args = {AmfValue("hi")};
+    Bytes session = test::chunked(test::connectResult());
+    for (const Bytes& part : {test::chunked(RtmpMessage{2, 0, 1, 0, {0, 0, 0, 64}}),
+                              test::chunked(RtmpMessage{3, 0, 19, 0, room.encode(false)}, 64),
+                              test::chunked(RtmpMessage{3, 0, 16, 0, room.encode(true)}, 64),
+                              test::chunked(RtmpMessage{2, 0, 4, 0, {0, 6, 0, 0, 0, 1}}, 64)})
+        session.insert(session.end(), part.begin(), part.end());
+
+    app::ManualClock clock;
+    app::EventLoop loop(clock);
+    const auto level = spdlog::get_level();
+    spdlog::set_level(spdlog::level::err);  // thousands of expected warnings otherwise
+    for (std::size_t i = 0; i < session.size(); ++i) {
+        for (std::uint8_t value : {std::uint8_t{0x00}, std::uint8_t{0xFF}, std::uint8_t{0x7F},
+                                   static_cast<std::uint8_t>(session[i] ^ 0x55)}) {
+            Bytes bad = session;
+            bad[i] = value;
+            auto wire = std::make_shared<test::FakeTransport::Shared>();
+            RtmpConnection connection(loop);
+            int failures = 0;
+            connection.setStatusHandler([&](const RtmpStatus& s) {
+                if (s.code == "NetConnection.Connect.Failed" || s.code == "NetConnection.Connect.Closed") ++failures;
+            });
+            connection.connect("rtmp://example.test/torvane", std::make_unique<test::FakeTransport>(wire));
+            auto so = connection.sharedObject("room");
+            so->use();
+            wire->incoming.push_back(test::serverHandshake());
+            wire->incoming.push_back(bad);
+            loop.advance(RtmpConnection::kPollIntervalMs);
+            ASSERT_LE(failures, 1) << "byte " << i;
+            EXPECT_EQ(failures == 1, connection.state() == RtmpConnection::State::Closed) << "byte " << i;
+        }
+    }
+    spdlog::set_level(level);
 }
 
 }  // namespace
