@@ -260,8 +260,12 @@ TEST(CorruptedStream, NeverCrashesAndReportsAtMostOneFailure) {
 
     app::ManualClock clock;
     app::EventLoop loop(clock);
-    const auto level = spdlog::get_level();
-    spdlog::set_level(spdlog::level::err);  // thousands of expected warnings otherwise
+    // Thousands of expected warnings otherwise.
+    struct Quiet {
+        spdlog::level::level_enum level = spdlog::get_level();
+        Quiet() { spdlog::set_level(spdlog::level::err); }
+        ~Quiet() { spdlog::set_level(level); }
+    } quiet;
     for (std::size_t i = 0; i < session.size(); ++i) {
         for (std::uint8_t value : {std::uint8_t{0x00}, std::uint8_t{0xFF}, std::uint8_t{0x7F},
                                    static_cast<std::uint8_t>(session[i] ^ 0x55)}) {
@@ -283,7 +287,6 @@ TEST(CorruptedStream, NeverCrashesAndReportsAtMostOneFailure) {
             EXPECT_EQ(failures == 1, connection.state() == RtmpConnection::State::Closed) << "byte " << i;
         }
     }
-    spdlog::set_level(level);
 }
 
 }  // namespace
