@@ -48,8 +48,8 @@ void SharedObject::setProperty(const std::string& slot, codec::AmfValue value) {
     SharedObjectEvent event{SharedObjectEventType::RequestChange};
     event.name = slot;
     event.value = value;
+    transmit(std::move(event));  // first: a value that cannot be sent leaves the slot as it was
     data_[slot] = std::move(value);
-    transmit(std::move(event));
 }
 
 void SharedObject::deleteProperty(const std::string& slot) {

@@ -153,6 +153,30 @@ TEST_F(FakeConnection, ServerCallIsAnsweredByTheCallHandler) {
     EXPECT_EQ(values[1].asNumber(), 7);
 }
 
+TEST_F(FakeConnection, ServerStatusReachesTheStatusHandler) {
+    open();
+    codec::AmfObject info;
+    info.set("level", AmfValue("status"));
+    info.set("code", AmfValue("NetConnection.Connect.AppShutdown"));
+    info.set("description", AmfValue("going down"));
+    push(test::chunked(test::command({AmfValue("onStatus"), AmfValue(0.0), AmfValue::null(), AmfValue(std::move(info))})));
+    turn();
+    ASSERT_EQ(statuses.size(), 2u);
+    EXPECT_EQ(statuses[1].code, "NetConnection.Connect.AppShutdown");
+    EXPECT_EQ(statuses[1].description, "going down");
+    EXPECT_TRUE(connection.isConnected());
+}
+
+TEST_F(FakeConnection, SlotThatCannotBeSentKeepsItsValue) {
+    open();
+    auto room = connection.sharedObject("room");
+    room->setProperty("slot", AmfValue(1.0));
+    codec::AmfObject bad;
+    bad.set("", AmfValue(2.0));  // AMF cannot carry an empty member name
+    EXPECT_THROW(room->setProperty("slot", AmfValue(std::move(bad))), std::invalid_argument);
+    EXPECT_EQ(*room->get("slot"), AmfValue(1.0));
+}
+
 struct BadStream {
     const char* name;
     bool afterConnect;
