@@ -483,6 +483,9 @@ void TorvaneEngine::cleanNow(bool resetCamera, bool cleanCache)
 
     tweenClock_.purge();
 
+    if (cleanCache) {
+        materials_.clear();
+    }
     if (cleanCache && s.mySound) {
         s.mySound->clearLibrary();
     }

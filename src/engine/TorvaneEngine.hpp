@@ -12,6 +12,7 @@
 #include "engine/EventObject.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/LightRegistry.hpp"
+#include "engine/MaterialRegistry.hpp"
 #include "engine/MyAccelerometer.hpp"
 #include "engine/MyMouse.hpp"
 #include "engine/ObjectRegistry.hpp"
@@ -142,6 +143,13 @@ public:
     GameObjectPtr AddFog(const std::string& name, int id = -1);
     const LightRegistry& lights() const { return lights_; }
 
+    // ---- materials by name; released only by a clean that clears caches
+    MaterialRegistry& materials() { return materials_; }
+    std::shared_ptr<scene3d::Material> GetMaterialByName(const std::string& name) const
+    {
+        return materials_.byName(name);
+    }
+
     // ---- tweens, far distance, shadow rule
     void PlayAnimation(const GameObjectPtr& target, const std::string& property, double endValue,
                        const std::string& transition, double seconds, int repeatCount,
@@ -251,6 +259,7 @@ private:
     std::vector<std::string> documentLevels_;
     ScriptEvents events_;
     LightRegistry lights_;
+    MaterialRegistry materials_;
     TweenClock tweenClock_;
     PropertyTweens animationList_;
     GameObjectPtr message_;
