@@ -294,7 +294,7 @@ void MyMesh::reapplyAxis()
 double MyMesh::size(Dimension d) const
 {
     const int i = sizeIndex(d);
-    if (i >= 0 && sizes_[i] && *sizes_[i] != 0.0 && !std::isnan(*sizes_[i])) {
+    if (i >= 0 && sizes_[i] && *sizes_[i] != 0.0) {
         return *sizes_[i];
     }
     if (const auto v = geometry()->dimension(d)) {
@@ -306,11 +306,14 @@ double MyMesh::size(Dimension d) const
 void MyMesh::setSize(Dimension d, double value)
 {
     isDirty = true;
-    const int i = sizeIndex(d);
-    if (i >= 0) {
+    if (!std::isfinite(value)) {
+        return;
+    }
+    // Kept also where the geometry has no such size: the getter then answers with it.
+    if (const int i = sizeIndex(d); i >= 0) {
         sizes_[i] = value;
     }
-    if (!std::isfinite(value) || !geometry()->hasDimension(d)) {
+    if (!geometry()->hasDimension(d)) {
         return;
     }
     if (geometry()->setDimension(d, static_cast<float>(value))) {

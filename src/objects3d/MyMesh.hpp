@@ -241,7 +241,7 @@ private:
     std::optional<bool> castShadowsEnable_;
     bool smooth_ = true;
     glm::vec3 axis_{0.0f};
-    std::optional<double> sizes_[3];  // last width, height, depth set, NaN included
+    std::optional<double> sizes_[3];  // last width, height, depth set
     glm::vec3 rotationCache_{0.0f};   // last rotations set, for a character's turn
     std::optional<scene3d::Bounds> handBounds_;
     std::vector<Listener> eventList_;
