@@ -12,16 +12,17 @@
 #include "engine/EventObject.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/LightRegistry.hpp"
-#include "engine/MaterialRegistry.hpp"
 #include "engine/MyAccelerometer.hpp"
 #include "engine/MyMouse.hpp"
 #include "engine/ObjectRegistry.hpp"
 #include "engine/PlayStatus.hpp"
 #include "engine/PropertyTweens.hpp"
+#include "engine/ScriptBridge.hpp"
 #include "engine/ScriptEvents.hpp"
 #include "engine/Setup.hpp"
 #include "engine/Stage.hpp"
 #include "engine/TweenClock.hpp"
+#include "platform/js/ScriptObject.hpp"
 
 namespace pugi {
 class xml_node;
@@ -37,8 +38,13 @@ struct Snapshot {
 };
 
 // The one engine object: owns every service, keeps every registry and runs every frame.
-class TorvaneEngine {
+class TorvaneEngine final : public js::ScriptObject {
 public:
+    const js::ClassTable& classTable() const override { return table(); }
+    static const js::ClassTable& table();
+    // Makes `TorvaneEngine.GetEngine` and `PlayStatus` script globals of `heap`.
+    static void installGlobals(js::Heap& heap);
+
     using ErrorHook = std::function<void(const std::string& message, bool force)>;
     using FlagHook = std::function<void(bool)>;
 
@@ -70,6 +76,7 @@ public:
     Stage& stage() { return stage_; }
     const std::string& schema() const { return schema_; }
     EngineServices& services() { return services_; }
+    ScriptBridge& scriptBridge() { return bridge_; }
 
     // ---- frame loop
     void handleEnterFrame();
@@ -79,8 +86,8 @@ public:
     double deltaTime() const { return deltaTime_; }
 
     // ---- play states, clean-up, errors
-    void Play();
-    void Pause();
+    void Play() override;
+    void Pause() override;
     void Stop(bool resetCamera = false, bool enableEdit = true, std::function<void()> onComplete = {});
     void Restart(std::function<void()> onComplete = {});
     void Run();
@@ -105,6 +112,10 @@ public:
     GameObjectPtr GetModelById(int id) const;
     GameObjectPtr GetModelByName(const std::string& name) const;
     GameObjectPtr GetModelByGuid(const std::string& guid) const;
+    // Gives a freshly made model its guids; never registers.
+    void SetObjectGuid(GameObject* model, const std::string& guid, const std::string& originalGuid,
+                       bool multiplayerInstance);
+    void SetObjectPlayerGuid(GameObject* model, const std::optional<std::string>& playerGuid);
     bool IsAtCurrentLevel(const GameObject& object) const;
     void AddToScene(const GameObjectPtr& object);
     void RemoveFromScene(const GameObjectPtr& object);
@@ -119,10 +130,10 @@ public:
     void SetLevel(const std::string& name, std::function<void()> onComplete = {}, bool showLoading = true);
     void IncrementLevel();
 
-    GameObjectPtr Add2DObject(int id, const GameObjectPtr& object, OverlayLayer* layer, GameObject* parent = nullptr);
+    GameObjectPtr Add2DObject(int id, const GameObjectPtr& object, OverlayRegistry* layer, GameObject* parent = nullptr);
     void Remove2DObject(const GameObjectPtr& object);
-    GameObjectPtr Get2DObject(int id, const OverlayLayer& layer) const { return layer.get(id); }
-    GameObjectPtr Get2DObjectByName(const std::string& name, const OverlayLayer& layer) const
+    GameObjectPtr Get2DObject(int id, const OverlayRegistry& layer) const { return layer.get(id); }
+    GameObjectPtr Get2DObjectByName(const std::string& name, const OverlayRegistry& layer) const
     {
         return layer.getByName(name);
     }
@@ -143,12 +154,17 @@ public:
     GameObjectPtr AddFog(const std::string& name, int id = -1);
     const LightRegistry& lights() const { return lights_; }
 
-    // ---- materials by name; released only by a clean that clears caches
-    MaterialRegistry& materials() { return materials_; }
-    std::shared_ptr<scene3d::Material> GetMaterialByName(const std::string& name) const
-    {
-        return materials_.byName(name);
-    }
+    // ---- materials
+    // The record under the node id, reset, or a new one made from the node's attributes.
+    GameObjectPtr AddMaterial(int id);
+    GameObjectPtr GetMaterialByID(int id) const;
+    GameObjectPtr GetMaterialByName(const std::string& name) const;
+    // Objects whose `texture` names the material lose it.
+    void RemoveMaterial(const GameObjectPtr& material);
+    // `materialListByName`: written by the material records themselves.
+    std::map<std::string, GameObjectPtr>& materialListByName() { return materialListByName_; }
+    const std::map<int, GameObjectPtr>& materialList() const { return materialList_; }
+    void MoveCamera(double x, double y, double z, double distance);
 
     // ---- tweens, far distance, shadow rule
     void PlayAnimation(const GameObjectPtr& target, const std::string& property, double endValue,
@@ -220,7 +236,7 @@ public:
     MyAccelerometer accelerometer;
 
 private:
-    void Init();
+    void RunStartupChain();
     void StartEventListeners();
     void renderFrame();
     void stepWorld();
@@ -229,7 +245,8 @@ private:
     void cleanNow(bool resetCamera, bool cleanCache);
     void enterLevel();
     void reportError(const std::exception& error, bool force);
-    void reportError(const std::string& message, bool force);
+    void reportError(const std::string& message, bool force, const std::string& stack = {});
+    void callErrorHook(const std::string& message, bool force);
     void removeObject(int id, const GameObjectPtr& object, bool withChildren);
     void registerLight(const GameObjectPtr& light, const std::string& name, int id);
 
@@ -259,10 +276,14 @@ private:
     std::vector<std::string> documentLevels_;
     ScriptEvents events_;
     LightRegistry lights_;
-    MaterialRegistry materials_;
     TweenClock tweenClock_;
     PropertyTweens animationList_;
+    std::map<int, GameObjectPtr> materialList_;
+    std::map<std::string, GameObjectPtr> materialListByName_;
     GameObjectPtr message_;
+    // What the factories made for the current run; released by `Clean`.
+    std::vector<GameObjectPtr> runObjects_;
+    ScriptBridge bridge_;
 };
 
 }  // namespace torvane

@@ -6,11 +6,13 @@
 
 #include <spdlog/spdlog.h>
 
-#include "engine/MaterialRegistry.hpp"
+#include "engine/MaterialRecord.hpp"
 #include "engine/TorvaneEngine.hpp"
 #include "objects3d/MeshAnimator.hpp"
 #include "objects3d/MeshBody.hpp"
+#include "platform/scene3d/DefaultMaterial.hpp"
 #include "platform/scene3d/PointLight.hpp"
+#include "platform/scene3d/TextureMaterial.hpp"
 
 namespace torvane {
 namespace {
@@ -50,6 +52,27 @@ glm::vec3 unitAxis(int axis)
     glm::vec3 v(0.0f);
     v[axis] = 1.0f;
     return v;
+}
+
+// The per-object material rule: the shared default becomes a fresh texture material on the
+// default picture (no mipmaps, no smoothing), so one object's changes never reach another; a
+// texture material handed to an animated object becomes its own copy on the same picture;
+// anything else is used as it is.
+std::shared_ptr<scene3d::Material> modelMaterial(const std::shared_ptr<scene3d::Material>& material, bool animated)
+{
+    if (!material || material == scene3d::DefaultMaterial::material()) {
+        return std::make_shared<scene3d::TextureMaterial>(scene3d::DefaultMaterial::texture(), /*smooth=*/false,
+                                                          /*repeat=*/false, /*mipmap=*/false);
+    }
+    if (animated) {
+        if (auto* textured = dynamic_cast<scene3d::TextureMaterial*>(material.get())) {
+            auto copy = std::make_shared<scene3d::TextureMaterial>(textured->texture(), textured->smooth(),
+                                                                   textured->repeat(), textured->mipmap());
+            copy->setName(textured->name());
+            return copy;
+        }
+    }
+    return material;
 }
 
 std::vector<std::string> splitNames(const std::string& text)
@@ -106,6 +129,26 @@ const std::map<std::string, scene3d::PointerEventType>& MyMesh::eventTypes()
 }
 
 // ---------------------------------------------------------------- GameObject
+
+std::string MyMesh::textOf(std::string_view name) const
+{
+    const js::Value v = const_cast<MyMesh*>(this)->getProperty(name);
+    return v.isNullish() ? std::string() : v.toString();
+}
+
+void MyMesh::setText(std::string_view name, const std::string& value)
+{
+    setProperty(name, js::Value(value));
+}
+
+void MyMesh::invoke(std::string_view method)
+{
+    if (const js::ClassMember* member = classTable().find(method); member && member->isMethod()) {
+        if (js::Heap* heap = js::Heap::current()) {
+            member->method(*this, js::CallArgs(*heap, wrapper(*heap), {}));
+        }
+    }
+}
 
 bool MyMesh::has(Operation op) const
 {
@@ -550,10 +593,12 @@ void MyMesh::Init()
     const bool animated = meshAnimator_ != nullptr;
     if (!textureName_.empty()) {
         // A name no record carries leaves the object without a material.
-        auto named = e ? e->GetMaterialByName(textureName_) : nullptr;
-        setMaterial(named ? MaterialRegistry::modelMaterial(named, animated) : nullptr);
+        const GameObjectPtr record = e ? e->GetMaterialByName(textureName_) : nullptr;
+        const auto* surface = dynamic_cast<const MaterialRecord*>(record.get());
+        const auto named = surface ? surface->surfaceMaterial() : nullptr;
+        setMaterial(named ? modelMaterial(named, animated) : nullptr);
     } else {
-        setMaterial(MaterialRegistry::modelMaterial(material(), animated));
+        setMaterial(modelMaterial(material(), animated));
     }
     setOffsetU(offsetU_);
     setOffsetV(offsetV_);

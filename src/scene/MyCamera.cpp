@@ -134,6 +134,17 @@ void MyCamera::setRotationAxis(int axis, double degrees)
     }
 }
 
+void MyCamera::moveLocal(const glm::dvec3& direction, double distance)
+{
+    const glm::vec3 start = position();
+    translateLocal(glm::vec3(direction), static_cast<float>(distance));
+    for (int i = 0; i < 3; ++i) {
+        if (controller_ && position()[i] != start[i]) {
+            controller_->set(kAxes[i], double(position()[i]));
+        }
+    }
+}
+
 double MyCamera::panAngle() const
 {
     return controller_ ? controller_->get("panAngle").toNumber() : 0.0;

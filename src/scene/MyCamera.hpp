@@ -54,6 +54,10 @@ public:
         double z() const override { return camera_->z(); }
         void clean() override { camera_->Clean(); }
         void reset() override { camera_->Reset(); }
+        void moveLocal(const glm::dvec3& direction, double distance) override
+        {
+            camera_->moveLocal(direction, distance);
+        }
 
     private:
         std::shared_ptr<MyCamera> camera_;
@@ -70,6 +74,7 @@ public:
     // ---- GameObject
     std::string_view className() const override { return "MyCamera"; }
     std::string name() const override { return Node::name(); }
+    bool hasMember(std::string_view name) const override { return ScriptObject::hasMember(name); }
     bool has(Operation op) const override { return op == Operation::Init || op == Operation::dispose; }
     void call(Operation op) override;
     bool hasProperty(std::string_view name) const override;
@@ -95,6 +100,8 @@ public:
     double z() const { return Node::z(); }
     void setPositionAxis(int axis, double v);
     void setRotationAxis(int axis, double degrees);
+    // Along a direction in the camera's own axes; the controller follows.
+    void moveLocal(const glm::dvec3& direction, double distance);
     double panAngle() const;
     double tiltAngle() const;
     void setPanAngle(double degrees);

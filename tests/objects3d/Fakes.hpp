@@ -3,6 +3,11 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+
+#include "engine/GameObject.hpp"
+#include "engine/MaterialRecord.hpp"
+#include "engine/TorvaneEngine.hpp"
 #include "objects3d/MeshAnimator.hpp"
 #include "objects3d/MeshBody.hpp"
 
@@ -41,5 +46,23 @@ struct FakeAnimator : MeshAnimator {
     double speed = 0;
     bool rootMotion = false;
 };
+
+// A named material record over a surface material, registered as the records register
+// themselves.
+struct FakeMaterialRecord : GameObject, MaterialRecord {
+    FakeMaterialRecord(std::string name, std::shared_ptr<scene3d::Material> surface)
+        : name_(std::move(name)), surface_(std::move(surface)) {}
+    std::string_view className() const override { return "MyMaterial"; }
+    std::string name() const override { return name_; }
+    std::shared_ptr<scene3d::Material> surfaceMaterial() const override { return surface_; }
+
+    std::string name_;
+    std::shared_ptr<scene3d::Material> surface_;
+};
+
+inline void addMaterial(TorvaneEngine& engine, const std::string& name, std::shared_ptr<scene3d::Material> surface)
+{
+    engine.materialListByName()[name] = std::make_shared<FakeMaterialRecord>(name, std::move(surface));
+}
 
 }  // namespace torvane::testing

@@ -181,7 +181,7 @@ TEST_F(MyMeshPropertiesTest, GroupBoundsTakeInItsChildrenOwnBounds)
 TEST_F(MyMeshPropertiesTest, TextureNamesAMaterialOfTheEngineRegistry)
 {
     auto red = std::make_shared<scene3d::ColorMaterial>(0xFF0000);
-    h.engine->materials().add("red", red);
+    torvane::testing::addMaterial(*h.engine, "red", red);
     MyCube cube;
     set(cube, "texture", "red");
     EXPECT_EQ(cube.material(), red);
@@ -201,14 +201,14 @@ TEST_F(MyMeshPropertiesTest, TextureNamesAMaterialOfTheEngineRegistry)
     // A later material under the name is picked up by the next Init.
     auto blue = std::make_shared<scene3d::ColorMaterial>(0x0000FF);
     set(cube, "texture", "red");
-    h.engine->materials().add("red", blue);
+    torvane::testing::addMaterial(*h.engine, "red", blue);
     cube.Init();
     EXPECT_EQ(cube.material(), blue);
 }
 
 TEST_F(MyMeshPropertiesTest, NearlyClearAlphaShowsAsPointFourOutsideARun)
 {
-    h.engine->materials().add("m", std::make_shared<scene3d::ColorMaterial>(0xFF0000));
+    torvane::testing::addMaterial(*h.engine, "m", std::make_shared<scene3d::ColorMaterial>(0xFF0000));
     MyCube cube;
     set(cube, "texture", "m");
     set(cube, "alpha", 0.2);
@@ -221,7 +221,7 @@ TEST_F(MyMeshPropertiesTest, NearlyClearAlphaShowsAsPointFourOutsideARun)
 
 TEST_F(MyMeshPropertiesTest, UvOffsetsSurviveInitAndTurnUvAnimationOn)
 {
-    h.engine->materials().add("m", std::make_shared<scene3d::ColorMaterial>(0xFF0000));
+    torvane::testing::addMaterial(*h.engine, "m", std::make_shared<scene3d::ColorMaterial>(0xFF0000));
     MyCube cube;
     set(cube, "offsetU", 0.3);
     set(cube, "offsetV", 0.7);

@@ -249,4 +249,7 @@ TEST_F(MyCameraTest, EngineRigDrivesTheCamera)
     EXPECT_EQ(camera->maxDistance(), 100000);
     rig.reset();
     EXPECT_EQ(camera->maxDistance(), 10000);
+    rig.moveLocal({0, 0, 1}, 50);  // forward, from (0, 100, -400)
+    EXPECT_NEAR(camera->z(), -350, 1e-3);
+    EXPECT_NEAR(controller->get("z").toNumber(), -350, 1e-3);
 }
