@@ -10,6 +10,7 @@
 #include "engine/TorvaneEngine.hpp"
 #include "objects3d/MeshAnimator.hpp"
 #include "objects3d/MeshBody.hpp"
+#include "platform/js/Heap.hpp"
 #include "platform/scene3d/DefaultMaterial.hpp"
 #include "platform/scene3d/PointLight.hpp"
 #include "platform/scene3d/TextureMaterial.hpp"
@@ -73,6 +74,22 @@ std::shared_ptr<scene3d::Material> modelMaterial(const std::shared_ptr<scene3d::
         }
     }
     return material;
+}
+
+js::Value vectorValue(js::Heap& heap, const glm::vec3& v)
+{
+    js::Value out = heap.makeObject();
+    out.set("x", double(v.x));
+    out.set("y", double(v.y));
+    out.set("z", double(v.z));
+    return out;
+}
+
+// The script wrapper of a scene node that scripts know; null for one they do not.
+js::Value wrapperOf(js::Heap& heap, scene3d::Node* node)
+{
+    auto* object = dynamic_cast<js::ScriptObject*>(node);
+    return object ? object->wrapper(heap) : js::Value::null();
 }
 
 std::vector<std::string> splitNames(const std::string& text)
@@ -875,14 +892,43 @@ const js::ClassTable& MyMesh::table()
                    [](M& m, double v) { m.setSegments(Dimension::SegmentsW, v); })
             .property("segmentsH", [](M& m) { return m.segments(Dimension::SegmentsH); },
                       [](M& m, double v) { m.setSegments(Dimension::SegmentsH, v); })
-            .method("GetAxis",
+            .method("GetAxis", [](M& m, const js::CallArgs& args) { return vectorValue(args.heap(), m.axis_); })
+            // The display tree by name, as the engine walks plain script objects.
+            .readOnly("numChildren", [](M& m) { return double(m.Node::children().size()); })
+            .method("getChildAt",
                     [](M& m, const js::CallArgs& args) {
-                        js::Value v = args.heap().makeObject();
-                        v.set("x", double(m.axis_.x));
-                        v.set("y", double(m.axis_.y));
-                        v.set("z", double(m.axis_.z));
-                        return v;
+                        return wrapperOf(args.heap(), m.childAt(static_cast<std::size_t>(std::max(0, args[0].toInt32()))).get());
                     })
+            .method("addChild",
+                    [](M& m, const js::CallArgs& args) {
+                        if (auto* node = dynamic_cast<scene3d::Node*>(args[0].native())) {
+                            m.Node::addChild(node->shared_from_this());
+                        }
+                        return args[0];
+                    })
+            .method("removeChild",
+                    [](M& m, const js::CallArgs& args) {
+                        if (auto* node = dynamic_cast<scene3d::Node*>(args[0].native())) {
+                            m.removeChild(*node);
+                        }
+                    })
+            .readOnly("parent",
+                      [](M& m) {
+                          js::Heap* heap = js::Heap::current();
+                          return heap ? wrapperOf(*heap, m.Node::parent()) : js::Value::null();
+                      })
+            .readOnly("bounds",
+                      [](M& m) {
+                          js::Heap* heap = js::Heap::current();
+                          if (!heap) {
+                              return js::Value::null();
+                          }
+                          const scene3d::Bounds b = m.bounds();
+                          js::Value out = heap->makeObject();
+                          out.set("min", vectorValue(*heap, b.min()));
+                          out.set("max", vectorValue(*heap, b.max()));
+                          return out;
+                      })
             .field("autoCenter", &M::autoCenter)
             .field("subModelNumber", &M::subModelNumber)
             .property("visible", [](M& m) { return m.Node::visible(); }, [](M& m, bool v) { m.Node::setVisible(v); })
