@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/FactoryTable.hpp"
 #include "engine/support/EngineHarness.hpp"
 #include "objects3d/Fakes.hpp"
 #include "objects3d/MyCone.hpp"
@@ -338,4 +339,41 @@ TEST_F(MyMeshPropertiesTest, CleanReleasesBodyAndMesh)
     EXPECT_EQ(cube->body(), nullptr);
     EXPECT_EQ(cube->geometry()->vertexCount(), 0u);
     EXPECT_EQ(h.engine->GetModelById(3), nullptr);
+}
+
+namespace {
+
+// A light as the engine's factories make it: a scene light that is also a game object.
+struct TestLight : scene3d::PointLight, GameObject {
+    std::string_view className() const override { return "MyPointLight"; }
+};
+
+}  // namespace
+
+TEST_F(MyMeshPropertiesTest, LightPickerPicksNamedLightsOnceTheyExist)
+{
+    auto factories = std::make_unique<FactoryTable>();
+    factories->add("pointlight", [] { return std::make_shared<TestLight>(); });
+    h.engine->services().factory = std::move(factories);
+    torvane::testing::addMaterial(*h.engine, "m", std::make_shared<scene3d::ColorMaterial>(0xFFFFFF));
+    MyCube cube;
+    set(cube, "texture", "m");
+    set(cube, "lightPicker", "lamp");
+    EXPECT_EQ(cube.material()->lightPicker(), nullptr);  // not running: no picker
+
+    h.engine->Play();
+    cube.Init();
+    EXPECT_EQ(cube.material()->lightPicker(), nullptr);  // no such light yet
+    const auto lamp = std::dynamic_pointer_cast<scene3d::Light>(h.engine->AddPointLight("lamp", 9));
+    ASSERT_NE(lamp, nullptr);
+    cube.Init();
+    ASSERT_NE(cube.material()->lightPicker(), nullptr);
+    EXPECT_EQ(cube.effectedByLight(), lamp);
+    EXPECT_TRUE(MyMesh::castsShadowsByDefault(cube));
+
+    // Names are not trimmed; those that exist are picked in order.
+    const auto sun = std::dynamic_pointer_cast<scene3d::Light>(h.engine->AddPointLight("sun", 10));
+    set(cube, "lightPicker", "sun, lamp,lamp");
+    ASSERT_NE(cube.material()->lightPicker(), nullptr);
+    EXPECT_EQ(cube.material()->lightPicker()->lights(), (std::vector<std::shared_ptr<scene3d::Light>>{sun, lamp}));
 }
