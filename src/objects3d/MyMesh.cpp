@@ -201,7 +201,14 @@ std::vector<GameObjectPtr> MyMesh::children() const
 void MyMesh::addChild(const GameObjectPtr& child)
 {
     if (auto node = std::dynamic_pointer_cast<scene3d::Node>(child)) {
-        Node::addChild(node);
+        addChildNode(node);
+    }
+}
+
+void MyMesh::addChildNode(const std::shared_ptr<scene3d::Node>& child)
+{
+    if (Node::addChild(child) && body_) {
+        body_->rebuild();
     }
 }
 
@@ -902,7 +909,7 @@ const js::ClassTable& MyMesh::table()
             .method("addChild",
                     [](M& m, const js::CallArgs& args) {
                         if (auto* node = dynamic_cast<scene3d::Node*>(args[0].native())) {
-                            m.Node::addChild(node->shared_from_this());
+                            m.addChildNode(node->shared_from_this());
                         }
                         return args[0];
                     })

@@ -61,6 +61,8 @@ public:
     std::vector<GameObjectPtr> children() const override;
     bool canHoldChildren() const override { return true; }
     void addChild(const GameObjectPtr& child) override;
+    // A child joining a body's mesh has the body built again.
+    void addChildNode(const std::shared_ptr<scene3d::Node>& child);
     void detachFromParent() override { removeFromParent(); }
     bool hasCollisionBody() const override { return body_ != nullptr; }
     bool hasProperty(std::string_view name) const override;

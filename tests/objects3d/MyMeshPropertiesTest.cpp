@@ -316,6 +316,20 @@ TEST_F(MyMeshPropertiesTest, TransformSettersMoveTheBodyWithTheMesh)
     EXPECT_NEAR(body->transform[3][2], 10, 1e-4);
 }
 
+TEST_F(MyMeshPropertiesTest, ChildJoiningABodysMeshRebuildsTheBodyAndInitRestoresIt)
+{
+    MyGroup group;
+    auto body = std::make_shared<FakeBody>();
+    group.setBody(body);
+    group.addChild(std::static_pointer_cast<GameObject>(std::make_shared<MyCube>()));
+    EXPECT_EQ(body->rebuilds, 1);
+    group.Init();
+    EXPECT_EQ(body->restores, 1);
+    group.setLevel("elsewhere");  // not at the current level: stays out of the world
+    group.Init();
+    EXPECT_EQ(body->restores, 1);
+}
+
 TEST_F(MyMeshPropertiesTest, CharacterTurnsByTheLastRotationsSet)
 {
     MyCube cube;
