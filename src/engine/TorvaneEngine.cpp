@@ -8,7 +8,7 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/FPSCounter.hpp"
-#include "engine/IntelliSenseUtils.hpp"
+#include "engine/IntelliSense.hpp"
 #include "engine/MyKeyboard.hpp"
 #include "engine/Utils.hpp"
 #include "platform/codec/Guid.hpp"
@@ -116,25 +116,6 @@ void TorvaneEngine::RunStartupChain()
     if (onInitComplete_) {
         onInitComplete_();
     }
-}
-
-void TorvaneEngine::InitObjectTypes()
-{
-    if (schema_.empty()) {
-        return;
-    }
-    pugi::xml_document document;
-    if (const auto parsed = document.load_string(schema_.c_str()); !parsed) {
-        throw std::runtime_error(std::string("command schema: ") + parsed.description());
-    }
-    IntelliSenseUtils schema(document);
-    // Prototypes come straight from the factory: they belong to no run and `Clean` keeps them.
-    objectTypes_.InitObjectTypes(schema, [this](const std::string& name) -> GameObjectPtr {
-        if (!services_.factory) {
-            return nullptr;
-        }
-        return services_.factory->make(name == "charictar" ? "model" : name);
-    });
 }
 
 void TorvaneEngine::StartEventListeners()
@@ -403,9 +384,9 @@ void TorvaneEngine::UpdateScript(bool resetCamera, bool running, bool cleanCache
 
 void TorvaneEngine::EnableEdit(bool enable)
 {
-    editMode_ = enable;
+    editMode_ = enable && editAllowed;
     if (services_.editTools) {
-        services_.editTools->setEditMode(enable);
+        services_.editTools->setEditMode(editMode_);
     }
 }
 
@@ -1410,6 +1391,74 @@ void TorvaneEngine::installGlobals(js::Heap& heap)
     status.set("Pause", js::Value(static_cast<int>(PlayStatus::Pause)));
     status.set("Running", js::Value(static_cast<int>(PlayStatus::Running)));
     heap.defineGlobal("PlayStatus", status);
+}
+
+// ---------------------------------------------------------------- project document
+
+IntelliSenseUtils& TorvaneEngine::intelliSense()
+{
+    if (!intelliSense_) {
+        schemaDocument_ = IntelliSense::ParseSchema(schema_);
+        intelliSense_ = std::make_unique<IntelliSenseUtils>(*schemaDocument_);
+    }
+    return *intelliSense_;
+}
+
+ProjectAttributes& TorvaneEngine::projectAttributes()
+{
+    if (!projectAttributes_) {
+        projectAttributes_ = std::make_unique<ProjectAttributes>(intelliSense());
+    }
+    return *projectAttributes_;
+}
+
+void TorvaneEngine::SetNodeGuid(pugi::xml_node node)
+{
+    projectAttributes().SetNodeGuid(node);
+}
+
+void TorvaneEngine::AddEngineAttributes(pugi::xml_node root, bool resetCount)
+{
+    try {
+        projectAttributes().AddEngineAttributes(root, resetCount);
+    } catch (const std::exception& error) {
+        stackTrace = error.what();
+        throw;
+    }
+}
+
+void TorvaneEngine::OnRunComplete()
+{
+    const std::string level = GetCurrentLevelName().value_or("scene");
+    SetLevel(level, [this] {
+        for (const GameObjectPtr& object : registry_.objects()) {
+            object->call(Operation::Init);
+        }
+        for (const GameObjectPtr& light : lights_.namedLights()) {
+            light->callIfPresent(Operation::Init);
+        }
+        if (running_ || playStatus_ == PlayStatus::Running) {
+            Play();
+        }
+        if (onCreationComplete) {
+            onCreationComplete();
+        }
+    }, false);
+}
+
+void TorvaneEngine::InitObjectTypes()
+{
+    // An engine made without a schema (a bare host, a test) has no object commands.
+    if (schema_.empty()) {
+        return;
+    }
+    // Prototypes come straight from the factory: they belong to no run and `Clean` keeps them.
+    objectTypes_.InitObjectTypes(intelliSense(), [this](const std::string& name) -> GameObjectPtr {
+        if (!services_.factory) {
+            return nullptr;
+        }
+        return services_.factory->make(name == "charictar" ? "model" : name);
+    });
 }
 
 }  // namespace torvane

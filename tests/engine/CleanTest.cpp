@@ -237,7 +237,7 @@ TEST(StartUp, BrokenSchemaIsAForcedStartUpError)
         [&](const std::string& message, bool force) { errors.push_back(message + (force ? " forced" : "")); });
     engine.OnContextCreated();
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("command schema"), std::string::npos);
+    EXPECT_NE(errors[0].find("command schema"), std::string::npos) << errors[0];
     EXPECT_NE(errors[0].find("forced"), std::string::npos);
     EXPECT_EQ(completions, 0);
 }
