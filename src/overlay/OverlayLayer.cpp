@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <exception>
 #include <vector>
 
 #include <spdlog/spdlog.h>
@@ -144,9 +145,18 @@ void OverlayLayer::Draw()
     const double now = clock_.nowMs();
     const double seconds = lastDrawMs_ ? std::max(0.0, now - *lastDrawMs_) / 1000.0 : 0.0;
     lastDrawMs_ = now;
-    stage_.advanceTime(seconds);
+    // A script event that throws during the touches still leaves the layer drawn this frame.
+    std::exception_ptr error;
+    try {
+        stage_.advanceTime(seconds);
+    } catch (...) {
+        error = std::current_exception();
+    }
     if (device_) {
         stage_.render(*device_);
+    }
+    if (error) {
+        std::rethrow_exception(error);
     }
 }
 
