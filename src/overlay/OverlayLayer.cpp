@@ -59,6 +59,7 @@ void OverlayLayer::AddComponnet(int id, const GameObjectPtr& object, const std::
         auto* holder = dynamic_cast<MySprite*>(parent);
         display2d::Sprite& into = holder ? static_cast<display2d::Sprite&>(*holder->display()) : *root_;
         into.addChild(sprite->display());  // takes it from its current parent first
+        sprite->display()->holdOwner(object);
         sprite->setLayer(this);
         sprite->addedToLayer();
     }
@@ -72,6 +73,7 @@ void OverlayLayer::AddComponnet(int id, const GameObjectPtr& object, const std::
 void OverlayLayer::detach(const GameObject& object)
 {
     if (const auto* sprite = dynamic_cast<const MySprite*>(&object)) {
+        const GameObjectPtr keep = sprite->display()->takeOwner();
         sprite->display()->removeFromParent();
     }
 }
