@@ -36,6 +36,12 @@ public:
     virtual std::optional<std::string> level() const { return std::nullopt; }
     virtual void setLevel(const std::string& /*level*/) {}
 
+    virtual bool hasMember(std::string_view /*name*/) const { return false; }
+    virtual std::string textOf(std::string_view /*name*/) const { return {}; }
+    virtual void setText(std::string_view /*name*/, const std::string& /*value*/) {}
+    // Calls a method without arguments when the object has it ("Reset" of a material record).
+    virtual void invoke(std::string_view /*method*/) {}
+
     virtual bool has(Operation /*op*/) const { return false; }
     virtual void call(Operation /*op*/) {}
 

@@ -37,6 +37,7 @@ public:
 
     // Text and names.
     static bool IsNullOrEmpty(Text text, Trim trim = Trim::No);
+    // Reads as a number by the script's own rules: " 12 ", "1e3" and "0x1A" do; "1,5" does not.
     static bool IsNumeric(Text text);
     static bool Contains(Text a, Text b);
     static std::string Ucfirst(std::string_view text, std::string_view joiner = " ");
@@ -49,6 +50,7 @@ public:
     // codec::DecodeError for text that is not Base64.
     static std::string StringCompress(std::string_view text);
     static std::string StringDeCompress(std::string_view text);
+    // From the last full stop on, lower-cased: "a.JPG" gives ".jpg".
     static std::string GetFileNameExt(std::string_view fileName);
     static std::string RemovefileNameExt(std::string_view fileName);
 

@@ -38,7 +38,7 @@ public:
     // nullopt turns the scissor test off.
     void setScissor(std::optional<Rect> rect);
 
-    // Clears colour (straight alpha, 0..1 per channel) and, when asked, depth.
+    // Clears colour (straight alpha, 0..1 per channel) and, when asked, depth and stencil.
     void clear(float r, float g, float b, float a = 1.0f, bool depth = true);
     // 0xRRGGBB, opaque: the stage background form.
     void clearRgb(std::uint32_t rgb, bool depth = true);
