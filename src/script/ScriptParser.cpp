@@ -1,5 +1,6 @@
 #include "script/ScriptParser.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <strings.h>
@@ -66,6 +67,8 @@ std::string ScriptParser::ParseXML(pugi::xml_node root, bool isFullScript)
     guid_ = codec::Guid::create();
     isFullScript_ = isFullScript;
     values_.BeginTranslation();
+    if (root && DepthBelow(root) > kMaxDepth)
+        throw TranslationError("The project nests commands more than " + std::to_string(kMaxDepth) + " levels deep");
 
     Line("_scriptLineNumber = -1;");
     Line("engine = TorvaneEngine.GetEngine();");
@@ -284,6 +287,27 @@ void ScriptParser::Dispatch(pugi::xml_node node, const std::string& command)
         found->second(*this, node, command);
     else
         ParseObject(node, true);
+}
+
+std::size_t ScriptParser::DepthBelow(pugi::xml_node root)
+{
+    std::size_t deepest = 0, depth = 0;
+    for (pugi::xml_node at = root.first_child(); at && at != root;) {
+        if (at.type() == pugi::node_element)
+            deepest = std::max(deepest, depth + 1);
+        if (at.first_child()) {
+            at = at.first_child();
+            ++depth;
+            continue;
+        }
+        while (at != root && !at.next_sibling()) {
+            at = at.parent();
+            --depth;
+        }
+        if (at != root)
+            at = at.next_sibling();
+    }
+    return deepest;
 }
 
 std::string ScriptParser::GetCounter() { return std::to_string(counter_++); }

@@ -48,6 +48,11 @@ public:
     ScriptValues& values() { return values_; }
 
 private:
+    // Translation recurses once per nesting level, and the compiler refuses far shallower
+    // programs: a deeper document is refused before it can exhaust the stack.
+    static constexpr std::size_t kMaxDepth = 500;
+    static std::size_t DepthBelow(pugi::xml_node root);
+
     // Thrown by a handler that finds a text it cannot splice safely: the node is dropped with
     // its subtree, as a node that fails validation is.
     struct InvalidNode {};

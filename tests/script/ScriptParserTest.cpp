@@ -472,6 +472,21 @@ TEST_F(ScriptParserFixture, TranslationErrorCarriesEveryEnclosingNodeInnermostFi
     EXPECT_EQ(CompileError(parser.ParseXML(document.document_element())), "");
 }
 
+TEST_F(ScriptParserFixture, DeeplyNestedProjectIsRefusedWithAMessage)
+{
+    const auto nested = [](int depth) {
+        std::string text;
+        for (int i = 0; i < depth; ++i)
+            text += "<Level>";
+        for (int i = 0; i < depth; ++i)
+            text += "</Level>";
+        return text;
+    };
+    Load(nested(100000));
+    EXPECT_THROW(parser.ParseXML(document.document_element()), ScriptParser::TranslationError);
+    EXPECT_NO_THROW(Translate(nested(200)));
+}
+
 struct DropCase {
     const char* name;
     const char* project;
