@@ -297,6 +297,40 @@ this.list[3][1]=2;
     {"CameraControllerNamesItsMesh", R"(<Level id="2"><CameraController id="3" name="hero" walkSpeed="4"/></Level>)",
      {"engine.camera.cameraController.walkSpeed=4;\nthis.hero = new Object();",
       "this.model = engine.camera.cameraController.charictarMesh;\nthis.model.name = 'hero';"}},
+    {"UnknownCommandIsAnObjectWithoutFactory", R"(<Gadget id="2" name="g"/>)",
+     {"this.g.init = function(_parent, guid, playerGuid){\nthis.parent = _parent;\noriginalGuid = null;\n"
+      "engine.Add3DObject(this.model.id ,this.model, _parent.model, this.level);\n}"}},
+    {"EditedVerticesSkipIncompleteOnes",
+     R"(<Cube id="2" name="m"><VertexList><Vertex num="1" pos="2" x="3"/><Vertex num="" pos="1"/></VertexList></Cube>)",
+     {R"(try {
+if (this.model != null && "customVertexList" in this.model) {
+this.customVertexList = new Array();
+vertex = new Object();
+vertex.num = 1;
+vertex.pos = 2;
+vertex.x = 3;
+vertex.y = 0;
+vertex.z = 0;
+this.customVertexList.push(vertex);
+this.model.customVertexList = this.customVertexList;
+this.model.UpdateCustomVertexList();
+}
+}
+catch(error) {
+}
+)"}},
+    {"ReadyBlockOfItsOwn", R"(<OnReady id="2" name="go"><Restart id="3"/></OnReady>)",
+     {"this.go.init = function(){\ntry {", "this.go.preInit(this);\nif (!(this.go.level in codeBlocks))"}},
+    {"SpawnEvent", R"(<Cube id="2" name="box"><OnSpawn id="3"/></Cube>)",
+     {"this.onspawn1.init = function(_parent){\nthis.parent = _parent;\nthis.parent.model.onSpawnClass = this;\n}"}},
+    {"TestsOnTheEnclosingObject",
+     R"(<Cube id="2" name="box"><IfCollision id="3" name="wall"/><IfRayHit id="4"/><IfMyPlayer id="5"/></Cube>)",
+     {"if (this.model.IsCollideObject('wall') == true) {", "if (this.model.rayHitObject != null) {",
+      "if (engine.multiplayer.isMyPlayer(this.model)) {"}},
+    {"JoystickAndButtonTests",
+     R"(<Level id="2"><IfJoyPressed id="3" joyName="Stick" joyKey="Up"/><IfButtonPressed id="4" buttonName="Fire"/></Level>)",
+     {"joy = engine.Get2DObjectByName('stick', engine.frontLayer1);\nif (joy != null && joy.Up) {",
+      "obj = engine.Get2DObjectByName('fire', engine.frontLayer1);\nif (obj != null && obj.Pressed) {"}},
     {"DebugHandlerOff", R"(<Var id="2" var="a" value="1"/>)", {"catch(error) {\n}"}},
 };
 
