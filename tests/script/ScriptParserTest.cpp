@@ -586,6 +586,8 @@ const DropCase kDrops[] = {
     {"NameStartingWithADigit", R"(<Cube id="2" name=" 1box"/>)", "", "1box"},
     {"TestWithoutComparison", R"(<Level id="2"><If id="3" var="kept"><Set id="4" var="lost"/></If></Level>)", "", "lost"},
     {"MissingRequiredValue", R"(<SetArray id="2" name="lost" posX="1"/>)", "", "lost"},
+    {"ReservedWordAsName", R"(<Level id="2"><For id="3" var="if" from="0" to="1"/></Level><Cube id="4" name="new"/>)",
+     "for (this.if=0;this.if<1;this.if+=1) {", ""},
     {"JoystickWithoutName", R"(<Level id="2"><IfJoyPressed id="3" joyKey="Up"/></Level>)", "", "joy ="},
 };
 
