@@ -48,8 +48,8 @@ public:
     ScriptValues& values() { return values_; }
 
 private:
-    // Translation recurses once per nesting level, and the compiler refuses far shallower
-    // programs: a deeper document is refused before it can exhaust the stack.
+    // Translation recurses once per nesting level: a deeper document is refused before it can
+    // exhaust the stack. Real projects nest a few levels.
     static constexpr std::size_t kMaxDepth = 500;
     static std::size_t DepthBelow(pugi::xml_node root);
 
