@@ -372,6 +372,28 @@ TEST_F(ScriptParserFixture, NestedObjectIsAMemberOfItsHolder)
     EXPECT_THAT(program, HasSubstr("blockNum['scene'] = 2;"));
 }
 
+// The project holder translates through the translator it owns; a translation error reaches
+// the holder's caller.
+TEST(ScriptParserInHolder, HolderTranslatesThroughTheTranslator)
+{
+    struct NoEngine : XmlScript::Host {
+        int GetObjectId() override { return 1; }
+        void SetNodeGuid(pugi::xml_node) override {}
+        std::string GetGuid() override { return "G"; }
+        double GetObjectNumber(std::string_view, std::string_view) override { return 0; }
+        void SetObjectNumber(std::string_view, std::string_view, double) override {}
+        void RemoveObject(std::string_view) override {}
+    } engine;
+    FakeTranslatorHost host;
+    const auto schema = IntelliSense::GetSchema();
+    XmlScript holder(engine, std::make_unique<ScriptParser>(host, *schema));
+
+    holder.SetXml(R"(<Plintor id="1"><Cube id="2" name="box"/></Plintor>)");
+    EXPECT_THAT(holder.GetScript(), HasSubstr("this.model = engine.cube();"));
+    host.throwOn = "cube";
+    EXPECT_THROW(holder.GetScript(true), ScriptParser::TranslationError);
+}
+
 // ---------------------------------------------------------------- values
 
 struct ValueCase {
