@@ -756,7 +756,8 @@ void MyMesh::setPlayAnimation(const std::string& name)
     if (!engineRunning()) {
         return;
     }
-    if (animationName.find(name) != std::string::npos && !(animationName.empty() && !name.empty())) {
+    // Already playing what was asked for, or a longer name that holds it ("run" in "run_fast").
+    if (animationName.find(name) != std::string::npos) {
         return;
     }
     animationName = name;
