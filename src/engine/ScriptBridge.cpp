@@ -36,6 +36,13 @@ void ScriptBridge::adopt(const std::shared_ptr<ScriptGameObject>& object)
     }
 }
 
+void ScriptBridge::adopt(const js::ScriptObject* native, const GameObjectPtr& object)
+{
+    if (native && object) {
+        objects_[native] = object;
+    }
+}
+
 js::Value ScriptBridge::toValue(const GameObjectPtr& object) const
 {
     if (!object) {

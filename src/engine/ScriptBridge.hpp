@@ -11,6 +11,10 @@ namespace torvane {
 
 class ScriptGameObject;
 
+namespace js {
+class ScriptObject;
+}
+
 // Turns script values into the engine's game and event objects and back. One script object
 // has one game object here, so registering it twice or removing it later finds the same one.
 class ScriptBridge {
@@ -20,6 +24,8 @@ public:
     EventObjectPtr toEvent(const js::Value& value);
     // Makes the bridge answer `object` for a native script object it already holds.
     void adopt(const std::shared_ptr<ScriptGameObject>& object);
+    // Makes the bridge answer `object` itself for the wrapper of `native`, its own script side.
+    void adopt(const js::ScriptObject* native, const GameObjectPtr& object);
 
 private:
     std::map<const void*, std::weak_ptr<GameObject>> objects_;

@@ -1124,6 +1124,9 @@ GameObjectPtr TorvaneEngine::factory(const std::string& name)
         runObjects_.push_back(object);
         if (auto script = std::dynamic_pointer_cast<ScriptGameObject>(object)) {
             bridge_.adopt(script);
+        } else if (auto* native = dynamic_cast<js::ScriptObject*>(object.get())) {
+            // A C++ game object comes back from script as itself, not as a view of its wrapper.
+            bridge_.adopt(native, object);
         }
     }
     return object;

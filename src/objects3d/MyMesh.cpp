@@ -7,6 +7,7 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/MaterialRecord.hpp"
+#include "engine/ScriptGameObject.hpp"
 #include "engine/TorvaneEngine.hpp"
 #include "objects3d/MeshAnimator.hpp"
 #include "objects3d/MeshBody.hpp"
@@ -21,22 +22,6 @@ namespace {
 using scene3d::Dimension;
 
 constexpr Dimension kSizes[3] = {Dimension::Width, Dimension::Height, Dimension::Depth};
-
-const char* operationName(Operation op)
-{
-    switch (op) {
-    case Operation::Init: return "Init";
-    case Operation::Play: return "Play";
-    case Operation::Pause: return "Pause";
-    case Operation::Stop: return "Stop";
-    case Operation::Remove: return "Remove";
-    case Operation::clean: return "clean";
-    case Operation::dispose: return "dispose";
-    case Operation::AddToScene: return "AddToScene";
-    case Operation::RemoveFromScene: return "RemoveFromScene";
-    }
-    return "";
-}
 
 int sizeIndex(Dimension d)
 {
@@ -116,8 +101,6 @@ MyMesh::MyMesh(std::shared_ptr<scene3d::Geometry> geometry, std::shared_ptr<scen
     if (TorvaneEngine* e = engine(); e && e->accelerometer.isSupported()) {
         moveFactor = 10.0;
     }
-    // A new object is not dirty, whatever its construction set.
-    isDirty = false;
 }
 
 MyMesh::~MyMesh() = default;
@@ -169,7 +152,7 @@ void MyMesh::invoke(std::string_view method)
 
 bool MyMesh::has(Operation op) const
 {
-    return hasOperation(operationName(op));
+    return hasOperation(ScriptGameObject::operationName(op));
 }
 
 void MyMesh::call(Operation op)
@@ -773,7 +756,8 @@ void MyMesh::setPlayAnimation(const std::string& name)
     if (!engineRunning()) {
         return;
     }
-    if (animationName.find(name) != std::string::npos && !(animationName.empty() && !name.empty())) {
+    // Already playing what was asked for, or a longer name that holds it ("run" in "run_fast").
+    if (animationName.find(name) != std::string::npos) {
         return;
     }
     animationName = name;
