@@ -1,6 +1,6 @@
-// torvane-player: opens the stage (a window, or the offscreen stage with --headless), runs the
-// event loop and presents paced frames cleared to the stage background colour (black until a
-// game sets another).
+// torvane-player: opens the stage (a window, or the offscreen stage with --headless), brings the
+// player shell up on it and plays the game folder's bin.dat. It exits with 1 when an error
+// alert was shown, and says at the end which play state the game reached.
 
 #include <charconv>
 #include <cstdio>
@@ -14,12 +14,21 @@
 
 #include <spdlog/spdlog.h>
 
+#include "engine/LoopStage.hpp"
+#include "engine/TorvaneEngine.hpp"
 #include "platform/app/EventLoop.hpp"
 #include "platform/app/Log.hpp"
 #include "platform/app/Stage.hpp"
 #include "platform/app/SteadyClock.hpp"
 #include "platform/gfx/Device.hpp"
+#include "platform/js/Heap.hpp"
 #include "platform/raster/PictureCodec.hpp"
+#include "script/CodeRunner.hpp"
+#include "script/Eval.hpp"
+#include "script/EvalBytecode.hpp"
+#include "shell/DesktopHost.hpp"
+#include "shell/PlintorApk.hpp"
+#include "shell/TracedLoadingScreen.hpp"
 
 namespace {
 
@@ -100,6 +109,22 @@ bool writeCapture(const torvane::gfx::Device& device, const std::filesystem::pat
     }
 }
 
+// The engine's surface when no 3D view service draws: the frame is the clear colour.
+void drawPlainFrame(torvane::gfx::Device& device, std::uint32_t rgb) {
+    device.resetViewport();
+    device.clearRgb(rgb);
+}
+
+const char* statusName(torvane::PlayStatus status) {
+    switch (status) {
+        case torvane::PlayStatus::Stop: return "Stop";
+        case torvane::PlayStatus::Play: return "Play";
+        case torvane::PlayStatus::Pause: return "Pause";
+        case torvane::PlayStatus::Running: return "Running";
+    }
+    return "?";
+}
+
 int play(const Options& options) {
     std::error_code ec;
     if (!std::filesystem::is_directory(options.gameDir, ec)) {
@@ -121,29 +146,45 @@ int play(const Options& options) {
     torvane::app::SteadyClock clock;
     torvane::app::EventLoop loop(clock);
     stage->attach(loop);
-    // On desktop Escape stands in for the device back key; for now back leaves the player.
+    // On desktop Escape stands in for the device back key.
     stage->profile().escapeIsBack = !stage->headless();
-    stage->input().on<torvane::app::BackEvent>([&](const torvane::app::BackEvent&) { loop.quit(kExitOk); });
-    loop.setUncaughtErrorHandler([](std::exception_ptr error) {
-        try {
-            std::rethrow_exception(error);
-        } catch (const std::exception& e) {
-            spdlog::error("Uncaught error: {}", e.what());
-        } catch (...) {
-            spdlog::error("Uncaught error of unknown type");
-        }
-    });
 
     torvane::gfx::Device device(*stage);
-    auto drawFrame = [&] {
-        device.resetViewport();
-        device.clearRgb(stage->backgroundColor());
+    torvane::LoopStage engineStage(loop, stage.get());
+    torvane::DesktopHost host(*stage, loop, options.gameDir);
+    torvane::TracedLoadingScreen loading;
+    torvane::js::Heap heap;
+    torvane::TorvaneEngine::installGlobals(heap);
+    torvane::Eval eval(heap);
+
+    torvane::PlintorApk::Parts parts;
+    parts.services = [&] {
+        torvane::EngineServices services;
+        services.codeRunner = std::make_unique<torvane::CodeRunner>(loop, &loading);
+        return services;
     };
+    parts.checkProgram = [](torvane::codec::ByteView data) { torvane::EvalBytecode::unwrap(data); };
+    parts.runProgram = [&](torvane::TorvaneEngine&, torvane::codec::ByteView data) {
+        eval.LoadBytes(data);
+        eval.run();
+    };
+    torvane::PlintorApk apk(host, engineStage, loading, std::move(parts));
+
+    stage->input().on<torvane::app::BackEvent>([&](const torvane::app::BackEvent&) { apk.HandleBack(); });
+    stage->input().on<torvane::app::ResizeEvent>([&](const torvane::app::ResizeEvent&) { apk.OnResize(); });
+    loop.setUncaughtErrorHandler([&](std::exception_ptr error) { apk.OnUncaughtError(error); });
+
     long frames = 0;
     bool captured = false;
     int status = kExitOk;
+    const auto engineDraws = [&] {
+        torvane::TorvaneEngine* engine = apk.engine();
+        return engine && engine->services().view;
+    };
+    const auto clearColor = [&] { return apk.engine() ? apk.engine()->backgroundColor() : stage->backgroundColor(); };
+    // Added before the shell's own listeners, so it closes every frame after them.
     loop.addFrameListener([&] {
-        drawFrame();
+        if (!engineDraws()) drawPlainFrame(device, clearColor());
         ++frames;
         const bool last = options.frames && frames >= *options.frames;
         // The back buffer is read before the swap, after which its content is undefined.
@@ -151,16 +192,24 @@ int play(const Options& options) {
             captured = true;
             if (!writeCapture(device, *options.capture)) status = kExitFailure;
         }
-        device.present();
+        if (!engineDraws()) device.present();
         if (last) loop.quit(status);
     });
 
+    apk.Init();
+    host.exitStatus = kExitOk;
     status = loop.run();
     if (options.capture && !captured) {
         // Quit some other way (window closed, back key): capture a frame drawn as the last one was.
-        drawFrame();
+        drawPlainFrame(device, clearColor());
         if (!writeCapture(device, *options.capture)) status = kExitFailure;
     }
+    const torvane::TorvaneEngine* engine = apk.engine();
+    std::printf("torvane-player: play status %s, loading screen %s\n", engine ? statusName(engine->playStatus()) : "none",
+                loading.visible() ? "visible" : "hidden");
+    for (const auto& alert : apk.alerts()) std::printf("torvane-player: alert \"%s\": %s\n", alert.title.c_str(), alert.text.c_str());
+    // A run that showed an error did not play its game.
+    if (apk.errorShown() && status == kExitOk) status = kExitFailure;
     return status;
 }
 
