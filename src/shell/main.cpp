@@ -27,8 +27,12 @@
 #include "script/Eval.hpp"
 #include "script/EvalBytecode.hpp"
 #include "shell/DesktopHost.hpp"
+#include "shell/PackageProgram.hpp"
 #include "shell/PlintorApk.hpp"
-#include "shell/TracedLoadingScreen.hpp"
+#include "overlay/OnScreenControls.hpp"
+#include "overlay/OverlayBuilder.hpp"
+#include "overlay/SimplePlayerLoading.hpp"
+#include "shell/PlayerLoadingScreen.hpp"
 
 namespace {
 
@@ -152,7 +156,10 @@ int play(const Options& options) {
     torvane::gfx::Device device(*stage);
     torvane::LoopStage engineStage(loop, stage.get());
     torvane::DesktopHost host(*stage, loop, options.gameDir);
-    torvane::TracedLoadingScreen loading;
+    torvane::SimplePlayerLoading loadingScreen(engineStage, 2);
+    loadingScreen.setStageSize(stage->width(), stage->height());
+    torvane::PlayerLoadingScreen loading(loadingScreen);
+    torvane::OverlayLayer* frontLayer2 = nullptr;
     torvane::js::Heap heap;
     torvane::TorvaneEngine::installGlobals(heap);
     torvane::Eval eval(heap);
@@ -161,7 +168,17 @@ int play(const Options& options) {
     parts.services = [&] {
         torvane::EngineServices services;
         services.codeRunner = std::make_unique<torvane::CodeRunner>(loop, &loading);
+        torvane::OverlaySets overlay = torvane::OverlayBuilder::InitOverlay(
+            loop.clock(), &device, torvane::display2d::ViewRect{0, 0, stage->width(), stage->height()});
+        frontLayer2 = overlay.frontLayer2;
+        torvane::OverlayBuilder::install(overlay, services);
         return services;
+    };
+    torvane::PlintorApk* shell = nullptr;
+    parts.addControls = [&](torvane::TorvaneEngine& engine) {
+        if (frontLayer2 && shell && shell->program()) {
+            torvane::OnScreenControls::AddControls(shell->program()->xmlScript().xml(), *frontLayer2, &engine);
+        }
     };
     parts.checkProgram = [](torvane::codec::ByteView data) { torvane::EvalBytecode::unwrap(data); };
     parts.runProgram = [&](torvane::TorvaneEngine&, torvane::codec::ByteView data) {
@@ -169,9 +186,13 @@ int play(const Options& options) {
         eval.run();
     };
     torvane::PlintorApk apk(host, engineStage, loading, std::move(parts));
+    shell = &apk;
 
     stage->input().on<torvane::app::BackEvent>([&](const torvane::app::BackEvent&) { apk.HandleBack(); });
-    stage->input().on<torvane::app::ResizeEvent>([&](const torvane::app::ResizeEvent&) { apk.OnResize(); });
+    stage->input().on<torvane::app::ResizeEvent>([&](const torvane::app::ResizeEvent&) {
+        loadingScreen.setStageSize(stage->width(), stage->height());
+        apk.OnResize();
+    });
     loop.setUncaughtErrorHandler([&](std::exception_ptr error) { apk.OnUncaughtError(error); });
 
     long frames = 0;
@@ -182,9 +203,13 @@ int play(const Options& options) {
         return engine && engine->services().view;
     };
     const auto clearColor = [&] { return apk.engine() ? apk.engine()->backgroundColor() : stage->backgroundColor(); };
-    // Added before the shell's own listeners, so it closes every frame after them.
+    // Until a 3D view service draws in the engine's frame, this listener draws the whole frame:
+    // the clear colour, then the loading screen, which covers every frame while it shows.
     loop.addFrameListener([&] {
         if (!engineDraws()) drawPlainFrame(device, clearColor());
+        // The loading screen covers every frame, also those the engine skips.
+        device.resetViewport();
+        loadingScreen.draw(device);
         ++frames;
         const bool last = options.frames && frames >= *options.frames;
         // The back buffer is read before the swap, after which its content is undefined.

@@ -53,7 +53,8 @@ struct PlayerFixture : ::testing::Test {
 
 TEST_F(PlayerFixture, AGameWithoutAPackageShowsTheLoadErrorOverTheCleanedStage) {
     const fs::path png = folder / "out.png";
-    const PlayerRun run = runPlayer("--headless --frames 3 --capture '" + png.string() + "' '" + (folder / "game").string() + "'");
+    // Long enough for the loading screen's fade-out (1 s at 60 frames a second).
+    const PlayerRun run = runPlayer("--headless --frames 90 --capture '" + png.string() + "' '" + (folder / "game").string() + "'");
     ASSERT_EQ(run.status, 1) << run.output;
     EXPECT_NE(run.output.find("alert \"Error\": File not found bin.dat"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("loading screen hidden"), std::string::npos) << run.output;
@@ -101,7 +102,7 @@ TEST_F(PlayerFixture, PackedProjectPlaysHeadlessWithTheLoadingScreenHidden) {
     const PlayerRun pack = runCommand(std::string("'") + TORVANE_PACK + "' '" + (folder / "game.xml").string() + "' -o '" +
                                       (folder / "packed").string() + "'");
     ASSERT_EQ(pack.status, 0) << pack.output;
-    const PlayerRun run = runPlayer("--headless --frames 30 '" + (folder / "packed").string() + "'");
+    const PlayerRun run = runPlayer("--headless --frames 90 '" + (folder / "packed").string() + "'");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("play status Play, loading screen hidden"), std::string::npos) << run.output;
 }
