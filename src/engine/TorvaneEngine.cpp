@@ -1380,7 +1380,8 @@ const js::ClassTable& TorvaneEngine::table()
                         }
                         return e.IsEngineCommand(a[0].toString(), a.size() < 2 || a[1].isUndefined() || a[1].toBoolean());
                     })
-            .method("CreationComplete", [](E& e, const Args& a) { e.CreationComplete(a[0], a[1], a[2]); });
+            .method("CreationComplete", [](E& e, const Args& a) { e.CreationComplete(a[0], a[1], a[2]); })
+            .method("InitModelTextures", [](E& e, const Args& a) { e.InitModelTextures(a[0].toString()); });
         for (const char* name : kFactories) {
             b.method(name, [name](E& e) { return e.bridge_.toValue(e.factory(name)); });
         }
@@ -1477,6 +1478,15 @@ void TorvaneEngine::OnRunComplete()
             onCreationComplete();
         }
     }, false);
+}
+
+void TorvaneEngine::InitModelTextures(const std::string& textureName)
+{
+    for (const GameObjectPtr& object : registry_.objects()) {
+        if (object->hasMember("textureName") && object->textOf("textureName") == textureName) {
+            object->callIfPresent(Operation::Init);
+        }
+    }
 }
 
 void TorvaneEngine::InitObjectTypes()

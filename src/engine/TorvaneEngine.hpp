@@ -254,6 +254,8 @@ public:
         return objectTypes_.IsEngineCommand(name, strict);
     }
     const ObjectTypes& objectTypes() const { return objectTypes_; }
+    // `Init` again on every registered object whose `textureName` is the name.
+    void InitModelTextures(const std::string& textureName);
     // XML text of the held document's node with that id, without its children.
     std::optional<std::string> GetNodeById(double id) const;
     // The last call of every generated program: runs its queued blocks for the current level,

@@ -58,3 +58,26 @@ TEST(RunCompletionTest, NodesByIdComeFromTheHeldDocument)
 
 }  // namespace
 }  // namespace torvane
+
+namespace torvane {
+namespace {
+
+TEST(ModelTexturesTest, InitModelTexturesInitialisesOnlyTheObjectsUsingTheName)
+{
+    testing::EngineHarness h;
+    auto wood = h.object("crate", {Operation::Init});
+    auto stone = h.object("wall", {Operation::Init});
+    h.fake(wood).texts["textureName"] = "wood";
+    h.fake(stone).texts["textureName"] = "stone";
+    h.engine->Add3DObject(1, wood, nullptr, "");
+    h.engine->Add3DObject(2, stone, nullptr, "");
+    h.log.clear();
+    h.engine->InitModelTextures("wood");
+    EXPECT_EQ(h.log, (testing::Log{"crate.Init"}));
+    h.log.clear();
+    h.engine->InitModelTextures("glass");
+    EXPECT_TRUE(h.log.empty());
+}
+
+}  // namespace
+}  // namespace torvane
