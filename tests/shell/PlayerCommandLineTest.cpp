@@ -14,7 +14,9 @@
 #include "engine/ProjectPackage.hpp"
 #include "engine/TorvaneEngine.hpp"
 #include "platform/js/ClassTable.hpp"
+#include "platform/js/Heap.hpp"
 #include "platform/raster/PictureCodec.hpp"
+#include "script/Eval.hpp"
 
 namespace fs = std::filesystem;
 using torvane::raster::PictureCodec;
@@ -90,6 +92,35 @@ TEST_F(PlayerFixture, DamagedPackagesShowTheirAlertAndFail) {
         EXPECT_EQ(run.status, 1) << c.name << "\n" << run.output;
         EXPECT_NE(run.output.find(std::string("alert \"Error\": ") + c.alert), std::string::npos) << c.name << "\n" << run.output;
     }
+}
+
+TEST_F(PlayerFixture, PackageProgramRunsItsBlocksAndPlays) {
+    // The shape of a generated program: one queued block, then the engine's run completion.
+    torvane::js::Heap heap;
+    torvane::Eval eval(heap);
+    const torvane::codec::Bytes program = eval.compile(R"(
+        engine = TorvaneEngine.GetEngine();
+        codeBlocks = new Object();
+        codeBlocks.length = 0;
+        var block = new Object();
+        block.level = "scene";
+        block.init = function(_parent) { this.parent = _parent; };
+        codeBlocks["scene"] = new Array();
+        codeBlocks["scene"].push([block, this]);
+        codeBlocks.length++;
+        blockNum = new Object();
+        blockNum["scene"] = 1;
+        engine.CreationComplete(codeBlocks, blockNum, new Object());
+    )");
+    pugi::xml_document assets;
+    assets.load_string("<Plintor guid=\"G\"/>");
+    const auto bytes = torvane::ProjectPackage::write(program, assets.document_element());
+    std::ofstream(folder / "game" / "bin.dat", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+
+    const PlayerRun run = runPlayer("--headless --frames 90 '" + (folder / "game").string() + "'");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("play status Play, loading screen hidden"), std::string::npos) << run.output;
 }
 
 TEST_F(PlayerFixture, PackedProjectPlaysHeadlessWithTheLoadingScreenHidden) {
