@@ -181,7 +181,9 @@ int play(const Options& options) {
         }
     };
     parts.checkProgram = [](torvane::codec::ByteView data) { torvane::EvalBytecode::unwrap(data); };
+    int programRuns = 0;
     parts.runProgram = [&](torvane::TorvaneEngine&, torvane::codec::ByteView data) {
+        ++programRuns;
         eval.LoadBytes(data);
         eval.run();
     };
@@ -230,8 +232,8 @@ int play(const Options& options) {
         if (!writeCapture(device, *options.capture)) status = kExitFailure;
     }
     const torvane::TorvaneEngine* engine = apk.engine();
-    std::printf("torvane-player: play status %s, loading screen %s\n", engine ? statusName(engine->playStatus()) : "none",
-                loading.visible() ? "visible" : "hidden");
+    std::printf("torvane-player: play status %s, loading screen %s, package program run %d times\n",
+                engine ? statusName(engine->playStatus()) : "none", loading.visible() ? "visible" : "hidden", programRuns);
     for (const auto& alert : apk.alerts()) std::printf("torvane-player: alert \"%s\": %s\n", alert.title.c_str(), alert.text.c_str());
     // A run that showed an error did not play its game.
     if (apk.errorShown() && status == kExitOk) status = kExitFailure;

@@ -94,8 +94,9 @@ TEST_F(PlayerFixture, DamagedPackagesShowTheirAlertAndFail) {
     }
 }
 
-TEST_F(PlayerFixture, PackageProgramRunsItsBlocksAndPlays) {
-    // The shape of a generated program: one queued block, then the engine's run completion.
+TEST_F(PlayerFixture, PackageProgramRunsItsBlocksAndPlaysAgainAfterARestart) {
+    // The shape of a generated program: one queued block, then the engine's run completion. The
+    // first run restarts the game once it plays; the rebuild runs the package program again.
     torvane::js::Heap heap;
     torvane::Eval eval(heap);
     const torvane::codec::Bytes program = eval.compile(R"(
@@ -105,6 +106,13 @@ TEST_F(PlayerFixture, PackageProgramRunsItsBlocksAndPlays) {
         var block = new Object();
         block.level = "scene";
         block.init = function(_parent) { this.parent = _parent; };
+        if (typeof runs == "undefined") runs = 0;
+        runs++;
+        if (runs == 1) {
+            var restart = new Object();
+            restart.event = function() { engine.Restart(); };
+            engine.SetTimeOut(restart, 0.2);
+        }
         codeBlocks["scene"] = new Array();
         codeBlocks["scene"].push([block, this]);
         codeBlocks.length++;
@@ -120,7 +128,8 @@ TEST_F(PlayerFixture, PackageProgramRunsItsBlocksAndPlays) {
 
     const PlayerRun run = runPlayer("--headless --frames 90 '" + (folder / "game").string() + "'");
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("play status Play, loading screen hidden"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("play status Play, loading screen hidden, package program run 2 times"), std::string::npos)
+        << run.output;
 }
 
 TEST_F(PlayerFixture, PackedProjectPlaysHeadlessWithTheLoadingScreenHidden) {
