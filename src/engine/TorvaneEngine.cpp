@@ -9,6 +9,7 @@
 
 #include "engine/FPSCounter.hpp"
 #include "engine/IntelliSense.hpp"
+#include "script/CodeRunner.hpp"
 #include "engine/MyKeyboard.hpp"
 #include "engine/Utils.hpp"
 #include "platform/codec/Guid.hpp"
@@ -1373,6 +1374,24 @@ const js::ClassTable& TorvaneEngine::table()
                         const GameObjectPtr light = e.bridge_.toObject(a[1]);
                         return e.GetShadowType(a[0].isNullish() ? std::string() : a[0].toString(), light.get());
                     });
+        // Project document: ids, guids, nodes and the end of a script's run.
+        b.method("GetObjectId", [](E& e) { return e.GetObjectId(); })
+            .method("GetCurObjectId", [](E& e) { return e.GetCurObjectId(); })
+            .method("GetGuid", [](E& e) { return e.GetGuid(); })
+            .method("GetNodeById",
+                    [](E& e, const Args& a) {
+                        const auto text = e.GetNodeById(a[0].toNumber());
+                        return text ? js::Value(*text) : js::Value::null();
+                    })
+            .method("IsEngineCommand",
+                    [](E& e, const Args& a) {
+                        if (a[0].isNullish()) {
+                            return false;
+                        }
+                        return e.IsEngineCommand(a[0].toString(), a.size() < 2 || a[1].isUndefined() || a[1].toBoolean());
+                    })
+            .method("CreationComplete", [](E& e, const Args& a) { e.CreationComplete(a[0], a[1], a[2]); })
+            .method("InitModelTextures", [](E& e, const Args& a) { e.InitModelTextures(a[0].toString()); });
         for (const char* name : kFactories) {
             b.method(name, [name](E& e) { return e.bridge_.toValue(e.factory(name)); });
         }
@@ -1430,6 +1449,28 @@ void TorvaneEngine::AddEngineAttributes(pugi::xml_node root, bool resetCount)
     }
 }
 
+std::optional<std::string> TorvaneEngine::GetNodeById(double id) const
+{
+    if (!services_.xmlScript || !std::isfinite(id) || id != std::floor(id) || std::abs(id) > 2e9) {
+        return std::nullopt;
+    }
+    return services_.xmlScript->nodeXml(static_cast<int>(id));
+}
+
+void TorvaneEngine::CreationComplete(const js::Value& codeBlocks, const js::Value& blockNum,
+                                     const js::Value& codeBlocksByGuid)
+{
+    auto* runner = dynamic_cast<CodeRunner*>(services_.codeRunner.get());
+    if (codeBlocks.isNullish() || !runner) {
+        if (onCreationComplete) {
+            onCreationComplete();
+        }
+        return;
+    }
+    runner->Load(codeBlocks, blockNum, codeBlocksByGuid);
+    runner->Run([this] { OnRunComplete(); }, GetCurrentLevelName(), false);
+}
+
 void TorvaneEngine::OnRunComplete()
 {
     const std::string level = GetCurrentLevelName().value_or("scene");
@@ -1447,6 +1488,15 @@ void TorvaneEngine::OnRunComplete()
             onCreationComplete();
         }
     }, false);
+}
+
+void TorvaneEngine::InitModelTextures(const std::string& textureName)
+{
+    for (const GameObjectPtr& object : registry_.objects()) {
+        if (object->hasMember("textureName") && object->textOf("textureName") == textureName) {
+            object->callIfPresent(Operation::Init);
+        }
+    }
 }
 
 void TorvaneEngine::InitObjectTypes()
