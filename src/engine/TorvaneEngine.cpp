@@ -8,6 +8,7 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/FPSCounter.hpp"
+#include "engine/IntelliSense.hpp"
 #include "engine/MyKeyboard.hpp"
 #include "platform/codec/Guid.hpp"
 #include "engine/ScriptEvent.hpp"
@@ -381,9 +382,9 @@ void TorvaneEngine::UpdateScript(bool resetCamera, bool running, bool cleanCache
 
 void TorvaneEngine::EnableEdit(bool enable)
 {
-    editMode_ = enable;
+    editMode_ = enable && editAllowed;
     if (services_.editTools) {
-        services_.editTools->setEditMode(enable);
+        services_.editTools->setEditMode(editMode_);
     }
 }
 
@@ -1383,6 +1384,64 @@ void TorvaneEngine::installGlobals(js::Heap& heap)
     status.set("Pause", js::Value(static_cast<int>(PlayStatus::Pause)));
     status.set("Running", js::Value(static_cast<int>(PlayStatus::Running)));
     heap.defineGlobal("PlayStatus", status);
+}
+
+// ---------------------------------------------------------------- project document
+
+IntelliSenseUtils& TorvaneEngine::intelliSense()
+{
+    if (!intelliSense_) {
+        schemaDocument_ = IntelliSense::ParseSchema(schema_);
+        intelliSense_ = std::make_unique<IntelliSenseUtils>(*schemaDocument_);
+    }
+    return *intelliSense_;
+}
+
+ProjectAttributes& TorvaneEngine::projectAttributes()
+{
+    if (!projectAttributes_) {
+        projectAttributes_ = std::make_unique<ProjectAttributes>(intelliSense());
+    }
+    return *projectAttributes_;
+}
+
+void TorvaneEngine::SetNodeGuid(pugi::xml_node node)
+{
+    projectAttributes().SetNodeGuid(node);
+}
+
+void TorvaneEngine::AddEngineAttributes(pugi::xml_node root, bool resetCount)
+{
+    try {
+        projectAttributes().AddEngineAttributes(root, resetCount);
+    } catch (const std::exception& error) {
+        stackTrace = error.what();
+        throw;
+    }
+}
+
+void TorvaneEngine::OnRunComplete()
+{
+    const std::string level = GetCurrentLevelName().value_or("scene");
+    SetLevel(level, [this] {
+        for (const GameObjectPtr& object : registry_.objects()) {
+            object->call(Operation::Init);
+        }
+        for (const GameObjectPtr& light : lights_.namedLights()) {
+            light->callIfPresent(Operation::Init);
+        }
+        if (running_ || playStatus_ == PlayStatus::Running) {
+            Play();
+        }
+        if (onCreationComplete) {
+            onCreationComplete();
+        }
+    }, false);
+}
+
+void TorvaneEngine::InitObjectTypes()
+{
+    objectTypes_.InitObjectTypes(intelliSense(), [this](const std::string& name) { return factory(name); });
 }
 
 }  // namespace torvane

@@ -15,6 +15,8 @@
 #include "engine/MyAccelerometer.hpp"
 #include "engine/MyMouse.hpp"
 #include "engine/ObjectRegistry.hpp"
+#include "engine/ObjectTypes.hpp"
+#include "engine/ProjectAttributes.hpp"
 #include "engine/PlayStatus.hpp"
 #include "engine/PropertyTweens.hpp"
 #include "engine/ScriptBridge.hpp"
@@ -218,6 +220,8 @@ public:
     bool rightMouseDown = false;
     std::string stackTrace;
     int grid = 5;
+    // A host without an editor (the player) keeps edit mode off, whatever road asks for it.
+    bool editAllowed = true;
 
     ErrorHook onErrorFunc;
     std::function<void()> onCreationComplete;
@@ -234,6 +238,25 @@ public:
     Setup setup;
     MyMouse mouse;
     MyAccelerometer accelerometer;
+
+    // ---- project document: ids, guids, stamping and object prototypes
+    // The schema the engine was given, parsed on first use.
+    IntelliSenseUtils& intelliSense();
+    ProjectAttributes& projectAttributes();
+    int GetObjectId() { return projectAttributes().GetObjectId(); }
+    int GetCurObjectId() { return projectAttributes().GetCurObjectId(); }
+    std::string GetGuid() const { return ProjectAttributes::GetGuid(); }
+    void SetNodeGuid(pugi::xml_node node);
+    void AddEngineAttributes(pugi::xml_node root, bool resetCount = true);
+    void InitObjectTypes();
+    bool IsEngineCommand(std::optional<std::string_view> name, bool strict = true) const
+    {
+        return objectTypes_.IsEngineCommand(name, strict);
+    }
+    const ObjectTypes& objectTypes() const { return objectTypes_; }
+    // A script's blocks have all run: every object and light is initialised, the game plays
+    // when it runs in game mode, then the creation-complete hook is called.
+    void OnRunComplete();
 
 private:
     void RunStartupChain();
@@ -284,6 +307,12 @@ private:
     // What the factories made for the current run; released by `Clean`.
     std::vector<GameObjectPtr> runObjects_;
     ScriptBridge bridge_;
+
+    // Project document: the parsed schema, the id counter and the prototypes.
+    std::unique_ptr<pugi::xml_document> schemaDocument_;
+    std::unique_ptr<IntelliSenseUtils> intelliSense_;
+    std::unique_ptr<ProjectAttributes> projectAttributes_;
+    ObjectTypes objectTypes_;
 };
 
 }  // namespace torvane

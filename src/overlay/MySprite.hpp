@@ -38,6 +38,8 @@ public:
     virtual display2d::DisplayObjectPtr component() const { return nullptr; }
     // Renders again after a resize, for objects that draw text.
     virtual void redraw() {}
+    // The object has just been put on a layer's tree.
+    virtual void addedToLayer() {}
 
     // ---- the script object members
     int idValue() const { return id_; }

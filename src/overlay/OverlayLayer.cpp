@@ -59,6 +59,7 @@ void OverlayLayer::AddComponnet(int id, const GameObjectPtr& object, const std::
         display2d::Sprite& into = holder ? static_cast<display2d::Sprite&>(*holder->display()) : *root_;
         into.addChild(sprite->display());  // takes it from its current parent first
         sprite->setLayer(this);
+        sprite->addedToLayer();
     }
     components_[id] = object;
     if (!name.empty()) {

@@ -177,7 +177,8 @@ void ScriptParser::Dispatch(pugi::xml_node node, const std::string& command)
             p.ParseEngineCommand(n, c, prefix, true);
         });
     };
-    const auto nothing = Handler([](ScriptParser&, pugi::xml_node, const std::string&) {});
+    // Translated by their holder, or no code at all: not even a guard of their own.
+    const auto nothing = Handler([](ScriptParser&, pugi::xml_node, const std::string&) { throw InvalidNode{}; });
     const auto children = Handler([](ScriptParser& p, pugi::xml_node n, const std::string&) { p.ParseXmlNodeChilds(n); });
     const auto object2D = Handler([](ScriptParser& p, pugi::xml_node n, const std::string&) { p.ParseObject(n, false); });
     const auto test = Handler([](ScriptParser& p, pugi::xml_node n, const std::string& c) { p.ParseTest(n, c); });

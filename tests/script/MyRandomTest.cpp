@@ -42,6 +42,14 @@ TEST(MyRandomTest, SeededSequencesRepeat) {
     EXPECT_EQ(first, draw(b, 50));
     EXPECT_NE(first, draw(other, 50));
 
+    // Clean resets bounds and modes, not the generator: the sequence goes on.
+    MyRandom cleaned(1234);
+    cleaned.Clean();
+    std::vector<double> halves = draw(cleaned, 25);
+    cleaned.Clean();
+    for (double v : draw(cleaned, 25)) halves.push_back(v);
+    EXPECT_EQ(halves, first);
+
     // Reseeding restarts the sequence, but only while unique numbers are on.
     MyRandom c(1234);
     c.Clean();

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -34,7 +35,12 @@ public:
         engineMembers = {"math", "string", "random", "camera", "setup", "multiplayer", "keys", "deltaTime", "running"};
     }
 
-    bool IsObjectType(std::string_view command) const override { return types.contains(std::string(command)); }
+    bool IsObjectType(std::string_view command) const override
+    {
+        if (!throwOn.empty() && command == throwOn)
+            throw std::runtime_error("no prototype for " + throwOn);
+        return types.contains(std::string(command));
+    }
     bool TypeHasMember(std::string_view command, std::string_view member) const override
     {
         auto type = types.find(std::string(command));
@@ -60,6 +66,7 @@ public:
     std::map<std::string, Type> types;
     std::set<std::string, std::less<>> engineMembers;
     int compiles = 0;
+    std::string throwOn;  // IsObjectType fails for this command
     js::Heap heap;
 };
 

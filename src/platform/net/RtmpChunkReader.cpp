@@ -52,7 +52,6 @@ bool RtmpChunkReader::readChunk(std::vector<RtmpMessage>& out) {
         csid = 64 + p[1] + 256u * p[2];
         n = 3;
     }
-    if (csid < 2) throw RtmpError("chunk stream id " + std::to_string(csid) + " is reserved");
 
     auto it = streams_.find(csid);
     if (it == streams_.end()) {

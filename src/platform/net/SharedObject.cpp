@@ -48,8 +48,8 @@ void SharedObject::setProperty(const std::string& slot, codec::AmfValue value) {
     SharedObjectEvent event{SharedObjectEventType::RequestChange};
     event.name = slot;
     event.value = value;
+    transmit(std::move(event));  // first: a value that cannot be sent leaves the slot as it was
     data_[slot] = std::move(value);
-    transmit(std::move(event));
 }
 
 void SharedObject::deleteProperty(const std::string& slot) {
@@ -102,10 +102,12 @@ void SharedObject::receive(const SharedObjectMessage& message) {
         case SharedObjectEventType::SendMessage:
             // Slots changed before the broadcast are seen before it.
             flush(changes);
+            if (!used_) return;
             if (onMessage_) onMessage_(event.handler, event.args);
             break;
         case SharedObjectEventType::Status:
             flush(changes);
+            if (!used_) return;
             if (onStatus_) onStatus_(event.code, event.level);
             break;
         default:
