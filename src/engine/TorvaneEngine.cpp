@@ -7,6 +7,8 @@
 #include <pugixml.hpp>
 #include <spdlog/spdlog.h>
 
+#include "engine/AssetCache.hpp"
+#include "engine/AssetLoading.hpp"
 #include "engine/FPSCounter.hpp"
 #include "engine/IntelliSense.hpp"
 #include "engine/MyKeyboard.hpp"
@@ -1442,6 +1444,39 @@ void TorvaneEngine::OnRunComplete()
 void TorvaneEngine::InitObjectTypes()
 {
     objectTypes_.InitObjectTypes(intelliSense(), [this](const std::string& name) { return factory(name); });
+}
+
+// ---------------------------------------------------------------- assets
+
+void TorvaneEngine::SetAssetRoot(const std::filesystem::path& folder)
+{
+    assetRoot_ = folder;
+    if (assetCache_) {
+        assetCache_->urls().setFileRoot(folder);
+    }
+}
+
+AssetCache& TorvaneEngine::assetCache()
+{
+    if (!assetCache_) {
+        assetCache_ = std::make_unique<AssetCache>(stage_, assetRoot_);
+    }
+    return *assetCache_;
+}
+
+AssetLoading& TorvaneEngine::assetLoading()
+{
+    if (!assetLoading_) {
+        assetLoading_ = std::make_unique<AssetLoading>(stage_, assetCache());
+        assetLoading_->onError = [this](const std::string& message) { reportError(message, false); };
+    }
+    return *assetLoading_;
+}
+
+void TorvaneEngine::LoadAssets(const pugi::xml_node& description, std::function<void()> onComplete, double idleTimeoutMs,
+                               bool updateLoading)
+{
+    assetLoading().LoadAssets(description, std::move(onComplete), idleTimeoutMs, updateLoading);
 }
 
 }  // namespace torvane
