@@ -505,6 +505,9 @@ void TorvaneEngine::cleanNow(bool resetCamera, bool cleanCache)
         if (s.mySound) {
             s.mySound->clearLibrary();
         }
+        if (assetCache_) {
+            assetCache_->clear();
+        }
     }
     if (s.mySound) {
         s.mySound->stopAll();
