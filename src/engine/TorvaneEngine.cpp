@@ -7,6 +7,8 @@
 #include <pugixml.hpp>
 #include <spdlog/spdlog.h>
 
+#include "engine/AssetCache.hpp"
+#include "engine/AssetLoading.hpp"
 #include "engine/FPSCounter.hpp"
 #include "engine/IntelliSense.hpp"
 #include "script/CodeRunner.hpp"
@@ -505,6 +507,9 @@ void TorvaneEngine::cleanNow(bool resetCamera, bool cleanCache)
         materialListByName_.clear();
         if (s.mySound) {
             s.mySound->clearLibrary();
+        }
+        if (assetCache_) {
+            assetCache_->clear();
         }
     }
     if (s.mySound) {
@@ -1512,6 +1517,39 @@ void TorvaneEngine::InitObjectTypes()
         }
         return services_.factory->make(name == "charictar" ? "model" : name);
     });
+}
+
+// ---------------------------------------------------------------- assets
+
+void TorvaneEngine::SetAssetRoot(const std::filesystem::path& folder)
+{
+    assetRoot_ = folder;
+    if (assetCache_) {
+        assetCache_->urls().setFileRoot(folder);
+    }
+}
+
+AssetCache& TorvaneEngine::assetCache()
+{
+    if (!assetCache_) {
+        assetCache_ = std::make_unique<AssetCache>(stage_, assetRoot_);
+    }
+    return *assetCache_;
+}
+
+AssetLoading& TorvaneEngine::assetLoading()
+{
+    if (!assetLoading_) {
+        assetLoading_ = std::make_unique<AssetLoading>(stage_, assetCache());
+        assetLoading_->onError = [this](const std::string& message) { reportError(message, false); };
+    }
+    return *assetLoading_;
+}
+
+void TorvaneEngine::LoadAssets(const pugi::xml_node& description, std::function<void()> onComplete, double idleTimeoutMs,
+                               bool updateLoading)
+{
+    assetLoading().LoadAssets(description, std::move(onComplete), idleTimeoutMs, updateLoading);
 }
 
 }  // namespace torvane
