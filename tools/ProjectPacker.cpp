@@ -7,7 +7,7 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/AssetPath.hpp"
-#include "engine/EngineTranslatorHost.hpp"
+#include "script/EngineTranslatorHost.hpp"
 #include "engine/IntelliSense.hpp"
 #include "engine/LoopStage.hpp"
 #include "engine/ProjectAssets.hpp"
@@ -106,7 +106,7 @@ ProjectPacker::Result ProjectPacker::pack(const fs::path& projectXml, const fs::
     codec::Bytes program;
     try {
         engine.AddEngineAttributes(root);
-        EngineTranslatorHost host(engine, [&](std::string_view text) { eval.checkSyntax(text); });
+        EngineTranslatorHost host(engine.objectTypes(), TorvaneEngine::table(), eval);
         ScriptParser parser(host, IntelliSense::intelliSense().schema());
         program = eval.compile(parser.ParseXML(root));
     } catch (const std::exception& error) {
