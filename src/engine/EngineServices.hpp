@@ -9,7 +9,7 @@
 #include "engine/services/EditTools.hpp"
 #include "engine/services/MultiplayerService.hpp"
 #include "engine/services/ObjectFactory.hpp"
-#include "engine/services/OverlayLayer.hpp"
+#include "engine/services/OverlayRegistry.hpp"
 #include "engine/services/OverlayLayerSet.hpp"
 #include "engine/services/PhysicsStepper.hpp"
 #include "engine/services/ProjectScript.hpp"
@@ -32,7 +32,7 @@ struct EngineServices {
     std::unique_ptr<EditTools> editTools;
     std::unique_ptr<OverlayLayerSet> overlayBackLayers;
     std::unique_ptr<OverlayLayerSet> overlayFrontLayers;
-    OverlayLayer* frontLayer1 = nullptr;  // owned by the front set
+    OverlayRegistry* frontLayer1 = nullptr;  // owned by the front set
     std::unique_ptr<BlockRunner> codeRunner;
     std::unique_ptr<ProjectScript> xmlScript;
     std::unique_ptr<ObjectFactory> factory;

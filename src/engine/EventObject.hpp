@@ -19,6 +19,8 @@ public:
     virtual void event(const js::Value* params) = 0;
 
     virtual const void* identity() const { return this; }
+    // The object itself, which named functions key their receivers by.
+    virtual const void* receiverIdentity() const { return this; }
 };
 
 using EventObjectPtr = std::shared_ptr<EventObject>;

@@ -10,7 +10,7 @@
 
 namespace torvane {
 
-class OverlayLayer;
+class OverlayRegistry;
 
 // The optional operations of the script object protocol, by their script names.
 enum class Operation { Init, Play, Pause, Stop, Remove, clean, dispose, AddToScene, RemoveFromScene };
@@ -36,6 +36,12 @@ public:
     virtual std::optional<std::string> level() const { return std::nullopt; }
     virtual void setLevel(const std::string& /*level*/) {}
 
+    virtual bool hasMember(std::string_view /*name*/) const { return false; }
+    virtual std::string textOf(std::string_view /*name*/) const { return {}; }
+    virtual void setText(std::string_view /*name*/, const std::string& /*value*/) {}
+    // Calls a method without arguments when the object has it ("Reset" of a material record).
+    virtual void invoke(std::string_view /*method*/) {}
+
     virtual bool has(Operation /*op*/) const { return false; }
     virtual void call(Operation /*op*/) {}
 
@@ -57,7 +63,7 @@ public:
     virtual std::optional<ScaledExtents> scaledExtents() const { return std::nullopt; }
 
     // 2D objects: the overlay layer they sit on, if any.
-    virtual OverlayLayer* layer() const { return nullptr; }
+    virtual OverlayRegistry* layer() const { return nullptr; }
     virtual bool hasVisible() const { return false; }
     virtual void setVisible(bool /*visible*/) {}
 

@@ -1,5 +1,7 @@
 #include "engine/MyAccelerometer.hpp"
 
+#include "platform/js/ClassTable.hpp"
+
 namespace torvane {
 
 void MyAccelerometer::update(double ax, double ay, double az)
@@ -11,6 +13,20 @@ void MyAccelerometer::update(double ax, double ay, double az)
     x_ = -ax;
     y_ = ay;
     z_ = az;
+}
+
+}  // namespace torvane
+
+namespace torvane {
+
+const js::ClassTable& MyAccelerometer::table()
+{
+    static const js::ClassTable t = js::ClassBuilder<MyAccelerometer>("MyAccelerometer")
+                                        .readOnly("x", &MyAccelerometer::x)
+                                        .readOnly("y", &MyAccelerometer::y)
+                                        .readOnly("z", &MyAccelerometer::z)
+                                        .build();
+    return t;
 }
 
 }  // namespace torvane

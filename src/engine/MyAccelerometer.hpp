@@ -1,13 +1,19 @@
 #pragma once
 
+#include "platform/js/ScriptObject.hpp"
+
 namespace torvane {
 
 // Polled device tilt; stays at 0 on a device without a sensor.
-class MyAccelerometer {
+class MyAccelerometer final : public js::ScriptObject {
 public:
+    const js::ClassTable& classTable() const override { return table(); }
+    static const js::ClassTable& table();
+
     explicit MyAccelerometer(bool supported = false) : supported_(supported) {}
 
     bool isSupported() const { return supported_; }
+    void setSupported(bool supported) { supported_ = supported; }
     // One sensor update, in the sensor's units along the device axes.
     void update(double ax, double ay, double az);
 

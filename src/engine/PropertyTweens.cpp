@@ -28,12 +28,11 @@ void PropertyTweens::PlayAnimation(const GameObjectPtr& target, const std::strin
     }
 
     const double startValue = target->getNumber(property);
-    std::weak_ptr<GameObject> weak = target;
-    auto apply = [weak, property, startValue, endValue](double progress) {
-        if (auto object = weak.lock()) {
-            object->setNumber(property, startValue + (endValue - startValue) * progress);
-        }
+    // The tween holds its target: a script object lives as long as something refers to it.
+    auto apply = [target, property, startValue, endValue](double progress) {
+        target->setNumber(property, startValue + (endValue - startValue) * progress);
     };
+    std::weak_ptr<GameObject> weak = target;
     auto id = std::make_shared<TweenClock::TweenId>(0);
     auto complete = [this, weak, key, property, startValue, transition, seconds, repeatCount,
                      onComplete = std::move(onComplete), goBack, id]() mutable {

@@ -140,7 +140,7 @@ void ScriptEvents::AddFunc(const std::string& name, const EventObjectPtr& receiv
     }
     auto& receivers = funcList_[name];
     const bool known = std::any_of(receivers.begin(), receivers.end(),
-                                   [&](const EventObjectPtr& r) { return r->identity() == receiver->identity(); });
+                                   [&](const EventObjectPtr& r) { return r->receiverIdentity() == receiver->receiverIdentity(); });
     if (!known) {
         receivers.push_back(receiver);
     }

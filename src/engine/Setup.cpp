@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/TorvaneEngine.hpp"
+#include "platform/js/ClassTable.hpp"
 
 namespace torvane {
 
@@ -41,5 +42,40 @@ bool Setup::mobilePortrait() const { return engine_.isMobilePortrait; }
 void Setup::setMobilePortrait(bool value) { engine_.SetMobilePortrait(value); }
 bool Setup::enableVSync() const { return engine_.vsyncEnable; }
 void Setup::setEnableVSync(bool value) { engine_.SetVsyncEnable(value); }
+
+}  // namespace torvane
+
+namespace torvane {
+
+const js::ClassTable& Setup::table()
+{
+    // `physicsAutoSpeed`: only the value false turns automatic speed off; null leaves it unset.
+    static const js::ClassTable t =
+        js::ClassBuilder<Setup>("Setup")
+            .writeOnly("frameRate", &Setup::setFrameRate)
+            .field("enableShadowsOnMobile", &Setup::enableShadowsOnMobile)
+            .field("enableLightsOnMobile", &Setup::enableLightsOnMobile)
+            .property(
+                "physicsAutoSpeed",
+                [](Setup& s) { return s.physicsAutoSpeed() ? js::Value(*s.physicsAutoSpeed()) : js::Value::null(); },
+                [](Setup& s, js::Value v) {
+                    if (v.isNullish()) {
+                        s.setPhysicsAutoSpeed(std::nullopt);
+                    } else {
+                        s.setPhysicsAutoSpeed(!(v.isBoolean() && !v.toBoolean()));
+                    }
+                })
+            .property("hideBar", &Setup::hideBar, &Setup::setHideBar)
+            .property("keepAspectRatio", &Setup::keepAspectRatio, &Setup::setKeepAspectRatio)
+            .writeOnly("showAds", &Setup::setShowAds)
+            .property("forceFullScreen", &Setup::forceFullScreen, &Setup::setForceFullScreen)
+            .property("backgroundColor", &Setup::backgroundColor, &Setup::setBackgroundColor)
+            .property("muteSound", &Setup::muteSound, &Setup::setMuteSound)
+            .property("mobilePortrait", &Setup::mobilePortrait, &Setup::setMobilePortrait)
+            .property("enableVSync", &Setup::enableVSync, &Setup::setEnableVSync)
+            .method("Reset", &Setup::Reset)
+            .build();
+    return t;
+}
 
 }  // namespace torvane

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/js/ScriptObject.hpp"
+
 #include <cstdint>
 #include <optional>
 
@@ -9,8 +11,11 @@ class TorvaneEngine;
 
 // `engine.setup`: the game's settings. Most members forward to the engine; `Reset` runs at the
 // end of start-up and in every `Clean`, so each run starts from the defaults.
-class Setup {
+class Setup final : public js::ScriptObject {
 public:
+    const js::ClassTable& classTable() const override { return table(); }
+    static const js::ClassTable& table();
+
     explicit Setup(TorvaneEngine& engine) : engine_(engine) {}
 
     void Reset();

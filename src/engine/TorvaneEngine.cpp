@@ -8,7 +8,15 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/FPSCounter.hpp"
+#include "engine/IntelliSense.hpp"
 #include "engine/MyKeyboard.hpp"
+#include "platform/codec/Guid.hpp"
+#include "engine/ScriptEvent.hpp"
+#include "engine/ScriptGameObject.hpp"
+#include "platform/js/CallArgs.hpp"
+#include "platform/js/ClassTable.hpp"
+#include "platform/js/Heap.hpp"
+#include "platform/js/ScriptError.hpp"
 
 namespace torvane {
 namespace {
@@ -68,6 +76,7 @@ TorvaneEngine::~TorvaneEngine()
     }
     if (gEngine == this) {
         gEngine = nullptr;
+        FPSCounter::useClock(nullptr);
     }
 }
 
@@ -86,13 +95,13 @@ void TorvaneEngine::OnContextCreated()
     }
     initialized_ = true;
     try {
-        Init();
+        RunStartupChain();
     } catch (const std::exception& error) {
         reportError(error, true);
     }
 }
 
-void TorvaneEngine::Init()
+void TorvaneEngine::RunStartupChain()
 {
     playStatus_ = PlayStatus::Stop;
     cameraControllerEnable = true;
@@ -203,8 +212,9 @@ void TorvaneEngine::renderFailed(const std::string& message)
         answerCapture();
     }
     OnScriptError(text, "", -1, true);
+    // Only an editing host goes into edit mode here; the player never does.
     if (playStatus_ != PlayStatus::Stop) {
-        Stop(true);
+        Stop(true, isEditor);
     }
 }
 
@@ -372,9 +382,9 @@ void TorvaneEngine::UpdateScript(bool resetCamera, bool running, bool cleanCache
 
 void TorvaneEngine::EnableEdit(bool enable)
 {
-    editMode_ = enable;
+    editMode_ = enable && editAllowed;
     if (services_.editTools) {
-        services_.editTools->setEditMode(enable);
+        services_.editTools->setEditMode(editMode_);
     }
 }
 
@@ -456,6 +466,7 @@ void TorvaneEngine::cleanNow(bool resetCamera, bool cleanCache)
     animationList_.clear();
 
     registry_.clear();
+    runObjects_.clear();
     forceFullScreen = false;
     use2dHierarchy = false;
 
@@ -484,10 +495,14 @@ void TorvaneEngine::cleanNow(bool resetCamera, bool cleanCache)
     tweenClock_.purge();
 
     if (cleanCache) {
-        materials_.clear();
-    }
-    if (cleanCache && s.mySound) {
-        s.mySound->clearLibrary();
+        for (const auto& entry : std::map<int, GameObjectPtr>(materialList_)) {
+            guarded("Clean material", [&] { entry.second->call(Operation::dispose); });
+        }
+        materialList_.clear();
+        materialListByName_.clear();
+        if (s.mySound) {
+            s.mySound->clearLibrary();
+        }
     }
     if (s.mySound) {
         s.mySound->stopAll();
@@ -519,12 +534,18 @@ void TorvaneEngine::cleanNow(bool resetCamera, bool cleanCache)
 
 void TorvaneEngine::reportError(const std::exception& error, bool force)
 {
-    reportError(std::string(error.what()), force);
+    const auto* scriptError = dynamic_cast<const js::ScriptError*>(&error);
+    reportError(error.what(), force, scriptError && !scriptError->stack().empty() ? scriptError->stack() : error.what());
 }
 
-void TorvaneEngine::reportError(const std::string& message, bool force)
+void TorvaneEngine::reportError(const std::string& message, bool force, const std::string& stack)
 {
-    stackTrace = message;
+    stackTrace = stack.empty() ? message : stack;
+    callErrorHook(message, force);
+}
+
+void TorvaneEngine::callErrorHook(const std::string& message, bool force)
+{
     // The host's hook cleans the engine; an error raised on that road is not reported again.
     if (inErrorHook_ || !onErrorFunc) {
         spdlog::error("{}", message);
@@ -571,7 +592,7 @@ void TorvaneEngine::OnScriptError(const std::string& message, const std::string&
     if (onScriptError) {
         onScriptError(text);
     } else {
-        reportError(text, false);
+        callErrorHook(text, false);
     }
 }
 
@@ -589,8 +610,11 @@ void TorvaneEngine::Add3DObject(int id, const GameObjectPtr& object, GameObject*
     }
     auto& levels = registry_.levels();
     if (const auto previous = object->level()) {
+        // Only this object's own entry moves; another object under the id keeps its place.
         if (auto* map = levels.find(*previous)) {
-            map->erase(id);
+            if (const GameObjectPtr* held = map->find(id); held && held->get() == object.get()) {
+                map->erase(id);
+            }
         }
     }
     object->setLevel(level);
@@ -671,6 +695,34 @@ GameObjectPtr TorvaneEngine::GetModelByName(const std::string& name) const
 GameObjectPtr TorvaneEngine::GetModelByGuid(const std::string& guid) const
 {
     return registry_.byGuid(guid);
+}
+
+void TorvaneEngine::SetObjectGuid(GameObject* model, const std::string& guid, const std::string& originalGuid,
+                                  bool multiplayerInstance)
+{
+    if (!model || !model->hasMember("guid") || originalGuid.empty()) {
+        return;
+    }
+    model->setText("originalGuid", originalGuid);
+    if (!guid.empty()) {
+        model->setText("guid", guid);
+    } else if (multiplayerInstance || registry_.hasGuid(originalGuid)) {
+        // Copies of one node must not share a guid with an object already registered.
+        model->setText("guid", codec::Guid::create());
+    } else {
+        model->setText("guid", originalGuid);
+    }
+}
+
+void TorvaneEngine::SetObjectPlayerGuid(GameObject* model, const std::optional<std::string>& playerGuid)
+{
+    if (!model || !model->hasMember("playerGuid") || !playerGuid) {
+        return;
+    }
+    model->setText("playerGuid", *playerGuid);
+    if (model->hasMember("originalPlayerGuid")) {
+        model->setText("originalPlayerGuid", *playerGuid);
+    }
 }
 
 bool TorvaneEngine::IsAtCurrentLevel(const GameObject& object) const
@@ -821,7 +873,7 @@ void TorvaneEngine::IncrementLevel()
     }
 }
 
-GameObjectPtr TorvaneEngine::Add2DObject(int id, const GameObjectPtr& object, OverlayLayer* layer, GameObject* parent)
+GameObjectPtr TorvaneEngine::Add2DObject(int id, const GameObjectPtr& object, OverlayRegistry* layer, GameObject* parent)
 {
     if (!use2dHierarchy) {
         parent = nullptr;
@@ -837,7 +889,7 @@ void TorvaneEngine::Remove2DObject(const GameObjectPtr& object)
     if (!object) {
         return;
     }
-    if (OverlayLayer* layer = object->layer()) {
+    if (OverlayRegistry* layer = object->layer()) {
         if (const auto id = object->id()) {
             layer->remove(*id, object->name(), *object);
         }
@@ -907,6 +959,69 @@ GameObjectPtr TorvaneEngine::AddFog(const std::string& name, int id)
         lights_.addFog(name, id, fog);
     }
     return fog;
+}
+
+// ---------------------------------------------------------------- materials
+
+GameObjectPtr TorvaneEngine::AddMaterial(int id)
+{
+    // Records outlive a clean that keeps caches; the same node finds its record again.
+    if (auto it = materialList_.find(id); it != materialList_.end()) {
+        it->second->invoke("Reset");
+        return it->second;
+    }
+    GameObjectPtr material = services_.factory ? services_.factory->make("material") : nullptr;
+    if (!material) {
+        return nullptr;
+    }
+    if (services_.xmlScript) {
+        if (const auto attributes = services_.xmlScript->nodeAttributes(id)) {
+            for (const char* key : {"picture", "color", "name"}) {
+                if (auto found = attributes->find(key); found != attributes->end()) {
+                    material->setText(key, found->second);
+                }
+            }
+        }
+    }
+    materialList_[id] = material;
+    material->call(Operation::Init);
+    return material;
+}
+
+GameObjectPtr TorvaneEngine::GetMaterialByID(int id) const
+{
+    auto it = materialList_.find(id);
+    return it == materialList_.end() ? nullptr : it->second;
+}
+
+GameObjectPtr TorvaneEngine::GetMaterialByName(const std::string& name) const
+{
+    auto it = materialListByName_.find(name);
+    return it == materialListByName_.end() ? nullptr : it->second;
+}
+
+void TorvaneEngine::RemoveMaterial(const GameObjectPtr& material)
+{
+    if (!material) {
+        return;
+    }
+    const std::string name = material->name();
+    for (const GameObjectPtr& object : registry_.objects()) {
+        if (object->hasMember("texture") && object->textOf("texture") == name) {
+            object->setText("texture", "");
+        }
+    }
+}
+
+void TorvaneEngine::MoveCamera(double x, double y, double z, double distance)
+{
+    const glm::dvec3 direction(x, y, z);
+    const double length = glm::length(direction);
+    // A zero or broken direction leaves the camera where it is.
+    if (!services_.camera || !std::isfinite(length) || length == 0.0 || !std::isfinite(distance)) {
+        return;
+    }
+    services_.camera->moveLocal(direction / length, distance);
 }
 
 // ---------------------------------------------------------------- tweens, far distance, shadows
@@ -996,13 +1111,23 @@ GameObjectPtr TorvaneEngine::factory(const std::string& name)
     if (!services_.factory) {
         return nullptr;
     }
+    if (name == "charictar") {
+        return factory("model");
+    }
     if (name == "message") {
         if (!message_) {
             message_ = services_.factory->make(name);
         }
         return message_;
     }
-    return services_.factory->make(name);
+    GameObjectPtr object = services_.factory->make(name);
+    if (object) {
+        runObjects_.push_back(object);
+        if (auto script = std::dynamic_pointer_cast<ScriptGameObject>(object)) {
+            bridge_.adopt(script);
+        }
+    }
+    return object;
 }
 
 // ---------------------------------------------------------------- host settings
@@ -1050,6 +1175,273 @@ void TorvaneEngine::setBackgroundColor(std::uint32_t rgb)
     if (services_.renderSurface) {
         services_.renderSurface->setClearColor(rgb);
     }
+}
+
+// ---------------------------------------------------------------- script surface
+
+namespace {
+
+// A script completion callback, called without arguments when given.
+std::function<void()> completion(const js::Value& fn)
+{
+    if (!fn.isFunction()) {
+        return {};
+    }
+    return [fn] { fn.call(); };
+}
+
+std::optional<bool> autoSpeedFrom(const js::Value& v)
+{
+    if (v.isNullish()) {
+        return std::nullopt;
+    }
+    return !(v.isBoolean() && !v.toBoolean());
+}
+
+js::Value textOrNull(const std::optional<std::string>& text)
+{
+    return text ? js::Value(*text) : js::Value::null();
+}
+
+constexpr const char* kFactories[] = {
+    "cylinder", "cube",     "plane",  "sphere", "cone",      "torus",     "group",      "model",
+    "charictar", "submodel", "vehicle", "water", "merge",     "sprite3d",  "label3d",    "skybox",
+    "terrain",  "joystick", "roundbutton", "label", "button", "textinput", "list",      "rectangle",
+    "image",    "container", "message", "dialog", "chat",     "playersscores", "MultiPlayer",
+};
+
+}  // namespace
+
+const js::ClassTable& TorvaneEngine::table()
+{
+    using E = TorvaneEngine;
+    using Args = js::CallArgs;
+    static const js::ClassTable t = [] {
+        js::ClassBuilder<E> b("TorvaneEngine");
+        b.readOnly("playStatus", [](E& e) { return static_cast<int>(e.playStatus()); })
+            .readOnly("running", [](E& e) { return e.running(); })
+            .readOnly("deltaTime", [](E& e) { return e.deltaTime(); })
+            .readOnly("editMode", [](E& e) { return e.editMode(); })
+            .readOnly("isCodeRunning", [](E& e) { return e.isCodeRunning(); })
+            .readOnly("rad2an", [](E&) { return rad2an; })
+            .readOnly("an2rad", [](E&) { return an2rad; })
+            .readOnly("OverlayWidth", [](E&) { return OverlayWidth; })
+            .readOnly("OverlayHeight", [](E&) { return OverlayHeight; })
+            .readOnly("setup", [](E& e) { return &e.setup; })
+            .readOnly("mouse", [](E& e) { return &e.mouse; })
+            .readOnly("accelerometer", [](E& e) { return &e.accelerometer; })
+            .field("renderEnable", &E::renderEnable)
+            .field("hasFocus", &E::hasFocus)
+            .field("cameraControllerEnable", &E::cameraControllerEnable)
+            .field("isMobileDevice", &E::isMobileDevice)
+            .field("isEditor", &E::isEditor)
+            .field("isWeb", &E::isWeb)
+            .field("use2dHierarchy", &E::use2dHierarchy)
+            .field("forceFullScreen", &E::forceFullScreen)
+            .field("vsyncEnable", &E::vsyncEnable)
+            .field("keepAspectRatio", &E::keepAspectRatio)
+            .field("isMobilePortrait", &E::isMobilePortrait)
+            .field("mouseDown", &E::mouseDown)
+            .field("rightMouseDown", &E::rightMouseDown)
+            .field("stackTrace", &E::stackTrace)
+            .field("grid", &E::grid)
+            .property(
+                "physicsAutoSpeed",
+                [](E& e) { return e.physicsAutoSpeed ? js::Value(*e.physicsAutoSpeed) : js::Value::null(); },
+                [](E& e, js::Value v) { e.physicsAutoSpeed = autoSpeedFrom(v); })
+            .property("hideBar", &E::hideBar, &E::setHideBar)
+            .property("muteSound", &E::muteSound, &E::setMuteSound)
+            .method("Play", &E::Play)
+            .method("Pause", &E::Pause)
+            .method("Stop",
+                    [](E& e, const Args& a) {
+                        e.Stop(a[0].toBoolean(), a.size() > 1 ? a[1].toBoolean() : true, completion(a[2]));
+                    })
+            .method("Restart", [](E& e, const Args& a) { e.Restart(completion(a[0])); })
+            .method("Run", &E::Run)
+            .method("Clean",
+                    [](E& e, const Args& a) {
+                        e.Clean(a.size() > 0 ? a[0].toBoolean() : true, a[1].toBoolean(), completion(a[2]));
+                    })
+            .method("ClearKeys", &E::ClearKeys)
+            .method("key", &E::key)
+            .method("sin", &E::sin)
+            .method("cos", &E::cos)
+            .method("debug", [](E& e, const Args& a) { e.debug(a[0].toString()); })
+            .method("GetProjectGuid", &E::GetProjectGuid)
+            .method("SetMouseLock", &E::SetMouseLock)
+            .method("SetMobilePortrait", &E::SetMobilePortrait)
+            .method("SetVsyncEnable", &E::SetVsyncEnable)
+            .method("AddEventListener",
+                    [](E& e, const Args& a) { e.AddEventListener(a[0].toString(), e.bridge_.toEvent(a[1])); })
+            .method("RemoveEventListener",
+                    [](E& e, const Args& a) { e.RemoveEventListener(ScriptEvent::identityOf(a[0])); })
+            .method("SetTimeOut",
+                    [](E& e, const Args& a) { e.SetTimeOut(e.bridge_.toEvent(a[0]), a[1].toNumber()); })
+            .method("EverySeconds", [](E& e, double seconds, int counter) { return e.EverySeconds(seconds, counter); })
+            .method("AddFunc", [](E& e, const Args& a) { e.AddFunc(a[0].toString(), e.bridge_.toEvent(a[1])); })
+            .method("CallFunc",
+                    [](E& e, const Args& a) {
+                        const js::Value params = a[1];
+                        e.CallFunc(a[0].toString(), params.isNullish() ? nullptr : &params);
+                    })
+            .method("Add3DObject",
+                    [](E& e, const Args& a) {
+                        const GameObjectPtr parent = e.bridge_.toObject(a[2]);
+                        e.Add3DObject(a[0].toInt32(), e.bridge_.toObject(a[1]), parent.get(),
+                                      a[3].isNullish() ? std::string() : a[3].toString());
+                    })
+            .method("RemoveObject",
+                    [](E& e, const Args& a) { e.RemoveObject(a[0].toInt32(), true, a.size() > 2 ? a[2].toBoolean() : true); })
+            .method("ChangeObjectName",
+                    [](E& e, const Args& a) {
+                        e.ChangeObjectName(e.bridge_.toObject(a[0]), a[1].toString(), a[2].toString());
+                    })
+            .method("GetModelById", [](E& e, int id) { return e.bridge_.toValue(e.GetModelById(id)); })
+            .method("GetModelByName",
+                    [](E& e, std::string name) { return e.bridge_.toValue(e.GetModelByName(name)); })
+            .method("GetModelByGuid",
+                    [](E& e, std::string guid) { return e.bridge_.toValue(e.GetModelByGuid(guid)); })
+            .method("GetCurrentLevel", [](E& e) { return textOrNull(e.GetCurrentLevel()); })
+            .method("GetCurrentLevelName", [](E& e) { return textOrNull(e.GetCurrentLevelName()); })
+            .method("GetFirstLevel", [](E& e) { return textOrNull(e.GetFirstLevel()); })
+            .method("SetLevel",
+                    [](E& e, const Args& a) {
+                        e.SetLevel(a[0].toString(), completion(a[1]), a.size() > 2 ? a[2].toBoolean() : true);
+                    })
+            .method("IncrementLevel", &E::IncrementLevel)
+            .method("SetObjectGuid",
+                    [](E& e, const Args& a) {
+                        const GameObjectPtr model = e.bridge_.toObject(a[0].get("model"));
+                        e.SetObjectGuid(model.get(), a[1].isNullish() ? std::string() : a[1].toString(),
+                                        a[2].isNullish() ? std::string() : a[2].toString(), a[3].toBoolean());
+                    })
+            .method("SetObjectPlayerGuid",
+                    [](E& e, const Args& a) {
+                        const GameObjectPtr model = e.bridge_.toObject(a[0].get("model"));
+                        e.SetObjectPlayerGuid(model.get(), a[1].isNullish() ? std::nullopt
+                                                                            : std::optional<std::string>(a[1].toString()));
+                    })
+            .method("AddPointLight",
+                    [](E& e, const Args& a) {
+                        return e.bridge_.toValue(e.AddPointLight(a[0].toString(), a.size() > 1 ? a[1].toInt32() : -1));
+                    })
+            .method("AddDirectionalLight",
+                    [](E& e, const Args& a) {
+                        return e.bridge_.toValue(
+                            e.AddDirectionalLight(a[0].toString(), a.size() > 1 ? a[1].toInt32() : -1));
+                    })
+            .method("AddFog",
+                    [](E& e, const Args& a) {
+                        return e.bridge_.toValue(e.AddFog(a[0].toString(), a.size() > 1 ? a[1].toInt32() : -1));
+                    })
+            .method("PlayAnimation",
+                    [](E& e, const Args& a) {
+                        const js::Value animate = a[6];
+                        std::function<void()> done;
+                        if (animate.isObject()) {
+                            done = [animate] {
+                                if (animate.get("onComplete").isFunction()) {
+                                    animate.callMethod("onComplete");
+                                }
+                            };
+                        }
+                        e.PlayAnimation(e.bridge_.toObject(a[0]), a[1].toString(), a[2].toNumber(),
+                                        a[3].isNullish() ? "linear" : a[3].toString(),
+                                        a[4].isUndefined() ? 1.0 : a[4].toNumber(),
+                                        a[5].isUndefined() ? 1 : a[5].toInt32(), std::move(done), a[7].toBoolean());
+                    })
+            .method("AddMaterial", [](E& e, int id) { return e.bridge_.toValue(e.AddMaterial(id)); })
+            .method("GetMaterialByID", [](E& e, int id) { return e.bridge_.toValue(e.GetMaterialByID(id)); })
+            .method("GetMaterialByName",
+                    [](E& e, std::string name) { return e.bridge_.toValue(e.GetMaterialByName(name)); })
+            .method("RemoveMaterial", [](E& e, const Args& a) { e.RemoveMaterial(e.bridge_.toObject(a[0])); })
+            .method("MoveCamera", &E::MoveCamera)
+            .method("GetMaxDistance", &E::GetMaxDistance)
+            .method("GetShadowType",
+                    [](E& e, const Args& a) {
+                        const GameObjectPtr light = e.bridge_.toObject(a[1]);
+                        return e.GetShadowType(a[0].isNullish() ? std::string() : a[0].toString(), light.get());
+                    });
+        for (const char* name : kFactories) {
+            b.method(name, [name](E& e) { return e.bridge_.toValue(e.factory(name)); });
+        }
+        return b.build();
+    }();
+    return t;
+}
+
+void TorvaneEngine::installGlobals(js::Heap& heap)
+{
+    js::Value engineClass = heap.registerClass(table());
+    engineClass.set("GetEngine", heap.makeFunction("GetEngine", [](const js::CallArgs& args) {
+        TorvaneEngine* engine = GetEngine();
+        return engine ? engine->wrapper(args.heap()) : js::Value::null();
+    }));
+    js::Value status = heap.makeObject();
+    status.set("Stop", js::Value(static_cast<int>(PlayStatus::Stop)));
+    status.set("Play", js::Value(static_cast<int>(PlayStatus::Play)));
+    status.set("Pause", js::Value(static_cast<int>(PlayStatus::Pause)));
+    status.set("Running", js::Value(static_cast<int>(PlayStatus::Running)));
+    heap.defineGlobal("PlayStatus", status);
+}
+
+// ---------------------------------------------------------------- project document
+
+IntelliSenseUtils& TorvaneEngine::intelliSense()
+{
+    if (!intelliSense_) {
+        schemaDocument_ = IntelliSense::ParseSchema(schema_);
+        intelliSense_ = std::make_unique<IntelliSenseUtils>(*schemaDocument_);
+    }
+    return *intelliSense_;
+}
+
+ProjectAttributes& TorvaneEngine::projectAttributes()
+{
+    if (!projectAttributes_) {
+        projectAttributes_ = std::make_unique<ProjectAttributes>(intelliSense());
+    }
+    return *projectAttributes_;
+}
+
+void TorvaneEngine::SetNodeGuid(pugi::xml_node node)
+{
+    projectAttributes().SetNodeGuid(node);
+}
+
+void TorvaneEngine::AddEngineAttributes(pugi::xml_node root, bool resetCount)
+{
+    try {
+        projectAttributes().AddEngineAttributes(root, resetCount);
+    } catch (const std::exception& error) {
+        stackTrace = error.what();
+        throw;
+    }
+}
+
+void TorvaneEngine::OnRunComplete()
+{
+    const std::string level = GetCurrentLevelName().value_or("scene");
+    SetLevel(level, [this] {
+        for (const GameObjectPtr& object : registry_.objects()) {
+            object->call(Operation::Init);
+        }
+        for (const GameObjectPtr& light : lights_.namedLights()) {
+            light->callIfPresent(Operation::Init);
+        }
+        if (running_ || playStatus_ == PlayStatus::Running) {
+            Play();
+        }
+        if (onCreationComplete) {
+            onCreationComplete();
+        }
+    }, false);
+}
+
+void TorvaneEngine::InitObjectTypes()
+{
+    objectTypes_.InitObjectTypes(intelliSense(), [this](const std::string& name) { return factory(name); });
 }
 
 }  // namespace torvane

@@ -12,16 +12,19 @@
 #include "engine/EventObject.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/LightRegistry.hpp"
-#include "engine/MaterialRegistry.hpp"
 #include "engine/MyAccelerometer.hpp"
 #include "engine/MyMouse.hpp"
 #include "engine/ObjectRegistry.hpp"
+#include "engine/ObjectTypes.hpp"
+#include "engine/ProjectAttributes.hpp"
 #include "engine/PlayStatus.hpp"
 #include "engine/PropertyTweens.hpp"
+#include "engine/ScriptBridge.hpp"
 #include "engine/ScriptEvents.hpp"
 #include "engine/Setup.hpp"
 #include "engine/Stage.hpp"
 #include "engine/TweenClock.hpp"
+#include "platform/js/ScriptObject.hpp"
 
 namespace pugi {
 class xml_node;
@@ -37,8 +40,13 @@ struct Snapshot {
 };
 
 // The one engine object: owns every service, keeps every registry and runs every frame.
-class TorvaneEngine {
+class TorvaneEngine final : public js::ScriptObject {
 public:
+    const js::ClassTable& classTable() const override { return table(); }
+    static const js::ClassTable& table();
+    // Makes `TorvaneEngine.GetEngine` and `PlayStatus` script globals of `heap`.
+    static void installGlobals(js::Heap& heap);
+
     using ErrorHook = std::function<void(const std::string& message, bool force)>;
     using FlagHook = std::function<void(bool)>;
 
@@ -70,6 +78,7 @@ public:
     Stage& stage() { return stage_; }
     const std::string& schema() const { return schema_; }
     EngineServices& services() { return services_; }
+    ScriptBridge& scriptBridge() { return bridge_; }
 
     // ---- frame loop
     void handleEnterFrame();
@@ -79,8 +88,8 @@ public:
     double deltaTime() const { return deltaTime_; }
 
     // ---- play states, clean-up, errors
-    void Play();
-    void Pause();
+    void Play() override;
+    void Pause() override;
     void Stop(bool resetCamera = false, bool enableEdit = true, std::function<void()> onComplete = {});
     void Restart(std::function<void()> onComplete = {});
     void Run();
@@ -105,6 +114,10 @@ public:
     GameObjectPtr GetModelById(int id) const;
     GameObjectPtr GetModelByName(const std::string& name) const;
     GameObjectPtr GetModelByGuid(const std::string& guid) const;
+    // Gives a freshly made model its guids; never registers.
+    void SetObjectGuid(GameObject* model, const std::string& guid, const std::string& originalGuid,
+                       bool multiplayerInstance);
+    void SetObjectPlayerGuid(GameObject* model, const std::optional<std::string>& playerGuid);
     bool IsAtCurrentLevel(const GameObject& object) const;
     void AddToScene(const GameObjectPtr& object);
     void RemoveFromScene(const GameObjectPtr& object);
@@ -119,10 +132,10 @@ public:
     void SetLevel(const std::string& name, std::function<void()> onComplete = {}, bool showLoading = true);
     void IncrementLevel();
 
-    GameObjectPtr Add2DObject(int id, const GameObjectPtr& object, OverlayLayer* layer, GameObject* parent = nullptr);
+    GameObjectPtr Add2DObject(int id, const GameObjectPtr& object, OverlayRegistry* layer, GameObject* parent = nullptr);
     void Remove2DObject(const GameObjectPtr& object);
-    GameObjectPtr Get2DObject(int id, const OverlayLayer& layer) const { return layer.get(id); }
-    GameObjectPtr Get2DObjectByName(const std::string& name, const OverlayLayer& layer) const
+    GameObjectPtr Get2DObject(int id, const OverlayRegistry& layer) const { return layer.get(id); }
+    GameObjectPtr Get2DObjectByName(const std::string& name, const OverlayRegistry& layer) const
     {
         return layer.getByName(name);
     }
@@ -143,12 +156,17 @@ public:
     GameObjectPtr AddFog(const std::string& name, int id = -1);
     const LightRegistry& lights() const { return lights_; }
 
-    // ---- materials by name; released only by a clean that clears caches
-    MaterialRegistry& materials() { return materials_; }
-    std::shared_ptr<scene3d::Material> GetMaterialByName(const std::string& name) const
-    {
-        return materials_.byName(name);
-    }
+    // ---- materials
+    // The record under the node id, reset, or a new one made from the node's attributes.
+    GameObjectPtr AddMaterial(int id);
+    GameObjectPtr GetMaterialByID(int id) const;
+    GameObjectPtr GetMaterialByName(const std::string& name) const;
+    // Objects whose `texture` names the material lose it.
+    void RemoveMaterial(const GameObjectPtr& material);
+    // `materialListByName`: written by the material records themselves.
+    std::map<std::string, GameObjectPtr>& materialListByName() { return materialListByName_; }
+    const std::map<int, GameObjectPtr>& materialList() const { return materialList_; }
+    void MoveCamera(double x, double y, double z, double distance);
 
     // ---- tweens, far distance, shadow rule
     void PlayAnimation(const GameObjectPtr& target, const std::string& property, double endValue,
@@ -202,6 +220,8 @@ public:
     bool rightMouseDown = false;
     std::string stackTrace;
     int grid = 5;
+    // A host without an editor (the player) keeps edit mode off, whatever road asks for it.
+    bool editAllowed = true;
 
     ErrorHook onErrorFunc;
     std::function<void()> onCreationComplete;
@@ -219,8 +239,27 @@ public:
     MyMouse mouse;
     MyAccelerometer accelerometer;
 
+    // ---- project document: ids, guids, stamping and object prototypes
+    // The schema the engine was given, parsed on first use.
+    IntelliSenseUtils& intelliSense();
+    ProjectAttributes& projectAttributes();
+    int GetObjectId() { return projectAttributes().GetObjectId(); }
+    int GetCurObjectId() { return projectAttributes().GetCurObjectId(); }
+    std::string GetGuid() const { return ProjectAttributes::GetGuid(); }
+    void SetNodeGuid(pugi::xml_node node);
+    void AddEngineAttributes(pugi::xml_node root, bool resetCount = true);
+    void InitObjectTypes();
+    bool IsEngineCommand(std::optional<std::string_view> name, bool strict = true) const
+    {
+        return objectTypes_.IsEngineCommand(name, strict);
+    }
+    const ObjectTypes& objectTypes() const { return objectTypes_; }
+    // A script's blocks have all run: every object and light is initialised, the game plays
+    // when it runs in game mode, then the creation-complete hook is called.
+    void OnRunComplete();
+
 private:
-    void Init();
+    void RunStartupChain();
     void StartEventListeners();
     void renderFrame();
     void stepWorld();
@@ -229,7 +268,8 @@ private:
     void cleanNow(bool resetCamera, bool cleanCache);
     void enterLevel();
     void reportError(const std::exception& error, bool force);
-    void reportError(const std::string& message, bool force);
+    void reportError(const std::string& message, bool force, const std::string& stack = {});
+    void callErrorHook(const std::string& message, bool force);
     void removeObject(int id, const GameObjectPtr& object, bool withChildren);
     void registerLight(const GameObjectPtr& light, const std::string& name, int id);
 
@@ -259,10 +299,20 @@ private:
     std::vector<std::string> documentLevels_;
     ScriptEvents events_;
     LightRegistry lights_;
-    MaterialRegistry materials_;
     TweenClock tweenClock_;
     PropertyTweens animationList_;
+    std::map<int, GameObjectPtr> materialList_;
+    std::map<std::string, GameObjectPtr> materialListByName_;
     GameObjectPtr message_;
+    // What the factories made for the current run; released by `Clean`.
+    std::vector<GameObjectPtr> runObjects_;
+    ScriptBridge bridge_;
+
+    // Project document: the parsed schema, the id counter and the prototypes.
+    std::unique_ptr<pugi::xml_document> schemaDocument_;
+    std::unique_ptr<IntelliSenseUtils> intelliSense_;
+    std::unique_ptr<ProjectAttributes> projectAttributes_;
+    ObjectTypes objectTypes_;
 };
 
 }  // namespace torvane

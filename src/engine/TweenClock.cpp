@@ -3,6 +3,8 @@
 #include <cmath>
 #include <vector>
 
+#include <spdlog/spdlog.h>
+
 namespace torvane {
 
 TweenClock::TweenId TweenClock::add(double seconds, Transitions::Ease ease, int repeatCount, Apply apply,
@@ -50,16 +52,26 @@ void TweenClock::advance(double seconds)
             Apply apply = std::move(tween.apply);
             std::function<void()> onComplete = std::move(tween.onComplete);
             tweens_.erase(it);
-            if (apply) {
-                apply(1.0);
-            }
-            if (onComplete) {
-                onComplete();
+            try {
+                if (apply) {
+                    apply(1.0);
+                }
+                if (onComplete) {
+                    onComplete();
+                }
+            } catch (const std::exception& error) {
+                spdlog::debug("tween: {}", error.what());
             }
             continue;
         }
-        if (tween.apply) {
-            tween.apply(tween.ease(tween.seconds > 0.0 ? runs - std::floor(runs) : 1.0));
+        try {
+            if (tween.apply) {
+                tween.apply(tween.ease(tween.seconds > 0.0 ? runs - std::floor(runs) : 1.0));
+            }
+        } catch (const std::exception& error) {
+            // A setter that throws ends its own tween, not the others of the frame.
+            spdlog::debug("tween: {}", error.what());
+            tweens_.erase(id);
         }
     }
 }

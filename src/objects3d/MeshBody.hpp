@@ -25,6 +25,8 @@ public:
     // The mesh's whole local transform, after moves along its own axes.
     virtual void setTransform(const glm::mat4& transform) = 0;
 
+    // The mesh's shape changed (a child joined it): the body is built again over it.
+    virtual void rebuild() = 0;
     // `Init`: back into the world when it is not there, with the stored gravity and velocities.
     virtual void restore() = 0;
     // Out of the world and released; the mesh drops its pointer right after.

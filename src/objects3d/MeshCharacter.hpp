@@ -27,6 +27,8 @@ public:
     void setRotation(const glm::vec3& degrees) override { controller_->setRotation(degrees); }
     void setScale(const glm::vec3&) override {}
     void setTransform(const glm::mat4& transform) override;
+    // A character keeps the shape it was made with until it is made again.
+    void rebuild() override {}
     void restore() override { controller_->addToWorld(); }
     void release() override;
 

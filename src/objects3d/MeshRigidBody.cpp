@@ -50,6 +50,13 @@ void MeshRigidBody::applyPose(const physics::Pose& pose)
     mesh_.scene3d::Node::setPosition(pose.position - turned(pose.rotation, centre_ * mesh_.scale()));
 }
 
+void MeshRigidBody::rebuild()
+{
+    MyMesh& mesh = mesh_;
+    mesh.RemoveRigidBody();  // releases this body; no member is touched after it
+    mesh.AddRigidBody();
+}
+
 void MeshRigidBody::restore()
 {
     if (released_) {

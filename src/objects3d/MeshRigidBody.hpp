@@ -37,6 +37,8 @@ public:
     void setRotation(const glm::vec3&) override { follow(); }
     void setScale(const glm::vec3& scale) override;
     void setTransform(const glm::mat4&) override;
+    // Over the mesh's new shape; the caller keeps this object alive while the mesh replaces it.
+    void rebuild() override;
     void restore() override;
     void release() override;
 

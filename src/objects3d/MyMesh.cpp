@@ -6,14 +6,17 @@
 
 #include <spdlog/spdlog.h>
 
-#include "engine/MaterialRegistry.hpp"
+#include "engine/MaterialRecord.hpp"
 #include "engine/TorvaneEngine.hpp"
 #include "objects3d/MeshAnimator.hpp"
 #include "objects3d/MeshBody.hpp"
 #include "objects3d/MeshCharacter.hpp"
 #include "objects3d/MeshRigidBody.hpp"
 #include "objects3d/ScenePhysics.hpp"
+#include "platform/js/Heap.hpp"
+#include "platform/scene3d/DefaultMaterial.hpp"
 #include "platform/scene3d/PointLight.hpp"
+#include "platform/scene3d/TextureMaterial.hpp"
 
 namespace torvane {
 namespace {
@@ -53,6 +56,43 @@ glm::vec3 unitAxis(int axis)
     glm::vec3 v(0.0f);
     v[axis] = 1.0f;
     return v;
+}
+
+// The per-object material rule: the shared default becomes a fresh texture material on the
+// default picture (no mipmaps, no smoothing), so one object's changes never reach another; a
+// texture material handed to an animated object becomes its own copy on the same picture;
+// anything else is used as it is.
+std::shared_ptr<scene3d::Material> modelMaterial(const std::shared_ptr<scene3d::Material>& material, bool animated)
+{
+    if (!material || material == scene3d::DefaultMaterial::material()) {
+        return std::make_shared<scene3d::TextureMaterial>(scene3d::DefaultMaterial::texture(), /*smooth=*/false,
+                                                          /*repeat=*/false, /*mipmap=*/false);
+    }
+    if (animated) {
+        if (auto* textured = dynamic_cast<scene3d::TextureMaterial*>(material.get())) {
+            auto copy = std::make_shared<scene3d::TextureMaterial>(textured->texture(), textured->smooth(),
+                                                                   textured->repeat(), textured->mipmap());
+            copy->setName(textured->name());
+            return copy;
+        }
+    }
+    return material;
+}
+
+js::Value vectorValue(js::Heap& heap, const glm::vec3& v)
+{
+    js::Value out = heap.makeObject();
+    out.set("x", double(v.x));
+    out.set("y", double(v.y));
+    out.set("z", double(v.z));
+    return out;
+}
+
+// The script wrapper of a scene node that scripts know; null for one they do not.
+js::Value wrapperOf(js::Heap& heap, scene3d::Node* node)
+{
+    auto* object = dynamic_cast<js::ScriptObject*>(node);
+    return object ? object->wrapper(heap) : js::Value::null();
 }
 
 std::vector<std::string> splitNames(const std::string& text)
@@ -110,6 +150,26 @@ const std::map<std::string, scene3d::PointerEventType>& MyMesh::eventTypes()
 
 // ---------------------------------------------------------------- GameObject
 
+std::string MyMesh::textOf(std::string_view name) const
+{
+    const js::Value v = const_cast<MyMesh*>(this)->getProperty(name);
+    return v.isNullish() ? std::string() : v.toString();
+}
+
+void MyMesh::setText(std::string_view name, const std::string& value)
+{
+    setProperty(name, js::Value(value));
+}
+
+void MyMesh::invoke(std::string_view method)
+{
+    if (const js::ClassMember* member = classTable().find(method); member && member->isMethod()) {
+        if (js::Heap* heap = js::Heap::current()) {
+            member->method(*this, js::CallArgs(*heap, wrapper(*heap), {}));
+        }
+    }
+}
+
 bool MyMesh::has(Operation op) const
 {
     return hasOperation(operationName(op));
@@ -144,12 +204,15 @@ std::vector<GameObjectPtr> MyMesh::children() const
 void MyMesh::addChild(const GameObjectPtr& child)
 {
     if (auto node = std::dynamic_pointer_cast<scene3d::Node>(child)) {
-        Node::addChild(node);
-        // The body's shape may take in the new child.
-        if (rigidBody()) {
-            RemoveRigidBody();
-            AddRigidBody();
-        }
+        addChildNode(node);
+    }
+}
+
+void MyMesh::addChildNode(const std::shared_ptr<scene3d::Node>& child)
+{
+    if (Node::addChild(child) && body_) {
+        const auto body = body_;  // the rebuild replaces the very body it is called on
+        body->rebuild();
     }
 }
 
@@ -558,10 +621,12 @@ void MyMesh::Init()
     const bool animated = meshAnimator_ != nullptr;
     if (!textureName_.empty()) {
         // A name no record carries leaves the object without a material.
-        auto named = e ? e->GetMaterialByName(textureName_) : nullptr;
-        setMaterial(named ? MaterialRegistry::modelMaterial(named, animated) : nullptr);
+        const GameObjectPtr record = e ? e->GetMaterialByName(textureName_) : nullptr;
+        const auto* surface = dynamic_cast<const MaterialRecord*>(record.get());
+        const auto named = surface ? surface->surfaceMaterial() : nullptr;
+        setMaterial(named ? modelMaterial(named, animated) : nullptr);
     } else {
-        setMaterial(MaterialRegistry::modelMaterial(material(), animated));
+        setMaterial(modelMaterial(material(), animated));
     }
     setOffsetU(offsetU_);
     setOffsetV(offsetV_);
@@ -1502,14 +1567,43 @@ const js::ClassTable& MyMesh::table()
                    [](M& m, double v) { m.setSegments(Dimension::SegmentsW, v); })
             .property("segmentsH", [](M& m) { return m.segments(Dimension::SegmentsH); },
                       [](M& m, double v) { m.setSegments(Dimension::SegmentsH, v); })
-            .method("GetAxis",
+            .method("GetAxis", [](M& m, const js::CallArgs& args) { return vectorValue(args.heap(), m.axis_); })
+            // The display tree by name, as the engine walks plain script objects.
+            .readOnly("numChildren", [](M& m) { return double(m.Node::children().size()); })
+            .method("getChildAt",
                     [](M& m, const js::CallArgs& args) {
-                        js::Value v = args.heap().makeObject();
-                        v.set("x", double(m.axis_.x));
-                        v.set("y", double(m.axis_.y));
-                        v.set("z", double(m.axis_.z));
-                        return v;
+                        return wrapperOf(args.heap(), m.childAt(static_cast<std::size_t>(std::max(0, args[0].toInt32()))).get());
                     })
+            .method("addChild",
+                    [](M& m, const js::CallArgs& args) {
+                        if (auto* node = dynamic_cast<scene3d::Node*>(args[0].native())) {
+                            m.addChildNode(node->shared_from_this());
+                        }
+                        return args[0];
+                    })
+            .method("removeChild",
+                    [](M& m, const js::CallArgs& args) {
+                        if (auto* node = dynamic_cast<scene3d::Node*>(args[0].native())) {
+                            m.removeChild(*node);
+                        }
+                    })
+            .readOnly("parent",
+                      [](M& m) {
+                          js::Heap* heap = js::Heap::current();
+                          return heap ? wrapperOf(*heap, m.Node::parent()) : js::Value::null();
+                      })
+            .readOnly("bounds",
+                      [](M& m) {
+                          js::Heap* heap = js::Heap::current();
+                          if (!heap) {
+                              return js::Value::null();
+                          }
+                          const scene3d::Bounds b = m.bounds();
+                          js::Value out = heap->makeObject();
+                          out.set("min", vectorValue(*heap, b.min()));
+                          out.set("max", vectorValue(*heap, b.max()));
+                          return out;
+                      })
             .field("autoCenter", &M::autoCenter)
             .field("subModelNumber", &M::subModelNumber)
             .property("visible", [](M& m) { return m.Node::visible(); }, [](M& m, bool v) { m.Node::setVisible(v); })

@@ -60,11 +60,17 @@ public:
     std::string guid() const override { return guid_; }
     std::optional<std::string> level() const override { return level_; }
     void setLevel(const std::string& level) override { level_ = level; }
+    bool hasMember(std::string_view name) const override { return ScriptObject::hasMember(name); }
+    std::string textOf(std::string_view name) const override;
+    void setText(std::string_view name, const std::string& value) override;
+    void invoke(std::string_view method) override;
     bool has(Operation op) const override;
     void call(Operation op) override;
     std::vector<GameObjectPtr> children() const override;
     bool canHoldChildren() const override { return true; }
     void addChild(const GameObjectPtr& child) override;
+    // A child joining a body's mesh has the body built again.
+    void addChildNode(const std::shared_ptr<scene3d::Node>& child);
     void detachFromParent() override { removeFromParent(); }
     bool hasCollisionBody() const override { return body_ != nullptr; }
     bool hasProperty(std::string_view name) const override;

@@ -68,6 +68,17 @@ bool MyObjectContainer3D::engineRunning() const
 
 // ---------------------------------------------------------------- GameObject
 
+std::string MyObjectContainer3D::textOf(std::string_view name) const
+{
+    const js::Value v = const_cast<MyObjectContainer3D*>(this)->getProperty(name);
+    return v.isNullish() ? std::string() : v.toString();
+}
+
+void MyObjectContainer3D::setText(std::string_view name, const std::string& value)
+{
+    setProperty(name, js::Value(value));
+}
+
 bool MyObjectContainer3D::has(Operation op) const
 {
     const char* name = operationName(op);

@@ -43,6 +43,9 @@ public:
     std::string guid() const override { return guid_; }
     std::optional<std::string> level() const override { return level_; }
     void setLevel(const std::string& level) override { level_ = level; }
+    bool hasMember(std::string_view name) const override { return ScriptObject::hasMember(name); }
+    std::string textOf(std::string_view name) const override;
+    void setText(std::string_view name, const std::string& value) override;
     bool has(Operation op) const override;
     void call(Operation op) override;
     std::vector<GameObjectPtr> children() const override;

@@ -86,7 +86,7 @@ TEST(FarDistance, SumsScaledExtentsWithinLimits)
 struct ShadowHarness : EngineHarness {
     ShadowHarness(bool phone)
     {
-        engine->accelerometer = MyAccelerometer(phone);
+        engine->accelerometer.setSupported(phone);
         point = engine->AddPointLight("p");
         sun = engine->AddDirectionalLight("d");
     }

@@ -142,10 +142,22 @@ TEST(FrameLoop, OneFailedRenderIsOnlyLoggedTwoReportOnceAndStop)
     EXPECT_EQ(h.errors[0], "Error while rendering: context lost");
     EXPECT_FALSE(h.forced[0]);
     EXPECT_EQ(h.engine->playStatus(), PlayStatus::Stop);
-    EXPECT_TRUE(h.engine->editMode());
+    EXPECT_FALSE(h.engine->editMode());
     // A failed frame is not presented.
     EXPECT_EQ(std::count(h.log.begin(), h.log.end(), "surface.present"), 0);
     EXPECT_EQ(std::count(h.log.begin(), h.log.end(), "script.reload stopped"), 1);
+}
+
+TEST(FrameLoop, RenderErrorPutsOnlyAnEditingHostInEditMode)
+{
+    EngineHarness h;
+    h.engine->isEditor = true;
+    h.engine->Play();
+    h.view->failures = 2;
+    h.stage.frame(16);
+    h.stage.frame(16);
+    EXPECT_EQ(h.engine->playStatus(), PlayStatus::Stop);
+    EXPECT_TRUE(h.engine->editMode());
 }
 
 TEST(FrameLoop, FailuresWhileStoppedReportWithoutStoppingAgain)

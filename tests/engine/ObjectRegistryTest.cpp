@@ -206,7 +206,7 @@ TEST(Levels, GetLevelReadsTheNearestLevelAncestor)
     EXPECT_EQ(TorvaneEngine::GetLevel(root.child("cone")), "scene");
 }
 
-struct FakeLayer : OverlayLayer {
+struct FakeLayer : OverlayRegistry {
     void add(int id, const GameObjectPtr& object, const std::string& name, GameObject* parent) override
     {
         byId[id] = object;

@@ -136,14 +136,16 @@ TEST(Tweens, CleanPurgesWithoutCompleting)
     EXPECT_EQ(h.engine->tweenClock().size(), 0u);
 }
 
-TEST(Tweens, ReleasedTargetEndsItsTweenQuietly)
+TEST(Tweens, TweenOnARemovedObjectRunsToItsEnd)
 {
     TweenHarness h;
     int told = 0;
+    h.engine->Add3DObject(1, h.box, nullptr, "scene");
     h.engine->PlayAnimation(h.box, "x", 10, "linear", 1, 1, [&] { ++told; });
-    h.box.reset();
-    h.stage.frame(2000);
-    EXPECT_EQ(told, 0);
+    h.engine->RemoveObject(1);
+    h.stage.frame(1000);
+    EXPECT_EQ(h.x(), 10);
+    EXPECT_EQ(told, 1);
     EXPECT_EQ(h.engine->tweenClock().size(), 0u);
 }
 

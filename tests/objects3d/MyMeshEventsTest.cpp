@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/ScriptGameObject.hpp"
 #include "engine/support/EngineHarness.hpp"
 #include "objects3d/Fakes.hpp"
 #include "objects3d/MyCube.hpp"
@@ -229,4 +230,28 @@ TEST_F(MyMeshEventsTest, PlayerGuidComesFromTheNearestPartThatHasOne)
     EXPECT_EQ(part->getProperty("playerGuid").toString(), "P-1");
     part->setProperty("playerGuid", "P-2");
     EXPECT_EQ(part->getProperty("playerGuid").toString(), "P-2");
+}
+
+TEST_F(MyMeshEventsTest, EngineReachesTheMeshThroughItsScriptMembers)
+{
+    auto parent = addCube("parentCube");
+    auto child = addCube("childCube", 500);
+    ScriptGameObject seen(parent->wrapper(heap));
+    EXPECT_EQ(seen.className(), "MyCube");
+    EXPECT_TRUE(seen.has(Operation::Init));
+    EXPECT_FALSE(seen.has(Operation::AddToScene));
+    ASSERT_TRUE(seen.canHoldChildren());
+    seen.addChild(std::make_shared<ScriptGameObject>(child->wrapper(heap)));
+    EXPECT_EQ(child->parent(), parent.get());
+    ASSERT_EQ(seen.children().size(), 1u);
+    EXPECT_EQ(seen.children()[0]->className(), "MyCube");
+
+    parent->setProperty("scaleX", 2);
+    const auto extents = seen.scaledExtents();
+    ASSERT_TRUE(extents);
+    EXPECT_EQ(extents->max.x, 100);
+    EXPECT_EQ(extents->min.y, -50);
+
+    ScriptGameObject(child->wrapper(heap)).detachFromParent();
+    EXPECT_EQ(child->parent(), nullptr);
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/FactoryTable.hpp"
 #include "engine/support/EngineHarness.hpp"
 #include "objects3d/Fakes.hpp"
 #include "objects3d/MyCone.hpp"
@@ -181,7 +182,7 @@ TEST_F(MyMeshPropertiesTest, GroupBoundsTakeInItsChildrenOwnBounds)
 TEST_F(MyMeshPropertiesTest, TextureNamesAMaterialOfTheEngineRegistry)
 {
     auto red = std::make_shared<scene3d::ColorMaterial>(0xFF0000);
-    h.engine->materials().add("red", red);
+    torvane::testing::addMaterial(*h.engine, "red", red);
     MyCube cube;
     set(cube, "texture", "red");
     EXPECT_EQ(cube.material(), red);
@@ -201,14 +202,14 @@ TEST_F(MyMeshPropertiesTest, TextureNamesAMaterialOfTheEngineRegistry)
     // A later material under the name is picked up by the next Init.
     auto blue = std::make_shared<scene3d::ColorMaterial>(0x0000FF);
     set(cube, "texture", "red");
-    h.engine->materials().add("red", blue);
+    torvane::testing::addMaterial(*h.engine, "red", blue);
     cube.Init();
     EXPECT_EQ(cube.material(), blue);
 }
 
 TEST_F(MyMeshPropertiesTest, NearlyClearAlphaShowsAsPointFourOutsideARun)
 {
-    h.engine->materials().add("m", std::make_shared<scene3d::ColorMaterial>(0xFF0000));
+    torvane::testing::addMaterial(*h.engine, "m", std::make_shared<scene3d::ColorMaterial>(0xFF0000));
     MyCube cube;
     set(cube, "texture", "m");
     set(cube, "alpha", 0.2);
@@ -221,7 +222,7 @@ TEST_F(MyMeshPropertiesTest, NearlyClearAlphaShowsAsPointFourOutsideARun)
 
 TEST_F(MyMeshPropertiesTest, UvOffsetsSurviveInitAndTurnUvAnimationOn)
 {
-    h.engine->materials().add("m", std::make_shared<scene3d::ColorMaterial>(0xFF0000));
+    torvane::testing::addMaterial(*h.engine, "m", std::make_shared<scene3d::ColorMaterial>(0xFF0000));
     MyCube cube;
     set(cube, "offsetU", 0.3);
     set(cube, "offsetV", 0.7);
@@ -315,6 +316,20 @@ TEST_F(MyMeshPropertiesTest, TransformSettersMoveTheBodyWithTheMesh)
     EXPECT_NEAR(body->transform[3][2], 10, 1e-4);
 }
 
+TEST_F(MyMeshPropertiesTest, ChildJoiningABodysMeshRebuildsTheBodyAndInitRestoresIt)
+{
+    MyGroup group;
+    auto body = std::make_shared<FakeBody>();
+    group.setBody(body);
+    group.addChild(std::static_pointer_cast<GameObject>(std::make_shared<MyCube>()));
+    EXPECT_EQ(body->rebuilds, 1);
+    group.Init();
+    EXPECT_EQ(body->restores, 1);
+    group.setLevel("elsewhere");  // not at the current level: stays out of the world
+    group.Init();
+    EXPECT_EQ(body->restores, 1);
+}
+
 TEST_F(MyMeshPropertiesTest, CharacterTurnsByTheLastRotationsSet)
 {
     MyCube cube;
@@ -338,4 +353,41 @@ TEST_F(MyMeshPropertiesTest, CleanReleasesBodyAndMesh)
     EXPECT_EQ(cube->body(), nullptr);
     EXPECT_EQ(cube->geometry()->vertexCount(), 0u);
     EXPECT_EQ(h.engine->GetModelById(3), nullptr);
+}
+
+namespace {
+
+// A light as the engine's factories make it: a scene light that is also a game object.
+struct TestLight : scene3d::PointLight, GameObject {
+    std::string_view className() const override { return "MyPointLight"; }
+};
+
+}  // namespace
+
+TEST_F(MyMeshPropertiesTest, LightPickerPicksNamedLightsOnceTheyExist)
+{
+    auto factories = std::make_unique<FactoryTable>();
+    factories->add("pointlight", [] { return std::make_shared<TestLight>(); });
+    h.engine->services().factory = std::move(factories);
+    torvane::testing::addMaterial(*h.engine, "m", std::make_shared<scene3d::ColorMaterial>(0xFFFFFF));
+    MyCube cube;
+    set(cube, "texture", "m");
+    set(cube, "lightPicker", "lamp");
+    EXPECT_EQ(cube.material()->lightPicker(), nullptr);  // not running: no picker
+
+    h.engine->Play();
+    cube.Init();
+    EXPECT_EQ(cube.material()->lightPicker(), nullptr);  // no such light yet
+    const auto lamp = std::dynamic_pointer_cast<scene3d::Light>(h.engine->AddPointLight("lamp", 9));
+    ASSERT_NE(lamp, nullptr);
+    cube.Init();
+    ASSERT_NE(cube.material()->lightPicker(), nullptr);
+    EXPECT_EQ(cube.effectedByLight(), lamp);
+    EXPECT_TRUE(MyMesh::castsShadowsByDefault(cube));
+
+    // Names are not trimmed; those that exist are picked in order.
+    const auto sun = std::dynamic_pointer_cast<scene3d::Light>(h.engine->AddPointLight("sun", 10));
+    set(cube, "lightPicker", "sun, lamp,lamp");
+    ASSERT_NE(cube.material()->lightPicker(), nullptr);
+    EXPECT_EQ(cube.material()->lightPicker()->lights(), (std::vector<std::shared_ptr<scene3d::Light>>{sun, lamp}));
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/support/EngineHarness.hpp"
+#include "objects3d/Fakes.hpp"
 #include "objects3d/MyCube.hpp"
 #include "objects3d/MyPlane.hpp"
 #include "platform/app/Stage.hpp"
@@ -78,7 +79,7 @@ void expectColour(const Rgb& actual, const Rgb& expected, int tolerance = 3)
 
 TEST_F(PrimitiveRenderTest, CubeInItsNamedColourShowsAtTheCentreAndNothingOutsideIt)
 {
-    h.engine->materials().add("red", std::make_shared<scene3d::ColorMaterial>(0xFF0000));
+    torvane::testing::addMaterial(*h.engine, "red", std::make_shared<scene3d::ColorMaterial>(0xFF0000));
     add<MyCube>("red");
     frame({0, 255, 0});
     for (auto [dx, dy] : {std::pair{0, 0}, {30, 30}, {-30, -30}}) expectColour(at(dx, dy), {255, 0, 0});
@@ -87,7 +88,7 @@ TEST_F(PrimitiveRenderTest, CubeInItsNamedColourShowsAtTheCentreAndNothingOutsid
 
 TEST_F(PrimitiveRenderTest, TurnedAndScaledCubeChangesItsSilhouette)
 {
-    h.engine->materials().add("red", std::make_shared<scene3d::ColorMaterial>(0xFF0000));
+    torvane::testing::addMaterial(*h.engine, "red", std::make_shared<scene3d::ColorMaterial>(0xFF0000));
     auto cube = add<MyCube>("red");
     cube->setProperty("rotationZ", 45);
     frame({0, 0, 255});
@@ -105,7 +106,7 @@ TEST_F(PrimitiveRenderTest, TexturedPlaneShowsItsPicture)
     // Rows from the top: red green / blue white.
     auto picture = scene3d::Texture::create(2, 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255});
     ASSERT_TRUE(picture);
-    h.engine->materials().add(
+    torvane::testing::addMaterial(*h.engine, 
         "checks", std::make_shared<scene3d::TextureMaterial>(picture, /*smooth=*/false, /*repeat=*/false, /*mipmap=*/false));
     auto plane = add<MyPlane>("checks");
     plane->setProperty("width", 200);
@@ -120,7 +121,7 @@ TEST_F(PrimitiveRenderTest, TexturedPlaneShowsItsPicture)
 
 TEST_F(PrimitiveRenderTest, AlphaBlendsTheCubeOverWhatIsBehind)
 {
-    h.engine->materials().add("red", std::make_shared<scene3d::ColorMaterial>(0xFF0000));
+    torvane::testing::addMaterial(*h.engine, "red", std::make_shared<scene3d::ColorMaterial>(0xFF0000));
     auto cube = add<MyCube>("red");
     cube->setProperty("alpha", 0.5);
     frame({0, 0, 255});

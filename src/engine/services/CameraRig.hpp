@@ -1,5 +1,7 @@
 #pragma once
 
+#include <glm/vec3.hpp>
+
 namespace torvane {
 
 // The scene camera with its controller.
@@ -11,6 +13,8 @@ public:
     virtual double z() const = 0;
     virtual void clean() = 0;
     virtual void reset() = 0;
+    // Moves along a unit direction given in the camera's own axes.
+    virtual void moveLocal(const glm::dvec3& /*direction*/, double /*distance*/) {}
 };
 
 }  // namespace torvane

@@ -4,7 +4,7 @@
 
 namespace torvane {
 
-class OverlayLayer;
+class OverlayRegistry;
 
 // An ordered set of overlay layers (the back set, or the three front layers).
 class OverlayLayerSet {

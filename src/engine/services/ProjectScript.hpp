@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -14,6 +15,8 @@ public:
     virtual void reload(bool running, std::function<void()> onComplete) = 0;
     // XML text of the project node with `id`, without its children.
     virtual std::optional<std::string> nodeXml(int id) const = 0;
+    // Attributes of the project node with `id`; none when there is no such node.
+    virtual std::optional<std::map<std::string, std::string>> nodeAttributes(int /*id*/) const { return std::nullopt; }
     virtual bool debug() const = 0;
     virtual std::string projectGuid() const = 0;
 };

@@ -16,6 +16,9 @@ public:
     // A null lens is refused: a camera always has one.
     void setLens(std::shared_ptr<PerspectiveLens> lens);
 
+    // The camera's place and turn in the scene, without scale: a scale (even 0) on the camera or
+    // its parents must not distort or break the view.
+    glm::mat4 scenePose() const;
     glm::mat4 viewMatrix() const;
     glm::mat4 viewProjection() const { return lens_->projection() * viewMatrix(); }
     std::shared_ptr<Node> clone() const override;

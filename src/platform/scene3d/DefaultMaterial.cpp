@@ -2,9 +2,11 @@
 
 namespace torvane::scene3d {
 
+// Both live to the very end of the process on purpose: destroying them at exit would release GPU
+// names after the GL context is gone.
 std::shared_ptr<Texture> DefaultMaterial::texture()
 {
-    static const std::shared_ptr<Texture> shared = [] {
+    static const auto* shared = new std::shared_ptr<Texture>([] {
         constexpr int side = 8;
         std::vector<std::uint8_t> rgba(side * side * 4);
         for (int y = 0; y < side; ++y)
@@ -15,18 +17,18 @@ std::shared_ptr<Texture> DefaultMaterial::texture()
                 p[3] = 0xFF;
             }
         return Texture::create(side, side, std::move(rgba));
-    }();
-    return shared;
+    }());
+    return *shared;
 }
 
 std::shared_ptr<TextureMaterial> DefaultMaterial::material()
 {
-    static const std::shared_ptr<TextureMaterial> shared = [] {
+    static const auto* shared = new std::shared_ptr<TextureMaterial>([] {
         auto m = std::make_shared<TextureMaterial>(texture(), /*smooth=*/false, /*repeat=*/true, /*mipmap=*/false);
         m->setName("defaultMaterial");
         return m;
-    }();
-    return shared;
+    }());
+    return *shared;
 }
 
 }  // namespace torvane::scene3d

@@ -45,10 +45,12 @@ public:
     bool animateUVs() const { return animateUVs_; }
     void setAnimateUVs(bool on) { animateUVs_ = on; }
 
+    // Ambient light: the picked lights' ambient, tinted by ambientColor and scaled by ambient.
     float ambient() const { return ambient_; }
     void setAmbient(float v);
     std::uint32_t ambientColor() const { return ambientColor_; }
     void setAmbientColor(std::uint32_t rgb) { ambientColor_ = rgb & 0xFFFFFF; }
+    // Highlight strength, and gloss as its sharpness (the Blinn-Phong exponent).
     float specular() const { return specular_; }
     void setSpecular(float v);
     float gloss() const { return gloss_; }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/scene3d/Finite.hpp"
+
 namespace torvane::scene3d {
 
 Mesh::Mesh(std::shared_ptr<Geometry> geometry, std::shared_ptr<Material> material)
@@ -75,7 +77,12 @@ void Mesh::dispatchPointerEvent(const PointerEvent& event)
 
 Bounds Mesh::bounds() const
 {
-    return geometry_->bounds();
+    return customBounds_ ? *customBounds_ : geometry_->bounds();
+}
+
+void Mesh::setBounds(const Bounds& bounds)
+{
+    if (bounds.empty() || (isFinite(bounds.min()) && isFinite(bounds.max()))) customBounds_ = bounds;
 }
 
 void Mesh::copyMeshStateTo(Mesh& target) const
@@ -83,6 +90,7 @@ void Mesh::copyMeshStateTo(Mesh& target) const
     copyNodeStateTo(target);
     target.geometry_ = geometry_;
     target.material_ = material_;
+    target.customBounds_ = customBounds_;
     target.castsShadows_ = castsShadows_;
     target.animator_ = animator_;
     target.mouseEnabled_ = mouseEnabled_;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/scene3d/Animator.hpp"
@@ -48,7 +49,11 @@ public:
     // or remove listeners or dispose the mesh; those removed before their turn are skipped.
     void dispatchPointerEvent(const PointerEvent& event);
 
+    // The geometry's bounds, unless set by hand (a collision box of a chosen size); picking
+    // always tests the geometry's own.
     Bounds bounds() const override;
+    void setBounds(const Bounds& bounds);
+    void resetBounds() { customBounds_.reset(); }
     // Shares geometry and material; listeners are not copied.
     std::shared_ptr<Node> clone() const override;
     void dispose() override;
@@ -66,6 +71,7 @@ private:
     std::shared_ptr<Geometry> geometry_;
     std::shared_ptr<Material> material_;
     std::vector<SubMesh> subMeshes_;
+    std::optional<Bounds> customBounds_;
     bool castsShadows_ = true;
     std::shared_ptr<Animator> animator_;
     bool mouseEnabled_ = false;

@@ -1,5 +1,7 @@
 #include "platform/scene3d/RayPicker.hpp"
 
+#include <cmath>
+
 #include <glm/geometric.hpp>
 #include <glm/matrix.hpp>
 
@@ -22,26 +24,33 @@ Bounds padded(const Bounds& b)
 
 void testMesh(Mesh& mesh, const glm::mat4& toScene, Search& s)
 {
-    const glm::mat4 toLocal = glm::inverse(toScene);
-    const Ray local = s.sceneRay.transformed(toLocal);
-    const auto enter = local.intersectBounds(padded(mesh.bounds()));
+    // A scale of 0 on some axis flattens the mesh and leaves no inverse: test it in scene space.
+    const bool flat = std::fabs(glm::determinant(glm::mat3(toScene))) < 1e-12f;
+    const glm::mat4 toLocal = flat ? glm::mat4(1.0f) : glm::inverse(toScene);
+    const Ray local = flat ? s.sceneRay : s.sceneRay.transformed(toLocal);
+    const Bounds box = flat ? mesh.geometry()->bounds().transformed(toScene) : mesh.geometry()->bounds();
+    const auto enter = local.intersectBounds(padded(box));
     if (!enter || (s.best && *enter > s.best->distance)) return;
+    const auto corner = [&](glm::vec3 p) { return flat ? glm::vec3(toScene * glm::vec4(p, 1.0f)) : p; };
 
     auto& subs = mesh.subMeshes();
     for (std::size_t si = 0; si < subs.size(); ++si) {
         const SubGeometry& g = *subs[si].subGeometry();
         const auto& idx = g.indices();
         for (std::size_t t = 0; t + 2 < idx.size(); t += 3) {
-            const glm::vec3 a = g.vertex(idx[t]), b = g.vertex(idx[t + 1]), c = g.vertex(idx[t + 2]);
+            const glm::vec3 a = corner(g.vertex(idx[t])), b = corner(g.vertex(idx[t + 1])), c = corner(g.vertex(idx[t + 2]));
             const auto hit = local.intersectTriangle(a, b, c);
             if (!hit || (s.best && hit->distance >= s.best->distance)) continue;
             PickHit h;
             h.mesh = std::dynamic_pointer_cast<Mesh>(mesh.weak_from_this().lock());
             if (!h.mesh) return;
             h.distance = hit->distance;
-            h.localPosition = local.at(hit->distance);
+            h.localPosition = flat ? g.vertex(idx[t]) * (1 - hit->u - hit->v) + g.vertex(idx[t + 1]) * hit->u +
+                                         g.vertex(idx[t + 2]) * hit->v
+                                   : local.at(hit->distance);
             h.scenePosition = s.sceneRay.at(hit->distance);
-            glm::vec3 n = glm::transpose(glm::inverse(glm::mat3(toScene))) * glm::cross(b - a, c - a);
+            glm::vec3 n = glm::cross(b - a, c - a);
+            if (!flat) n = glm::transpose(glm::inverse(glm::mat3(toScene))) * n;
             n = glm::normalize(n);
             if (glm::dot(n, s.sceneRay.direction()) > 0.0f) n = -n;
             h.sceneNormal = n;

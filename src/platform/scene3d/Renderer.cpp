@@ -1,6 +1,7 @@
 #include "platform/scene3d/Renderer.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include <glm/geometric.hpp>
@@ -112,6 +113,14 @@ glm::vec3 rgb(std::uint32_t c)
 // goes before them.
 class GeometrySlot : public GpuSlot {
 public:
+    GeometrySlot()
+    {
+        array.addAttribute({0, &positions, 3});
+        array.addAttribute({1, &normals, 3});
+        array.addAttribute({2, &uvs, 2});
+        array.setIndices(&indices);
+    }
+
     void upload(const SubGeometry& g)
     {
         const std::size_t n = g.vertexCount();
@@ -139,13 +148,6 @@ public:
     int count = 0;
     std::uint64_t version = 0;
 
-    GeometrySlot()
-    {
-        array.addAttribute({0, &positions, 3});
-        array.addAttribute({1, &normals, 3});
-        array.addAttribute({2, &uvs, 2});
-        array.setIndices(&indices);
-    }
 };
 
 // GPU copy of a picture. Filtering and wrapping come from the material's sampler, since
@@ -188,7 +190,25 @@ struct Renderer::DrawItem {
     float depth;  // along the camera's forward axis, for sorting blended surfaces
 };
 
-Renderer::Renderer(gfx::Device& device) : device_(device) {}
+namespace {
+std::uint64_t lastContext = 0;
+}
+
+Renderer::Renderer(gfx::Device& device) : device_(device), context_(++lastContext) {}
+
+template <class Slot>
+Slot& Renderer::slotOf(std::unique_ptr<GpuSlot>& slot)
+{
+    if (slot && slot->context != context_) {
+        // Deleting its names now could free objects of the live context that share the numbers.
+        [[maybe_unused]] GpuSlot* abandoned = slot.release();
+    }
+    if (!slot) {
+        slot = std::make_unique<Slot>();
+        slot->context = context_;
+    }
+    return static_cast<Slot&>(*slot);
+}
 
 Renderer::~Renderer()
 {
@@ -239,9 +259,9 @@ void Renderer::render(Node& scene, const Camera& camera, const gfx::Rect& viewpo
 {
     if (viewport.width <= 0 || viewport.height <= 0 || !ensureProgram()) return;
 
-    const glm::mat4 cameraTransform = camera.sceneTransform();
+    const glm::mat4 cameraTransform = camera.scenePose();
     const glm::vec3 cameraPosition(cameraTransform[3]);
-    const glm::vec3 cameraForward = glm::normalize(glm::vec3(cameraTransform[2]));
+    const glm::vec3 cameraForward(cameraTransform[2]);
     const glm::mat4 viewProjection = camera.viewProjection();
 
     std::vector<DrawItem> opaque, blended;
@@ -293,17 +313,16 @@ void Renderer::render(Node& scene, const Camera& camera, const gfx::Rect& viewpo
 void Renderer::draw(const DrawItem& item)
 {
     SubGeometry& g = *item.sub->subGeometry();
-    auto* slot = dynamic_cast<GeometrySlot*>(g.gpuSlot().get());
-    if (!slot) {
-        g.gpuSlot() = std::make_unique<GeometrySlot>();
-        slot = static_cast<GeometrySlot*>(g.gpuSlot().get());
-    }
-    if (slot->version != g.version()) slot->upload(g);
+    auto& slot = slotOf<GeometrySlot>(g.gpuSlot());
+    if (slot.version != g.version()) slot.upload(g);
 
     const Material& m = *item.material;
     const Uniforms& u = *uniforms_;
     glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(item.model));
-    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
+    // A zero scale leaves no inverse; the plain matrix still points flattened normals the right way.
+    const glm::mat3 linear(item.model);
+    const glm::mat3 normalMatrix =
+        std::fabs(glm::determinant(linear)) > 1e-12f ? glm::transpose(glm::inverse(linear)) : linear;
     glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
     const glm::vec2 offset = m.animateUVs() ? item.sub->uvOffset() : glm::vec2(0.0f);
     glUniform4f(u.uvTransform, item.sub->uvScale().x, item.sub->uvScale().y, offset.x, offset.y);
@@ -313,13 +332,9 @@ void Renderer::draw(const DrawItem& item)
     const std::shared_ptr<Texture> texture = m.texture();
     glUniform1i(u.useTexture, texture ? 1 : 0);
     if (texture) {
-        auto* t = dynamic_cast<TextureSlot*>(texture->gpuSlot().get());
-        if (!t) {
-            texture->gpuSlot() = std::make_unique<TextureSlot>();
-            t = static_cast<TextureSlot*>(texture->gpuSlot().get());
-        }
-        if (t->version != texture->version() || (m.mipmap() && !t->hasMipmaps)) t->upload(*texture, m.mipmap() || t->hasMipmaps);
-        t->texture->bind(0);
+        auto& t = slotOf<TextureSlot>(texture->gpuSlot());
+        if (t.version != texture->version() || (m.mipmap() && !t.hasMipmaps)) t.upload(*texture, m.mipmap() || t.hasMipmaps);
+        t.texture->bind(0);
         glBindSampler(0, sampler(m));
     }
 
@@ -366,8 +381,8 @@ void Renderer::draw(const DrawItem& item)
     }
 
     device_.setCull(m.bothSides() ? gfx::Cull::None : gfx::Cull::Back);
-    slot->array.bind();
-    device_.drawIndexed(gfx::Primitive::Triangles, slot->count, GL_UNSIGNED_INT);
+    slot.array.bind();
+    device_.drawIndexed(gfx::Primitive::Triangles, slot.count, GL_UNSIGNED_INT);
 }
 
 }  // namespace torvane::scene3d

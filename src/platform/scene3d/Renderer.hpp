@@ -15,7 +15,9 @@ namespace torvane::scene3d {
 
 // Draws a scene tree through a camera on the GPU device into whatever surface is bound. It makes
 // no clear and no present: the frame around it does both. Lives while the device's context does;
-// GPU copies of geometry and pictures are made on first draw and go with their CPU data.
+// GPU copies of geometry and pictures are made on first draw and go with their CPU data. One
+// renderer at a time: a new one means the old context is gone, so copies made by an earlier
+// renderer are abandoned (their GL names belong to a dead context) and made again.
 class Renderer {
 public:
     explicit Renderer(gfx::Device& device);
@@ -37,8 +39,11 @@ private:
     bool ensureProgram();
     void draw(const DrawItem& item);
     GLuint sampler(const Material& m);
+    template <class Slot>
+    Slot& slotOf(std::unique_ptr<GpuSlot>& slot);
 
     gfx::Device& device_;
+    std::uint64_t context_;
     std::unique_ptr<gfx::Program> program_;
     std::unique_ptr<Uniforms> uniforms_;
     std::array<GLuint, 8> samplers_{};

@@ -9,6 +9,12 @@ std::shared_ptr<Texture> Texture::create(int width, int height, std::vector<std:
     return t;
 }
 
+std::shared_ptr<Texture> Texture::create(const raster::Picture& picture)
+{
+    const auto bytes = picture.bytes();
+    return create(picture.width(), picture.height(), std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+}
+
 bool Texture::setPixels(int width, int height, std::vector<std::uint8_t> rgba)
 {
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/raster/Picture.hpp"
 #include "platform/scene3d/GpuSlot.hpp"
 
 namespace torvane::scene3d {
@@ -14,6 +15,8 @@ class Texture {
 public:
     // Null when the size is not positive or the pixel data does not match it.
     static std::shared_ptr<Texture> create(int width, int height, std::vector<std::uint8_t> rgba);
+    // Null for an empty picture.
+    static std::shared_ptr<Texture> create(const raster::Picture& picture);
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -26,7 +29,7 @@ public:
     std::unique_ptr<GpuSlot>& gpuSlot() { return gpu_; }
     void dispose();
 
-    // Larger pictures are refused; GLES3 guarantees no more than 2048 a side.
+    // Larger pictures are refused: no GPU the player runs on takes them.
     static constexpr int kMaxSide = 8192;
 
 private:

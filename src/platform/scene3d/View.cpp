@@ -90,7 +90,7 @@ glm::vec3 View::unproject(const glm::vec2& screen, float depth) const
     const auto& lens = *camera_->lens();
     const float halfHeight = std::tan(glm::radians(lens.fieldOfView()) / 2.0f);
     const glm::vec3 inView(ndc.x * halfHeight * lens.aspectRatio() * depth, ndc.y * halfHeight * depth, depth);
-    return glm::vec3(camera_->sceneTransform() * glm::vec4(inView, 1.0f));
+    return glm::vec3(camera_->scenePose() * glm::vec4(inView, 1.0f));
 }
 
 std::optional<PickHit> View::pickAt(const glm::vec2& screen) const

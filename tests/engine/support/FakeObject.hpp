@@ -39,10 +39,35 @@ public:
 
     std::string_view className() const override { return className_; }
     std::optional<int> id() const override { return id_; }
-    std::string name() const override { return name_; }
+    std::string name() const override
+    {
+        auto it = texts.find("name");
+        return it == texts.end() ? name_ : it->second;
+    }
     std::string guid() const override { return guid_; }
     std::optional<std::string> level() const override { return level_; }
     void setLevel(const std::string& level) override { level_ = level; }
+    bool hasMember(std::string_view name) const override
+    {
+        return props.contains(std::string(name)) || texts.contains(std::string(name));
+    }
+    std::string textOf(std::string_view name) const override
+    {
+        auto it = texts.find(std::string(name));
+        return it == texts.end() ? std::string() : it->second;
+    }
+    void setText(std::string_view name, const std::string& value) override
+    {
+        if (auto it = texts.find(std::string(name)); it != texts.end()) {
+            it->second = value;
+        }
+    }
+    void invoke(std::string_view method) override
+    {
+        if (log_) {
+            log_->push_back(name_ + "." + std::string(method));
+        }
+    }
     bool has(Operation op) const override { return ops_.contains(op); }
     void call(Operation op) override
     {
@@ -79,7 +104,7 @@ public:
         }
     }
     std::optional<ScaledExtents> scaledExtents() const override { return extents; }
-    OverlayLayer* layer() const override { return layer_; }
+    OverlayRegistry* layer() const override { return layer_; }
     bool hasVisible() const override { return true; }
     void setVisible(bool v) override { visible = v; }
 
@@ -91,8 +116,9 @@ public:
     std::set<Operation> ops_;
     std::vector<GameObjectPtr> children_;
     std::map<std::string, double> props;
+    std::map<std::string, std::string> texts;
     std::optional<ScaledExtents> extents;
-    OverlayLayer* layer_ = nullptr;
+    OverlayRegistry* layer_ = nullptr;
     bool holdsChildren = false;
     bool detached = false;
     bool body = false;

@@ -75,6 +75,12 @@ struct FakeCamera : CameraRig, Logged {
         }
     }
     void reset() override { note("camera.reset"); }
+    void moveLocal(const glm::dvec3& direction, double distance) override
+    {
+        note("camera.move");
+        moved = direction * distance;
+    }
+    glm::dvec3 moved{0.0};
     double cx = 0.0;
     double cz = 0.0;
     bool throwOnClean = false;
@@ -176,6 +182,13 @@ struct FakeScript : ProjectScript, Logged {
     {
         return id == 12 ? std::optional<std::string>("<cube id=\"12\"/>") : std::nullopt;
     }
+    std::optional<std::map<std::string, std::string>> nodeAttributes(int id) const override
+    {
+        if (id != 12) {
+            return std::nullopt;
+        }
+        return std::map<std::string, std::string>{{"picture", "wood.png"}, {"color", "0xFF0000"}, {"name", "Wood"}};
+    }
     bool debug() const override { return debugOn; }
     std::string projectGuid() const override { return "6F9619FF-8B86-D011-B42D-00C04FC964FF"; }
     bool debugOn = false;
@@ -224,7 +237,11 @@ struct FakeFactory : ObjectFactory {
         auto object = std::make_shared<FakeObject>(log_, name + std::to_string(++made),
                                                    std::set<Operation>{Operation::Remove, Operation::dispose,
                                                                        Operation::RemoveFromScene});
-        if (name == "directionallight") {
+        if (name == "material") {
+            object->className_ = "MyMaterial";
+            object->ops_ = {Operation::Init, Operation::dispose};
+            object->texts = {{"picture", ""}, {"color", ""}, {"name", ""}};
+        } else if (name == "directionallight") {
             object->className_ = "MyDirectionalLight";
         } else if (name == "pointlight") {
             object->className_ = "MyPointLight";

@@ -105,6 +105,16 @@ TEST(MaterialTest, DefaultMaterialIsOneSharedChecker)
     EXPECT_FALSE(DefaultMaterial::texture()->hasTransparency());
 }
 
+TEST(TextureTest, TakesAPictureAndRefusesAnEmptyOne)
+{
+    torvane::raster::Picture picture(3, 2, {10, 20, 30, 255});
+    auto t = Texture::create(picture);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->width(), 3);
+    EXPECT_EQ(t->pixels()[4], 10);
+    EXPECT_FALSE(Texture::create(torvane::raster::Picture()));
+}
+
 TEST(TextureTest, RefusesSizesThatDoNotMatchThePixels)
 {
     EXPECT_FALSE(Texture::create(0, 1, {}));

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -134,6 +135,32 @@ TEST(PickingTest, HiddenAndMouseDisabledMeshesAreNotPicked)
     EXPECT_EQ(RayPicker::pick(*root, Ray({0, 0, 0}, {0, 0, 1}), PickScope::AllMeshes)->mesh, deaf);
 }
 
+TEST(PickingTest, MeshFlattenedByZeroScaleIsStillHitWithFiniteResults)
+{
+    auto root = std::make_shared<Node>();
+    auto box = cube({0, 0, 500});
+    box->setScaleZ(0);  // a square at z = 500
+    root->addChild(box);
+    const auto hit = RayPicker::pick(*root, Ray({10, 10, 0}, {0, 0, 1}));
+    ASSERT_TRUE(hit);
+    EXPECT_NEAR(hit->distance, 500.0f, 1e-2f);
+    EXPECT_TRUE(std::isfinite(hit->sceneNormal.x) && std::isfinite(hit->sceneNormal.z));
+    EXPECT_NEAR(std::fabs(hit->sceneNormal.z), 1.0f, 1e-4f);
+    EXPECT_NEAR(hit->localPosition.x, 10.0f, 1e-2f);
+}
+
+TEST(PickingTest, BoundsSetByHandDoNotNarrowPicking)
+{
+    auto root = std::make_shared<Node>();
+    auto box = cube({0, 0, 500});
+    box->setBounds(Bounds({-1, -1, -1}, {1, 1, 1}));
+    root->addChild(box);
+    EXPECT_EQ(box->bounds().max(), glm::vec3(1, 1, 1));
+    EXPECT_TRUE(RayPicker::pick(*root, Ray({40, 40, 0}, {0, 0, 1})));
+    box->resetBounds();
+    EXPECT_EQ(box->bounds().max(), glm::vec3(50, 50, 50));
+}
+
 TEST(PickingTest, FlatPlaneIsHitFromAbove)
 {
     auto root = std::make_shared<Node>();
@@ -164,6 +191,16 @@ TEST(ViewTest, UnprojectReachesTheFrustumEdgesAtTheVerticalFieldOfView)
     expectNear(s.view.unproject({200, 0}, 100), {200, 100, 100});
     expectNear(s.view.unproject({0, 100}, 100), {-200, -100, 100});
     expectNear(s.view.unproject(s.centre, 10), {0, 0, 10});
+}
+
+TEST(ViewTest, ScaledCameraStillLooksAndPicksStraight)
+{
+    Stage s;
+    s.view.scene()->addChild(cube({0, 0, 500}));
+    s.view.camera()->setScale({0, 0, 0});
+    const Ray ray = s.view.rayAt(s.centre);
+    expectNear(ray.direction(), {0, 0, 1}, 1e-5f);
+    EXPECT_TRUE(s.view.pickAt(s.centre));
 }
 
 TEST(ViewTest, PickingHonoursTheRectangleAndTheFarPlane)

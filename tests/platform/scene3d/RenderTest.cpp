@@ -241,3 +241,53 @@ TEST_F(RenderTest, PointLightFadesBetweenRadiusAndFallOff)
     frame(kBlue);
     expectColour(at(0, 0), {0, 0, 0});
 }
+
+TEST_F(RenderTest, UvOffsetMovesThePictureOnlyWhileUvAnimationIsOn)
+{
+    // Left texel red, right texel green, repeating.
+    auto texture = Texture::create(2, 1, {255, 0, 0, 255, 0, 255, 0, 255});
+    auto material = std::make_shared<TextureMaterial>(texture, /*smooth=*/false, /*repeat=*/true, /*mipmap=*/false);
+    auto plane = std::make_shared<Mesh>(std::make_shared<PlaneGeometry>(200, 200), material);
+    plane->setRotationX(-90);
+    plane->setZ(300);
+    plane->subMeshes()[0].setUvOffset({0.5f, 0});
+    view->scene()->addChild(plane);
+    frame(kBlue);
+    expectColour(at(-25, 0), kRed);
+    material->setAnimateUVs(true);
+    frame(kBlue);
+    expectColour(at(-25, 0), kGreen);
+    expectColour(at(25, 0), kRed);
+}
+
+TEST_F(RenderTest, MeshDrawnUnderAnEarlierContextDrawsAgainUnderANewOne)
+{
+    auto texture = Texture::create(1, 1, {255, 0, 0, 255});
+    auto cube = addCube(std::make_shared<TextureMaterial>(texture));
+    frame(kBlue);
+    expectColour(at(0, 0), kRed);
+    // The stage goes away (as on a lost context) and a new one comes; the mesh and its picture stay.
+    TearDown();
+    SetUp();
+    view->scene()->addChild(cube);
+    frame(kBlue);
+    expectColour(at(0, 0), kRed);
+}
+
+TEST_F(RenderTest, SpecularHighlightShowsWhereTheLightReflectsToTheEye)
+{
+    auto material = std::make_shared<ColorMaterial>(0x000000);  // no diffuse colour at all
+    material->setGloss(200);
+    auto light = std::make_shared<DirectionalLight>(glm::vec3(0, 0, 1));  // from behind the camera
+    material->setLightPicker(std::make_shared<LightPicker>(std::vector<std::shared_ptr<Light>>{light}));
+    auto plane = std::make_shared<Mesh>(std::make_shared<PlaneGeometry>(400, 400), material);
+    plane->setRotationX(-90);
+    plane->setZ(300);
+    view->scene()->addChild(plane);
+    frame(kBlue);
+    expectColour(at(0, 0), kWhite);        // the half vector meets the normal
+    expectColour(at(-90, -90), {0, 0, 0}, 8);  // far off the highlight, a sharp gloss leaves black
+    material->setSpecular(0);
+    frame(kBlue);
+    expectColour(at(0, 0), {0, 0, 0});
+}

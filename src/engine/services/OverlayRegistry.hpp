@@ -7,9 +7,9 @@
 namespace torvane {
 
 // One overlay layer's registry of 2D objects, by id and by lower-cased name.
-class OverlayLayer {
+class OverlayRegistry {
 public:
-    virtual ~OverlayLayer() = default;
+    virtual ~OverlayRegistry() = default;
     virtual void add(int id, const GameObjectPtr& object, const std::string& name, GameObject* parent) = 0;
     // Drops the id and name entries, each only when it holds `object`.
     virtual void remove(int id, const std::string& name, const GameObject& object) = 0;

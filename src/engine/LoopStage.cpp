@@ -1,0 +1,54 @@
+#include "engine/LoopStage.hpp"
+
+#include <cmath>
+
+#include "platform/app/Stage.hpp"
+
+namespace torvane {
+
+void LoopStage::setFrameRate(double fps)
+{
+    const int rate = static_cast<int>(std::lround(fps));
+    loop_.setFrameRate(rate);
+    if (window_) {
+        window_->setFrameRate(rate);
+    }
+}
+
+Stage::TimerId LoopStage::setTimeout(double delayMs, std::function<void()> fn)
+{
+    return loop_.setTimer(delayMs, app::Repeating::No, std::move(fn));
+}
+
+Stage::ListenerId LoopStage::addListener(const std::string& type, std::function<void()> fn)
+{
+    if (type == "enterFrame") {
+        const ListenerId id = loop_.addFrameListener(std::move(fn));
+        types_[id] = type;
+        return id;
+    }
+    const ListenerId id = nextOther_++;
+    types_[id] = type;
+    return id;
+}
+
+void LoopStage::removeListener(ListenerId id)
+{
+    auto it = types_.find(id);
+    if (it == types_.end()) {
+        return;
+    }
+    if (it->second == "enterFrame") {
+        loop_.removeFrameListener(id);
+    }
+    types_.erase(it);
+}
+
+void LoopStage::setMouseLock(bool locked)
+{
+    if (window_) {
+        window_->setMouseLock(locked);
+    }
+}
+
+}  // namespace torvane

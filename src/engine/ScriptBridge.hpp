@@ -1,0 +1,30 @@
+#pragma once
+
+#include <map>
+#include <memory>
+
+#include "engine/EventObject.hpp"
+#include "engine/GameObject.hpp"
+#include "platform/js/Value.hpp"
+
+namespace torvane {
+
+class ScriptGameObject;
+
+// Turns script values into the engine's game and event objects and back. One script object
+// has one game object here, so registering it twice or removing it later finds the same one.
+class ScriptBridge {
+public:
+    GameObjectPtr toObject(const js::Value& value);
+    js::Value toValue(const GameObjectPtr& object) const;
+    EventObjectPtr toEvent(const js::Value& value);
+    // Makes the bridge answer `object` for a native script object it already holds.
+    void adopt(const std::shared_ptr<ScriptGameObject>& object);
+
+private:
+    std::map<const void*, std::weak_ptr<GameObject>> objects_;
+    std::map<const void*, std::weak_ptr<EventObject>> events_;
+    std::size_t pruneAt_ = 64;  // drop released entries once the map grows past this
+};
+
+}  // namespace torvane

@@ -1,0 +1,182 @@
+#include "overlay/OverlayLayer.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+#include <spdlog/spdlog.h>
+
+#include "overlay/MySprite.hpp"
+#include "overlay/OverlayLayerSprite.hpp"
+
+namespace torvane {
+
+namespace {
+
+std::string lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+// One object's failure costs only that object's call.
+template <class Fn>
+void guarded(const char* what, Fn&& fn)
+{
+    try {
+        fn();
+    } catch (const std::exception& error) {
+        spdlog::debug("OverlayLayer {}: {}", what, error.what());
+    }
+}
+
+}  // namespace
+
+OverlayLayer::OverlayLayer(AutoHandle autoHandle, const app::Clock& clock, gfx::Device* device,
+                           display2d::ViewRect viewport)
+    : autoHandle_(autoHandle == AutoHandle::Yes), clock_(clock), device_(device), stage_(kWidth, kHeight),
+      root_(std::make_shared<OverlayLayerSprite>())
+{
+    stage_.setViewport(viewport);
+    stage_.root().addChild(root_);
+    Clean(true);
+}
+
+OverlayLayer::~OverlayLayer() = default;
+
+OverlayLayerSprite& OverlayLayer::root()
+{
+    return *root_;
+}
+
+void OverlayLayer::AddComponnet(int id, const GameObjectPtr& object, const std::string& name, GameObject* parent)
+{
+    if (!object) {
+        return;
+    }
+    if (auto* sprite = dynamic_cast<MySprite*>(object.get())) {
+        auto* holder = dynamic_cast<MySprite*>(parent);
+        display2d::Sprite& into = holder ? static_cast<display2d::Sprite&>(*holder->display()) : *root_;
+        into.addChild(sprite->display());  // takes it from its current parent first
+        sprite->setLayer(this);
+        sprite->addedToLayer();
+    }
+    components_[id] = object;
+    if (!name.empty()) {
+        componentsByName_[lower(name)] = object;
+    }
+    hasComponents_ = true;
+}
+
+void OverlayLayer::detach(const GameObject& object)
+{
+    if (const auto* sprite = dynamic_cast<const MySprite*>(&object)) {
+        sprite->display()->removeFromParent();
+    }
+}
+
+void OverlayLayer::RemoveComponnet(int id, const std::string& name)
+{
+    const auto it = components_.find(id);
+    if (it == components_.end()) {
+        return;
+    }
+    const GameObjectPtr object = it->second;
+    remove(id, name, *object);
+}
+
+void OverlayLayer::remove(int id, const std::string& name, const GameObject& object)
+{
+    // Each entry goes only when it holds this object: another object registered later under
+    // the same id or name keeps its entry.
+    const auto it = components_.find(id);
+    if (it != components_.end() && it->second.get() == &object) {
+        components_.erase(it);
+    }
+    if (!name.empty()) {
+        const auto byName = componentsByName_.find(lower(name));
+        if (byName != componentsByName_.end() && byName->second.get() == &object) {
+            componentsByName_.erase(byName);
+        }
+    }
+    detach(object);
+    hasComponents_ = true;
+}
+
+GameObjectPtr OverlayLayer::GetComponent(int id) const
+{
+    const auto it = components_.find(id);
+    return it == components_.end() ? nullptr : it->second;
+}
+
+GameObjectPtr OverlayLayer::GetComponentByName(const std::string& name) const
+{
+    const auto it = componentsByName_.find(lower(name));
+    return it == componentsByName_.end() ? nullptr : it->second;
+}
+
+void OverlayLayer::Clean(bool force)
+{
+    if (!force && !autoHandle_) {
+        return;
+    }
+    root_->Clean();
+    components_.clear();
+    componentsByName_.clear();
+    hasComponents_ = false;
+}
+
+void OverlayLayer::Resize(double width, double height)
+{
+    stage_.setLogicalSize(width, height);
+    for (const auto& [id, object] : std::map<int, GameObjectPtr>(components_)) {
+        if (auto* sprite = dynamic_cast<MySprite*>(object.get())) {
+            guarded("redraw", [&] { sprite->redraw(); });
+        }
+    }
+}
+
+void OverlayLayer::Draw()
+{
+    if (!hasComponents_ || disposed_) {
+        return;
+    }
+    const double now = clock_.nowMs();
+    const double seconds = lastDrawMs_ ? std::max(0.0, now - *lastDrawMs_) / 1000.0 : 0.0;
+    lastDrawMs_ = now;
+    stage_.advanceTime(seconds);
+    if (device_) {
+        stage_.render(*device_);
+    }
+}
+
+void OverlayLayer::start()
+{
+    stage_.setTouchEnabled(true);
+    for (const auto& [id, object] : std::map<int, GameObjectPtr>(components_)) {
+        if (object) {
+            guarded("start", [&] { object->callIfPresent(Operation::Play); });
+        }
+    }
+}
+
+void OverlayLayer::stop()
+{
+    stage_.setTouchEnabled(false);
+    for (const auto& [id, object] : std::map<int, GameObjectPtr>(components_)) {
+        if (object) {
+            guarded("stop", [&] { object->callIfPresent(Operation::Stop); });
+        }
+    }
+}
+
+void OverlayLayer::CleanAndDispose()
+{
+    guarded("dispose", [&] {
+        Clean();
+        stage_.setTouchEnabled(false);
+        disposed_ = true;
+    });
+}
+
+}  // namespace torvane

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <glm/mat3x3.hpp>
+
+#include "platform/gfx/Buffer.hpp"
+#include "platform/gfx/Device.hpp"
+#include "platform/gfx/Program.hpp"
+#include "platform/gfx/Texture.hpp"
+#include "platform/gfx/VertexArray.hpp"
+#include "platform/raster/Picture.hpp"
+
+namespace torvane::display2d {
+
+// Draws the 2D display list into the current GPU frame: textured quads in batches, one draw call
+// per run of quads on the same texture. Plain colour quads sample a white texel, so they batch
+// with each other. GPU objects are made at the first begin(), when the context exists.
+class Painter {
+public:
+    Painter();
+    ~Painter();
+    Painter(const Painter&) = delete;
+    Painter& operator=(const Painter&) = delete;
+
+    // Maps logical units (0..width, 0..height, y down) onto the viewport (GL pixels, origin
+    // bottom left). Only that rectangle is touched; nothing is cleared.
+    void begin(gfx::Device& device, const gfx::Rect& viewport, double logicalWidth, double logicalHeight);
+    // A rectangle of the local space of `matrix`, tinted and faded; null texture: plain colour.
+    void drawQuad(const glm::dmat3& matrix, double width, double height, raster::Rgba colour, double alpha,
+                  gfx::Texture* texture = nullptr);
+    void end();
+
+private:
+    struct Vertex {
+        float x, y, u, v;
+        float r, g, b, a;  // premultiplied
+    };
+    void flush();
+    void makeGpuObjects();
+
+    gfx::Device* device_ = nullptr;
+    std::unique_ptr<gfx::Program> program_;
+    std::unique_ptr<gfx::Buffer> vertices_;
+    std::unique_ptr<gfx::Buffer> indices_;
+    std::unique_ptr<gfx::VertexArray> layout_;
+    std::unique_ptr<gfx::Texture> white_;
+    std::vector<Vertex> batch_;
+    gfx::Texture* batchTexture_ = nullptr;
+    glm::mat3 projection_{1.0f};
+};
+
+}  // namespace torvane::display2d

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/codec/Bytes.hpp"
+
+namespace torvane {
+
+namespace js {
+class Heap;
+}
+
+// The engine's one gateway to the script compiler and the byte loader. It keeps a one-entry
+// cache (the last compiled text and its bytes) so a text compiled twice in a row compiles once,
+// and the package's precompiled bytes run at first start without compiling. Every byte buffer
+// it hands out or takes is in the package form of EvalBytecode and is a copy, so whatever the
+// caller does with it never reaches the cache.
+class Eval {
+public:
+    explicit Eval(js::Heap& heap);
+    Eval(const Eval&) = delete;
+    Eval& operator=(const Eval&) = delete;
+
+    // Compiles `src` when it differs from the cached text or `force` is set, caching both; else
+    // (or without a text) a copy of the cached bytes. A compiler error propagates as
+    // js::ScriptError and leaves the cache as it was, so it raises again at every compile.
+    codec::Bytes compile(std::optional<std::string_view> src = std::nullopt, bool force = false);
+    // compile(src), then loads the bytes and runs the program's top level once, `this` being
+    // the global object. Errors of the program's top level reach the caller.
+    void run(std::optional<std::string_view> src = std::nullopt);
+    // Compiles `src` only to learn whether it compiles (throws the compiler's error if not);
+    // the cache that GetBytes serves stays untouched.
+    void checkSyntax(std::string_view src);
+
+    // Replaces the cached bytes and keeps the cached text. Damaged or foreign bytes are refused
+    // ("Error while loading: <reason>") and the cache stays as it was.
+    void LoadBytes(codec::ByteView bytes);
+    codec::Bytes GetBytes();
+    codec::Bytes GetCompressedBytes();
+    void ClearCache();
+
+    // Compiler diagnostics and script traces go to the debug log.
+    void print(std::string_view text);
+    void dispose();
+
+    const std::optional<std::string>& cachedSource() const { return src_; }
+    // Texts compiled into the cache so far; the cache's hits leave it unchanged.
+    std::uint64_t compileCount() const { return compiles_; }
+
+private:
+    codec::Bytes compileText(std::string_view src);
+
+    js::Heap* heap_;
+    std::optional<std::string> src_;
+    codec::Bytes bytes_;
+    std::uint64_t compiles_ = 0;
+};
+
+}  // namespace torvane

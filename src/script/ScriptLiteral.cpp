@@ -1,0 +1,117 @@
+#include "script/ScriptLiteral.hpp"
+
+#include "engine/Utils.hpp"
+#include "platform/js/Conversions.hpp"
+
+namespace torvane {
+
+namespace {
+
+constexpr std::string_view kLineSeparator = "\xE2\x80\xA8";
+constexpr std::string_view kParagraphSeparator = "\xE2\x80\xA9";
+
+bool isIdentifierStart(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$';
+}
+
+bool isIdentifierPart(char c) { return isIdentifierStart(c) || (c >= '0' && c <= '9'); }
+
+std::string escape(std::string_view text, char quote)
+{
+    std::string out;
+    out.reserve(text.size() + 2);
+    for (char c : text) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        default:
+            if (c == quote)
+                out += '\\';
+            out += c;
+        }
+    }
+    return ScriptLiteral::EscapeLineSeparators(out);
+}
+
+}  // namespace
+
+std::string ScriptLiteral::FormatStringValue(std::optional<std::string_view> text)
+{
+    return text ? escape(*text, '\'') : std::string();
+}
+
+std::string ScriptLiteral::Quoted(std::string_view text) { return "'" + escape(text, '\'') + "'"; }
+
+std::string ScriptLiteral::DoubleQuoted(std::string_view text) { return "\"" + escape(text, '"') + "\""; }
+
+std::string ScriptLiteral::EscapeLineSeparators(std::string_view text)
+{
+    if (text.find('\xE2') == std::string_view::npos)
+        return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::string_view rest = text.substr(i);
+        if (rest.starts_with(kLineSeparator)) {
+            out += "\\u2028";
+            i += 2;
+        } else if (rest.starts_with(kParagraphSeparator)) {
+            out += "\\u2029";
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+bool ScriptLiteral::IsIdentifier(std::string_view text)
+{
+    if (text.empty() || !isIdentifierStart(text.front()))
+        return false;
+    for (char c : text)
+        if (!isIdentifierPart(c))
+            return false;
+    return true;
+}
+
+bool ScriptLiteral::IsDottedName(std::string_view text)
+{
+    for (;;) {
+        const std::size_t point = text.find('.');
+        if (!IsIdentifier(text.substr(0, point)))
+            return false;
+        if (point == std::string_view::npos)
+            return true;
+        text.remove_prefix(point + 1);
+    }
+}
+
+std::optional<std::string> ScriptLiteral::Number(std::string_view text)
+{
+    if (!Utils::IsNumeric(text))
+        return std::nullopt;
+    return js::numberToString(js::toNumber(text));
+}
+
+std::string ScriptLiteral::NumberOr(std::optional<std::string_view> text, std::string_view fallback)
+{
+    if (text)
+        if (auto number = Number(*text))
+            return *number;
+    return std::string(fallback);
+}
+
+std::string ScriptLiteral::Trim(std::string_view text)
+{
+    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; };
+    while (!text.empty() && isSpace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isSpace(text.back()))
+        text.remove_suffix(1);
+    return std::string(text);
+}
+
+}  // namespace torvane

@@ -1,0 +1,999 @@
+#include "script/ScriptParser.hpp"
+
+#include <cmath>
+#include <functional>
+#include <strings.h>
+#include <unordered_map>
+
+#include "engine/TorvaneEngine.hpp"
+#include "engine/Utils.hpp"
+#include "platform/codec/Guid.hpp"
+#include "platform/js/Conversions.hpp"
+#include "script/ScriptLiteral.hpp"
+
+namespace torvane {
+
+namespace {
+
+using L = ScriptLiteral;
+
+std::string idOf(pugi::xml_node node) { return node.attribute("id").value(); }
+
+// Where a program wants the id as a number: an id that reads as none names no node.
+std::string numericId(pugi::xml_node node) { return L::NumberOr(idOf(node), "-1"); }
+
+std::string levelOf(pugi::xml_node node) { return TorvaneEngine::GetLevel(node); }
+
+bool nonEmpty(const std::optional<std::string>& text) { return text && !text->empty(); }
+
+std::string raw(pugi::xml_node node, std::string_view name, std::string_view absent = "null")
+{
+    return ScriptValues::GetCommandParam(node, name).value_or(std::string(absent));
+}
+
+bool hasAncestor(pugi::xml_node node, std::string_view command)
+{
+    for (pugi::xml_node at = node.parent(); at && at.type() == pugi::node_element; at = at.parent())
+        if (CommandTable::GetCommandName(at) == command)
+            return true;
+    return false;
+}
+
+std::string join(const std::vector<std::string>& parts, std::string_view separator)
+{
+    std::string out;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i)
+            out += separator;
+        out += parts[i];
+    }
+    return out;
+}
+
+}  // namespace
+
+ScriptParser::ScriptParser(TranslatorHost& host, const pugi::xml_document& schema)
+    : commands_(schema), host_(host), values_(commands_, host)
+{
+}
+
+std::string ScriptParser::ParseXML(pugi::xml_node root, bool isFullScript)
+{
+    root_ = root;
+    script_.clear();
+    counter_ = 1;
+    blockNum_.clear();
+    guid_ = codec::Guid::create();
+    isFullScript_ = isFullScript;
+    values_.BeginTranslation();
+
+    Line("_scriptLineNumber = -1;");
+    Line("engine = TorvaneEngine.GetEngine();");
+    Line("engine.camera.autoMaxDistance = true;");
+    Line("if (engine.playStatus != PlayStatus.Play) {");
+    Line("codeBlocks = new Object();");
+    Line("codeBlocks.length = 0;");
+    Line("codeBlocksByGuid = new Object();");
+    Line("}");
+    Line("main = new Object();");
+    Line("main.init = function(_parent){");
+    Line("this.parent = _parent;");
+    if (root)
+        ParseXmlNode(root);
+    Line("}");
+    Line("main.init(this);");
+    Line("if (engine.playStatus != PlayStatus.Play) {");
+    Line("blockNum = new Object();");
+    for (const auto& [level, count] : blockNum_)
+        Line("blockNum[" + L::Quoted(level) + "] = " + std::to_string(count) + ";");
+    Line("engine.CreationComplete(this.codeBlocks, blockNum, this.codeBlocksByGuid);");
+    Line("} else {");
+    Line("engine.CreationComplete();");
+    Line("}");
+    return script_;
+}
+
+void ScriptParser::Line(std::string_view text)
+{
+    script_ += text;
+    script_ += '\n';
+}
+
+bool ScriptParser::IsValid(pugi::xml_node node, std::string_view command)
+{
+    const CommandTable::Command& row = commands_.Get(command);
+    if (!row.known)
+        return true;
+    for (const CommandTable::Attribute& rule : row.attributes) {
+        const pugi::xml_attribute attribute = node.attribute(rule.name.c_str());
+        const std::string_view value = attribute.value();
+        if (rule.required && value.empty())
+            return false;
+        if (rule.noSpecialChars && attribute) {
+            if (!Utils::IsValidVarName(value))
+                return false;
+            const std::string trimmed = L::Trim(value);
+            if (!trimmed.empty() && trimmed.front() >= '0' && trimmed.front() <= '9')
+                return false;
+        }
+        if (!rule.atleast.empty()) {
+            bool any = false;
+            for (const std::string& name : rule.atleast)
+                any = any || *node.attribute(name.c_str()).value() != '\0';
+            if (!any)
+                return false;
+        }
+    }
+    return true;
+}
+
+void ScriptParser::ParseXmlNode(pugi::xml_node node)
+{
+    const std::string command = GetCommandName(node);
+    if (!IsValid(node, command))
+        return;
+    const std::size_t mark = script_.size();
+    try {
+        Line("try {");
+        const bool gameOnly = !ShowInEditor(command);
+        if (gameOnly)
+            Line("if (engine.running) {");
+        const bool ready = IsOnReady(node);
+        std::string readyClass;
+        if (ready) {
+            readyClass = GetClassName(node);
+            EmitReadyHead(node, readyClass);
+        }
+        Dispatch(node, command);
+        if (ready)
+            EmitReadyTail(node, readyClass);
+        if (gameOnly)
+            Line("}");
+        EmitErrorHandler(node);
+    } catch (const InvalidNode&) {
+        script_.resize(mark);
+    } catch (const std::exception& error) {
+        std::string message = error.what();
+        if (Utils::IsNumeric(idOf(node)))
+            message += "\r\n" + Utils::RemoveXmlChildsStr(node);
+        throw TranslationError(message);
+    }
+}
+
+void ScriptParser::ParseXmlNodeChilds(pugi::xml_node node)
+{
+    for (pugi::xml_node child : node.children())
+        if (child.type() == pugi::node_element)
+            ParseXmlNode(child);
+}
+
+void ScriptParser::Dispatch(pugi::xml_node node, const std::string& command)
+{
+    using Handler = std::function<void(ScriptParser&, pugi::xml_node, const std::string&)>;
+    using Table = std::unordered_map<std::string, Handler>;
+    static const Table table = [] {
+    const auto settings = [](std::string_view prefix) {
+        return Handler([prefix](ScriptParser& p, pugi::xml_node n, const std::string& c) {
+            p.ParseEngineCommand(n, c, prefix, true);
+        });
+    };
+    // Translated by their holder, or no code at all: not even a guard of their own.
+    const auto nothing = Handler([](ScriptParser&, pugi::xml_node, const std::string&) { throw InvalidNode{}; });
+    const auto children = Handler([](ScriptParser& p, pugi::xml_node n, const std::string&) { p.ParseXmlNodeChilds(n); });
+    const auto object2D = Handler([](ScriptParser& p, pugi::xml_node n, const std::string&) { p.ParseObject(n, false); });
+    const auto test = Handler([](ScriptParser& p, pugi::xml_node n, const std::string& c) { p.ParseTest(n, c); });
+    const auto call = [](std::string_view operation) {
+        return Handler([operation](ScriptParser& p, pugi::xml_node n, const std::string&) { p.ParseObjectCall(n, operation); });
+    };
+    const auto light = Handler([](ScriptParser& p, pugi::xml_node n, const std::string& c) { p.ParseLight(n, c); });
+    const auto handler = Handler([](ScriptParser& p, pugi::xml_node n, const std::string& c) { p.ParseMultiplayerHandler(n, c); });
+    const auto single = [](std::string text) {
+        return Handler([text](ScriptParser& p, pugi::xml_node, const std::string&) { p.Line(text); });
+    };
+    const auto of = [](void (ScriptParser::*member)(pugi::xml_node)) {
+        return Handler([member](ScriptParser& p, pugi::xml_node n, const std::string&) { (p.*member)(n); });
+    };
+
+    return Table{
+        {"plintor", of(&ScriptParser::ParseRoot)},
+        {"level", children},
+        {"plugin", children},
+        {"else", nothing},
+        {"elseif", nothing},
+        {"vertexlist", nothing},
+        {"animation", nothing},
+        {"comment", nothing},
+        {"var", Handler([](ScriptParser& p, pugi::xml_node n, const std::string&) { p.ParseAttributes(n, "="); })},
+        {"set", Handler([](ScriptParser& p, pugi::xml_node n, const std::string&) { p.ParseAttributes(n, "="); })},
+        {"increment", Handler([](ScriptParser& p, pugi::xml_node n, const std::string&) { p.ParseAttributes(n, "+="); })},
+        {"array", of(&ScriptParser::ParseArray)},
+        {"setarray", of(&ScriptParser::ParseSetArray)},
+        {"save", of(&ScriptParser::ParseSave)},
+        {"load", of(&ScriptParser::ParseLoad)},
+        {"setup", settings("engine.setup.")},
+        {"ads", settings("engine.ads.")},
+        {"video", settings("engine.videoplayer.")},
+        {"setcamera", settings("engine.camera.")},
+        {"filter3d", settings("engine.myFilter3D.")},
+        {"setrandom", settings("engine.random.")},
+        {"movecamera", settings("engine.camera.cameraController.")},
+        {"cameracontroller", of(&ScriptParser::ParseCameraController)},
+        {"setlevel", of(&ScriptParser::ParseSetLevel)},
+        {"incrementlevel", single("engine.IncrementLevel();")},
+        {"if", of(&ScriptParser::ParseIf)},
+        {"loop", of(&ScriptParser::ParseLoop)},
+        {"for", of(&ScriptParser::ParseFor)},
+        {"wait", of(&ScriptParser::ParseWait)},
+        {"timeout", of(&ScriptParser::ParseTimeOut)},
+        {"function", of(&ScriptParser::ParseFunction)},
+        {"call", of(&ScriptParser::ParseCall)},
+        {"onready", of(&ScriptParser::ParseOnReady)},
+        {"restart", single("try{engine.RestartGame();} catch(error) {}")},
+        {"ifkey", test},
+        {"ifrayhit", test},
+        {"ifcollision", test},
+        {"ifmyplayer", test},
+        {"ifotherlayer", test},
+        {"ifjoypressed", test},
+        {"ifbuttonpressed", test},
+        {"ifmouse", Handler([](ScriptParser& p, pugi::xml_node n, const std::string&) { p.ParseEvent(n, false); })},
+        {"onspawn", Handler([](ScriptParser& p, pugi::xml_node n, const std::string&) { p.ParseEvent(n, true); })},
+        {"impulse", Handler([](ScriptParser& p, pugi::xml_node n, const std::string&) { p.ParseImpulse(n, "ApplyCenteralImpulse"); })},
+        {"force", Handler([](ScriptParser& p, pugi::xml_node n, const std::string&) { p.ParseImpulse(n, "ApplyCenteralForce"); })},
+        {"addraycast", of(&ScriptParser::ParseAddRayCast)},
+        {"rotatetowards", of(&ScriptParser::ParseRotateTowards)},
+        {"animate", of(&ScriptParser::ParseAnimate)},
+        {"loadanimation", of(&ScriptParser::ParseLoadAnimation)},
+        {"remove", call("Remove")},
+        {"stopmotion", call("StopMotion")},
+        {"removeallrays", call("RemoveAllRays")},
+        {"resetcollision", call("ResetCollision")},
+        {"pointlight", light},
+        {"directionallight", light},
+        {"fog", light},
+        {"material", of(&ScriptParser::ParseMaterial)},
+        {"loadsound", of(&ScriptParser::ParseLoadSound)},
+        {"playsound", of(&ScriptParser::ParsePlaySound)},
+        {"connect", of(&ScriptParser::ParseConnect)},
+        {"disconnect", single("if ('multiplayer' in engine) {\nengine.multiplayer.Disconnect();\n}")},
+        {"onconnect", handler},
+        {"ondisconnect", handler},
+        {"onmessagereceive", handler},
+        {"sendmessage", of(&ScriptParser::ParseSendMessage)},
+        {"setplayerscore", Handler([](ScriptParser& p, pugi::xml_node n, const std::string&) {
+             p.Line("if ('multiplayer' in engine) {");
+             p.Line("engine.multiplayer.setPlayerScore(" + p.values_.Value(n, "score") + ");");
+             p.Line("}");
+         })},
+        {"container", object2D},
+        {"joystick", object2D},
+        {"roundbutton", object2D},
+        {"button", object2D},
+        {"label", object2D},
+        {"message", object2D},
+        {"textinput", object2D},
+        {"list", object2D},
+        {"rectangle", object2D},
+        {"image", object2D},
+        {"dialog", object2D},
+        {"chat", object2D},
+        {"playersscores", object2D},
+    };
+    }();
+    if (auto found = table.find(command); found != table.end())
+        found->second(*this, node, command);
+    else
+        ParseObject(node, true);
+}
+
+std::string ScriptParser::GetCounter() { return std::to_string(counter_++); }
+
+std::string ScriptParser::GetClassName(pugi::xml_node node, std::string_view prefix)
+{
+    if (node == root_)
+        return "main";
+    const std::string_view name = node.attribute("name").value();
+    const std::string bare = name.empty() ? GetCommandName(node) + GetCounter() : *Utils::FormatVarName(name);
+    if (!L::IsIdentifier(bare))
+        throw InvalidNode{};
+    return std::string(prefix) + bare;
+}
+
+std::string ScriptParser::Target(pugi::xml_node node, std::string_view name)
+{
+    auto target = values_.ParseParamAttribute(node, name);
+    if (!target)
+        throw InvalidNode{};
+    return *target;
+}
+
+std::string ScriptParser::Position(pugi::xml_node node, std::string_view member)
+{
+    return values_.GetVarPos(node, member).value_or("");
+}
+
+void ScriptParser::CountBlock(const std::string& level) { ++blockNum_[level]; }
+
+void ScriptParser::EmitErrorHandler(pugi::xml_node node)
+{
+    Line("}");
+    Line("catch(error) {");
+    if (debug)
+        Line("engine.OnScriptError(error," + L::Quoted(idOf(node)) + ",_scriptLineNumber, true);");
+    Line("}");
+}
+
+void ScriptParser::EmitReadyHead(pugi::xml_node node, const std::string& c)
+{
+    Line(c + " = new Object();");
+    Line(c + ".id = " + L::Quoted(idOf(node)) + ";");
+    Line(c + ".level = " + L::Quoted(levelOf(node)) + ";");
+    Line(c + ".preInit = function(_parent){");
+    Line("this.parent = _parent;");
+    Line("}");
+    Line(c + ".init = function(){");
+}
+
+void ScriptParser::EmitReadyTail(pugi::xml_node node, const std::string& c)
+{
+    Line("}");
+    Line(c + ".preInit(this);");
+    Line("if (!(" + c + ".level in codeBlocks)) codeBlocks[" + c + ".level] = new Array();");
+    Line("codeBlocks[" + c + ".level].push([" + c + ", this]);");
+    Line("codeBlocks.length++;");
+    CountBlock(levelOf(node));
+}
+
+// ---------------------------------------------------------------- root and objects
+
+void ScriptParser::ParseRoot(pugi::xml_node node)
+{
+    const bool hierarchy = std::string_view(node.attribute("use2dHierarchy").value()) == "1";
+    Line(std::string("engine.use2dHierarchy = ") + (hierarchy ? "true" : "false") + ";");
+    ParseXmlNodeChilds(node);
+}
+
+void ScriptParser::ParseObject(pugi::xml_node node, bool is3D)
+{
+    const std::string command = GetCommandName(node);
+    // Objects directly in a per-frame loop are not made; a command that is no name cannot be
+    // a factory call.
+    if (GetCommandName(node.parent()) == "loop" || !L::IsIdentifier(command))
+        throw InvalidNode{};
+    const std::string x = GetClassName(node, "");
+    const std::string c = "this." + x;
+    const std::string id = idOf(node);
+    const std::string level = levelOf(node);
+    const std::string guid = node.attribute("guid").value();
+    const std::string mp = std::string_view(node.attribute("multiPlayerInstance").value()) == "1" ? "true" : "false";
+
+    Line(c + " = new Object();");
+    Line(c + ".id = " + L::Quoted(id) + ";");
+    Line(c + ".level = " + L::Quoted(level) + ";");
+    Line(c + ".init = function(_parent, guid, playerGuid){");
+    Line("this.parent = _parent;");
+    Line(guid.empty() ? std::string("originalGuid = null;") : "originalGuid = " + L::Quoted(guid) + ";");
+    if (host_.IsObjectType(command)) {
+        Line("this.xmlNode = engine.GetNodeById(" + numericId(node) + ");");
+        Line("this.model = engine." + command + "();");
+        Line("this.model.name = " + L::Quoted(x) + ";");
+        Line("this.model.id = (engine.running ? engine.GetObjectId() : " + L::Quoted(id) + ");");
+        Line("this.model.xmlNode = this.xmlNode;");
+        if (is3D) {
+            Line("if ('EnableGizmo' in this.model)");
+            Line("  this.model.EnableGizmo();");
+            Line("if ('parentModel' in this.model)");
+            Line("  this.model.parentModel = _parent.model;");
+        }
+        Line("engine.SetObjectGuid(this, guid, originalGuid, " + mp + ");");
+        Line("engine.SetObjectPlayerGuid(this, playerGuid);");
+        Line("main." + x + " = this.model;");
+    }
+    ParseCustomVertices(node);
+
+    const CommandTable::Command& row = commands_.Get(command);
+    for (const CommandTable::Attribute& rule : row.attributes) {
+        const pugi::xml_attribute attribute = node.attribute(rule.name.c_str());
+        if (!attribute)
+            continue;
+        const auto target = values_.ParseParamAttribute(node, rule.name);
+        if (!target)
+            continue;
+        const std::string value = values_.ParseParamValue(node, rule.name, attribute.value(), row.dynamic, rule.type);
+        Line("try{" + *target + "=" + value + ";" + "} catch(error) {}");
+    }
+
+    if (is3D)
+        Line("engine.Add3DObject(this.model.id ,this.model, _parent.model, this.level);");
+    else
+        Line("engine.Add2DObject(this.model.id ,this.model, engine.frontLayer1, _parent.model);");
+    ParseXmlNodeChilds(node);
+    Line("}");
+
+    const std::string inFor = hasAncestor(node, "for") ? "1" : "0";
+    Line("if (engine.playStatus != PlayStatus.Play && " + inFor + "==0) {");
+    Line("if (!(" + c + ".level in codeBlocks)) codeBlocks[" + c + ".level] = new Array();");
+    Line("codeBlocks[" + c + ".level].push([" + c + ", this]);");
+    Line("codeBlocks.length++;");
+    Line("codeBlocksByGuid[" + L::Quoted(guid) + "] = {parent: this, classObj: " + c + "};");
+    Line("} else {");
+    Line(c + ".init(this);");
+    Line("}");
+    CountBlock(level);
+}
+
+void ScriptParser::ParseCustomVertices(pugi::xml_node node)
+{
+    std::vector<pugi::xml_node> vertices;
+    for (pugi::xml_node list : node.children("VertexList"))
+        for (pugi::xml_node vertex : list.children("Vertex"))
+            vertices.push_back(vertex);
+    if (vertices.empty())
+        return;
+    Line("try {");
+    Line("if (this.model != null && \"customVertexList\" in this.model) {");
+    Line("this.customVertexList = new Array();");
+    for (pugi::xml_node vertex : vertices) {
+        const auto num = L::Number(vertex.attribute("num").value());
+        const auto pos = L::Number(vertex.attribute("pos").value());
+        if (!num || !pos)
+            continue;
+        Line("vertex = new Object();");
+        Line("vertex.num = " + *num + ";");
+        Line("vertex.pos = " + *pos + ";");
+        for (const char* axis : {"x", "y", "z"})
+            Line(std::string("vertex.") + axis + " = " + L::NumberOr(vertex.attribute(axis).value(), "0") + ";");
+        Line("this.customVertexList.push(vertex);");
+    }
+    Line("this.model.customVertexList = this.customVertexList;");
+    Line("this.model.UpdateCustomVertexList();");
+    Line("}");
+    EmitErrorHandler(node);
+}
+
+// ---------------------------------------------------------------- variables and data
+
+void ScriptParser::ParseAttributes(pugi::xml_node node, std::string_view op)
+{
+    const std::string assign(op);
+    if (const auto var = ScriptValues::GetCommandParam(node, "var")) {
+        const std::string target = Target(node, *var);
+        const std::string name = L::DoubleQuoted(*var);
+        const std::string value = values_.ParseParamValue(node, *var, raw(node, "value", ""));
+        // A function called without parameters has null `args`: `in` on it would throw.
+        Line("if (\"args\" in this && this.args instanceof Object && " + name + " in this.args) " + target + assign +
+             "this.args[" + name + "];");
+        Line("else");
+        Line(target + assign + value + ";");
+        return;
+    }
+    const CommandTable::Command& row = commands_.Get(GetCommandName(node));
+    for (const CommandTable::Attribute& rule : row.attributes) {
+        const pugi::xml_attribute attribute = node.attribute(rule.name.c_str());
+        if (!attribute)
+            continue;
+        const auto target = values_.ParseParamAttribute(node, rule.name);
+        if (!target)
+            continue;
+        const std::string value = values_.ParseParamValue(node, rule.name, attribute.value(), row.dynamic, rule.type);
+        Line("try{" + *target + assign + value + ";" + "} catch(error) {}");
+    }
+}
+
+void ScriptParser::ParseArray(pugi::xml_node node)
+{
+    const auto name = ScriptValues::GetCommandParam(node, "name");
+    if (!nonEmpty(name))
+        throw InvalidNode{};
+    Line(Target(node, *name) + "=[];");
+    ParseXmlNodeChilds(node);
+}
+
+void ScriptParser::ParseSetArray(pugi::xml_node node)
+{
+    const auto name = ScriptValues::GetCommandParam(node, "name");
+    if (!nonEmpty(name) || !nonEmpty(ScriptValues::GetCommandParam(node, "posX")) ||
+        !nonEmpty(ScriptValues::GetCommandParam(node, "value")))
+        throw InvalidNode{};
+    const std::string a = Target(node, *name);
+    const std::string x = values_.Value(node, "posX");
+    const std::string w = values_.Value(node, "value");
+    Line("if (" + a + " == null) " + a + "=[];");
+    Line("if (" + a + ".length < int(" + x + ")+1) " + a + ".length = int(" + x + ")+1;");
+    if (!nonEmpty(ScriptValues::GetCommandParam(node, "posY"))) {
+        Line(a + "[" + x + "]=" + w + ";");
+        return;
+    }
+    const std::string y = values_.Value(node, "posY");
+    const std::string row = a + "[" + x + "]";
+    Line("if (" + row + " == null) " + row + "=[];");
+    Line("if (" + row + ".length < int(" + y + ")+1) " + row + ".length = int(" + y + ")+1;");
+    Line(row + "[" + y + "]=" + w + ";");
+}
+
+void ScriptParser::ParseSave(pugi::xml_node node)
+{
+    for (const char* name : {"file", "fileKey", "value"})
+        if (!nonEmpty(ScriptValues::GetCommandParam(node, name)))
+            throw InvalidNode{};
+    Line("engine.SaveValue(" + values_.Value(node, "file") + ", " + values_.Value(node, "fileKey") + "," +
+         values_.Value(node, "value") + ");");
+}
+
+void ScriptParser::ParseLoad(pugi::xml_node node)
+{
+    const auto target = ScriptValues::GetCommandParam(node, "target");
+    if (!nonEmpty(target) || !nonEmpty(ScriptValues::GetCommandParam(node, "file")) ||
+        !nonEmpty(ScriptValues::GetCommandParam(node, "fileKey")))
+        throw InvalidNode{};
+    Line(Target(node, *target) + "=engine.LoadValue(" + values_.Value(node, "file") + ", " +
+         values_.Value(node, "fileKey") + ");");
+}
+
+// ---------------------------------------------------------------- settings and levels
+
+void ScriptParser::ParseEngineCommand(pugi::xml_node node, std::string_view command, std::string_view prefix,
+                                      bool gameOnly)
+{
+    if (gameOnly)
+        Line("if (engine.running) {");
+    for (const CommandTable::Attribute& rule : commands_.Get(command).attributes) {
+        const pugi::xml_attribute attribute = node.attribute(rule.name.c_str());
+        if (!attribute || !L::IsIdentifier(rule.name))
+            continue;
+        Line(std::string(prefix) + rule.name + "=" + values_.ParseParamValue(node, rule.name, attribute.value()) + ";");
+    }
+    if (gameOnly)
+        Line("}");
+}
+
+void ScriptParser::ParseCameraController(pugi::xml_node node)
+{
+    const std::string x = GetClassName(node, "");
+    const std::string c = "this." + x;
+    const std::string id = idOf(node);
+    ParseEngineCommand(node, "cameracontroller", "engine.camera.cameraController.", false);
+    Line(c + " = new Object();");
+    Line(c + ".id = " + L::Quoted(id) + ";");
+    Line(c + ".level = " + L::Quoted(levelOf(node)) + ";");
+    Line(c + ".init = function(_parent){");
+    Line("this.parent = _parent;");
+    Line("this.xmlNode = engine.GetNodeById(" + numericId(node) + ");");
+    Line("this.model = engine.camera.cameraController.charictarMesh;");
+    Line("this.model.name = " + L::Quoted(x) + ";");
+    Line("this.model.id = (engine.running ? engine.GetObjectId() : " + L::Quoted(id) + ");");
+    Line("this.model.xmlNode = this.xmlNode;");
+    Line("engine.Add3DObject(this.model.id ,this.model, _parent.model, this.level);");
+    Line("main." + x + " = this.model;");
+    ParseXmlNodeChilds(node);
+    Line("}");
+    Line(c + ".init(this);");
+}
+
+void ScriptParser::ParseSetLevel(pugi::xml_node node)
+{
+    if (!nonEmpty(ScriptValues::GetCommandParam(node, "name")))
+        throw InvalidNode{};
+    Line("if (engine.running) engine.SetLevel(" + values_.Value(node, "name") + ");");
+}
+
+// ---------------------------------------------------------------- flow
+
+std::string ScriptParser::ParseCondition(pugi::xml_node node, std::string_view left)
+{
+    static const std::pair<std::string_view, std::string_view> comparisons[] = {
+        {"ls", " < "}, {"le", " <= "}, {"gt", " > "}, {"ge", " >= "}, {"eq", " == "}, {"ne", " != "}};
+    const pugi::xml_attribute leftAttribute = node.attribute(std::string(left).c_str());
+    const std::string leftValue =
+        leftAttribute ? values_.ParseParamValue(node, left, leftAttribute.value()) : std::string("null");
+    std::vector<std::string> parts;
+    for (pugi::xml_attribute attribute : node.attributes()) {
+        const std::string_view name = attribute.name();
+        for (const auto& [key, op] : comparisons)
+            if (name == key)
+                parts.push_back(leftValue + std::string(op) + values_.ParseParamValue(node, name, attribute.value()));
+    }
+    return join(parts, " || ");
+}
+
+void ScriptParser::ParseIf(pugi::xml_node node)
+{
+    const std::string condition = ParseCondition(node, "var");
+    if (condition.empty())
+        throw InvalidNode{};
+    Line("if (" + condition + ") {");
+    ParseXmlNodeChilds(node);
+    Line("}");
+    ParseIfElse(node);
+}
+
+void ScriptParser::ParseIfElse(pugi::xml_node node)
+{
+    for (pugi::xml_node branch : node.children()) {
+        if (branch.type() != pugi::node_element || GetCommandName(branch) != "elseif")
+            continue;
+        const std::string condition = ParseCondition(branch, "var");
+        if (condition.empty())
+            continue;
+        Line("  else if (" + condition + ") {");
+        ParseXmlNodeChilds(branch);
+        Line("}");
+    }
+    // A second `else` would end the program's syntax, not only its own branch.
+    for (pugi::xml_node branch : node.children()) {
+        if (branch.type() != pugi::node_element || GetCommandName(branch) != "else")
+            continue;
+        Line("else {");
+        ParseXmlNodeChilds(branch);
+        Line("}");
+        break;
+    }
+}
+
+void ScriptParser::ParseTest(pugi::xml_node node, const std::string& command)
+{
+    std::string head;
+    if (command == "ifkey") {
+        head = "if (engine.key(" + L::Quoted(raw(node, "key", "")) + ")) {";
+    } else if (command == "ifrayhit" || command == "ifcollision") {
+        const std::string model = "this." + Position(node, "x") + "model.";
+        const auto name = ScriptValues::GetCommandParam(node, "name");
+        if (command == "ifrayhit")
+            head = nonEmpty(name) ? "if (" + model + "rayHitObject == " + L::Quoted(*name) + ") {"
+                                  : "if (" + model + "rayHitObject != null) {";
+        else
+            head = "if (" + model + "IsCollideObject(" + (nonEmpty(name) ? L::Quoted(*name) : "null") + ") == true) {";
+    } else if (command == "ifmyplayer" || command == "ifotherlayer") {
+        const std::string test = command == "ifmyplayer" ? "isMyPlayer" : "isOtherPlayer";
+        head = "if (engine.multiplayer." + test + "(this." + Position(node, "multiPlayerInstance") + "model)) {";
+    } else if (command == "ifjoypressed") {
+        const auto name = ScriptValues::GetCommandParam(node, "joyName");
+        const auto key = ScriptValues::GetCommandParam(node, "joyKey");
+        if (!nonEmpty(name) || !nonEmpty(key) || !L::IsIdentifier(*key))
+            throw InvalidNode{};
+        Line("joy = engine.Get2DObjectByName(" + L::Quoted(IntelliSenseUtils::ToLower(*name)) + ", engine.frontLayer1);");
+        head = "if (joy != null && joy." + *key + ") {";
+    } else {  // ifbuttonpressed
+        const auto name = ScriptValues::GetCommandParam(node, "buttonName");
+        if (!nonEmpty(name))
+            throw InvalidNode{};
+        Line("obj = engine.Get2DObjectByName(" + L::Quoted(IntelliSenseUtils::ToLower(*name)) + ", engine.frontLayer1);");
+        head = "if (obj != null && obj.Pressed) {";
+    }
+    Line(head);
+    ParseXmlNodeChilds(node);
+    Line("}");
+    ParseIfElse(node);
+}
+
+void ScriptParser::ParseLoop(pugi::xml_node node)
+{
+    const std::string condition = ParseCondition(node, "until");
+    const std::string c = GetClassName(node);
+    Line(c + " = new Object();");
+    Line(c + ".init = function(_parent){");
+    Line("this.parent = _parent;");
+    Line("engine.AddEventListener(\"enterFrame\",this);");
+    Line("}");
+    Line(c + ".event = function(){");
+    if (!condition.empty()) {
+        Line("if (" + condition + ") {");
+        Line("engine.RemoveEventListener(this.event);");
+        Line("engine.debug(this);");
+        Line("} else {");
+    }
+    ParseXmlNodeChilds(node);
+    if (!condition.empty())
+        Line("}");
+    Line("}");
+    Line(c + ".init(this);");
+}
+
+void ScriptParser::ParseFor(pugi::xml_node node)
+{
+    const auto var = ScriptValues::GetCommandParam(node, "var");
+    const double step = js::toNumber(ScriptValues::GetParamDefault(node, "step", "1"));
+    // A step of 0 would never end.
+    if (!var || !L::IsDottedName(*var) || step == 0)
+        throw InvalidNode{};
+    const std::string v = "this." + *var;
+    const std::string from = values_.Value(node, "from");
+    const std::string to = values_.Value(node, "to");
+    if (step > 0)
+        Line("for (" + v + "=" + from + ";" + v + "<" + to + ";" + v + "+=" + js::numberToString(step) + ") {");
+    else
+        Line("for (" + v + "=" + from + ";" + v + ">" + to + ";" + v + "-=" + js::numberToString(std::fabs(step)) +
+             ") {");
+    ParseXmlNodeChilds(node);
+    Line("}");
+}
+
+void ScriptParser::ParseWait(pugi::xml_node node)
+{
+    const auto seconds = L::Number(raw(node, "seconds", ""));
+    if (!seconds)
+        throw InvalidNode{};
+    Line("if (engine.running && engine.EverySeconds(" + *seconds + "," + GetCounter() + ")) {");
+    ParseXmlNodeChilds(node);
+    Line("}");
+}
+
+void ScriptParser::ParseTimeOut(pugi::xml_node node)
+{
+    const auto seconds = L::Number(raw(node, "seconds", ""));
+    if (!seconds)
+        throw InvalidNode{};
+    const std::string c = "this." + GetClassName(node, "");
+    Line(c + " = new Object();");
+    Line(c + ".init = function(_parent){");
+    Line("this.parent = _parent;");
+    Line("engine.SetTimeOut(this, " + *seconds + ");");
+    Line("}");
+    Line(c + ".event = function(){");
+    ParseXmlNodeChilds(node);
+    Line("}");
+    Line(c + ".init(this);");
+}
+
+void ScriptParser::ParseFunction(pugi::xml_node node)
+{
+    const std::string f = GetClassName(node, "");
+    const std::string c = GetClassName(node);
+    Line(c + " = new Object();");
+    Line(c + ".init = function(_parent){");
+    Line("this.parent = _parent;");
+    Line("engine.AddFunc(" + L::DoubleQuoted(f) + ",this);");
+    Line("}");
+    Line(c + ".event = function(args){");
+    Line("this.args = args;");
+    ParseXmlNodeChilds(node);
+    Line("}");
+    Line(c + ".setParent = function(_parent){");
+    Line("this.parent = _parent;");
+    Line("}");
+    Line(c + ".init(this);");
+}
+
+void ScriptParser::ParseCall(pugi::xml_node node)
+{
+    const auto name = ScriptValues::GetCommandParam(node, "funcName");
+    if (!nonEmpty(name))
+        throw InvalidNode{};
+    Line("params = new Object();");
+    for (pugi::xml_attribute attribute : node.attributes()) {
+        if (strcasecmp(attribute.name(), "funcName") == 0)
+            continue;
+        Line("params[" + L::DoubleQuoted(attribute.name()) +
+             "] = " + values_.ParseParamValue(node, attribute.name(), attribute.value()) + ";");
+    }
+    Line("engine.CallFunc(" + L::DoubleQuoted(*name) + ", params);");
+}
+
+void ScriptParser::ParseOnReady(pugi::xml_node node)
+{
+    const std::string c = GetClassName(node);
+    EmitReadyHead(node, c);
+    ParseXmlNodeChilds(node);
+    EmitReadyTail(node, c);
+}
+
+void ScriptParser::ParseEvent(pugi::xml_node node, bool spawn)
+{
+    if (hasAncestor(node, "loop"))
+        throw InvalidNode{};
+    const std::string c = GetClassName(node);
+    Line(c + " = new Object();");
+    Line(c + ".init = function(_parent){");
+    Line("this.parent = _parent;");
+    if (spawn)
+        Line("this.parent.model.onSpawnClass = this;");
+    else
+        Line("this.parent.model.AddEventListener(" + L::DoubleQuoted(raw(node, "eventType", "")) + ",this);");
+    Line("}");
+    Line(c + ".event = function(){");
+    ParseXmlNodeChilds(node);
+    Line("}");
+    Line(c + ".init(this);");
+}
+
+// ---------------------------------------------------------------- actions on the enclosing object
+
+void ScriptParser::ParseImpulse(pugi::xml_node node, std::string_view method)
+{
+    std::vector<std::string> values;
+    for (const char* name : {"x", "y", "z", "localX", "localY", "localZ"})
+        values.push_back(values_.ParseCommandParam(node, name).value_or("0"));
+    values.push_back(values_.ParseCommandParam(node, "power").value_or("1"));
+    const bool local = !nonEmpty(ScriptValues::GetCommandParam(node, "x")) &&
+                       !nonEmpty(ScriptValues::GetCommandParam(node, "y")) &&
+                       !nonEmpty(ScriptValues::GetCommandParam(node, "z"));
+    values.push_back(local ? "1" : "0");
+    values.push_back(values_.Value(node, "targetObject"));
+    Line("this." + Position(node, "x") + "model." + std::string(method) + "(" + join(values, ",") + ");");
+}
+
+void ScriptParser::ParseAddRayCast(pugi::xml_node node)
+{
+    std::vector<std::string> values;
+    for (const char* name : {"fromx", "fromy", "fromz"})
+        values.push_back(values_.ParseCommandParam(node, name).value_or("0"));
+    for (const char* name : {"tox", "toy", "toz"})
+        values.push_back(values_.Value(node, name));
+    Line("this." + Position(node, "x") + "model.AddRayCast(" + join(values, ",") + ");");
+}
+
+void ScriptParser::ParseRotateTowards(pugi::xml_node node)
+{
+    const std::string model = "this." + Position(node, "localRotationX") + "model";
+    std::vector<std::string> values{L::DoubleQuoted(raw(node, "targetObject"))};
+    for (const char* name : {"rotationX", "rotationY", "rotationZ"})
+        values.push_back(L::NumberOr(ScriptValues::GetParamDefault(node, name, "0"), "0"));
+    const char* angles[] = {"xAngle", "yAngle", "zAngle"};
+    bool anyAngle = false;
+    for (const char* name : angles)
+        anyAngle = anyAngle || nonEmpty(ScriptValues::GetCommandParam(node, name));
+    for (const char* name : angles)
+        values.push_back(anyAngle ? L::NumberOr(ScriptValues::GetParamDefault(node, name, "0"), "0") : "1");
+    values.push_back(L::NumberOr(ScriptValues::GetParamDefault(node, "step", "1"), "1"));
+    Line("if ('RotateTowards' in " + model + ") " + model + ".RotateTowards(" + join(values, ",") + ");");
+}
+
+void ScriptParser::ParseAnimate(pugi::xml_node node)
+{
+    const auto property = ScriptValues::GetCommandParam(node, "property");
+    if (!nonEmpty(property))
+        throw InvalidNode{};
+    const std::string target = Target(node, *property);
+    const std::size_t point = target.rfind('.');
+    const std::string object = point == std::string::npos ? "this" : target.substr(0, point);
+    const std::string member = point == std::string::npos ? target : target.substr(point + 1);
+    std::string end = values_.ParseCommandParam(node, "endValue").value_or("");
+    const auto seconds = L::Number(ScriptValues::GetParamDefault(node, "seconds", "1"));
+    const auto repeatCount = L::Number(ScriptValues::GetParamDefault(node, "repeatCount", "1"));
+    if (object.empty() || !L::IsIdentifier(member) || !Utils::IsNumeric(end) || !seconds || !repeatCount)
+        throw InvalidNode{};
+    if (ScriptValues::GetParamDefault(node, "increment", "0") == "1")
+        end = object + "." + member + "+" + end;
+    const std::string transition = ScriptValues::GetParamDefault(node, "transition", "linear");
+    const std::string goBack = L::NumberOr(ScriptValues::GetParamDefault(node, "goBack", "0"), "0");
+    const std::string c = GetClassName(node);
+    Line(c + " = new Object();");
+    Line(c + ".init = function(_parent){");
+    Line("this.parent = _parent;");
+    Line("if ('PlayAnimation' in engine) ");
+    Line("engine.PlayAnimation(" + object + ", " + L::Quoted(member) + ", " + end + ", " + L::Quoted(transition) +
+         ", " + *seconds + ", " + *repeatCount + ", this, " + goBack + ");");
+    Line("}");
+    Line(c + ".onComplete = function(){");
+    ParseXmlNodeChilds(node);
+    Line("}");
+    Line(c + ".init(this);");
+}
+
+void ScriptParser::ParseLoadAnimation(pugi::xml_node node)
+{
+    const auto fileName = ScriptValues::GetCommandParam(node, "fileName");
+    if (!nonEmpty(fileName))
+        throw InvalidNode{};
+    Line("engine.LoadModelAnimation(" + L::Quoted(*fileName) + "," + L::Quoted(raw(node, "name")) + ",this." +
+         Position(node, "isModel") + "model.OnLoadAnimationComplete);");
+}
+
+void ScriptParser::ParseObjectCall(pugi::xml_node node, std::string_view operation)
+{
+    Line("try{" + Target(node, operation) + "();" + "} catch(error) {}");
+}
+
+// ---------------------------------------------------------------- scene records
+
+void ScriptParser::ParseLight(pugi::xml_node node, const std::string& command)
+{
+    std::string name = ScriptValues::GetParamDefault(node, "name", "");
+    if (name.empty())
+        name = (command == "fog" ? "fog" : "light") + GetCounter();
+    if (!L::IsIdentifier(name))
+        throw InvalidNode{};
+    const std::string record = command == "fog" ? "fog" : "light";
+    const std::string adder = command == "fog" ? "AddFog" : command == "pointlight" ? "AddPointLight" : "AddDirectionalLight";
+    Line(record + " = engine." + adder + "(" + L::Quoted(name) + "," + numericId(node) + ");");
+    Line("main." + name + " = " + record + ";");
+    for (const CommandTable::Attribute& rule : commands_.Get(command).attributes) {
+        const pugi::xml_attribute attribute = node.attribute(rule.name.c_str());
+        if (!attribute || rule.name == "name" || !L::IsIdentifier(rule.name))
+            continue;
+        Line(record + "." + rule.name + "=" + values_.ParseParamValue(node, rule.name, attribute.value()) + ";");
+    }
+}
+
+void ScriptParser::ParseMaterial(pugi::xml_node node)
+{
+    std::string name = ScriptValues::GetParamDefault(node, "name", "");
+    if (name.empty())
+        name = "texture" + GetCounter();
+    if (!L::IsIdentifier(name))
+        throw InvalidNode{};
+    Line("xmlNode = engine.GetNodeById(" + numericId(node) + ");");
+    Line("material = engine.AddMaterial(" + numericId(node) + ");");
+    Line("main." + name + " = material;");
+    for (const CommandTable::Attribute& rule : commands_.Get("material").attributes) {
+        const pugi::xml_attribute attribute = node.attribute(rule.name.c_str());
+        if (!attribute || !L::IsIdentifier(rule.name))
+            continue;
+        Line("material." + rule.name + "=" + values_.ParseParamValue(node, rule.name, attribute.value()) + ";");
+    }
+}
+
+// ---------------------------------------------------------------- sound and multiplayer
+
+void ScriptParser::ParseLoadSound(pugi::xml_node node)
+{
+    Line("if ('mySound' in engine) {");
+    Line("engine.mySound.LoadSound(" + L::Quoted(raw(node, "fileName")) + ", " + L::Quoted(raw(node, "name")) + ");");
+    Line("}");
+}
+
+void ScriptParser::ParsePlaySound(pugi::xml_node node)
+{
+    const auto number = [node](std::string_view name, std::string_view fallback) {
+        return L::NumberOr(ScriptValues::GetParamDefault(node, name, fallback), fallback);
+    };
+    const std::string loops = ScriptValues::GetParamDefault(node, "infiniteLoop", "0") == "1" ? "-1" : number("loops", "0");
+    const std::vector<std::string> values{
+        number("volume", "1"),           number("startTime", "0"),      loops,
+        number("allowMultiple", "0"),    number("allowInterrupt", "1"), number("fadeIn", "0"),
+        number("fadeInDuration", "1000"), number("fadeOut", "0"),       number("fadeOutDuration", "1000")};
+    Line("if ('mySound' in engine) {");
+    Line("engine.mySound.PlaySound(" + L::Quoted(raw(node, "name")) + ", " + join(values, ", ") + ");");
+    Line("}");
+}
+
+void ScriptParser::ParseConnect(pugi::xml_node node)
+{
+    const std::string ip = ScriptValues::GetParamDefault(node, "ip", "");
+    const std::string autoRooms = L::NumberOr(ScriptValues::GetParamDefault(node, "autoRooms", "1"), "1");
+    const std::string maxConnections = L::NumberOr(ScriptValues::GetParamDefault(node, "maxConnections", "16"), "16");
+    Line("if ('multiplayer' in engine) {");
+    Line("engine.multiplayer.Connect(" + L::DoubleQuoted(ip) + ", " + autoRooms + ", " + maxConnections + ");");
+    Line("}");
+}
+
+void ScriptParser::ParseMultiplayerHandler(pugi::xml_node node, const std::string& command)
+{
+    const std::string c = GetClassName(node);
+    Line(c + " = new Object();");
+    Line(c + ".id = " + L::Quoted(idOf(node)) + ";");
+    Line(c + ".preInit = function(_parent){");
+    Line("this.parent = _parent;");
+    Line("}");
+    if (command == "onmessagereceive") {
+        Line(c + ".init = function(obj){");
+        Line("engine.multiplayer.lastMessage = obj;");
+    } else {
+        Line(c + ".init = function(){");
+    }
+    ParseXmlNodeChilds(node);
+    Line("}");
+    Line(c + ".preInit(this);");
+    Line("if ('multiplayer' in engine) {");
+    if (command == "onconnect")
+        Line("engine.multiplayer.addOnConnectEvent(" + c + ");");
+    else if (command == "ondisconnect")
+        Line("engine.multiplayer.onDisconnect = " + c + ";");
+    else
+        Line("engine.multiplayer.onMessageReceive = " + c + ";");
+    Line("}");
+}
+
+void ScriptParser::ParseSendMessage(pugi::xml_node node)
+{
+    const std::string subject = raw(node, "subject", "");
+    // Chat and scores travel under these subjects.
+    if (subject == "_chat" || subject == "_score")
+        throw InvalidNode{};
+    Line("if ('multiplayer' in engine) {");
+    Line("engine.multiplayer.SendMessage(" + values_.Value(node, "subject") + ", " + values_.Value(node, "message") +
+         ", " + L::Quoted(raw(node, "toPlayer")) + ");");
+    Line("}");
+}
+
+}  // namespace torvane

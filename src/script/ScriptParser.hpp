@@ -1,0 +1,120 @@
+#pragma once
+
+#include <pugixml.hpp>
+
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "script/CommandTable.hpp"
+#include "script/ScriptValues.hpp"
+#include "script/TranslatorHost.hpp"
+#include "script/XmlScript.hpp"
+
+namespace torvane {
+
+// The translator: turns one project document (the command tree under `Plintor`) into one
+// program for the script engine. Every command's code stands in its own error guard; object,
+// event, loop, time-out and function commands become code classes; objects and top-level ready
+// commands are queued per level as code blocks for the block runner.
+class ScriptParser : public XmlScript::Translator {
+public:
+    // A failure while translating; the message ends with the XML of the failing node and of each
+    // enclosing node up to the root, innermost first, each after "\r\n".
+    class TranslationError : public std::runtime_error {
+    public:
+        using std::runtime_error::runtime_error;
+    };
+
+    // The schema document must outlive the translator.
+    ScriptParser(TranslatorHost& host, const pugi::xml_document& schema);
+
+    std::string ParseXML(pugi::xml_node root, bool isFullScript = true) override;
+    std::string guid() const override { return guid_; }
+    bool isFullScript() const { return isFullScript_; }
+
+    // When true every emitted error handler also reports through the engine's `OnScriptError`.
+    bool debug = false;
+
+    static std::string GetCommandName(pugi::xml_node node) { return CommandTable::GetCommandName(node); }
+    bool IsParentCmd(std::string_view command) { return commands_.Get(command).isParent; }
+    bool ShowInEditor(std::string_view command) { return commands_.Get(command).showInEditor; }
+    bool IsContainerCmd(std::string_view command) { return commands_.Get(command).container; }
+    bool IsOnReady(pugi::xml_node node) { return values_.IsTopLevelOnReady(node); }
+    bool IsValid(pugi::xml_node node, std::string_view command);
+
+    ScriptValues& values() { return values_; }
+
+private:
+    // Thrown by a handler that finds a text it cannot splice safely: the node is dropped with
+    // its subtree, as a node that fails validation is.
+    struct InvalidNode {};
+
+    void ParseXmlNode(pugi::xml_node node);
+    void ParseXmlNodeChilds(pugi::xml_node node);
+    void Dispatch(pugi::xml_node node, const std::string& command);
+
+    std::string GetCounter();
+    // A code-class name; throws InvalidNode when the name is no identifier.
+    std::string GetClassName(pugi::xml_node node, std::string_view prefix = "this.");
+    std::string Target(pugi::xml_node node, std::string_view name);
+    void CountBlock(const std::string& level);
+    void EmitErrorHandler(pugi::xml_node node);
+    void EmitReadyHead(pugi::xml_node node, const std::string& classRef);
+    void EmitReadyTail(pugi::xml_node node, const std::string& classRef);
+    std::string Position(pugi::xml_node node, std::string_view member);
+    void Line(std::string_view text);
+
+    // Part handlers.
+    void ParseRoot(pugi::xml_node node);
+    void ParseObject(pugi::xml_node node, bool is3D = true);
+    void ParseCustomVertices(pugi::xml_node node);
+    void ParseAttributes(pugi::xml_node node, std::string_view op);
+    void ParseArray(pugi::xml_node node);
+    void ParseSetArray(pugi::xml_node node);
+    void ParseSave(pugi::xml_node node);
+    void ParseLoad(pugi::xml_node node);
+    void ParseEngineCommand(pugi::xml_node node, std::string_view command, std::string_view prefix, bool gameOnly);
+    void ParseCameraController(pugi::xml_node node);
+    void ParseSetLevel(pugi::xml_node node);
+    std::string ParseCondition(pugi::xml_node node, std::string_view left);
+    void ParseIf(pugi::xml_node node);
+    void ParseIfElse(pugi::xml_node node);
+    void ParseTest(pugi::xml_node node, const std::string& command);
+    void ParseLoop(pugi::xml_node node);
+    void ParseFor(pugi::xml_node node);
+    void ParseWait(pugi::xml_node node);
+    void ParseTimeOut(pugi::xml_node node);
+    void ParseFunction(pugi::xml_node node);
+    void ParseCall(pugi::xml_node node);
+    void ParseOnReady(pugi::xml_node node);
+    void ParseEvent(pugi::xml_node node, bool spawn);
+    void ParseImpulse(pugi::xml_node node, std::string_view method);
+    void ParseAddRayCast(pugi::xml_node node);
+    void ParseRotateTowards(pugi::xml_node node);
+    void ParseAnimate(pugi::xml_node node);
+    void ParseLoadAnimation(pugi::xml_node node);
+    void ParseObjectCall(pugi::xml_node node, std::string_view operation);
+    void ParseLight(pugi::xml_node node, const std::string& command);
+    void ParseMaterial(pugi::xml_node node);
+    void ParseLoadSound(pugi::xml_node node);
+    void ParsePlaySound(pugi::xml_node node);
+    void ParseConnect(pugi::xml_node node);
+    void ParseMultiplayerHandler(pugi::xml_node node, const std::string& command);
+    void ParseSendMessage(pugi::xml_node node);
+
+    CommandTable commands_;
+    TranslatorHost& host_;
+    ScriptValues values_;
+
+    pugi::xml_node root_;
+    std::string script_;
+    int counter_ = 1;
+    std::map<std::string, int> blockNum_;
+    std::string guid_;
+    bool isFullScript_ = true;
+};
+
+}  // namespace torvane

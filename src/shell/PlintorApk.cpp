@@ -1,0 +1,396 @@
+#include "shell/PlintorApk.hpp"
+
+#include <cmath>
+
+#include <spdlog/spdlog.h>
+
+#include "engine/IntelliSense.hpp"
+#include "engine/ProjectPackage.hpp"
+#include "engine/TorvaneEngine.hpp"
+#include "engine/Utils.hpp"
+#include "shell/LoadingScreen.hpp"
+#include "shell/PackageProgram.hpp"
+
+namespace torvane {
+namespace {
+
+// To the nearest integer, halves upward.
+int R(double x)
+{
+    return static_cast<int>(std::floor(x + 0.5));
+}
+
+std::vector<std::string> levelNames(pugi::xml_node description)
+{
+    std::vector<std::string> names;
+    for (pugi::xml_node child : description.children()) {
+        if (IntelliSenseUtils::ToLower(child.name()) == "level") {
+            names.emplace_back(child.attribute("name").value());
+        }
+    }
+    return names;
+}
+
+}  // namespace
+
+PlintorApk::Layout PlintorApk::SetSize(double W, double H, bool keep, double D)
+{
+    Layout layout;
+    layout.overlayWidth = R(D);
+    layout.overlayHeight = R(D * ratio);
+    double viewWidth = W;
+    double viewHeight = H;
+    if (keep) {
+        viewHeight = W * ratio;
+        if (viewHeight > H) {
+            const double scale = H / viewHeight;
+            viewWidth *= scale;
+            viewHeight *= scale;
+        }
+    }
+    layout.view.width = R(viewWidth);
+    layout.view.height = R(viewHeight);
+    layout.view.x = R((W - layout.view.width) / 2);
+    layout.view.y = R((H - layout.view.height) / 2);
+    return layout;
+}
+
+PlintorApk::PlintorApk(ShellHost& host, Stage& stage, LoadingScreen& loading, Parts parts)
+    : host_(host), stage_(stage), loading_(loading), parts_(std::move(parts))
+{
+}
+
+PlintorApk::~PlintorApk()
+{
+    if (frameListener_ != 0) {
+        stage_.removeListener(frameListener_);
+    }
+}
+
+// ---------------------------------------------------------------- start-up
+
+void PlintorApk::initFailed(const std::string& where, const std::exception& error)
+{
+    OnError(where + "\r\n" + Utils::ErrorMessageFormat(error.what()), true);
+}
+
+void PlintorApk::Init()
+{
+    try {
+        loading_.Show(1, 0);
+        playing_ = false;
+        frameListener_ = stage_.addListener("enterFrame", [this] { TempLoop(); });
+    } catch (const std::exception& error) {
+        initFailed("Error while initialzing.", error);
+    }
+}
+
+void PlintorApk::TempLoop()
+{
+    if (engine_ || host_.stageWidth() <= 0 || host_.stageHeight() <= 0) {
+        return;
+    }
+    stage_.removeListener(frameListener_);
+    frameListener_ = 0;
+    try {
+        Setup();
+    } catch (const std::exception& error) {
+        initFailed("Error while initialzing.", error);
+    }
+}
+
+void PlintorApk::Setup()
+{
+    EngineServices services = parts_.services ? parts_.services() : EngineServices{};
+    auto program = std::make_unique<PackageProgram>(
+        [this] { return engine_.get(); },
+        [this](bool running, std::function<void()> onComplete) { rebuild(running, std::move(onComplete)); });
+    program_ = program.get();
+    services.xmlScript = std::move(program);
+    engine_ = std::make_unique<TorvaneEngine>(
+        stage_, std::string(IntelliSense::SchemaClass()), [this] { InitEngineComplete(); },
+        [this](const std::string& message, bool force) { OnError(message, force); }, std::move(services));
+    engine_->editAllowed = false;
+    // The stage's GPU context exists as soon as the stage does.
+    engine_->OnContextCreated();
+}
+
+void PlintorApk::InitEngineComplete()
+{
+    try {
+        TorvaneEngine& engine = *engine_;
+        engine.setMobilePortraitFunc = [this](bool portrait) { host_.setPortrait(portrait); };
+        host_.setStageColor(0);
+        engine.setBackgroundColor(0);
+        engine.onErrorFunc = [this](const std::string& message, bool force) { OnError(message, force); };
+        engine.isMobileDevice = true;
+        engine.EnableEdit(false);
+        engine.setVsyncEnableFunc = [this](bool enabled) { host_.setVsync(enabled); };
+        engine.onCreationComplete = [this] { OnCreationComplete(); };
+        engine.InitObjectTypes();
+        engine.Play();
+        OnResize();
+        host_.setVsync(false);
+        LoadProject();
+    } catch (const std::exception& error) {
+        initFailed("Error while initialzing.", error);
+    }
+}
+
+// ---------------------------------------------------------------- package
+
+void PlintorApk::LoadProject()
+{
+    loading_.Show(1, 0);
+    engine_->setBackgroundColor(loadingClearColor);
+    playing_ = true;
+    host_.loadFile(ProjectPackage::fileName, [this](std::optional<codec::Bytes> bytes, const std::string& error) {
+        if (!bytes) {
+            OnError("Error while loading: " + error);
+            return;
+        }
+        LoadProjectBin(std::move(bytes));
+    });
+}
+
+void PlintorApk::LoadProjectBin(std::optional<codec::Bytes> bytes)
+{
+    if (!bytes || bytes->empty()) {
+        OnError("Error while loading");
+        return;
+    }
+    ProjectPackage package;
+    try {
+        package = ProjectPackage::read(*bytes);
+        if (parts_.checkProgram) {
+            parts_.checkProgram(package.data);
+        }
+    } catch (const std::exception& error) {
+        // A package that cannot be read takes the uncaught road: nothing of it is loaded.
+        OnError(Utils::ErrorMessageFormat(error.what()));
+        return;
+    }
+    if (!engine_ || !program_) {
+        return;
+    }
+    program_->install(std::move(package.assets), std::move(package.data));
+    firstLoad_ = true;
+    // Running, then a clean with camera reset and caches cleared, then `rebuild`.
+    engine_->UpdateScript(true, true, true);
+}
+
+void PlintorApk::rebuild(bool running, std::function<void()> onComplete)
+{
+    // Only the first load waits on `playing`: after an error nothing in the shell starts the
+    // game, while the engine's own roads (restart, a stop) rebuild it as the package gives it.
+    const bool gated = std::exchange(firstLoad_, false);
+    if ((gated && !playing_) || !engine_ || !program_ || !program_->installed()) {
+        return;
+    }
+    if (parts_.addControls) {
+        parts_.addControls(*engine_);
+    }
+    auto done = [this, gated, running, onComplete = std::move(onComplete)]() mutable {
+        if (gated && !playing_) {
+            return;
+        }
+        runPackage(running, std::move(onComplete));
+    };
+    if (parts_.loadAssets) {
+        parts_.loadAssets(*engine_, program_->xmlScript().xml(), assetIdleTimeoutMs, std::move(done));
+    } else {
+        stage_.setTimeout(0, std::move(done));
+    }
+}
+
+void PlintorApk::runPackage(bool /*running*/, std::function<void()> onComplete)
+{
+    try {
+        engine_->SeedLevels(levelNames(program_->xmlScript().xml()));
+        if (parts_.runProgram) {
+            parts_.runProgram(*engine_, program_->data());
+        } else {
+            // Without a program runner the game is an empty one: its run completes at once.
+            engine_->OnRunComplete();
+        }
+        if (onComplete) {
+            onComplete();
+        }
+    } catch (const std::exception& error) {
+        loading_.Hide();
+        if (engine_->onErrorFunc) {
+            engine_->onErrorFunc(error.what(), false);
+        }
+    }
+}
+
+void PlintorApk::OnCreationComplete()
+{
+    try {
+        host_.setStageColor(0);
+        engine_->onCreationComplete = [this] { OnEngineCreationComplete(); };
+        OnEngineCreationComplete();
+    } catch (const std::exception& error) {
+        initFailed("Error while initialzing (OnCreationComplete).", error);
+    }
+}
+
+void PlintorApk::OnEngineCreationComplete()
+{
+    engine_->renderEnable = true;
+    OnResize();
+    loading_.Hide();
+}
+
+// ---------------------------------------------------------------- resize
+
+void PlintorApk::OnResize()
+{
+    if (!engine_) {
+        return;
+    }
+    try {
+        const Layout layout = SetSize(host_.stageWidth(), host_.stageHeight(), engine_->keepAspectRatio);
+        host_.placeView(layout.view);
+        ViewRenderer* view = engine_->services().view.get();
+        if (view && view->hasSurface() && engine_->renderEnable) {
+            view->render();
+        }
+    } catch (const std::exception& error) {
+        if (engine_->playStatus() != PlayStatus::Stop) {
+            engine_->Stop(true, false);
+        }
+        OnError(std::string("Error while resize: ") + error.what());
+    }
+}
+
+// ---------------------------------------------------------------- errors and alerts
+
+void PlintorApk::OnUncaughtError(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        OnError(Utils::ErrorMessageFormat(e.what()));
+    } catch (...) {
+        OnError("Unknown error");
+    }
+}
+
+void PlintorApk::OnError(const std::string& message, bool force)
+{
+    loading_.Hide();
+    if (errorShow_ && !force) {
+        spdlog::debug("error dropped while the alert is open: {}", message);
+        return;
+    }
+    errorShow_ = true;
+    if (engine_) {
+        engine_->Clean(true, true);
+        playing_ = false;
+        loading_.Hide();
+    }
+    showAlert("Error", Utils::ErrorMessageFormat(message), {});
+}
+
+void PlintorApk::showAlert(const std::string& title, const std::string& text, std::function<void()> onOk)
+{
+    spdlog::warn("alert \"{}\": {}", title, text);
+    if (engine_ && engine_->playStatus() == PlayStatus::Play) {
+        // An open alert holds the game; closing it plays again.
+        engine_->Pause();
+        pausedByAlert_ = true;
+    }
+    alerts_.push_back(Alert{title, text, true});
+    alertOk_.push_back(std::move(onOk));
+}
+
+void PlintorApk::CloseAlert(bool ok)
+{
+    for (std::size_t i = alerts_.size(); i-- > 0;) {
+        if (!alerts_[i].open) {
+            continue;
+        }
+        alerts_[i].open = false;
+        if (alerts_[i].title == "Error") {
+            errorShow_ = false;
+        }
+        auto onOk = std::move(alertOk_[i]);
+        if (pausedByAlert_ && engine_ && engine_->playStatus() == PlayStatus::Pause) {
+            pausedByAlert_ = false;
+            engine_->Play();
+        }
+        if (ok && onOk) {
+            onOk();
+        }
+        return;
+    }
+}
+
+bool PlintorApk::errorShown() const
+{
+    for (const Alert& alert : alerts_) {
+        if (alert.title == "Error") {
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- back key and exit
+
+void PlintorApk::HandleBack()
+{
+    if (loading_.visible()) {
+        Exit();
+        return;
+    }
+    showAlert("Exit", "Are you sure do you want to exit?", [this] { Exit(); });
+}
+
+void PlintorApk::Exit()
+{
+    if (onExiting && onExiting()) {
+        return;
+    }
+    host_.exit();
+}
+
+// ---------------------------------------------------------------- host operations
+
+void PlintorApk::Play()
+{
+    if (!engine_) {
+        return;
+    }
+    const PlayStatus status = engine_->playStatus();
+    if (status == PlayStatus::Play || status == PlayStatus::Running) {
+        return;
+    }
+    if (status != PlayStatus::Pause) {
+        loading_.Show(1, 0);
+    }
+    stage_.setTimeout(hostDelayMs, [this] {
+        if (engine_) {
+            engine_->Run();
+        }
+    });
+}
+
+void PlintorApk::Stop(bool force)
+{
+    if (!engine_ || (engine_->playStatus() == PlayStatus::Stop && !force)) {
+        return;
+    }
+    loading_.Show(1, 0);
+    engine_->Stop(true, false);
+}
+
+void PlintorApk::Pause()
+{
+    if (engine_) {
+        engine_->Pause();
+    }
+}
+
+}  // namespace torvane

@@ -1,0 +1,126 @@
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "engine/EngineServices.hpp"
+#include "platform/codec/Bytes.hpp"
+#include "shell/ShellHost.hpp"
+
+namespace torvane {
+
+class LoadingScreen;
+class PackageProgram;
+class Stage;
+class TorvaneEngine;
+
+// The player's application: brings the player up in a fixed order (loading screen, a stage
+// with a size, the engine, its hooks, the first resize, the package), keeps the 3D view
+// letterboxed at 16:9 on every resize, reads `bin.dat` and owns the one "Error" alert and the
+// back-key exit question. Until the shell dialogs exist, an alert is traced and kept in
+// `alerts()`.
+class PlintorApk {
+public:
+    static constexpr int designWidth = 1280;
+    static constexpr double ratio = 9.0 / 16.0;
+    static constexpr double assetIdleTimeoutMs = 300000;
+    static constexpr double hostDelayMs = 100;
+    static constexpr std::uint32_t loadingClearColor = 0x000033;
+
+    struct Layout {
+        int overlayWidth = 0;
+        int overlayHeight = 0;
+        ViewRect view;
+    };
+    // The overlay stays 1280 x 720; the view keeps 16:9 inside the stage when `keep` is set.
+    static Layout SetSize(double stageWidth, double stageHeight, bool keep = true, double designWidth = 1280);
+
+    struct Alert {
+        std::string title;
+        std::string text;
+        bool open = true;
+    };
+
+    // The parts of a game that arrive with their own layers: each may be empty, and the road
+    // skips its step then (no controls, assets complete on the next frame, no program run).
+    struct Parts {
+        std::function<EngineServices()> services;
+        std::function<void(TorvaneEngine&)> addControls;
+        std::function<void(TorvaneEngine&, pugi::xml_node description, double idleTimeoutMs,
+                           std::function<void()> done)>
+            loadAssets;
+        // Checks the package program before anything is loaded; throws with the alert text.
+        std::function<void(codec::ByteView data)> checkProgram;
+        std::function<void(TorvaneEngine&, codec::ByteView data)> runProgram;
+    };
+
+    PlintorApk(ShellHost& host, Stage& stage, LoadingScreen& loading, Parts parts = {});
+    ~PlintorApk();
+    PlintorApk(const PlintorApk&) = delete;
+    PlintorApk& operator=(const PlintorApk&) = delete;
+
+    // Start-up, first half: the application's initialize event.
+    void Init();
+    // Every stage resize.
+    void OnResize();
+    // The device back key.
+    void HandleBack();
+    // What escaped a callback of the loop.
+    void OnUncaughtError(std::exception_ptr error);
+    void OnError(const std::string& message, bool force = false);
+    // Ok or Cancel on the open alert on top.
+    void CloseAlert(bool ok = true);
+    // The package bytes, or none.
+    void LoadProjectBin(std::optional<codec::Bytes> bytes);
+
+    // Host operations for a player driven from outside; nothing in the player calls them.
+    void Play();
+    void Stop(bool force = false);
+    void Pause();
+
+    // Asked before leaving; answering true keeps the application running.
+    std::function<bool()> onExiting;
+
+    TorvaneEngine* engine() const { return engine_.get(); }
+    bool playing() const { return playing_; }
+    bool errorShow() const { return errorShow_; }
+    const std::vector<Alert>& alerts() const { return alerts_; }
+    // An "Error" alert was shown since start.
+    bool errorShown() const;
+    PackageProgram* program() const { return program_; }
+
+private:
+    void TempLoop();
+    void Setup();
+    void InitEngineComplete();
+    void LoadProject();
+    void rebuild(bool running, std::function<void()> onComplete);
+    void runPackage(bool running, std::function<void()> onComplete);
+    void OnCreationComplete();
+    void OnEngineCreationComplete();
+    void showAlert(const std::string& title, const std::string& text, std::function<void()> onOk);
+    void Exit();
+    void initFailed(const std::string& where, const std::exception& error);
+
+    ShellHost& host_;
+    Stage& stage_;
+    LoadingScreen& loading_;
+    Parts parts_;
+    std::unique_ptr<TorvaneEngine> engine_;
+    PackageProgram* program_ = nullptr;  // owned by the engine's services
+    std::uint64_t frameListener_ = 0;
+    bool playing_ = false;
+    bool errorShow_ = false;
+    bool firstLoad_ = false;      // the package's own load waits on `playing`
+    bool pausedByAlert_ = false;
+    std::vector<Alert> alerts_;
+    std::vector<std::function<void()>> alertOk_;
+};
+
+}  // namespace torvane

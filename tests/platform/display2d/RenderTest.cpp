@@ -1,0 +1,125 @@
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "platform/app/Stage.hpp"
+#include "platform/display2d/Image.hpp"
+#include "platform/display2d/Quad.hpp"
+#include "platform/display2d/Stage2D.hpp"
+#include "platform/display2d/TextField.hpp"
+#include "platform/gfx/Device.hpp"
+
+using namespace torvane::display2d;
+using torvane::raster::Rgba;
+
+namespace {
+
+// A 320 x 240 surface; the 1280 x 720 stage goes letterboxed into its middle 320 x 180 rows
+// (30 pixels above and below), so one surface pixel is four design units.
+class RenderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        torvane::app::StageOptions options;
+        options.width = 320;
+        options.height = 240;
+        options.resizable = false;
+        app = torvane::app::Stage::create(options);
+        device = std::make_unique<torvane::gfx::Device>(*app);
+        stage = std::make_unique<Stage2D>(1280, 720);
+        stage->setViewport({0, 30, 320, 180});
+    }
+    void TearDown() override
+    {
+        stage.reset();
+        device.reset();
+        app.reset();
+    }
+    torvane::raster::Picture frame()
+    {
+        device->clear(0, 0, 0);
+        stage->render(*device);
+        return device->readBackBuffer();
+    }
+
+    std::unique_ptr<torvane::app::Stage> app;
+    std::unique_ptr<torvane::gfx::Device> device;
+    std::unique_ptr<Stage2D> stage;
+};
+
+TEST_F(RenderTest, QuadLandsWhereDesignUnitsMapOntoTheViewport)
+{
+    auto q = std::make_shared<Quad>(400, 200, Rgba{255, 0, 0, 255});
+    q->setPosition(400, 200);  // pixels (100..200, 30 + 50..100)
+    stage->root().addChild(q);
+    const auto shot = frame();
+    EXPECT_EQ(shot.pixel(150, 110), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(shot.pixel(101, 81), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(shot.pixel(98, 110), (Rgba{0, 0, 0, 255}));
+    EXPECT_EQ(shot.pixel(150, 78), (Rgba{0, 0, 0, 255}));
+    EXPECT_EQ(shot.pixel(150, 131), (Rgba{0, 0, 0, 255}));
+}
+
+TEST_F(RenderTest, NothingIsDrawnOutsideTheViewport)
+{
+    auto q = std::make_shared<Quad>(1280, 2000, Rgba{0, 255, 0, 255});
+    q->setPosition(0, -500);
+    stage->root().addChild(q);
+    const auto shot = frame();
+    EXPECT_EQ(shot.pixel(160, 10), (Rgba{0, 0, 0, 255}));   // letterbox bar above
+    EXPECT_EQ(shot.pixel(160, 230), (Rgba{0, 0, 0, 255}));  // and below
+    EXPECT_EQ(shot.pixel(160, 120), (Rgba{0, 255, 0, 255}));
+}
+
+TEST_F(RenderTest, AlphaMultipliesDownTheTreeAndHiddenDrawsNothing)
+{
+    auto holder = std::make_shared<Sprite>();
+    holder->setAlpha(0.5);
+    auto q = std::make_shared<Quad>(400, 400, Rgba{255, 255, 255, 255});
+    holder->addChild(q);
+    stage->root().addChild(holder);
+    auto hidden = std::make_shared<Quad>(400, 400, Rgba{255, 0, 0, 255});
+    hidden->setPosition(800, 0);
+    hidden->setVisible(false);
+    stage->root().addChild(hidden);
+    const auto shot = frame();
+    EXPECT_NEAR(shot.pixel(50, 60).r, 128, 2);
+    EXPECT_EQ(shot.pixel(250, 60), (Rgba{0, 0, 0, 255}));
+}
+
+TEST_F(RenderTest, ImageShowsItsPictureScaled)
+{
+    torvane::raster::Picture picture(2, 1, Rgba{0, 0, 255, 255});
+    picture.setPixel(1, 0, Rgba{255, 255, 0, 255});
+    auto image = Image::fromPicture(std::move(picture));
+    image->texture()->setOptions({torvane::gfx::Wrap::Clamp, torvane::gfx::Smoothing::Nearest});
+    image->setScaleX(200);
+    image->setScaleY(200);
+    stage->root().addChild(image);
+    const auto shot = frame();
+    EXPECT_EQ(shot.pixel(20, 60), (Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(shot.pixel(80, 60), (Rgba{255, 255, 0, 255}));
+}
+
+TEST_F(RenderTest, TextWithAMissingFamilyDrawsInTheFallbackFont)
+{
+    auto text = std::make_shared<TextField>(1200, 0, "HHHH");
+    text->setFontName("No Such Family Anywhere");
+    text->setFontSize(160);
+    text->setColour(0xFFFFFF);
+    text->setAutoHeight(true);
+    stage->root().addChild(text);
+    EXPECT_GT(text->height(), 100);
+    const auto shot = frame();
+    int lit = 0;
+    for (int y = 30; y < 90; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            lit += shot.pixel(x, y).r > 128 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(lit, 200);
+    EXPECT_EQ(torvane::raster::TextPainter::resolveFamily("No Such Family Anywhere"),
+              torvane::raster::TextPainter::kFallbackFamily);
+}
+
+}  // namespace
