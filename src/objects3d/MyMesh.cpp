@@ -1070,7 +1070,7 @@ void MyMesh::AddRigidBody()
         const scene3d::Bounds b = bounds();
         built.centre = b.empty() ? glm::vec3(0.0f) : b.center();
     }
-    PhysicsPool::Taken taken = physics->pool().GetRigidBody(built.shape, static_cast<float>(isStatic_ ? 0.0 : mass));
+    PhysicsPool::Taken taken = physics->pool().GetRigidBody(built.shape, bodyMass());
     if (!taken.body) {
         return;
     }
@@ -1114,10 +1114,16 @@ void MyMesh::RemoveRigidBody()
     }
 }
 
+float MyMesh::bodyMass() const
+{
+    // A mass that is not a positive number makes a body that does not move, as 0 does.
+    return isStatic_ || !std::isfinite(mass) || mass <= 0.0 ? 0.0f : static_cast<float>(mass);
+}
+
 void MyMesh::SetCollisionFlags()
 {
     if (physics::RigidBody* body = rigidBody()) {
-        body->setMass(static_cast<float>(isStatic_ ? 0.0 : std::max(mass, 0.0)));
+        body->setMass(bodyMass());
     }
 }
 

@@ -358,6 +358,7 @@ private:
               bool useLocal, const std::string& targetName);
     void removeCharacter();
     ScenePhysics* scenePhysics() const;
+    float bodyMass() const;
 
     bool collision_ = false;
     js::Value collisionFlag_ = js::Value::null();
