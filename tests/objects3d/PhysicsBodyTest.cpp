@@ -309,3 +309,19 @@ TEST_F(PhysicsBodyTest, CleanReleasesTheBodyAndEngineCleanEmptiesTheWorld)
     EXPECT_FALSE(body->inWorld());
     EXPECT_EQ(h.physics->pool().pool().pool("box_100_100_100_")->counter, 1u);
 }
+
+TEST_F(PhysicsBodyTest, ChildJoiningAnObjectWithABodyHasTheBodyBuiltAgainOverIt)
+{
+    auto group = std::make_shared<MyGroup>();
+    group->addChild(std::static_pointer_cast<GameObject>(cube(40)));
+    group->setSubModelCollision(true);
+    group->setCollision(true);
+    h.add(group, "group");
+    ASSERT_EQ(shapeOf(*group).childCount(), 1u);
+    auto late = cube(40);
+    late->setX(200);
+    group->addChild(std::static_pointer_cast<GameObject>(late));
+    ASSERT_NE(group->rigidBody(), nullptr);
+    EXPECT_EQ(shapeOf(*group).childCount(), 2u);
+    EXPECT_TRUE(group->rigidBody()->inWorld());
+}

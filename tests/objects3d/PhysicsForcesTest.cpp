@@ -6,6 +6,7 @@
 
 #include "objects3d/MyCube.hpp"
 #include "objects3d/PhysicsHarness.hpp"
+#include "platform/js/Heap.hpp"
 
 using namespace torvane;
 using torvane::testing::PhysicsHarness;
@@ -140,4 +141,29 @@ TEST_F(PhysicsForcesTest, RotateTowardsFacesTheTargetWithTheGivenOffsets)
     h.frames(1);
     EXPECT_NEAR(moving->rotationY(), 45, 1.0);
     expectNear(moving->rigidBody()->forward(), glm::normalize(glm::vec3(1, 0, 1)), 1e-2f);
+}
+
+TEST_F(PhysicsForcesTest, ScriptCallsReachTheBodyWithTheArgumentsGeneratedCodePasses)
+{
+    js::Heap heap;
+    auto c = std::make_shared<MyCube>();
+    c->setRotationY(90);
+    h.add(c, "c");
+    heap.defineGlobal("c", c->wrapper(heap));
+    EXPECT_TRUE(heap.evaluate("c.collisionFlag").isNull());
+    heap.evaluate("c.gravityY = 0; c.mass = 2; c.collision = true;");
+    ASSERT_NE(c->rigidBody(), nullptr);
+    EXPECT_EQ(heap.evaluate("c.collisionFlag").toBoolean(), true);
+    EXPECT_EQ(heap.evaluate("c.gravityY").toNumber(), 0);
+    // An impulse whose x, y and z were all left empty: along the object's forward vector.
+    heap.evaluate("c.ApplyCenteralImpulse(0, 0, 0, 0, 0, 0, 4, true, null);");
+    expectNear(c->rigidBody()->linearVelocity(), glm::vec3(2, 0, 0));
+    EXPECT_NEAR(heap.evaluate("c.speedX").toNumber(), 2, 1e-4);
+    EXPECT_NEAR(heap.evaluate("c.speedYAngle").toNumber(), 90, 1e-3);
+    heap.evaluate("c.StopMotion(); c.ApplyCenteralForce(0, 1, 0, 0, 0, 0, 120, false, null);");
+    h.frames(1);
+    EXPECT_NEAR(heap.evaluate("c.linearVelocityY").toNumber(), 1, 1e-2);
+    heap.evaluate("c.collision = false;");
+    EXPECT_EQ(c->rigidBody(), nullptr);
+    EXPECT_EQ(heap.evaluate("c.collisionFlag").toBoolean(), false);
 }
