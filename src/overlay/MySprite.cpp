@@ -6,6 +6,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "engine/ScriptEvent.hpp"
 #include "engine/TorvaneEngine.hpp"
 #include "overlay/OverlayLayer.hpp"
 #include "platform/display2d/TouchEvent.hpp"
@@ -83,6 +84,16 @@ const js::ClassTable& MySprite::table()
             .property("realX", &MySprite::realX, &MySprite::setRealX)
             .property("realY", &MySprite::realY, &MySprite::setRealY)
             .property("targetDepth", &MySprite::targetDepth, &MySprite::setTargetDepth)
+            .method("AddEventListener",
+                    [](MySprite& s, const js::CallArgs& args) {
+                        EventObjectPtr event;
+                        if (s.engine()) {
+                            event = s.engine()->scriptBridge().toEvent(args[1]);
+                        } else if (args[1].isObject()) {
+                            event = std::make_shared<ScriptEvent>(args[1]);
+                        }
+                        s.AddEventListener(args[0].toString(), event);
+                    })
             .method("Play", &MySprite::Play)
             .method("Pause", &MySprite::Pause)
             .method("Stop", &MySprite::Stop)
