@@ -7,6 +7,7 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/ScriptEvent.hpp"
+#include "engine/ScriptGameObject.hpp"
 #include "engine/TorvaneEngine.hpp"
 #include "overlay/OverlayLayer.hpp"
 #include "platform/display2d/TouchEvent.hpp"
@@ -57,6 +58,17 @@ const std::map<std::string, std::string>& MySprite::eventTypes()
         {"Touch Begin", "mouseDown3d"},  {"Touch Move", "mouseMove3d"},
     };
     return table;
+}
+
+MySprite* MySprite::from(const GameObject* object)
+{
+    if (auto* sprite = dynamic_cast<const MySprite*>(object)) {
+        return const_cast<MySprite*>(sprite);
+    }
+    if (auto* script = dynamic_cast<const ScriptGameObject*>(object)) {
+        return dynamic_cast<MySprite*>(script->native());
+    }
+    return nullptr;
 }
 
 MySprite::MySprite(TorvaneEngine* engine) : engine_(engine ? engine : TorvaneEngine::GetEngine()) {}
