@@ -252,12 +252,22 @@ public:
     std::string GetGuid() const { return ProjectAttributes::GetGuid(); }
     void SetNodeGuid(pugi::xml_node node);
     void AddEngineAttributes(pugi::xml_node root, bool resetCount = true);
+    // One prototype per object command of the schema that the factory makes; the start-up chain
+    // runs it, and again is harmless (the prototypes are made anew).
     void InitObjectTypes();
     bool IsEngineCommand(std::optional<std::string_view> name, bool strict = true) const
     {
         return objectTypes_.IsEngineCommand(name, strict);
     }
     const ObjectTypes& objectTypes() const { return objectTypes_; }
+    // `Init` again on every registered object whose `textureName` is the name.
+    void InitModelTextures(const std::string& textureName);
+    // XML text of the held document's node with that id, without its children.
+    std::optional<std::string> GetNodeById(double id) const;
+    // The last call of every generated program: runs its queued blocks for the current level,
+    // then `OnRunComplete`; without blocks only the creation-complete hook is called.
+    void CreationComplete(const js::Value& codeBlocks = {}, const js::Value& blockNum = {},
+                          const js::Value& codeBlocksByGuid = {});
     // A script's blocks have all run: every object and light is initialised, the game plays
     // when it runs in game mode, then the creation-complete hook is called.
     void OnRunComplete();

@@ -100,8 +100,8 @@ private:
     void Setup();
     void InitEngineComplete();
     void LoadProject();
-    void rebuild(bool running, std::function<void()> onComplete);
-    void runPackage(bool running, std::function<void()> onComplete);
+    void rebuild(std::function<void()> onComplete);
+    void runPackage(std::function<void()> onComplete);
     void OnCreationComplete();
     void OnEngineCreationComplete();
     void showAlert(const std::string& title, const std::string& text, std::function<void()> onOk);
