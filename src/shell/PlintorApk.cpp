@@ -254,6 +254,9 @@ void PlintorApk::OnResize()
     try {
         const Layout layout = SetSize(host_.stageWidth(), host_.stageHeight(), engine_->keepAspectRatio);
         host_.placeView(layout.view);
+        if (parts_.placeOverlay) {
+            parts_.placeOverlay(layout);
+        }
         ViewRenderer* view = engine_->services().view.get();
         if (view && view->hasSurface() && engine_->renderEnable) {
             view->render();

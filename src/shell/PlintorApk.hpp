@@ -58,6 +58,8 @@ public:
         // Checks the package program before anything is loaded; throws with the alert text.
         std::function<void(codec::ByteView data)> checkProgram;
         std::function<void(TorvaneEngine&, codec::ByteView data)> runProgram;
+        // The overlay layer sets take the design size and the view's rectangle.
+        std::function<void(const Layout&)> placeOverlay;
     };
 
     PlintorApk(ShellHost& host, Stage& stage, LoadingScreen& loading, Parts parts = {});

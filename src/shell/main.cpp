@@ -160,6 +160,7 @@ int play(const Options& options) {
     loadingScreen.setStageSize(stage->width(), stage->height());
     torvane::PlayerLoadingScreen loading(loadingScreen);
     torvane::OverlayLayer* frontLayer2 = nullptr;
+    torvane::OverlayLayers* overlaySets[2] = {nullptr, nullptr};  // owned by the engine's services
     torvane::js::Heap heap;
     torvane::TorvaneEngine::installGlobals(heap);
     torvane::Eval eval(heap);
@@ -171,8 +172,17 @@ int play(const Options& options) {
         torvane::OverlaySets overlay = torvane::OverlayBuilder::InitOverlay(
             loop.clock(), &device, torvane::display2d::ViewRect{0, 0, stage->width(), stage->height()});
         frontLayer2 = overlay.frontLayer2;
+        overlaySets[0] = overlay.back.get();
+        overlaySets[1] = overlay.front.get();
         torvane::OverlayBuilder::install(overlay, services);
         return services;
+    };
+    parts.placeOverlay = [&](const torvane::PlintorApk::Layout& layout) {
+        for (torvane::OverlayLayers* sets : overlaySets) {
+            if (!sets) continue;
+            sets->Resize(layout.overlayWidth, layout.overlayHeight);
+            sets->setViewport({layout.view.x, layout.view.y, layout.view.width, layout.view.height});
+        }
     };
     torvane::PlintorApk* shell = nullptr;
     parts.addControls = [&](torvane::TorvaneEngine& engine) {
