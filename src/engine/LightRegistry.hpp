@@ -21,6 +21,8 @@ public:
     GameObjectPtr fogById(int id) const;
     GameObjectPtr fogByName(const std::string& name) const;
     bool hasLightId(int id) const { return lightList_.contains(id); }
+    // `lightList`: the lights registered under a node id.
+    const std::map<int, GameObjectPtr>& lightsById() const { return lightList_; }
     // The registered lights (by name), for the run completion's `Init`.
     std::vector<GameObjectPtr> namedLights() const;
 

@@ -7,10 +7,13 @@
 #include <pugixml.hpp>
 #include <spdlog/spdlog.h>
 
+#include "engine/AssetCache.hpp"
+#include "engine/AssetLoading.hpp"
 #include "engine/FPSCounter.hpp"
 #include "engine/IntelliSense.hpp"
 #include "script/CodeRunner.hpp"
 #include "engine/MyKeyboard.hpp"
+#include "engine/Utils.hpp"
 #include "platform/codec/Guid.hpp"
 #include "engine/ScriptEvent.hpp"
 #include "engine/ScriptGameObject.hpp"
@@ -65,7 +68,7 @@ TorvaneEngine::TorvaneEngine(Stage& stage, std::string schema, std::function<voi
       events_(stage, [this](const std::exception& error) { reportError(error, false); }),
       animationList_(tweenClock_)
 {
-    // Services made below may already reach the engine.
+    // From here on every class and script reaches this engine through GetEngine.
     gEngine = this;
     FPSCounter::useClock(&stage_.clock());
 }
@@ -109,6 +112,7 @@ void TorvaneEngine::RunStartupChain()
     running_ = false;
     keys.clear();
     registry_.clear();
+    InitObjectTypes();
     StartEventListeners();
     setup.Reset();
     startupFinished_ = true;
@@ -504,6 +508,9 @@ void TorvaneEngine::cleanNow(bool resetCamera, bool cleanCache)
         if (s.mySound) {
             s.mySound->clearLibrary();
         }
+        if (assetCache_) {
+            assetCache_->clear();
+        }
     }
     if (s.mySound) {
         s.mySound->stopAll();
@@ -584,10 +591,7 @@ void TorvaneEngine::OnScriptError(const std::string& message, const std::string&
 {
     std::string text = message;
     if (!raw && services_.xmlScript && services_.xmlScript->debug()) {
-        // Only the text after the last colon is for the player.
-        if (auto colon = text.rfind(':'); colon != std::string::npos) {
-            text = text.substr(colon + 1);
-        }
+        text = Utils::ErrorMessageFormat(text);
     }
     text += GetScriptError(nodeId, line);
     if (onScriptError) {
@@ -1126,6 +1130,9 @@ GameObjectPtr TorvaneEngine::factory(const std::string& name)
         runObjects_.push_back(object);
         if (auto script = std::dynamic_pointer_cast<ScriptGameObject>(object)) {
             bridge_.adopt(script);
+        } else if (auto* native = dynamic_cast<js::ScriptObject*>(object.get())) {
+            // A C++ game object comes back from script as itself, not as a view of its wrapper.
+            bridge_.adopt(native, object);
         }
     }
     return object;
@@ -1311,6 +1318,14 @@ const js::ClassTable& TorvaneEngine::table()
                         e.SetLevel(a[0].toString(), completion(a[1]), a.size() > 2 ? a[2].toBoolean() : true);
                     })
             .method("IncrementLevel", &E::IncrementLevel)
+            .method("GetSubModel",
+                    [](E&, const Args& a) {
+                        const js::Value mesh = a[0];
+                        const js::Value index(a[1].toInt32());
+                        return mesh.get("getChildAt").isFunction()
+                                   ? mesh.callMethod("getChildAt", std::span<const js::Value>(&index, 1))
+                                   : js::Value::null();
+                    })
             .method("SetObjectGuid",
                     [](E& e, const Args& a) {
                         const GameObjectPtr model = e.bridge_.toObject(a[0].get("model"));
@@ -1491,7 +1506,50 @@ void TorvaneEngine::InitModelTextures(const std::string& textureName)
 
 void TorvaneEngine::InitObjectTypes()
 {
-    objectTypes_.InitObjectTypes(intelliSense(), [this](const std::string& name) { return factory(name); });
+    // An engine made without a schema (a bare host, a test) has no object commands.
+    if (schema_.empty()) {
+        return;
+    }
+    // Prototypes come straight from the factory: they belong to no run and `Clean` keeps them.
+    objectTypes_.InitObjectTypes(intelliSense(), [this](const std::string& name) -> GameObjectPtr {
+        if (!services_.factory) {
+            return nullptr;
+        }
+        return services_.factory->make(name == "charictar" ? "model" : name);
+    });
+}
+
+// ---------------------------------------------------------------- assets
+
+void TorvaneEngine::SetAssetRoot(const std::filesystem::path& folder)
+{
+    assetRoot_ = folder;
+    if (assetCache_) {
+        assetCache_->urls().setFileRoot(folder);
+    }
+}
+
+AssetCache& TorvaneEngine::assetCache()
+{
+    if (!assetCache_) {
+        assetCache_ = std::make_unique<AssetCache>(stage_, assetRoot_);
+    }
+    return *assetCache_;
+}
+
+AssetLoading& TorvaneEngine::assetLoading()
+{
+    if (!assetLoading_) {
+        assetLoading_ = std::make_unique<AssetLoading>(stage_, assetCache());
+        assetLoading_->onError = [this](const std::string& message) { reportError(message, false); };
+    }
+    return *assetLoading_;
+}
+
+void TorvaneEngine::LoadAssets(const pugi::xml_node& description, std::function<void()> onComplete, double idleTimeoutMs,
+                               bool updateLoading)
+{
+    assetLoading().LoadAssets(description, std::move(onComplete), idleTimeoutMs, updateLoading);
 }
 
 }  // namespace torvane

@@ -245,8 +245,15 @@ void MySprite::Pause()
     }
 }
 
+void MySprite::detachFromParent()
+{
+    const GameObjectPtr keep = display_->takeOwner();  // we may be its last holder
+    display_->removeFromParent();
+}
+
 void MySprite::dispose()
 {
+    const GameObjectPtr keep = display_->takeOwner();
     for (auto& [key, listener] : eventList_) {
         detach(listener);
     }

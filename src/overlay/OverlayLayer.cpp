@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <exception>
 #include <vector>
 
 #include <spdlog/spdlog.h>
@@ -58,6 +59,7 @@ void OverlayLayer::AddComponnet(int id, const GameObjectPtr& object, const std::
         auto* holder = dynamic_cast<MySprite*>(parent);
         display2d::Sprite& into = holder ? static_cast<display2d::Sprite&>(*holder->display()) : *root_;
         into.addChild(sprite->display());  // takes it from its current parent first
+        sprite->display()->holdOwner(object);
         sprite->setLayer(this);
         sprite->addedToLayer();
     }
@@ -71,6 +73,7 @@ void OverlayLayer::AddComponnet(int id, const GameObjectPtr& object, const std::
 void OverlayLayer::detach(const GameObject& object)
 {
     if (const auto* sprite = dynamic_cast<const MySprite*>(&object)) {
+        const GameObjectPtr keep = sprite->display()->takeOwner();
         sprite->display()->removeFromParent();
     }
 }
@@ -144,9 +147,18 @@ void OverlayLayer::Draw()
     const double now = clock_.nowMs();
     const double seconds = lastDrawMs_ ? std::max(0.0, now - *lastDrawMs_) / 1000.0 : 0.0;
     lastDrawMs_ = now;
-    stage_.advanceTime(seconds);
+    // A script event that throws during the touches still leaves the layer drawn this frame.
+    std::exception_ptr error;
+    try {
+        stage_.advanceTime(seconds);
+    } catch (...) {
+        error = std::current_exception();
+    }
     if (device_) {
         stage_.render(*device_);
+    }
+    if (error) {
+        std::rethrow_exception(error);
     }
 }
 

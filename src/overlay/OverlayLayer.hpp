@@ -51,6 +51,8 @@ public:
 
     // Input in surface pixels; a stopped layer drops it.
     void handleInput(const app::InputEvent& event) { stage_.handleInput(event); }
+    // The surface to draw into, once its context exists.
+    void setDevice(gfx::Device* device) { device_ = device; }
     // Follows the 3D view's rectangle (top-left pixels of the surface).
     void setViewport(const display2d::ViewRect& rect) { stage_.setViewport(rect); }
 

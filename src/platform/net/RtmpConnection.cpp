@@ -1,5 +1,6 @@
 #include "platform/net/RtmpConnection.hpp"
 
+#include <algorithm>
 #include <random>
 #include <stdexcept>
 

@@ -86,11 +86,11 @@ public:
     // One poll of the transport; the connection's timer calls it.
     void pump();
 
-    // Used by SharedObject.
+private:
+    friend class SharedObject;
     void sendSharedObject(const SharedObjectMessage& message);
     void forget(const SharedObject* object);
 
-private:
     void start(const std::string& uri, std::unique_ptr<RtmpTransport> transport, ObjectEncoding encoding);
     void process(codec::ByteView bytes);
     void handle(const RtmpMessage& message);

@@ -31,52 +31,106 @@ void RtmpSocket::fail(const std::string& what, int err) {
 
 void RtmpSocket::open() {
     started_ = true;
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_NUMERICSERV;
+    hints_ = std::make_unique<addrinfo>();
+    hints_->ai_family = AF_UNSPEC;
+    hints_->ai_socktype = SOCK_STREAM;
+    hints_->ai_flags = AI_NUMERICSERV | AI_NUMERICHOST;
+    port_text_ = std::to_string(port_);
     addrinfo* found = nullptr;
-    const std::string port = std::to_string(port_);
-    const int rc = ::getaddrinfo(host_.c_str(), port.c_str(), &hints, &found);
-    if (rc != 0 || found == nullptr) {
-        fail("cannot resolve " + host_ + ": " + ::gai_strerror(rc), 0);
+    if (::getaddrinfo(host_.c_str(), port_text_.c_str(), hints_.get(), &found) == 0) {
+        connectTo(found);
+        ::freeaddrinfo(found);
         return;
     }
-    int lastErr = 0;
-    for (addrinfo* a = found; a != nullptr; a = a->ai_next) {
-        const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+    hints_->ai_flags = AI_NUMERICSERV;
+    lookup_ = std::make_unique<gaicb>();
+    lookup_->ar_name = host_.c_str();
+    lookup_->ar_service = port_text_.c_str();
+    lookup_->ar_request = hints_.get();
+    gaicb* list[1] = {lookup_.get()};
+    const int rc = ::getaddrinfo_a(GAI_NOWAIT, list, 1, nullptr);
+    if (rc != 0) {
+        lookup_.reset();
+        fail("cannot resolve " + host_ + ": " + ::gai_strerror(rc), 0);
+    }
+}
+
+void RtmpSocket::connectTo(const addrinfo* addresses) {
+    addresses_.clear();
+    for (const addrinfo* a = addresses; a != nullptr; a = a->ai_next) {
+        if (a->ai_addrlen > sizeof(sockaddr_storage)) continue;
+        Address entry{};
+        std::memcpy(&entry.address, a->ai_addr, a->ai_addrlen);
+        entry.length = a->ai_addrlen;
+        entry.family = a->ai_family;
+        addresses_.push_back(entry);
+    }
+    next_ = 0;
+    connectNext();
+}
+
+void RtmpSocket::connectNext() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    while (next_ < addresses_.size()) {
+        const Address& a = addresses_[next_++];
+        const int fd = ::socket(a.family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         if (fd < 0) {
-            lastErr = errno;
+            lastError_ = errno;
             continue;
         }
         const int one = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0 || errno == EINPROGRESS) {
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&a.address), a.length) == 0 || errno == EINPROGRESS) {
             fd_ = fd;
-            break;
+            return;
         }
-        lastErr = errno;
+        lastError_ = errno;
         ::close(fd);
     }
-    ::freeaddrinfo(found);
-    if (fd_ < 0) fail("cannot connect to " + host_ + ":" + port, lastErr);
+    fail("cannot connect to " + host_ + ":" + port_text_, lastError_);
+}
+
+void RtmpSocket::cancelLookup() {
+    if (!lookup_) return;
+    // A request the resolver is still working on cannot be freed under it.
+    if (::gai_cancel(lookup_.get()) == EAI_NOTCANCELED) {
+        const gaicb* list[1] = {lookup_.get()};
+        while (::gai_error(lookup_.get()) == EAI_INPROGRESS) ::gai_suspend(list, 1, nullptr);
+    }
+    if (lookup_->ar_result != nullptr) ::freeaddrinfo(lookup_->ar_result);
+    lookup_.reset();
 }
 
 TransportState RtmpSocket::poll(const std::function<void(codec::ByteView)>& onData) {
     if (!started_) open();
     if (state_ == TransportState::Failed || state_ == TransportState::Closed) return state_;
+    if (lookup_) {
+        const int rc = ::gai_error(lookup_.get());
+        if (rc == EAI_INPROGRESS) return state_;
+        addrinfo* found = lookup_->ar_result;
+        lookup_.reset();
+        if (rc != 0 || found == nullptr) {
+            if (found != nullptr) ::freeaddrinfo(found);
+            fail("cannot resolve " + host_ + ": " + ::gai_strerror(rc), 0);
+            return state_;
+        }
+        connectTo(found);
+        ::freeaddrinfo(found);
+        if (state_ == TransportState::Failed) return state_;
+    }
     if (state_ == TransportState::Connecting) {
-        int err = 0;
-        socklen_t len = sizeof err;
         sockaddr_storage peer{};
         socklen_t peerLen = sizeof peer;
         if (::getpeername(fd_, reinterpret_cast<sockaddr*>(&peer), &peerLen) != 0) {
+            int err = 0;
+            socklen_t len = sizeof err;
             ::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &err, &len);
             if (err != 0) {
-                fail("cannot connect to " + host_ + ":" + std::to_string(port_), err);
-                return state_;
+                lastError_ = err;
+                connectNext();  // the host's next address, if it has one
             }
-            return state_;  // still connecting
+            return state_;
         }
         state_ = TransportState::Open;
     }
@@ -130,6 +184,7 @@ void RtmpSocket::send(codec::ByteView bytes) {
 }
 
 void RtmpSocket::close() {
+    cancelLookup();
     if (fd_ >= 0) {
         if (state_ == TransportState::Open) flush();
         ::close(fd_);

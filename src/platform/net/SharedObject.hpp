@@ -53,11 +53,11 @@ public:
     void setMessageHandler(MessageHandler fn) { onMessage_ = std::move(fn); }
     void setStatusHandler(StatusHandler fn) { onStatus_ = std::move(fn); }
 
-    // Called by the connection.
+private:
+    friend class RtmpConnection;
     void receive(const SharedObjectMessage& message);
     void detach();
 
-private:
     void transmit(SharedObjectEvent event);
     void flush(std::vector<SharedObjectChange>& changes);
 

@@ -95,6 +95,15 @@ TEST_F(Loopback, CallsCarryValuesBothWays) {
     EXPECT_EQ(back[1], sent);
 }
 
+// A host name goes through the asynchronous resolver; "localhost" may name ::1 first, where
+// nothing listens, and the client moves on to 127.0.0.1.
+TEST_F(Loopback, HostNameIsResolvedWithoutBlocking) {
+    Player p(loop);
+    p.connection.connect("rtmp://localhost:" + std::to_string(server.port()) + "/torvane");
+    ASSERT_TRUE(test::driveUntil(loop, [&] { return !p.statuses.empty(); }));
+    EXPECT_EQ(p.statuses[0], "NetConnection.Connect.Success") << p.connection.lastError();
+}
+
 TEST_F(Loopback, UnknownApplicationIsRejected) {
     Player p(loop);
     p.connection.connect(server.uri("other"));

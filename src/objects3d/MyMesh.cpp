@@ -1,0 +1,979 @@
+#include "objects3d/MyMesh.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <spdlog/spdlog.h>
+
+#include "engine/MaterialRecord.hpp"
+#include "engine/ScriptGameObject.hpp"
+#include "engine/TorvaneEngine.hpp"
+#include "objects3d/MeshAnimator.hpp"
+#include "objects3d/MeshBody.hpp"
+#include "platform/js/Heap.hpp"
+#include "platform/scene3d/DefaultMaterial.hpp"
+#include "platform/scene3d/PointLight.hpp"
+#include "platform/scene3d/TextureMaterial.hpp"
+
+namespace torvane {
+namespace {
+
+using scene3d::Dimension;
+
+constexpr Dimension kSizes[3] = {Dimension::Width, Dimension::Height, Dimension::Depth};
+
+int sizeIndex(Dimension d)
+{
+    switch (d) {
+    case Dimension::Width: return 0;
+    case Dimension::Height: return 1;
+    case Dimension::Depth: return 2;
+    default: return -1;
+    }
+}
+
+glm::vec3 unitAxis(int axis)
+{
+    glm::vec3 v(0.0f);
+    v[axis] = 1.0f;
+    return v;
+}
+
+// The per-object material rule: the shared default becomes a fresh texture material on the
+// default picture (no mipmaps, no smoothing), so one object's changes never reach another; a
+// texture material handed to an animated object becomes its own copy on the same picture;
+// anything else is used as it is.
+std::shared_ptr<scene3d::Material> modelMaterial(const std::shared_ptr<scene3d::Material>& material, bool animated)
+{
+    if (!material || material == scene3d::DefaultMaterial::material()) {
+        return std::make_shared<scene3d::TextureMaterial>(scene3d::DefaultMaterial::texture(), /*smooth=*/false,
+                                                          /*repeat=*/false, /*mipmap=*/false);
+    }
+    if (animated) {
+        if (auto* textured = dynamic_cast<scene3d::TextureMaterial*>(material.get())) {
+            auto copy = std::make_shared<scene3d::TextureMaterial>(textured->texture(), textured->smooth(),
+                                                                   textured->repeat(), textured->mipmap());
+            copy->setName(textured->name());
+            return copy;
+        }
+    }
+    return material;
+}
+
+js::Value vectorValue(js::Heap& heap, const glm::vec3& v)
+{
+    js::Value out = heap.makeObject();
+    out.set("x", double(v.x));
+    out.set("y", double(v.y));
+    out.set("z", double(v.z));
+    return out;
+}
+
+// The script wrapper of a scene node that scripts know; null for one they do not.
+js::Value wrapperOf(js::Heap& heap, scene3d::Node* node)
+{
+    auto* object = dynamic_cast<js::ScriptObject*>(node);
+    return object ? object->wrapper(heap) : js::Value::null();
+}
+
+std::vector<std::string> splitNames(const std::string& text)
+{
+    // Comma-separated and not trimmed: a name is whatever stands between the commas.
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = text.find(',', start);
+        names.push_back(text.substr(start, comma - start));
+        if (comma == std::string::npos) {
+            break;
+        }
+        start = comma + 1;
+    }
+    return names;
+}
+
+}  // namespace
+
+MyMesh::MyMesh(std::shared_ptr<scene3d::Geometry> geometry, std::shared_ptr<scene3d::Material> material)
+    : Mesh(std::move(geometry), std::move(material))
+{
+    if (TorvaneEngine* e = engine(); e && e->accelerometer.isSupported()) {
+        moveFactor = 10.0;
+    }
+}
+
+MyMesh::~MyMesh() = default;
+
+TorvaneEngine* MyMesh::engine() const
+{
+    return TorvaneEngine::GetEngine();
+}
+
+bool MyMesh::engineRunning() const
+{
+    const TorvaneEngine* e = engine();
+    return e && e->running();
+}
+
+const std::map<std::string, scene3d::PointerEventType>& MyMesh::eventTypes()
+{
+    using T = scene3d::PointerEventType;
+    static const std::map<std::string, T> types{
+        {"Mouse Over", T::MouseOver},   {"Mouse Out", T::MouseOut},     {"Mouse Up", T::MouseUp},
+        {"Mouse Down", T::MouseDown},   {"Mouse Move", T::MouseMove},   {"Click", T::Click},
+        {"Double Click", T::DoubleClick}, {"Mouse Wheel", T::MouseWheel}, {"Touch End", T::MouseUp},
+        {"Touch Begin", T::MouseDown},  {"Touch Move", T::MouseMove},
+    };
+    return types;
+}
+
+// ---------------------------------------------------------------- GameObject
+
+std::string MyMesh::textOf(std::string_view name) const
+{
+    const js::Value v = const_cast<MyMesh*>(this)->getProperty(name);
+    return v.isNullish() ? std::string() : v.toString();
+}
+
+void MyMesh::setText(std::string_view name, const std::string& value)
+{
+    setProperty(name, js::Value(value));
+}
+
+void MyMesh::invoke(std::string_view method)
+{
+    if (const js::ClassMember* member = classTable().find(method); member && member->isMethod()) {
+        if (js::Heap* heap = js::Heap::current()) {
+            member->method(*this, js::CallArgs(*heap, wrapper(*heap), {}));
+        }
+    }
+}
+
+bool MyMesh::has(Operation op) const
+{
+    return hasOperation(ScriptGameObject::operationName(op));
+}
+
+void MyMesh::call(Operation op)
+{
+    switch (op) {
+    case Operation::Init: Init(); break;
+    case Operation::Play: Play(); break;
+    case Operation::Pause: Pause(); break;
+    case Operation::Stop: Stop(); break;
+    case Operation::Remove: Remove(); break;
+    case Operation::clean: clean(); break;
+    case Operation::dispose: dispose(); break;
+    case Operation::AddToScene: AddToScene(); break;
+    case Operation::RemoveFromScene: RemoveFromScene(); break;
+    }
+}
+
+std::vector<GameObjectPtr> MyMesh::children() const
+{
+    std::vector<GameObjectPtr> out;
+    for (const auto& child : Node::children()) {
+        if (auto object = std::dynamic_pointer_cast<GameObject>(child)) {
+            out.push_back(std::move(object));
+        }
+    }
+    return out;
+}
+
+void MyMesh::addChild(const GameObjectPtr& child)
+{
+    if (auto node = std::dynamic_pointer_cast<scene3d::Node>(child)) {
+        addChildNode(node);
+    }
+}
+
+void MyMesh::addChildNode(const std::shared_ptr<scene3d::Node>& child)
+{
+    if (Node::addChild(child) && body_) {
+        body_->rebuild();
+    }
+}
+
+bool MyMesh::hasProperty(std::string_view name) const
+{
+    return hasMember(name) && !classTable().hasMethod(name);
+}
+
+double MyMesh::getNumber(std::string_view name) const
+{
+    return const_cast<MyMesh*>(this)->getProperty(name).toNumber();
+}
+
+void MyMesh::setNumber(std::string_view name, double value)
+{
+    setProperty(name, js::Value(value));
+}
+
+std::optional<ScaledExtents> MyMesh::scaledExtents() const
+{
+    const scene3d::Bounds b = bounds();
+    if (b.empty()) {
+        return std::nullopt;
+    }
+    const glm::dvec3 s(Node::scale());
+    return ScaledExtents{glm::dvec3(b.min()) * s, glm::dvec3(b.max()) * s};
+}
+
+// ---------------------------------------------------------------- identity
+
+void MyMesh::setName(const std::string& name)
+{
+    const std::string old = Node::name();
+    Node::setName(name);
+    if (TorvaneEngine* e = engine()) {
+        // Only a registered object is known by name; before that weak_from_this may be empty.
+        if (auto self = std::dynamic_pointer_cast<GameObject>(weak_from_this().lock())) {
+            e->ChangeObjectName(self, old, name);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- transform
+
+void MyMesh::setPositionAxis(int axis, double v)
+{
+    isDirty = true;
+    if (!std::isfinite(v)) {
+        return;
+    }
+    glm::vec3 p = position();
+    p[axis] = static_cast<float>(v);
+    setPosition(p);
+    if (body_) {
+        body_->setPosition(p);
+    }
+}
+
+void MyMesh::setRotationAxis(int axis, double degrees)
+{
+    isDirty = true;
+    if (!std::isfinite(degrees)) {
+        return;
+    }
+    const float value = static_cast<float>(degrees);
+    glm::vec3 r = rotation();
+    r[axis] = value;
+    setRotation(r);
+    if (body_) {
+        if (body_->isCharacter()) {
+            // A character turns by the last values set on the other axes, not its shown pose.
+            glm::vec3 turn = rotationCache_;
+            turn[axis] = value;
+            body_->setRotation(turn);
+        } else {
+            body_->setRotation(r);
+        }
+    }
+    rotationCache_[axis] = value;
+}
+
+void MyMesh::setLocalRotation(int axis, double degrees)
+{
+    if (!body_) {
+        setRotationAxis(axis, degrees);
+        return;
+    }
+    isDirty = true;
+    if (!std::isfinite(degrees)) {
+        return;
+    }
+    // Turned about its own axis by the difference; rotate() keeps the scale.
+    rotate(unitAxis(axis), static_cast<float>(degrees) - rotation()[axis]);
+    body_->setTransform(transform());
+    rotationCache_[axis] = static_cast<float>(degrees);
+}
+
+double MyMesh::eulers(int axis) const
+{
+    return scene3d::eulerDegrees(glm::mat3(scene3d::rotationMatrix(rotation())))[axis];
+}
+
+void MyMesh::setScaleAxis(int axis, double v)
+{
+    isDirty = true;
+    if (!std::isfinite(v)) {
+        return;
+    }
+    glm::vec3 s = scale();
+    s[axis] = static_cast<float>(v == 0.0 ? epsilon : v);
+    setScale(s);
+    if (body_) {
+        body_->setScale(s);
+    }
+}
+
+void MyMesh::translateAlong(int axis, double distance)
+{
+    isDirty = true;
+    if (!std::isfinite(distance)) {
+        return;
+    }
+    translateLocal(unitAxis(axis), static_cast<float>(distance));
+    if (body_) {
+        body_->setTransform(transform());
+    }
+}
+
+void MyMesh::setAxisOffset(int axis, double value)
+{
+    isDirty = true;
+    if (!std::isfinite(value)) {
+        return;
+    }
+    glm::vec3 step(0.0f);
+    step[axis] = static_cast<float>(value) - axis_[axis];
+    geometry()->translate(step);
+    axis_[axis] = static_cast<float>(value);
+    applyUv();
+}
+
+void MyMesh::reapplyAxis()
+{
+    if (axis_ != glm::vec3(0.0f)) {
+        geometry()->translate(axis_);
+    }
+    applyUv();
+}
+
+double MyMesh::size(Dimension d) const
+{
+    const int i = sizeIndex(d);
+    if (i >= 0 && sizes_[i] && *sizes_[i] != 0.0) {
+        return *sizes_[i];
+    }
+    if (const auto v = geometry()->dimension(d)) {
+        return *v;
+    }
+    return std::numeric_limits<double>::quiet_NaN();
+}
+
+void MyMesh::setSize(Dimension d, double value)
+{
+    isDirty = true;
+    if (!std::isfinite(value)) {
+        return;
+    }
+    // Kept also where the geometry has no such size: the getter then answers with it.
+    if (const int i = sizeIndex(d); i >= 0) {
+        sizes_[i] = value;
+    }
+    if (!geometry()->hasDimension(d)) {
+        return;
+    }
+    if (geometry()->setDimension(d, static_cast<float>(value))) {
+        // The primitive builds its vertices afresh, without the offset.
+        reapplyAxis();
+    }
+}
+
+double MyMesh::segments(Dimension d) const
+{
+    return geometry()->dimension(d).value_or(0.0f);
+}
+
+void MyMesh::setSegments(Dimension d, double value)
+{
+    isDirty = true;
+    if (!std::isfinite(value) || !geometry()->hasDimension(d)) {
+        return;
+    }
+    if (geometry()->setDimension(d, static_cast<float>(std::clamp(value, 1.0, double(maxSegments))))) {
+        reapplyAxis();
+    }
+}
+
+void MyMesh::setBoundsSize(int axis, double value)
+{
+    isDirty = true;
+    if (!std::isfinite(value)) {
+        return;
+    }
+    scene3d::Bounds b = bounds();
+    glm::vec3 lo = b.empty() ? glm::vec3(0.0f) : b.min();
+    glm::vec3 hi = b.empty() ? glm::vec3(0.0f) : b.max();
+    lo[axis] = static_cast<float>(-value / 2);
+    hi[axis] = static_cast<float>(value / 2);
+    handBounds_ = scene3d::Bounds(glm::min(lo, hi), glm::max(lo, hi));
+}
+
+scene3d::Bounds MyMesh::bounds() const
+{
+    return handBounds_ ? *handBounds_ : Mesh::bounds();
+}
+
+void MyMesh::UpdateBounds()
+{
+    handBounds_.reset();
+}
+
+// ---------------------------------------------------------------- material and display
+
+void MyMesh::setTexture(const std::string& name)
+{
+    isDirty = true;
+    textureName_ = name;
+    if (name.empty()) {
+        setMaterial(nullptr);
+    }
+    Init();
+}
+
+void MyMesh::setAlpha(double v)
+{
+    isDirty = true;
+    if (!std::isfinite(v)) {
+        return;
+    }
+    alpha_ = std::clamp(v, 0.0, 1.0);
+    applyAlpha();
+}
+
+void MyMesh::applyAlpha()
+{
+    if (!material()) {
+        return;
+    }
+    // Outside a run a nearly clear object would be lost to the editor.
+    const double shown = engineRunning() ? alpha_ : std::max(alpha_, minShownAlpha);
+    material()->setAlpha(static_cast<float>(shown));
+}
+
+void MyMesh::setUvScale(int axis, double v)
+{
+    isDirty = true;
+    if (!std::isfinite(v)) {
+        return;
+    }
+    (axis == 0 ? scaleU_ : scaleV_) = v;
+    applyUv();
+}
+
+void MyMesh::setUvOffset(int axis, double v)
+{
+    isDirty = true;
+    if (!std::isfinite(v)) {
+        return;
+    }
+    (axis == 0 ? offsetU_ : offsetV_) = v;
+    if (material()) {
+        material()->setAnimateUVs(true);
+    }
+    applyUv();
+}
+
+void MyMesh::applyUv()
+{
+    const glm::vec2 scaleUv(static_cast<float>(scaleU_), static_cast<float>(scaleV_));
+    const glm::vec2 offsetUv(static_cast<float>(offsetU_), static_cast<float>(offsetV_));
+    for (scene3d::SubMesh& sub : subMeshes()) {
+        sub.setUvScale(scaleUv);
+        sub.setUvOffset(offsetUv);
+    }
+}
+
+void MyMesh::setInvert(bool on)
+{
+    isDirty = true;
+    if (on) {
+        geometry()->invertFaces();
+    }
+}
+
+void MyMesh::setBothSides(bool on)
+{
+    isDirty = true;
+    if (material()) {
+        material()->setBothSides(on);
+    }
+}
+
+void MyMesh::setAutoBothSides(bool on)
+{
+    if (material() && material()->alphaBlending()) {
+        material()->setBothSides(on);
+    }
+}
+
+void MyMesh::setSmooth(bool on)
+{
+    isDirty = true;
+    smooth_ = on;
+    if (material()) {
+        material()->setSmooth(on);
+    }
+}
+
+void MyMesh::setLightPicker(const std::string& names)
+{
+    isDirty = true;
+    lightPicker_ = names;
+    if (!material()) {
+        return;
+    }
+    TorvaneEngine* e = engine();
+    if (!e || !e->running()) {
+        material()->setLightPicker(nullptr);
+        return;
+    }
+    std::vector<std::shared_ptr<scene3d::Light>> picked;
+    for (const std::string& name : splitNames(names)) {
+        if (auto light = std::dynamic_pointer_cast<scene3d::Light>(e->lights().lightByName(name))) {
+            picked.push_back(std::move(light));
+        }
+    }
+    // None of the names exists yet: no picker, and the next Init tries again.
+    material()->setLightPicker(picked.empty() ? nullptr : std::make_shared<scene3d::LightPicker>(std::move(picked)));
+}
+
+std::shared_ptr<scene3d::Light> MyMesh::effectedByLight() const
+{
+    if (!material() || !material()->lightPicker()) {
+        return nullptr;
+    }
+    return material()->lightPicker()->firstLight();
+}
+
+void MyMesh::setShadowType(const std::string& type)
+{
+    isDirty = true;
+    TorvaneEngine* e = engine();
+    const auto light = effectedByLight();
+    shadowType_ = e ? e->GetShadowType(type, dynamic_cast<const GameObject*>(light.get())) : type;
+    // The shadow-map methods themselves come with the materials' methods.
+}
+
+void MyMesh::setShadowDistance(const js::Value& distance)
+{
+    isDirty = true;
+    const double d = distance.toNumber();
+    if (std::isfinite(d)) {
+        shadowDistance_ = d;
+    }
+}
+
+void MyMesh::setCastShadowsEnable(std::optional<bool> on)
+{
+    isDirty = true;
+    castShadowsEnable_ = on;
+    applyCastShadows();
+}
+
+void MyMesh::applyCastShadows()
+{
+    if (!engineRunning()) {
+        return;
+    }
+    setCastsShadows(castShadowsEnable_ ? *castShadowsEnable_ : castsShadowsByDefault(*this));
+}
+
+bool MyMesh::castsShadowsByDefault(const scene3d::Node& object)
+{
+    for (const scene3d::Node* at = &object; at; at = at->parent()) {
+        const auto* mesh = dynamic_cast<const MyMesh*>(at);
+        if (mesh) {
+            if (std::dynamic_pointer_cast<scene3d::PointLight>(mesh->effectedByLight())) {
+                return true;
+            }
+            const std::string_view kind = mesh->className();
+            if (kind == "MyVehicle" || kind == "MyModel") {
+                return true;
+            }
+            if (mesh->castShadowsEnable_ != false && mesh->body_ && mesh->body_->moves()) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- life
+
+void MyMesh::Init()
+{
+    TorvaneEngine* e = engine();
+    const bool animated = meshAnimator_ != nullptr;
+    if (!textureName_.empty()) {
+        // A name no record carries leaves the object without a material.
+        const GameObjectPtr record = e ? e->GetMaterialByName(textureName_) : nullptr;
+        const auto* surface = dynamic_cast<const MaterialRecord*>(record.get());
+        const auto named = surface ? surface->surfaceMaterial() : nullptr;
+        setMaterial(named ? modelMaterial(named, animated) : nullptr);
+    } else {
+        setMaterial(modelMaterial(material(), animated));
+    }
+    setOffsetU(offsetU_);
+    setOffsetV(offsetV_);
+    if (!lightPicker_.empty() && material() && !material()->lightPicker()) {
+        setLightPicker(lightPicker_);
+    }
+    if (!shadowType_.empty()) {
+        setShadowType(shadowType_);
+    }
+    applyCastShadows();
+    applyAlpha();
+    if (body_ && e && e->IsAtCurrentLevel(*this)) {
+        body_->restore();
+    }
+    if (onSpawnClass.isObject()) {
+        const js::Value spawn = onSpawnClass;
+        onSpawnClass = js::Value::null();
+        fire(js::Callable::member(spawn, "event"));
+    }
+}
+
+void MyMesh::Play()
+{
+    for (Listener& listener : eventList_) {
+        try {
+            attach(listener);
+        } catch (const std::exception& error) {
+            spdlog::debug("Error while adding event: {}", error.what());
+        }
+    }
+    startAnimation();
+}
+
+void MyMesh::Pause()
+{
+    for (Listener& listener : eventList_) {
+        try {
+            detach(listener);
+        } catch (const std::exception& error) {
+            spdlog::debug("Error while removing event: {}", error.what());
+        }
+    }
+}
+
+void MyMesh::Stop()
+{
+    Pause();
+    StopAnimation();
+}
+
+void MyMesh::Remove()
+{
+    isDirty = true;
+    isDeleted = true;
+    if (TorvaneEngine* e = engine(); e && id_) {
+        e->RemoveObject(*id_);
+    }
+}
+
+void MyMesh::clean()
+{
+    if (body_) {
+        body_->release();
+        body_.reset();
+    }
+    if (meshAnimator_) {
+        meshAnimator_->stop();
+        meshAnimator_.reset();
+    }
+    eventList_.clear();
+    Mesh::dispose();
+}
+
+void MyMesh::clearNames()
+{
+    setName("");
+    for (const auto& child : Node::children()) {
+        if (auto* mesh = dynamic_cast<MyMesh*>(child.get())) {
+            mesh->clearNames();
+        } else {
+            child->setName("");
+        }
+    }
+}
+
+// ---------------------------------------------------------------- script events
+
+void MyMesh::AddEventListener(const std::string& eventType, const js::Value& eventClass, bool repeat)
+{
+    js::Callable function = js::Callable::member(eventClass, "event");
+    if (!function || !eventTypes().contains(eventType)) {
+        return;
+    }
+    for (const Listener& listener : eventList_) {
+        if (listener.function == function) {
+            return;
+        }
+    }
+    // Pointer events reach only pickable meshes.
+    setMouseEnabled(true);
+    eventList_.push_back(Listener{std::move(function), eventType, repeat, 0});
+    const TorvaneEngine* e = engine();
+    const PlayStatus status = e ? e->playStatus() : PlayStatus::Stop;
+    if (status == PlayStatus::Play || status == PlayStatus::Running) {
+        attach(eventList_.back());
+    }
+}
+
+void MyMesh::attach(Listener& listener)
+{
+    if (listener.attached != 0) {
+        return;
+    }
+    const scene3d::PointerEventType type = eventTypes().at(listener.eventType);
+    // The listener lives in this mesh, so `this` outlives it.
+    listener.attached = addPointerListener(type, [this, function = listener.function](const scene3d::PointerEvent&) {
+        fire(function);
+    });
+}
+
+void MyMesh::detach(Listener& listener)
+{
+    if (listener.attached != 0) {
+        removePointerListener(listener.attached);
+        listener.attached = 0;
+    }
+}
+
+void MyMesh::fire(const js::Callable& function)
+{
+    auto it = std::find_if(eventList_.begin(), eventList_.end(),
+                           [&](const Listener& l) { return l.function == function; });
+    if (it != eventList_.end() && !it->repeat) {
+        // Gone before the call, so a listener that throws still fires only once.
+        detach(*it);
+        eventList_.erase(it);
+    }
+    if (function) {
+        function();
+    }
+}
+
+// ---------------------------------------------------------------- animation
+
+void MyMesh::setPlayAnimation(const std::string& name)
+{
+    isDirty = true;
+    if (!engineRunning()) {
+        return;
+    }
+    // Already playing what was asked for, or a longer name that holds it ("run" in "run_fast").
+    if (animationName.find(name) != std::string::npos) {
+        return;
+    }
+    animationName = name;
+    if (meshAnimator_) {
+        for (const std::string& state : meshAnimator_->stateNames()) {
+            if (state.find(name) != std::string::npos) {
+                animationName = state;
+                break;
+            }
+        }
+    }
+    startAnimation();
+}
+
+void MyMesh::startAnimation()
+{
+    if (!meshAnimator_ || animationName.empty() || !meshAnimator_->hasState(animationName)) {
+        return;
+    }
+    meshAnimator_->setRootMotion(updateAnimatonPosition);
+    meshAnimator_->setPlaybackSpeed(animationSpeed);
+    meshAnimator_->play(animationName);
+}
+
+void MyMesh::setAnimationSpeed(double speed)
+{
+    isDirty = true;
+    if (!std::isfinite(speed)) {
+        return;
+    }
+    animationSpeed = speed;
+    if (meshAnimator_) {
+        meshAnimator_->setPlaybackSpeed(speed);
+    }
+}
+
+void MyMesh::StopAnimation()
+{
+    isDirty = true;
+    if (meshAnimator_) {
+        meshAnimator_->stop();
+    }
+}
+
+// ---------------------------------------------------------------- network
+
+std::string MyMesh::playerGuid() const
+{
+    for (const scene3d::Node* at = this; at; at = at->parent()) {
+        if (const auto* mesh = dynamic_cast<const MyMesh*>(at); mesh && !mesh->playerGuidOwn.empty()) {
+            return mesh->playerGuidOwn;
+        }
+    }
+    return {};
+}
+
+std::string MyMesh::playerName() const
+{
+    for (const scene3d::Node* at = this; at; at = at->parent()) {
+        if (const auto* mesh = dynamic_cast<const MyMesh*>(at); mesh && !mesh->playerNameOwn.empty()) {
+            return mesh->playerNameOwn;
+        }
+    }
+    return {};
+}
+
+void MyMesh::setMultiPlayerSend(bool on)
+{
+    isDirty = true;
+    multiPlayerSend_ = on;
+}
+
+// ---------------------------------------------------------------- class table
+
+const js::ClassTable& MyMesh::table()
+{
+    using M = MyMesh;
+    static const js::ClassTable t = [] {
+        js::ClassBuilder<M> b("MyMesh");
+        b.property("id", [](M& m) { return m.id_.value_or(0); }, [](M& m, int v) { m.id_ = v; })
+            .property("name", [](M& m) { return m.Node::name(); }, &M::setName)
+            .readOnly("level", [](M& m) { return m.level_ ? js::Value(*m.level_) : js::Value::null(); })
+            .field("xmlNode", &M::xmlNode)
+            .field("parentModel", &M::parentModel)
+            .field("isDebugModel", &M::isDebugModel)
+            .property("guid", [](M& m) { return m.guid_; }, &M::setGuid)
+            .field("originalGuid", &M::originalGuid)
+            .property("playerGuid", &M::playerGuid, [](M& m, std::string v) { m.playerGuidOwn = std::move(v); })
+            .property("playerName", &M::playerName, [](M& m, std::string v) { m.playerNameOwn = std::move(v); })
+            .field("originalPlayerGuid", &M::originalPlayerGuid)
+            .field("effectedByPlayerGuid", &M::effectedByPlayerGuid)
+            .property("multiPlayerSend", &M::multiPlayerSend, &M::setMultiPlayerSend)
+            .field("multiPlayerReceive", &M::multiPlayerReceive)
+            .field("multiPlayerInstance", &M::multiPlayerInstance)
+            .field("originalMultiPlayerInstance", &M::originalMultiPlayerInstance)
+            .field("isDirty", &M::isDirty)
+            .field("isDeleted", &M::isDeleted);
+        // Transform, one row per axis.
+        static constexpr const char* axes[3] = {"X", "Y", "Z"};
+        for (int i = 0; i < 3; ++i) {
+            const std::string a = axes[i];
+            const std::string lower(1, static_cast<char>('x' + i));
+            b.property(lower, [i](M& m) { return double(m.position()[i]); },
+                       [i](M& m, double v) { m.setPositionAxis(i, v); });
+            b.property("rotation" + a, [i](M& m) { return double(m.rotation()[i]); },
+                       [i](M& m, double v) { m.setRotationAxis(i, v); });
+            b.property("localRotation" + a, [i](M& m) { return double(m.rotation()[i]); },
+                       [i](M& m, double v) { m.setLocalRotation(i, v); });
+            b.property("eulers" + a, [i](M& m) { return m.eulers(i); }, [i](M& m, double v) { m.setRotationAxis(i, v); });
+            b.property("scale" + a, [i](M& m) { return double(m.scale()[i]); },
+                       [i](M& m, double v) { m.setScaleAxis(i, v); });
+            b.writeOnly("translate" + a, [i](M& m, double v) { m.translateAlong(i, v); });
+            b.property(lower + "Axis", [i](M& m) { return m.axisOffset(i); }, [i](M& m, double v) { m.setAxisOffset(i, v); });
+        }
+        static constexpr const char* sizes[3] = {"width", "height", "depth"};
+        static constexpr const char* boundsNames[3] = {"boundsWidth", "boundsHeight", "boundsDepth"};
+        for (int i = 0; i < 3; ++i) {
+            const Dimension d = kSizes[i];
+            b.property(sizes[i], [d](M& m) { return m.size(d); }, [d](M& m, double v) { m.setSize(d, v); });
+            b.writeOnly(boundsNames[i], [i](M& m, double v) { m.setBoundsSize(i, v); });
+        }
+        b.property("segmentsW", [](M& m) { return m.segments(Dimension::SegmentsW); },
+                   [](M& m, double v) { m.setSegments(Dimension::SegmentsW, v); })
+            .property("segmentsH", [](M& m) { return m.segments(Dimension::SegmentsH); },
+                      [](M& m, double v) { m.setSegments(Dimension::SegmentsH, v); })
+            .method("GetAxis", [](M& m, const js::CallArgs& args) { return vectorValue(args.heap(), m.axis_); })
+            // The display tree by name, as the engine walks plain script objects.
+            .readOnly("numChildren", [](M& m) { return double(m.Node::children().size()); })
+            .method("getChildAt",
+                    [](M& m, const js::CallArgs& args) {
+                        return wrapperOf(args.heap(), m.childAt(static_cast<std::size_t>(std::max(0, args[0].toInt32()))).get());
+                    })
+            .method("addChild",
+                    [](M& m, const js::CallArgs& args) {
+                        if (auto* node = dynamic_cast<scene3d::Node*>(args[0].native())) {
+                            m.addChildNode(node->shared_from_this());
+                        }
+                        return args[0];
+                    })
+            .method("removeChild",
+                    [](M& m, const js::CallArgs& args) {
+                        if (auto* node = dynamic_cast<scene3d::Node*>(args[0].native())) {
+                            m.removeChild(*node);
+                        }
+                    })
+            .readOnly("parent",
+                      [](M& m) {
+                          js::Heap* heap = js::Heap::current();
+                          return heap ? wrapperOf(*heap, m.Node::parent()) : js::Value::null();
+                      })
+            .readOnly("bounds",
+                      [](M& m) {
+                          js::Heap* heap = js::Heap::current();
+                          if (!heap) {
+                              return js::Value::null();
+                          }
+                          const scene3d::Bounds b = m.bounds();
+                          js::Value out = heap->makeObject();
+                          out.set("min", vectorValue(*heap, b.min()));
+                          out.set("max", vectorValue(*heap, b.max()));
+                          return out;
+                      })
+            .field("autoCenter", &M::autoCenter)
+            .field("subModelNumber", &M::subModelNumber)
+            .property("visible", [](M& m) { return m.Node::visible(); }, [](M& m, bool v) { m.Node::setVisible(v); })
+            // Material and display.
+            .property("texture", [](M& m) { return m.textureName_; }, &M::setTexture)
+            .property("alpha", &M::alpha, &M::setAlpha)
+            .property("scaleU", &M::scaleU, &M::setScaleU)
+            .property("scaleV", &M::scaleV, &M::setScaleV)
+            .property("offsetU", &M::offsetU, &M::setOffsetU)
+            .property("offsetV", &M::offsetV, &M::setOffsetV)
+            .writeOnly("invert", &M::setInvert)
+            .writeOnly("bothSides", &M::setBothSides)
+            .writeOnly("autoBothSides", &M::setAutoBothSides)
+            .property("smooth", &M::smooth, &M::setSmooth)
+            .writeOnly("lightPicker", &M::setLightPicker)
+            .writeOnly("shadowType", &M::setShadowType)
+            .writeOnly("shadowDistance", &M::setShadowDistance)
+            .readOnly("effectedByLight",
+                      [](M& m) {
+                          auto* object = dynamic_cast<js::ScriptObject*>(m.effectedByLight().get());
+                          js::Heap* heap = js::Heap::current();
+                          return object && heap ? object->wrapper(*heap) : js::Value::null();
+                      })
+            .property("castShadowsEnable",
+                      [](M& m) { return m.castShadowsEnable_ ? js::Value(*m.castShadowsEnable_) : js::Value::null(); },
+                      [](M& m, js::Value v) {
+                          m.setCastShadowsEnable(v.isNullish() ? std::nullopt : std::optional<bool>(v.toBoolean()));
+                      })
+            // Life, events, animation.
+            .method("Init", [](M& m) { m.Init(); })
+            .method("Play", [](M& m) { m.Play(); })
+            .method("Pause", [](M& m) { m.Pause(); })
+            .method("Stop", [](M& m) { m.Stop(); })
+            .method("Remove", [](M& m) { m.Remove(); })
+            .method("clean", [](M& m) { m.clean(); })
+            .method("dispose", [](M& m) { m.dispose(); })
+            .method("UpdateBounds", [](M& m) { m.UpdateBounds(); })
+            .method("EnableGizmo", &M::EnableGizmo)
+            .method("clearNames", &M::clearNames)
+            .method("AddEventListener",
+                    [](M& m, const js::CallArgs& args) {
+                        const bool repeat = args.size() < 3 || args[2].isUndefined() || args[2].toBoolean();
+                        m.AddEventListener(args[0].toString(), args[1], repeat);
+                    })
+            .field("onSpawnClass", &M::onSpawnClass)
+            .field("animationName", &M::animationName)
+            .field("updateAnimatonPosition", &M::updateAnimatonPosition)
+            .writeOnly("PlayAnimation", &M::setPlayAnimation)
+            .writeOnly("AnimationSpeed", &M::setAnimationSpeed)
+            .method("StopAnimation", &M::StopAnimation)
+            .field("moveFactor", &M::moveFactor);
+        return b.build();
+    }();
+    return t;
+}
+
+}  // namespace torvane

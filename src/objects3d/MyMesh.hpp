@@ -1,0 +1,259 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+#include "engine/GameObject.hpp"
+#include "objects3d/BodyShape.hpp"
+#include "platform/js/Callable.hpp"
+#include "platform/js/ClassTable.hpp"
+#include "platform/js/ScriptObject.hpp"
+#include "platform/scene3d/Mesh.hpp"
+
+namespace torvane {
+
+class MeshAnimator;
+class MeshBody;
+class TorvaneEngine;
+
+// Base of every script-visible mesh object: a scene mesh that game scripts drive by name
+// (transform, pivot offset, sizes, material by name, UV, transparency, shadows, pointer events,
+// network state). The engine sees it as a GameObject, scripts through its class table.
+//
+// Every script setter first marks the object dirty for the network (also when it then ignores
+// the value), ignores values that are not finite, and keeps what `Init` applies again in a
+// field of its own.
+class MyMesh : public scene3d::Mesh, public GameObject, public js::ScriptObject {
+public:
+    static constexpr double epsilon = 1e-8;  // what a scale of 0 becomes
+    static constexpr double minShownAlpha = 0.4;
+    static constexpr int maxSegments = 64;
+
+    // Null geometry: a new empty one.
+    explicit MyMesh(std::shared_ptr<scene3d::Geometry> geometry = nullptr,
+                    std::shared_ptr<scene3d::Material> material = nullptr);
+    ~MyMesh() override;
+
+    static const js::ClassTable& table();
+    const js::ClassTable& classTable() const override { return table(); }
+    // Script event names ("Click", "Touch Begin" ...) to the pointer events they listen to.
+    static const std::map<std::string, scene3d::PointerEventType>& eventTypes();
+
+    // ---- GameObject: what the engine reads and calls
+    std::string_view className() const override { return classTable().name(); }
+    std::optional<int> id() const override { return id_; }
+    std::string name() const override { return Node::name(); }
+    std::string guid() const override { return guid_; }
+    std::optional<std::string> level() const override { return level_; }
+    void setLevel(const std::string& level) override { level_ = level; }
+    bool hasMember(std::string_view name) const override { return ScriptObject::hasMember(name); }
+    std::string textOf(std::string_view name) const override;
+    void setText(std::string_view name, const std::string& value) override;
+    void invoke(std::string_view method) override;
+    bool has(Operation op) const override;
+    void call(Operation op) override;
+    std::vector<GameObjectPtr> children() const override;
+    bool canHoldChildren() const override { return true; }
+    void addChild(const GameObjectPtr& child) override;
+    // A child joining a body's mesh has the body built again.
+    void addChildNode(const std::shared_ptr<scene3d::Node>& child);
+    void detachFromParent() override { removeFromParent(); }
+    bool hasCollisionBody() const override { return body_ != nullptr; }
+    bool hasProperty(std::string_view name) const override;
+    double getNumber(std::string_view name) const override;
+    void setNumber(std::string_view name, double value) override;
+    std::optional<ScaledExtents> scaledExtents() const override;
+    bool hasVisible() const override { return true; }
+    void setVisible(bool visible) override { Node::setVisible(visible); }
+
+    // ---- identity
+    void setId(int id) { id_ = id; }
+    void setName(const std::string& name);
+    void setGuid(const std::string& guid) { guid_ = guid; }
+
+    // ---- transform
+    double x() const { return Node::x(); }
+    double y() const { return Node::y(); }
+    double z() const { return Node::z(); }
+    void setX(double v) { setPositionAxis(0, v); }
+    void setY(double v) { setPositionAxis(1, v); }
+    void setZ(double v) { setPositionAxis(2, v); }
+    double rotationX() const { return Node::rotationX(); }
+    double rotationY() const { return Node::rotationY(); }
+    double rotationZ() const { return Node::rotationZ(); }
+    void setRotationX(double degrees) { setRotationAxis(0, degrees); }
+    void setRotationY(double degrees) { setRotationAxis(1, degrees); }
+    void setRotationZ(double degrees) { setRotationAxis(2, degrees); }
+    void setLocalRotation(int axis, double degrees);
+    double eulers(int axis) const;
+    double scaleX() const { return Node::scaleX(); }
+    double scaleY() const { return Node::scaleY(); }
+    double scaleZ() const { return Node::scaleZ(); }
+    void setScaleX(double v) { setScaleAxis(0, v); }
+    void setScaleY(double v) { setScaleAxis(1, v); }
+    void setScaleZ(double v) { setScaleAxis(2, v); }
+    void translateAlong(int axis, double distance);
+
+    // Pivot offset: already moved into the geometry's vertices.
+    double axisOffset(int axis) const { return axis_[axis]; }
+    void setAxisOffset(int axis, double value);
+    glm::vec3 GetAxis() const { return axis_; }
+
+    // Sizes act on the geometries that have a parameter of that name.
+    double size(scene3d::Dimension d) const;
+    void setSize(scene3d::Dimension d, double value);
+    double segments(scene3d::Dimension d) const;
+    virtual void setSegments(scene3d::Dimension d, double value);
+    // Hand-set bounds on one axis, -value/2 to value/2, until `UpdateBounds`.
+    void setBoundsSize(int axis, double value);
+    scene3d::Bounds bounds() const override;
+    virtual void UpdateBounds();
+
+    // ---- material and display
+    const std::string& texture() const { return textureName_; }
+    void setTexture(const std::string& name);
+    double alpha() const { return alpha_; }
+    void setAlpha(double v);
+    double scaleU() const { return scaleU_; }
+    double scaleV() const { return scaleV_; }
+    void setScaleU(double v) { setUvScale(0, v); }
+    void setScaleV(double v) { setUvScale(1, v); }
+    double offsetU() const { return offsetU_; }
+    double offsetV() const { return offsetV_; }
+    void setOffsetU(double v) { setUvOffset(0, v); }
+    void setOffsetV(double v) { setUvOffset(1, v); }
+    void setInvert(bool on);
+    void setBothSides(bool on);
+    void setAutoBothSides(bool on);
+    bool smooth() const { return smooth_; }
+    void setSmooth(bool on);
+    const std::string& lightPickerNames() const { return lightPicker_; }
+    void setLightPicker(const std::string& names);
+    const std::string& shadowType() const { return shadowType_; }
+    void setShadowType(const std::string& type);
+    double shadowDistance() const { return shadowDistance_; }
+    void setShadowDistance(const js::Value& distance);
+    // The first light the material's picker picks; null without one.
+    std::shared_ptr<scene3d::Light> effectedByLight() const;
+    std::optional<bool> castShadowsEnable() const { return castShadowsEnable_; }
+    void setCastShadowsEnable(std::optional<bool> on);
+    // The cast-shadows rule: whether an object with the default setting casts shadows.
+    static bool castsShadowsByDefault(const scene3d::Node& object);
+
+    // ---- life
+    void Init() override;
+    void Play() override;
+    void Pause() override;
+    void Stop() override;
+    void Remove() override;
+    void clean() override;
+    void dispose() override { clean(); }
+    // Makes the object pickable by the pointer.
+    void EnableGizmo() { setMouseEnabled(true); }
+    // This object's name and every descendant's become "" (copies made for another player).
+    void clearNames();
+
+    // ---- script events
+    // `eventClass` is an object with an `event` function; one registration per function.
+    void AddEventListener(const std::string& eventType, const js::Value& eventClass, bool repeat = true);
+    std::size_t eventCount() const { return eventList_.size(); }
+
+    // ---- animation
+    void setPlayAnimation(const std::string& name);
+    void setAnimationSpeed(double speed);
+    void StopAnimation();
+    const std::shared_ptr<MeshAnimator>& meshAnimator() const { return meshAnimator_; }
+    void setMeshAnimator(std::shared_ptr<MeshAnimator> animator) { meshAnimator_ = std::move(animator); }
+
+    // ---- physics seam: the body or character the physics binding gives this object
+    MeshBody* body() const { return body_.get(); }
+    // The primitive's own collision shape at the present scale; none for other meshes, which
+    // take the common box from their bounds.
+    virtual std::optional<BodyShape> baseShape() const { return std::nullopt; }
+    void setBody(std::shared_ptr<MeshBody> body) { body_ = std::move(body); }
+
+    // ---- network
+    std::string playerGuid() const;
+    std::string playerName() const;
+    bool multiPlayerSend() const { return multiPlayerSend_; }
+    void setMultiPlayerSend(bool on);
+
+    // Fields scripts and the engine read and write directly.
+    bool isDirty = false;
+    bool isDeleted = false;
+    bool isDebugModel = false;
+    bool autoCenter = false;
+    js::Value xmlNode;
+    js::Value parentModel;
+    js::Value subModelNumber;
+    js::Value onSpawnClass;
+    std::string originalGuid;
+    std::string playerGuidOwn;
+    std::string playerNameOwn;
+    std::string originalPlayerGuid;
+    std::string effectedByPlayerGuid;
+    bool multiPlayerReceive = false;
+    bool multiPlayerInstance = false;
+    bool originalMultiPlayerInstance = false;
+    std::string animationName;
+    double animationSpeed = 1.0;
+    bool updateAnimatonPosition = false;
+    double moveFactor = 0.0;
+
+protected:
+    // After a geometry regenerated its vertices: the pivot offset goes in again.
+    void reapplyAxis();
+    void setHandBounds(const scene3d::Bounds& b) { handBounds_ = b; }
+    TorvaneEngine* engine() const;
+    bool engineRunning() const;
+
+private:
+    struct Listener {
+        js::Callable function;  // the event class's `event`: the registration's identity
+        std::string eventType;  // display name
+        bool repeat = true;
+        scene3d::PointerListenerId attached = 0;
+    };
+
+    void setPositionAxis(int axis, double v);
+    void setRotationAxis(int axis, double degrees);
+    void setScaleAxis(int axis, double v);
+    void setUvScale(int axis, double v);
+    void setUvOffset(int axis, double v);
+    void applyUv();
+    void applyAlpha();
+    void applyCastShadows();
+    void attach(Listener& listener);
+    void detach(Listener& listener);
+    void fire(const js::Callable& function);
+    void startAnimation();
+
+    std::optional<int> id_;
+    std::optional<std::string> level_;
+    std::string guid_;
+    std::string textureName_;
+    double alpha_ = 1.0;
+    double scaleU_ = 1.0, scaleV_ = 1.0;
+    double offsetU_ = 0.0, offsetV_ = 0.0;
+    std::string lightPicker_;
+    std::string shadowType_;
+    double shadowDistance_ = 0.0;
+    std::optional<bool> castShadowsEnable_;
+    bool smooth_ = true;
+    glm::vec3 axis_{0.0f};
+    std::optional<double> sizes_[3];  // last width, height, depth set
+    glm::vec3 rotationCache_{0.0f};   // last rotations set, for a character's turn
+    std::optional<scene3d::Bounds> handBounds_;
+    std::vector<Listener> eventList_;
+    std::shared_ptr<MeshAnimator> meshAnimator_;
+    std::shared_ptr<MeshBody> body_;
+    bool multiPlayerSend_ = false;
+};
+
+}  // namespace torvane
