@@ -128,8 +128,6 @@ void PlintorApk::InitEngineComplete()
         engine.EnableEdit(false);
         engine.setVsyncEnableFunc = [this](bool enabled) { host_.setVsync(enabled); };
         engine.onCreationComplete = [this] { OnCreationComplete(); };
-        // The prototypes the translator asks about; the schema is the built-in one.
-        engine.InitObjectTypes();
         engine.Play();
         OnResize();
         host_.setVsync(false);

@@ -23,13 +23,17 @@
 #include "platform/gfx/Device.hpp"
 #include "platform/js/Heap.hpp"
 #include "platform/raster/PictureCodec.hpp"
+#include "scene/MyCamera.hpp"
 #include "script/CodeRunner.hpp"
 #include "script/Eval.hpp"
 #include "script/EvalBytecode.hpp"
 #include "shell/DesktopHost.hpp"
 #include "shell/PackageProgram.hpp"
 #include "shell/PlintorApk.hpp"
+#include "engine/FactoryTable.hpp"
+#include "objects3d/PrimitiveFactories.hpp"
 #include "overlay/OnScreenControls.hpp"
+#include "overlay/OverlayFactory.hpp"
 #include "overlay/OverlayBuilder.hpp"
 #include "overlay/SimplePlayerLoading.hpp"
 #include "shell/PlayerLoadingScreen.hpp"
@@ -160,6 +164,7 @@ int play(const Options& options) {
     loadingScreen.setStageSize(stage->width(), stage->height());
     torvane::PlayerLoadingScreen loading(loadingScreen);
     torvane::OverlayLayer* frontLayer2 = nullptr;
+    torvane::OverlayFactory overlayFactory(engineStage);
     torvane::OverlayLayers* overlaySets[2] = {nullptr, nullptr};  // owned by the engine's services
     torvane::js::Heap heap;
     torvane::TorvaneEngine::installGlobals(heap);
@@ -169,6 +174,15 @@ int play(const Options& options) {
     parts.services = [&] {
         torvane::EngineServices services;
         services.codeRunner = std::make_unique<torvane::CodeRunner>(loop, &loading);
+        auto camera = std::make_shared<torvane::MyCamera>();
+        services.camera = std::make_unique<torvane::MyCamera::Rig>(camera);
+        services.cameraObject = camera;
+        auto factories = std::make_unique<torvane::FactoryTable>();
+        torvane::PrimitiveFactories::addTo(*factories);
+        for (const char* name : {"joystick", "roundbutton", "message"}) {
+            factories->add(name, [&overlayFactory, name] { return overlayFactory.make(name); });
+        }
+        services.factory = std::move(factories);
         torvane::OverlaySets overlay = torvane::OverlayBuilder::InitOverlay(
             loop.clock(), &device, torvane::display2d::ViewRect{0, 0, stage->width(), stage->height()});
         frontLayer2 = overlay.frontLayer2;
@@ -189,6 +203,11 @@ int play(const Options& options) {
         if (frontLayer2 && shell && shell->program()) {
             torvane::OnScreenControls::AddControls(shell->program()->xmlScript().xml(), *frontLayer2, &engine);
         }
+    };
+    parts.loadAssets = [&](torvane::TorvaneEngine& engine, pugi::xml_node description, double idleTimeoutMs,
+                           std::function<void()> done) {
+        engine.SetAssetRoot(options.gameDir);
+        engine.LoadAssets(description, std::move(done), idleTimeoutMs, true);
     };
     parts.checkProgram = [](torvane::codec::ByteView data) { torvane::EvalBytecode::unwrap(data); };
     int programRuns = 0;
