@@ -290,6 +290,9 @@ void PlintorApk::OnError(const std::string& message, bool force)
     errorShow_ = true;
     if (engine_) {
         engine_->Clean(true, true);
+        if (parts_.cleanDialogLayer) {
+            parts_.cleanDialogLayer();
+        }
         playing_ = false;
         loading_.Hide();
     }

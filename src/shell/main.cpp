@@ -164,6 +164,7 @@ int play(const Options& options) {
     loadingScreen.setStageSize(stage->width(), stage->height());
     torvane::PlayerLoadingScreen loading(loadingScreen);
     torvane::OverlayLayer* frontLayer2 = nullptr;
+    torvane::OverlayLayer* frontLayer3 = nullptr;
     torvane::OverlayFactory overlayFactory(engineStage);
     torvane::OverlayLayers* overlaySets[2] = {nullptr, nullptr};  // owned by the engine's services
     torvane::js::Heap heap;
@@ -186,10 +187,14 @@ int play(const Options& options) {
         torvane::OverlaySets overlay = torvane::OverlayBuilder::InitOverlay(
             loop.clock(), &device, torvane::display2d::ViewRect{0, 0, stage->width(), stage->height()});
         frontLayer2 = overlay.frontLayer2;
+        frontLayer3 = overlay.frontLayer3;
         overlaySets[0] = overlay.back.get();
         overlaySets[1] = overlay.front.get();
         torvane::OverlayBuilder::install(overlay, services);
         return services;
+    };
+    parts.cleanDialogLayer = [&] {
+        if (frontLayer3) frontLayer3->Clean(true);
     };
     parts.placeOverlay = [&](const torvane::PlintorApk::Layout& layout) {
         for (torvane::OverlayLayers* sets : overlaySets) {

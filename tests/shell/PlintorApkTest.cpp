@@ -64,6 +64,7 @@ struct PlintorApkTest : ::testing::Test {
     FakeEditTools* edit = nullptr;
     std::vector<codec::Bytes> programsRun;
     int controlsAdded = 0;
+    int dialogCleans = 0;
     std::vector<PlintorApk::Layout> overlayLayouts;
     std::vector<std::function<void()>> pendingAssets;
     bool holdAssets = false;
@@ -84,6 +85,7 @@ struct PlintorApkTest : ::testing::Test {
             return s;
         };
         parts.addControls = [this](TorvaneEngine&) { ++controlsAdded; };
+        parts.cleanDialogLayer = [this] { ++dialogCleans; };
         parts.placeOverlay = [this](const PlintorApk::Layout& layout) { overlayLayouts.push_back(layout); };
         parts.loadAssets = [this](TorvaneEngine&, pugi::xml_node, double timeout, std::function<void()> done) {
             EXPECT_EQ(timeout, 300000);
@@ -231,7 +233,9 @@ TEST_F(PlintorApkTest, OpenAlertDropsUnforcedErrorsAndAForcedOneOpensAbove)
     apk->OnError("second: two");
     EXPECT_EQ(apk->alerts().size(), 1u);
     EXPECT_FALSE(loading.visible());  // hidden even when the error is dropped
+    EXPECT_EQ(dialogCleans, 1);
     apk->OnError("third: three", true);
+    EXPECT_EQ(dialogCleans, 2);
     ASSERT_EQ(apk->alerts().size(), 2u);
     EXPECT_EQ(lastAlert(), "three");
     apk->CloseAlert();
