@@ -7,6 +7,7 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/AssetPath.hpp"
+#include "engine/EngineTranslatorHost.hpp"
 #include "engine/FactoryTable.hpp"
 #include "engine/IntelliSense.hpp"
 #include "engine/LoopStage.hpp"
@@ -19,7 +20,6 @@
 #include "objects3d/PrimitiveFactories.hpp"
 #include "platform/js/Heap.hpp"
 #include "platform/js/ClassTable.hpp"
-#include "script/EngineTranslatorHost.hpp"
 #include "script/Eval.hpp"
 #include "script/ScriptParser.hpp"
 
@@ -112,7 +112,7 @@ ProjectPacker::Result ProjectPacker::pack(const fs::path& projectXml, const fs::
     codec::Bytes program;
     try {
         engine.AddEngineAttributes(root);
-        EngineTranslatorHost host(engine.objectTypes(), TorvaneEngine::table(), eval);
+        EngineTranslatorHost host(engine, [&](std::string_view text) { eval.checkSyntax(text); });
         ScriptParser parser(host, IntelliSense::intelliSense().schema());
         program = eval.compile(parser.ParseXML(root));
     } catch (const std::exception& error) {
