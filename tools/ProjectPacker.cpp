@@ -7,7 +7,6 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/AssetPath.hpp"
-#include "engine/EngineTranslatorHost.hpp"
 #include "engine/FactoryTable.hpp"
 #include "engine/IntelliSense.hpp"
 #include "engine/LoopStage.hpp"
@@ -20,6 +19,7 @@
 #include "objects3d/PrimitiveFactories.hpp"
 #include "platform/js/Heap.hpp"
 #include "platform/js/ClassTable.hpp"
+#include "script/EngineTranslatorHost.hpp"
 #include "script/Eval.hpp"
 #include "script/ScriptParser.hpp"
 
@@ -112,7 +112,7 @@ ProjectPacker::Result ProjectPacker::pack(const fs::path& projectXml, const fs::
     codec::Bytes program;
     try {
         engine.AddEngineAttributes(root);
-        EngineTranslatorHost host(engine, [&](std::string_view text) { eval.checkSyntax(text); });
+        EngineTranslatorHost host(engine.objectTypes(), TorvaneEngine::table(), eval);
         ScriptParser parser(host, IntelliSense::intelliSense().schema());
         program = eval.compile(parser.ParseXML(root));
     } catch (const std::exception& error) {
