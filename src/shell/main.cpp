@@ -117,7 +117,7 @@ bool writeCapture(const torvane::gfx::Device& device, const std::filesystem::pat
     }
 }
 
-// The engine's surface when no 3D view service draws: the frame is the clear colour.
+// The frame when no 3D view service draws: the engine's clear colour.
 void drawPlainFrame(torvane::gfx::Device& device, std::uint32_t rgb) {
     device.resetViewport();
     device.clearRgb(rgb);
@@ -240,10 +240,10 @@ int play(const Options& options) {
     };
     const auto clearColor = [&] { return apk.engine() ? apk.engine()->backgroundColor() : stage->backgroundColor(); };
     // Until a 3D view service draws in the engine's frame, this listener draws the whole frame:
-    // the clear colour, then the loading screen, which covers every frame while it shows.
+    // the clear colour, then the loading screen, which covers every frame while it shows, also
+    // those the engine skips.
     loop.addFrameListener([&] {
         if (!engineDraws()) drawPlainFrame(device, clearColor());
-        // The loading screen covers every frame, also those the engine skips.
         device.resetViewport();
         loadingScreen.draw(device);
         ++frames;
@@ -258,7 +258,6 @@ int play(const Options& options) {
     });
 
     apk.Init();
-    host.exitStatus = kExitOk;
     status = loop.run();
     if (options.capture && !captured) {
         // Quit some other way (window closed, back key): capture a frame drawn as the last one was.
