@@ -79,8 +79,10 @@ void ModelLoader::parse(const std::vector<std::uint8_t>& bytes, const std::strin
         assetLoaded_->skeleton["skeleton"] = model.skeleton;
         if (onAssetComplete) onAssetComplete(AssetType::Skeleton, "skeleton");
     }
-    for (auto& state : model.animations) {
-        if (!nameSpace.empty()) state->setName(nameSpace);
+    for (std::size_t i = 0; i < model.animations.size(); ++i) {
+        auto& state = model.animations[i];
+        // The first state takes the asked-for name; further ones keep theirs beside it.
+        if (!nameSpace.empty()) state->setName(i == 0 ? nameSpace : nameSpace + ":" + state->name());
         assetLoaded_->animationState[state->name()] = state;
         if (onAssetComplete) onAssetComplete(AssetType::AnimationState, state->name());
     }
@@ -106,7 +108,7 @@ void ModelLoader::Init(double)
 
 std::shared_ptr<ModelLoader> ModelLoader::Clone() const
 {
-    auto copy = std::make_shared<ModelLoader>(stage_, urls_);
+    auto copy = std::make_shared<ModelLoader>(stage_, nullptr);  // a copy never loads
     copyNodeStateTo(*copy);
     cloneChildrenInto(*copy);
     copy->assetLoaded_ = assetLoaded_;
