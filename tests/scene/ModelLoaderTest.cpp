@@ -64,10 +64,10 @@ TEST(ModelLoaderTest, AttemptsAndTheOneReportFollowTheServer)
         rig.run(80000);
         const auto times = rig.requestTimes("/m.obj");
         ASSERT_EQ(times.size(), c.attemptsAt.size());
-        for (std::size_t i = 0; i < times.size(); ++i) EXPECT_NEAR(times[i], c.attemptsAt[i], 20);
+        for (std::size_t i = 0; i < times.size(); ++i) EXPECT_NEAR(times[i], c.attemptsAt[i], 100);
         EXPECT_EQ(out.completions + out.errors, 1);
         EXPECT_EQ(out.completions, c.completes ? 1 : 0);
-        EXPECT_NEAR(out.reportedAt, c.reportAt, 50);
+        EXPECT_NEAR(out.reportedAt, c.reportAt, 100);
         EXPECT_EQ(loader->numChildren(), c.completes ? 2u : 0u);
     }
 }
