@@ -6,6 +6,7 @@
 
 #include "platform/scene3d/Mesh.hpp"
 #include "platform/scene3d/import/ModelImporter.hpp"
+#include "scene/ModelLoaderAnimator.hpp"
 
 namespace torvane {
 
@@ -126,6 +127,11 @@ std::shared_ptr<ModelLoader> ModelLoader::Clone() const
         for (const auto& mesh : copy->meshes()) mesh->setAnimator(copy->animator_);
     }
     return copy;
+}
+
+std::shared_ptr<MeshAnimator> ModelLoader::meshAnimator() const
+{
+    return animator_ ? std::make_shared<ModelLoaderAnimator>(animator_) : nullptr;
 }
 
 void ModelLoader::dispose()

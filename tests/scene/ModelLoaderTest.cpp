@@ -127,6 +127,31 @@ TEST(ModelLoaderTest, CopiesShareTheFileButPlayApart)
     EXPECT_FALSE(copy->animationController()->isPlaying());
 }
 
+TEST(ModelLoaderTest, MeshAnimatorPlaysStatesFromTheirFirstFrame)
+{
+    testing::LoaderTestRig rig;
+    auto [model, walk] = loadAnimated(rig);
+    EXPECT_FALSE(model->meshAnimator());
+    model->Init();
+    auto animator = model->meshAnimator();
+    ASSERT_TRUE(animator);
+    EXPECT_TRUE(animator->hasState("walk"));
+    auto skeleton = model->animationController();
+    animator->play("walk");
+    skeleton->update(0);
+    skeleton->update(400);
+    EXPECT_NEAR(skeleton->animationTimeMs(), 400, 1e-6);
+    animator->play("walk");  // again: back to the start
+    EXPECT_NEAR(skeleton->animationTimeMs(), 0, 1e-6);
+    animator->setPlaybackSpeed(0.5);
+    skeleton->update(600);
+    EXPECT_NEAR(skeleton->animationTimeMs(), 100, 1e-6);
+    animator->setRootMotion(true);
+    EXPECT_TRUE(skeleton->updatePosition());
+    animator->stop();
+    EXPECT_FALSE(skeleton->isPlaying());
+}
+
 TEST(ModelLoaderTest, MaterialReachesMeshesAtEveryDepth)
 {
     testing::LoaderTestRig rig;
