@@ -7,7 +7,7 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/AssetPath.hpp"
-#include "script/EngineTranslatorHost.hpp"
+#include "engine/FactoryTable.hpp"
 #include "engine/IntelliSense.hpp"
 #include "engine/LoopStage.hpp"
 #include "engine/ProjectAssets.hpp"
@@ -16,7 +16,10 @@
 #include "engine/TorvaneEngine.hpp"
 #include "platform/app/EventLoop.hpp"
 #include "platform/app/SteadyClock.hpp"
+#include "objects3d/PrimitiveFactories.hpp"
 #include "platform/js/Heap.hpp"
+#include "platform/js/ClassTable.hpp"
+#include "script/EngineTranslatorHost.hpp"
 #include "script/Eval.hpp"
 #include "script/ScriptParser.hpp"
 
@@ -93,13 +96,16 @@ ProjectPacker::Result ProjectPacker::pack(const fs::path& projectXml, const fs::
     app::EventLoop loop(clock);
     LoopStage stage(loop);
     std::string engineError;
+    EngineServices services;
+    auto factories = std::make_unique<FactoryTable>();
+    PrimitiveFactories::addTo(*factories);
+    services.factory = std::move(factories);
     TorvaneEngine engine(stage, std::string(IntelliSense::SchemaClass()), {},
-                         [&](const std::string& message, bool) { engineError = message; });
+                         [&](const std::string& message, bool) { engineError = message; }, std::move(services));
     engine.OnContextCreated();
     if (!engine.startupFinished()) {
         throw Error("the engine did not start: " + engineError);
     }
-    engine.InitObjectTypes();
 
     js::Heap heap;
     Eval eval(heap);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <sys/wait.h>
 
@@ -46,7 +47,7 @@ struct PlayerFixture : ::testing::Test {
     fs::path folder;
     void SetUp() override {
         folder = fs::temp_directory_path() /
-                 ("torvane-player-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                 ("torvane-player-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
         fs::create_directories(folder / "game");
     }

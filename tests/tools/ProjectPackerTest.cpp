@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -20,7 +21,7 @@ struct ProjectPackerTest : ::testing::Test {
     void SetUp() override
     {
         folder = fs::temp_directory_path() /
-                 ("torvane-pack-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                 ("torvane-pack-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
         fs::create_directories(folder / "project");
     }
