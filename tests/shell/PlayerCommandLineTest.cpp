@@ -12,8 +12,6 @@
 #include <pugixml.hpp>
 
 #include "engine/ProjectPackage.hpp"
-#include "engine/TorvaneEngine.hpp"
-#include "platform/js/ClassTable.hpp"
 #include "platform/js/Heap.hpp"
 #include "platform/raster/PictureCodec.hpp"
 #include "script/Eval.hpp"
@@ -133,10 +131,8 @@ TEST_F(PlayerFixture, PackageProgramRunsItsBlocksAndPlaysAgainAfterARestart) {
 }
 
 TEST_F(PlayerFixture, PackedProjectPlaysHeadlessWithTheLoadingScreenHidden) {
-    if (!torvane::TorvaneEngine::table().hasMember("camera")) {
-        GTEST_SKIP() << "waiting for the scene camera on the engine's script surface";
-    }
-    std::ofstream(folder / "game.xml") << R"(<Plintor><Material name="wall" picture="Wall.png"/></Plintor>)";
+    std::ofstream(folder / "game.xml")
+        << R"(<Plintor><Material name="wall" picture="Wall.png"/><Cube name="box" z="300" texture="wall"/></Plintor>)";
     fs::create_directories(folder / "textures");
     std::ofstream(folder / "textures" / "wall.png") << "png";
     const PlayerRun pack = runCommand(std::string("'") + TORVANE_PACK + "' '" + (folder / "game.xml").string() + "' -o '" +
@@ -144,7 +140,8 @@ TEST_F(PlayerFixture, PackedProjectPlaysHeadlessWithTheLoadingScreenHidden) {
     ASSERT_EQ(pack.status, 0) << pack.output;
     const PlayerRun run = runPlayer("--headless --frames 90 '" + (folder / "packed").string() + "'");
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("play status Play, loading screen hidden"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("play status Play, loading screen hidden, package program run 1 times"), std::string::npos)
+        << run.output;
 }
 
 TEST_F(PlayerFixture, BadArgumentsPrintTheUsageAndExitWith2) {
