@@ -1,22 +1,16 @@
 #pragma once
 
-#include <string>
-
-#include "engine/services/ObjectFactory.hpp"
-
 namespace torvane {
 
+class FactoryTable;
 class Stage;
 
-// The engine factories of the overlay's own objects: "joystick", "roundbutton" and "message".
-// The engine keeps the one message line it is given and hands it out again.
-class OverlayFactory final : public ObjectFactory {
+// The engine factories of the overlay's own objects: "joystick", "roundbutton" and "message"
+// (the engine keeps the one message line it is given and hands it out again). Each object is
+// owned by the script value the engine hands out, as every factory object is.
+class OverlayFactory {
 public:
-    explicit OverlayFactory(Stage& stage) : stage_(stage) {}
-    GameObjectPtr make(const std::string& factoryName) override;
-
-private:
-    Stage& stage_;
+    static void addTo(FactoryTable& table, Stage& stage);
 };
 
 }  // namespace torvane
