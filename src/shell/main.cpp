@@ -165,7 +165,6 @@ int play(const Options& options) {
     torvane::PlayerLoadingScreen loading(loadingScreen);
     torvane::OverlayLayer* frontLayer2 = nullptr;
     torvane::OverlayLayer* frontLayer3 = nullptr;
-    torvane::OverlayFactory overlayFactory(engineStage);
     torvane::OverlayLayers* overlaySets[2] = {nullptr, nullptr};  // owned by the engine's services
     torvane::js::Heap heap;
     torvane::TorvaneEngine::installGlobals(heap);
@@ -180,9 +179,7 @@ int play(const Options& options) {
         services.cameraObject = camera;
         auto factories = std::make_unique<torvane::FactoryTable>();
         torvane::PrimitiveFactories::addTo(*factories);
-        for (const char* name : {"joystick", "roundbutton", "message"}) {
-            factories->add(name, [&overlayFactory, name] { return overlayFactory.make(name); });
-        }
+        torvane::OverlayFactory::addTo(*factories, engineStage);
         services.factory = std::move(factories);
         torvane::OverlaySets overlay = torvane::OverlayBuilder::InitOverlay(
             loop.clock(), &device, torvane::display2d::ViewRect{0, 0, stage->width(), stage->height()});
