@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -43,8 +45,9 @@ PlayerRun runPlayer(const std::string& arguments) { return runCommand(std::strin
 struct PlayerFixture : ::testing::Test {
     fs::path folder;
     void SetUp() override {
+        // One folder per process: other builds run these tests at the same time.
         folder = fs::temp_directory_path() /
-                 ("torvane-player-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                 ("torvane-player-" + std::to_string(getpid()) + "-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(folder);
         fs::create_directories(folder / "game");
     }
