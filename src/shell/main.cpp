@@ -32,6 +32,7 @@
 #include "shell/PlintorApk.hpp"
 #include "engine/FactoryTable.hpp"
 #include "objects3d/PrimitiveFactories.hpp"
+#include "objects3d/ScenePhysics.hpp"
 #include "overlay/OnScreenControls.hpp"
 #include "overlay/OverlayFactory.hpp"
 #include "overlay/OverlayBuilder.hpp"
@@ -181,6 +182,7 @@ int play(const Options& options) {
         torvane::PrimitiveFactories::addTo(*factories);
         torvane::OverlayFactory::addTo(*factories, engineStage);
         services.factory = std::move(factories);
+        services.physics = std::make_unique<torvane::ScenePhysics>();
         torvane::OverlaySets overlay = torvane::OverlayBuilder::InitOverlay(
             loop.clock(), &device, torvane::display2d::ViewRect{0, 0, stage->width(), stage->height()});
         frontLayer2 = overlay.frontLayer2;
