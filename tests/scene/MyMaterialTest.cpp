@@ -241,3 +241,23 @@ TEST(MyMaterial, SettersMarkNothingDirtyAndScriptsSeeTheSettings)
                         " && m.ambient === 0.75 && m.repeat")
                     .toBoolean());
 }
+
+TEST(MyMaterial, RecordOnTheDefaultMaterialLeavesItToTheMeshesWithoutOne)
+{
+    MaterialRig rig;
+    rig.h.engine->Play();
+    rig.run("engine.AddDirectionalLight('sun', 1);"
+            "var m = engine.AddMaterial(40); m.alpha = 0.2; m.bothSides = true; m.lightPicker = 'sun'; m.Init();");
+    const auto fallback = scene3d::DefaultMaterial::material();
+    EXPECT_FLOAT_EQ(fallback->alpha(), 1.0f);
+    EXPECT_FALSE(fallback->bothSides());
+    EXPECT_EQ(fallback->lightPicker(), nullptr);
+    // Once it has a colour of its own, the stored settings apply to that.
+    rig.run("m.color = '0xff';");
+    auto record = std::dynamic_pointer_cast<MyMaterial>(rig.h.engine->GetMaterialByID(40));
+    ASSERT_NE(record, nullptr);
+    EXPECT_FLOAT_EQ(record->surfaceMaterial()->alpha(), 0.2f);
+    EXPECT_TRUE(record->surfaceMaterial()->bothSides());
+    rig.run("m.Init();");
+    EXPECT_NE(record->surfaceMaterial()->lightPicker(), nullptr);
+}
