@@ -6,6 +6,7 @@
 #include "engine/Utils.hpp"
 #include "platform/raster/PictureCodec.hpp"
 #include "platform/raster/PictureScaler.hpp"
+#include "platform/scene3d/DefaultMaterial.hpp"
 #include "platform/scene3d/Texture.hpp"
 #include "scene/ModelLoader.hpp"
 #include "scene/PictureLoader.hpp"
@@ -139,7 +140,7 @@ void AssetCache::fetchPicture(const std::string& address, int retries,
         return;
     }
     const std::uint64_t id = nextLoad_++;
-    auto loader = std::make_shared<PictureLoader>(stage_, urls_);
+    auto loader = std::make_shared<PictureLoader>(stage_, urls_, policyFileUrl);
     loader->setNumRetries(retries);
     pictureLoads_[id] = loader;
     // The loader is released on the next turn: it is still on the stack while it reports.
@@ -234,6 +235,21 @@ void AssetCache::LoadBitmap(const std::string& address, BitmapCallback callback,
 }
 
 // ---- models
+
+std::shared_ptr<scene3d::Material> AssetCache::GetModelMaterial(const std::shared_ptr<scene3d::Material>& material,
+                                                                const ModelLoader* model, bool force)
+{
+    if (material && material == scene3d::DefaultMaterial::material()) {
+        auto copy = std::make_shared<scene3d::TextureMaterial>(scene3d::DefaultMaterial::texture(), false, false, false);
+        return copy;
+    }
+    auto texture = std::dynamic_pointer_cast<scene3d::TextureMaterial>(material);
+    if (texture && model && (model->animationController() || force)) {
+        return std::make_shared<scene3d::TextureMaterial>(texture->texture(), texture->smooth(), texture->repeat(),
+                                                          texture->mipmap());
+    }
+    return material;
+}
 
 std::string AssetCache::GetModelParser(const std::string& address)
 {

@@ -42,6 +42,9 @@ public:
     std::string textureDir = "textures";
     std::string modelDir = "models";
     std::string soundsDir = "sounds";
+    // The cross-domain policy file of the configured web host ("crossdomain.xml" at its root),
+    // asked for by every picture load; empty when no web host is configured.
+    std::string policyFileUrl;
 
     net::UrlLoader& urls() { return urls_; }
 
@@ -90,6 +93,12 @@ public:
     };
     // Every state an animation file brought, not only the last.
     std::map<std::string, std::vector<Animation>> modelAnimation;
+
+    // The material to give a model: a fresh copy of the 3D engine's default material; for an
+    // animated model (or when forced) a new material over a texture material's own texture, so
+    // that copies can differ; else the material itself.
+    static std::shared_ptr<scene3d::Material> GetModelMaterial(const std::shared_ptr<scene3d::Material>& material,
+                                                               const ModelLoader* model = nullptr, bool force = false);
 
     // The URL a picture address loads from, or empty when the address is refused.
     std::string PictureUrl(const std::string& address) const;

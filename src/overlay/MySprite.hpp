@@ -28,6 +28,8 @@ public:
     static const std::map<std::string, std::string>& eventTypes();
 
     explicit MySprite(TorvaneEngine* engine = nullptr);
+    // The 2D object behind a game object: itself, or the native one a script value wraps.
+    static MySprite* from(const GameObject* object);
     ~MySprite() override;
 
     const js::ClassTable& classTable() const override { return table(); }

@@ -45,6 +45,12 @@ OverlayLayer::OverlayLayer(AutoHandle autoHandle, const app::Clock& clock, gfx::
 
 OverlayLayer::~OverlayLayer() = default;
 
+const js::ClassTable& OverlayLayer::classTable() const
+{
+    static const js::ClassTable table = js::ClassBuilder<OverlayLayer>("OverlayLayer").build();
+    return table;
+}
+
 OverlayLayerSprite& OverlayLayer::root()
 {
     return *root_;
@@ -55,8 +61,8 @@ void OverlayLayer::AddComponnet(int id, const GameObjectPtr& object, const std::
     if (!object) {
         return;
     }
-    if (auto* sprite = dynamic_cast<MySprite*>(object.get())) {
-        auto* holder = dynamic_cast<MySprite*>(parent);
+    if (MySprite* sprite = MySprite::from(object.get())) {
+        MySprite* holder = MySprite::from(parent);
         display2d::Sprite& into = holder ? static_cast<display2d::Sprite&>(*holder->display()) : *root_;
         into.addChild(sprite->display());  // takes it from its current parent first
         sprite->display()->holdOwner(object);
@@ -72,7 +78,7 @@ void OverlayLayer::AddComponnet(int id, const GameObjectPtr& object, const std::
 
 void OverlayLayer::detach(const GameObject& object)
 {
-    if (const auto* sprite = dynamic_cast<const MySprite*>(&object)) {
+    if (const MySprite* sprite = MySprite::from(&object)) {
         const GameObjectPtr keep = sprite->display()->takeOwner();
         sprite->display()->removeFromParent();
     }
@@ -133,7 +139,7 @@ void OverlayLayer::Resize(double width, double height)
 {
     stage_.setLogicalSize(width, height);
     for (const auto& [id, object] : std::map<int, GameObjectPtr>(components_)) {
-        if (auto* sprite = dynamic_cast<MySprite*>(object.get())) {
+        if (MySprite* sprite = MySprite::from(object.get())) {
             guarded("redraw", [&] { sprite->redraw(); });
         }
     }

@@ -128,8 +128,6 @@ void PlintorApk::InitEngineComplete()
         engine.EnableEdit(false);
         engine.setVsyncEnableFunc = [this](bool enabled) { host_.setVsync(enabled); };
         engine.onCreationComplete = [this] { OnCreationComplete(); };
-        // The prototypes the translator asks about; the schema is the built-in one.
-        engine.InitObjectTypes();
         engine.Play();
         OnResize();
         host_.setVsync(false);
@@ -254,6 +252,9 @@ void PlintorApk::OnResize()
     try {
         const Layout layout = SetSize(host_.stageWidth(), host_.stageHeight(), engine_->keepAspectRatio);
         host_.placeView(layout.view);
+        if (parts_.placeOverlay) {
+            parts_.placeOverlay(layout);
+        }
         ViewRenderer* view = engine_->services().view.get();
         if (view && view->hasSurface() && engine_->renderEnable) {
             view->render();
@@ -289,6 +290,9 @@ void PlintorApk::OnError(const std::string& message, bool force)
     errorShow_ = true;
     if (engine_) {
         engine_->Clean(true, true);
+        if (parts_.cleanDialogLayer) {
+            parts_.cleanDialogLayer();
+        }
         playing_ = false;
         loading_.Hide();
     }

@@ -58,6 +58,10 @@ public:
         // Checks the package program before anything is loaded; throws with the alert text.
         std::function<void(codec::ByteView data)> checkProgram;
         std::function<void(TorvaneEngine&, codec::ByteView data)> runProgram;
+        // The error road empties the dialog layer (`frontLayer3`), which the engine's clean keeps.
+        std::function<void()> cleanDialogLayer;
+        // The overlay layer sets take the design size and the view's rectangle.
+        std::function<void(const Layout&)> placeOverlay;
     };
 
     PlintorApk(ShellHost& host, Stage& stage, LoadingScreen& loading, Parts parts = {});

@@ -23,12 +23,12 @@
 #include "platform/gfx/Device.hpp"
 #include "platform/js/Heap.hpp"
 #include "platform/raster/PictureCodec.hpp"
-#include "script/CodeRunner.hpp"
 #include "script/Eval.hpp"
 #include "script/EvalBytecode.hpp"
 #include "shell/DesktopHost.hpp"
 #include "shell/PackageProgram.hpp"
 #include "shell/PlintorApk.hpp"
+#include "shell/PlayerServices.hpp"
 #include "overlay/OnScreenControls.hpp"
 #include "overlay/OverlayBuilder.hpp"
 #include "overlay/SimplePlayerLoading.hpp"
@@ -113,7 +113,7 @@ bool writeCapture(const torvane::gfx::Device& device, const std::filesystem::pat
     }
 }
 
-// The engine's surface when no 3D view service draws: the frame is the clear colour.
+// The frame when no 3D view service draws: the engine's clear colour.
 void drawPlainFrame(torvane::gfx::Device& device, std::uint32_t rgb) {
     device.resetViewport();
     device.clearRgb(rgb);
@@ -160,25 +160,44 @@ int play(const Options& options) {
     loadingScreen.setStageSize(stage->width(), stage->height());
     torvane::PlayerLoadingScreen loading(loadingScreen);
     torvane::OverlayLayer* frontLayer2 = nullptr;
+    torvane::OverlayLayer* frontLayer3 = nullptr;
+    torvane::OverlayLayers* overlaySets[2] = {nullptr, nullptr};  // owned by the engine's services
     torvane::js::Heap heap;
     torvane::TorvaneEngine::installGlobals(heap);
     torvane::Eval eval(heap);
 
     torvane::PlintorApk::Parts parts;
     parts.services = [&] {
-        torvane::EngineServices services;
-        services.codeRunner = std::make_unique<torvane::CodeRunner>(loop, &loading);
-        torvane::OverlaySets overlay = torvane::OverlayBuilder::InitOverlay(
-            loop.clock(), &device, torvane::display2d::ViewRect{0, 0, stage->width(), stage->height()});
+        torvane::PlayerServices::Overlay overlay;
+        auto services = torvane::PlayerServices::make(
+            loop, engineStage, &device, torvane::display2d::ViewRect{0, 0, stage->width(), stage->height()}, &loading,
+            &overlay);
         frontLayer2 = overlay.frontLayer2;
-        torvane::OverlayBuilder::install(overlay, services);
+        frontLayer3 = overlay.frontLayer3;
+        overlaySets[0] = overlay.back;
+        overlaySets[1] = overlay.front;
         return services;
+    };
+    parts.cleanDialogLayer = [&] {
+        if (frontLayer3) frontLayer3->Clean(true);
+    };
+    parts.placeOverlay = [&](const torvane::PlintorApk::Layout& layout) {
+        for (torvane::OverlayLayers* sets : overlaySets) {
+            if (!sets) continue;
+            sets->Resize(layout.overlayWidth, layout.overlayHeight);
+            sets->setViewport({layout.view.x, layout.view.y, layout.view.width, layout.view.height});
+        }
     };
     torvane::PlintorApk* shell = nullptr;
     parts.addControls = [&](torvane::TorvaneEngine& engine) {
         if (frontLayer2 && shell && shell->program()) {
             torvane::OnScreenControls::AddControls(shell->program()->xmlScript().xml(), *frontLayer2, &engine);
         }
+    };
+    parts.loadAssets = [&](torvane::TorvaneEngine& engine, pugi::xml_node description, double idleTimeoutMs,
+                           std::function<void()> done) {
+        engine.SetAssetRoot(options.gameDir);
+        engine.LoadAssets(description, std::move(done), idleTimeoutMs, true);
     };
     parts.checkProgram = [](torvane::codec::ByteView data) { torvane::EvalBytecode::unwrap(data); };
     int programRuns = 0;
@@ -206,10 +225,10 @@ int play(const Options& options) {
     };
     const auto clearColor = [&] { return apk.engine() ? apk.engine()->backgroundColor() : stage->backgroundColor(); };
     // Until a 3D view service draws in the engine's frame, this listener draws the whole frame:
-    // the clear colour, then the loading screen, which covers every frame while it shows.
+    // the clear colour, then the loading screen, which covers every frame while it shows, also
+    // those the engine skips.
     loop.addFrameListener([&] {
         if (!engineDraws()) drawPlainFrame(device, clearColor());
-        // The loading screen covers every frame, also those the engine skips.
         device.resetViewport();
         loadingScreen.draw(device);
         ++frames;
@@ -224,7 +243,6 @@ int play(const Options& options) {
     });
 
     apk.Init();
-    host.exitStatus = kExitOk;
     status = loop.run();
     if (options.capture && !captured) {
         // Quit some other way (window closed, back key): capture a frame drawn as the last one was.

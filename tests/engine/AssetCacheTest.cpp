@@ -5,6 +5,8 @@
 #include "engine/AssetTestRig.hpp"
 #include "engine/support/EngineHarness.hpp"
 #include "platform/scene3d/ImportFixtures.hpp"
+#include "platform/scene3d/ColorMaterial.hpp"
+#include "platform/scene3d/DefaultMaterial.hpp"
 #include "scene/ModelLoader.hpp"
 
 namespace torvane {
@@ -251,6 +253,31 @@ TEST(AssetCacheTest, AnimationFileAnswersEachStateAndKeepsThemAll)
     rig.run(20);
     ASSERT_EQ(states.size(), 3u);
     EXPECT_FALSE(states[2]);
+}
+
+TEST(AssetCacheTest, AnimatedModelsGetTheirOwnTextureMaterial)
+{
+    testing::AssetTestRig rig;
+    auto animated = ModelLoader::create(rig.stage, nullptr);
+    animated->loadData(testing::bytesOf(testing::md5Mesh()), "md5mesh");
+    rig.run(1);
+    animated->Init();
+    ASSERT_TRUE(animated->animationController());
+    auto still = ModelLoader::create(rig.stage, nullptr);
+
+    auto colour = std::make_shared<scene3d::ColorMaterial>(0x00FF00);
+    auto texture = rig.cache.LoadMaterial("t.png", "t");
+    EXPECT_EQ(AssetCache::GetModelMaterial(colour, animated.get()), colour);
+    auto own = std::dynamic_pointer_cast<scene3d::TextureMaterial>(AssetCache::GetModelMaterial(texture, animated.get()));
+    ASSERT_TRUE(own);
+    EXPECT_NE(own, texture);
+    EXPECT_EQ(own->texture(), texture->texture());
+    EXPECT_EQ(AssetCache::GetModelMaterial(texture, still.get()), texture);
+    EXPECT_NE(AssetCache::GetModelMaterial(texture, still.get(), /*force=*/true), texture);
+    auto fallback = AssetCache::GetModelMaterial(scene3d::DefaultMaterial::material());
+    EXPECT_NE(fallback, scene3d::DefaultMaterial::material());
+    EXPECT_FALSE(fallback->mipmap());
+    EXPECT_FALSE(fallback->smooth());
 }
 
 TEST(AssetCacheTest, CleanKeepsTheCachesUnlessAskedToClearThem)

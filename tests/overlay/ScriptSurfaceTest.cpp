@@ -6,6 +6,7 @@
 #include "overlay/MyMessage.hpp"
 #include "overlay/MyRoundButton.hpp"
 #include "overlay/support/OverlayHarness.hpp"
+#include "overlay/support/Probe.hpp"
 #include "platform/js/Heap.hpp"
 
 namespace torvane::testing {
@@ -33,6 +34,23 @@ TEST(ScriptSurfaceTest, ScriptsSetKeysAndReadTheControlsState)
     EXPECT_TRUE(heap.evaluate("btn.key === undefined && btn.Pressed === false && joy.None === true").toBoolean());
     EXPECT_TRUE(heap.evaluate("'Play' in joy && 'redraw' in msg && 'realX' in btn").toBoolean());
     EXPECT_EQ(heap.evaluate("msg.text").toString(), "hi");
+}
+
+TEST(ScriptSurfaceTest, ScriptEventObjectRunsOnItsTouchPhase)
+{
+    OverlayHarness h;
+    h.engine->Play();
+    js::Heap heap;
+    auto sprite = std::make_shared<Probe>(nullptr, "", h.engine.get());
+    h.engine->Add2DObject(1, sprite, h.frontLayer1);
+    heap.defineGlobal("box", sprite->wrapper(heap));
+    heap.evaluate("var clicks = 0; var handler = {event: function() { clicks++; }};"
+                  "box.AddEventListener('Click', handler); box.AddEventListener('Touch End', handler);");
+    EXPECT_EQ(sprite->listenerCount(), 1u);
+    h.down(50, 50);
+    h.up(60, 60);
+    h.frame();
+    EXPECT_EQ(heap.evaluate("clicks").toNumber(), 1);
 }
 
 }  // namespace
