@@ -112,9 +112,14 @@ TEST(MyMaterial, RegistryMakesTheRecordFromItsNodeAndPublishesItUnderItsName)
     EXPECT_NE(dynamic_cast<scene3d::TextureMaterial*>(record->surfaceMaterial().get()), nullptr);
     EXPECT_TRUE(rig.run("m === engine.GetMaterialByName('Wood') && m.alpha === 0.5").toBoolean());
 
-    // The command running again finds the same record.
+    // The command running again finds the same record, reset: shadows and maps go, the rest stays
+    // for the command to set again.
+    rig.run("m.shadowType = 'Hard'; m.normalMap = 'bumps.png';");
     rig.run("var again = engine.AddMaterial(12);");
     EXPECT_TRUE(rig.run("again === m").toBoolean());
+    EXPECT_EQ(record->shadowType(), "");
+    EXPECT_EQ(record->normalMap, "");
+    EXPECT_EQ(record->alpha(), 0.5);
 }
 
 TEST(MyMaterial, ObjectNamingTheRecordDrawsWithItsSurfaceAndARunningColourChangeReachesIt)
