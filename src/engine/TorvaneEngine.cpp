@@ -522,6 +522,7 @@ void TorvaneEngine::cleanNow(bool resetCamera, bool cleanCache)
         s.physics->clear();
     }
     setup.Reset();
+    myRandom.Clean();
     if (s.resettables) {
         s.resettables->resetRandom();
         s.resettables->releaseJoystick();
@@ -1236,6 +1237,9 @@ const js::ClassTable& TorvaneEngine::table()
             .readOnly("OverlayWidth", [](E&) { return OverlayWidth; })
             .readOnly("OverlayHeight", [](E&) { return OverlayHeight; })
             .readOnly("setup", [](E& e) { return &e.setup; })
+            .readOnly("math", [](E& e) { return &e.myMath; })
+            .readOnly("string", [](E& e) { return &e.myString; })
+            .readOnly("random", [](E& e) { return &e.myRandom; })
             .readOnly("mouse", [](E& e) { return &e.mouse; })
             .readOnly("accelerometer", [](E& e) { return &e.accelerometer; })
             .field("renderEnable", &E::renderEnable)

@@ -26,6 +26,9 @@
 #include "engine/Stage.hpp"
 #include "engine/TweenClock.hpp"
 #include "platform/js/ScriptObject.hpp"
+#include "script/MyMath.hpp"
+#include "script/MyRandom.hpp"
+#include "script/MyString.hpp"
 
 namespace pugi {
 class xml_node;
@@ -240,6 +243,10 @@ public:
     FlagHook onSetMouseLock;
 
     Setup setup;
+    // `engine.math`, `engine.string` and `engine.random`; `Clean` resets the random settings.
+    MyMath myMath;
+    MyString myString;
+    MyRandom myRandom;
     MyMouse mouse;
     MyAccelerometer accelerometer;
 

@@ -111,6 +111,9 @@ const ProgramCase kPrograms[] = {
     {"OnReadyRuns", R"(<Var var="ready" value="0"/><OnReady><Set var="ready" value="1"/></OnReady>)", "main.ready", "1"},
     {"ArrayAndSetArray", R"(<Array name="grid"/><SetArray name="grid" posX="2" posY="1" value="7"/>)",
      "main.grid[2][1]", "7"},
+    {"MathStringAndRandomThroughTheEngine", R"~(<Var var="s" value="math.sqrt(16)"/><Var var="c" value="string.concat(s,2)"/>
+<SetRandom min="3" max="3" integerNumbers="1"/><Level name="one"><Var var="n" value="random.random"/></Level>)~",
+     "main.s + ',' + main.c + ',' + main.n", "4,42,3"},
     {"BrokenCommandsCostOnlyThemselves", R"~(<Var var="hits" value="0"/>
 <Wait seconds=""><Increment var="hits" value="100"/></Wait>
 <Var var="a=b;c" value="1"/><Set var="note" value="1)"/>
