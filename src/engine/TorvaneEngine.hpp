@@ -99,6 +99,8 @@ public:
     void Pause() override;
     void Stop(bool resetCamera = false, bool enableEdit = true, std::function<void()> onComplete = {});
     void Restart(std::function<void()> onComplete = {});
+    // The `restart` command: only a running game restarts, through the host's hook when it has one.
+    void RestartGame();
     void Run();
     void Clean(bool resetCamera = true, bool cleanCache = false, std::function<void()> onComplete = {});
     void UpdateScript(bool resetCamera, bool running, bool cleanCache = false, std::function<void()> onComplete = {});

@@ -72,6 +72,43 @@ TEST_F(GeneratedProgramFixture, SetLevelRunsTheSecondLevelsBlocks)
     EXPECT_EQ(engine->playStatus(), PlayStatus::Play);
 }
 
+TEST_F(GeneratedProgramFixture, RestartBuildsTheGameAgainOnlyWhileRunning)
+{
+    Play(R"(<Var var="hits" value="0"/><Cube name="box"/>
+<Timeout seconds="1"><Increment var="hits" value="1"/><Restart/></Timeout>)");
+    ASSERT_TRUE(RunUntilPlaying()) << ::testing::PrintToString(errors);
+    EXPECT_EQ(programRuns, 1);
+
+    Advance(1010);
+    ASSERT_TRUE(RunUntilPlaying()) << ::testing::PrintToString(errors);
+    EXPECT_EQ(programRuns, 2);
+    // A new run: its variables start again and its objects are registered anew.
+    EXPECT_EQ(Text("main.hits"), "0");
+    EXPECT_NE(engine->GetModelByName("box"), nullptr);
+
+    // Outside a run the command does nothing.
+    engine->Stop(true, false);
+    Advance(10);
+    const int runs = programRuns;
+    Eval("engine.RestartGame()");
+    Advance(100);
+    EXPECT_EQ(programRuns, runs);
+    EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
+}
+
+TEST_F(GeneratedProgramFixture, InDebugModeAFailingCommandReportsItsNode)
+{
+    debug = true;
+    Play(R"(<Var var="hits" value="0"/><Set var="hits" value="nothing.here.deep"/><Increment var="hits" value="2"/>)");
+    ASSERT_TRUE(RunUntilPlaying()) << ::testing::PrintToString(errors);
+
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("TypeError"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("<Set"), std::string::npos) << errors[0];
+    // The rest of the program ran.
+    EXPECT_EQ(Text("main.hits"), "2");
+}
+
 // A few lines of project each, the variable the program leaves, and its value once playing.
 struct ProgramCase {
     const char* name;
