@@ -1302,6 +1302,8 @@ const js::ClassTable& TorvaneEngine::table()
             .method("RemoveObject",
                     [](E& e, const Args& a) { e.RemoveObject(a[0].toInt32(), true, a.size() > 2 ? a[2].toBoolean() : true); })
             .readOnly("frontLayer1", [](E& e) { return dynamic_cast<js::ScriptObject*>(e.services_.frontLayer1); })
+            // Every generated program starts by setting up the scene camera.
+            .readOnly("camera", [](E& e) { return e.bridge_.toValue(e.services_.cameraObject); })
             .method("Add2DObject",
                     [](E& e, const Args& a) {
                         auto* layer = dynamic_cast<OverlayRegistry*>(a[2].native());
@@ -1397,6 +1399,8 @@ const js::ClassTable& TorvaneEngine::table()
                         const GameObjectPtr light = e.bridge_.toObject(a[1]);
                         return e.GetShadowType(a[0].isNullish() ? std::string() : a[0].toString(), light.get());
                     });
+        // The scene camera, also the object "Camera".
+        b.readOnly("camera", [](E& e) { return e.bridge_.toValue(e.services_.cameraObject); });
         // Project document: ids, guids, nodes and the end of a script's run.
         b.method("GetObjectId", [](E& e) { return e.GetObjectId(); })
             .method("GetCurObjectId", [](E& e) { return e.GetCurObjectId(); })

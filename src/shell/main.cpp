@@ -24,18 +24,13 @@
 #include "platform/gfx/Device.hpp"
 #include "platform/js/Heap.hpp"
 #include "platform/raster/PictureCodec.hpp"
-#include "scene/MyCamera.hpp"
-#include "script/CodeRunner.hpp"
 #include "script/Eval.hpp"
 #include "script/EvalBytecode.hpp"
 #include "shell/DesktopHost.hpp"
 #include "shell/PackageProgram.hpp"
 #include "shell/PlintorApk.hpp"
-#include "engine/FactoryTable.hpp"
-#include "objects3d/PrimitiveFactories.hpp"
-#include "objects3d/ScenePhysics.hpp"
+#include "shell/PlayerServices.hpp"
 #include "overlay/OnScreenControls.hpp"
-#include "overlay/OverlayFactory.hpp"
 #include "overlay/OverlayBuilder.hpp"
 #include "overlay/SimplePlayerLoading.hpp"
 #include "shell/PlayerLoadingScreen.hpp"
@@ -180,31 +175,19 @@ int play(const Options& options) {
 
     torvane::PlintorApk::Parts parts;
     parts.services = [&] {
-        torvane::EngineServices services;
-        services.codeRunner = std::make_unique<torvane::CodeRunner>(loop, &loading);
-        auto camera = std::make_shared<torvane::MyCamera>();
-        services.camera = std::make_unique<torvane::MyCamera::Rig>(camera);
-        services.cameraObject = camera;
-        auto surface = std::make_unique<torvane::DeviceSurface>(device, torvane::TorvaneEngine::cleanClearColor);
-        surface->beforePresent = [&] { finishFrame(); };
-        services.renderSurface = std::move(surface);
-        auto view = std::make_unique<torvane::SceneView>(device, camera);
-        sceneView = view.get();
-        services.view = std::move(view);
-        auto factories = std::make_unique<torvane::FactoryTable>();
-        torvane::PrimitiveFactories::addTo(*factories);
-        torvane::OverlayFactory::addTo(*factories, engineStage);
-        services.factory = std::move(factories);
-        services.physics = std::make_unique<torvane::ScenePhysics>();
-        torvane::OverlaySets overlay = torvane::OverlayBuilder::InitOverlay(
-            loop.clock(), &device, torvane::display2d::ViewRect{0, 0, stage->width(), stage->height()});
+        torvane::PlayerServices::Overlay overlay;
+        torvane::PlayerServices::Drawing drawing;
+        auto services = torvane::PlayerServices::make(
+            loop, engineStage, &device, torvane::display2d::ViewRect{0, 0, stage->width(), stage->height()}, &loading,
+            &overlay, &drawing);
         frontLayer2 = overlay.frontLayer2;
         frontLayer3 = overlay.frontLayer3;
-        overlaySets[0] = overlay.back.get();
-        overlaySets[1] = overlay.front.get();
+        overlaySets[0] = overlay.back;
+        overlaySets[1] = overlay.front;
+        sceneView = drawing.view;
+        drawing.surface->beforePresent = [&] { finishFrame(); };
         router.setOverlay({overlay.frontLayer3, overlay.frontLayer2, overlay.frontLayer1}, {overlay.backLayer1});
         router.setView(&sceneView->view());
-        torvane::OverlayBuilder::install(overlay, services);
         return services;
     };
     parts.cleanDialogLayer = [&] {
