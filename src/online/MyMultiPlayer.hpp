@@ -91,6 +91,9 @@ public:
     const std::string& playerName() const { return playerName_; }
     bool isConnected() const { return isConnected_; }
     bool connecting() const { return connecting_; }
+    // The room's first synchronisation has come (the join wait runs or is over).
+    bool synced() const { return !firstSync_; }
+    net::RtmpConnection* connection() const { return connection_.get(); }
     const std::string& roomKey() const { return roomKey_; }
     const MultiplayerUtils& utils() const { return utils_; }
     const std::map<std::string, double>& connectedPlayers() const { return connectedPlayers_; }
