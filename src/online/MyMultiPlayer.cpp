@@ -356,6 +356,12 @@ void MyMultiPlayer::syncObject(const AmfObject& state, const AmfObject& record)
     if (!target) {
         return;
     }
+    // An object with an owner hears only from that owner.
+    const std::string owner = MultiplayerUtils::textOf(*target, "playerGuid");
+    if (!owner.empty() && owner != sender) {
+        spdlog::debug("record of {} from a player who does not own it: ignored", guid);
+        return;
+    }
     if (NetValues::flag(state, "isDeleted")) {
         if (mayRemove(*target, sender)) {
             target->netMembers().Remove();
@@ -391,7 +397,7 @@ void MyMultiPlayer::addNewModel(const AmfObject& stateIn, const AmfObject& recor
     auto& copies = newModelsByPlayer_[sender];
     std::erase_if(copies, [](const std::weak_ptr<GameObject>& c) { return c.expired(); });
     if (copies.size() >= maxCopiesPerPlayer) {
-        spdlog::warn("skip adding new object: player {} has {} copies already", sender, copies.size());
+        spdlog::debug("skip adding new object: player {} has {} copies already", sender, copies.size());
         return;
     }
     const std::string guid = NetValues::text(stateIn, "guid");
