@@ -861,7 +861,7 @@ void MyMesh::setMultiPlayerSend(bool on)
             multiplayer->addObject(guid_, self);
         }
     } else {
-        multiplayer->removeObject(guid_);
+        multiplayer->removeObject(guid_, this);
     }
 }
 

@@ -723,9 +723,13 @@ void MyMultiPlayer::addObject(const std::string& guid, const GameObjectPtr& obje
     }
 }
 
-void MyMultiPlayer::removeObject(const std::string& guid)
+void MyMultiPlayer::removeObject(const std::string& guid, const GameObject* object)
 {
-    objList_.erase(guid);
+    // Only the entry that holds this object: a copy may share the guid of an object sent here.
+    auto it = objList_.find(guid);
+    if (it != objList_.end() && (!object || it->second.lock().get() == object)) {
+        objList_.erase(it);
+    }
 }
 
 void MyMultiPlayer::objectRemoved(NetworkObject& object)

@@ -78,7 +78,7 @@ public:
 
     // Send registration: refused for an object another player owns.
     void addObject(const std::string& guid, const GameObjectPtr& object);
-    void removeObject(const std::string& guid);
+    void removeObject(const std::string& guid, const GameObject* object = nullptr);
     // A registered object was removed: its last record goes out at the next send tick, even
     // when it was at rest and is released before then.
     void objectRemoved(NetworkObject& object);
