@@ -62,6 +62,12 @@ MyMultiPlayer::MyMultiPlayer(app::EventLoop& loop, MultiplayerHost& host, std::s
     epochOffset_ = wall - loop_.nowMs();
 }
 
+MyMultiPlayer::MyMultiPlayer(app::EventLoop& loop, std::unique_ptr<MultiplayerHost> host, std::string defaultServer)
+    : MyMultiPlayer(loop, *host, std::move(defaultServer))
+{
+    ownedHost_ = std::move(host);
+}
+
 MyMultiPlayer::~MyMultiPlayer()
 {
     stopTimers();

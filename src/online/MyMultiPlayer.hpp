@@ -53,6 +53,7 @@ public:
 
     // `defaultServer`: host name used when neither the game nor the host names a server.
     MyMultiPlayer(app::EventLoop& loop, MultiplayerHost& host, std::string defaultServer = {});
+    MyMultiPlayer(app::EventLoop& loop, std::unique_ptr<MultiplayerHost> host, std::string defaultServer = {});
     ~MyMultiPlayer() override;
 
     static const js::ClassTable& table();
@@ -130,6 +131,7 @@ private:
     void closeDialog();
     void runBlock(const js::Value& block, const char* what, const js::Value* argument = nullptr);
 
+    std::unique_ptr<MultiplayerHost> ownedHost_;
     app::EventLoop& loop_;
     MultiplayerHost& host_;
     MultiplayerUtils utils_;
