@@ -346,3 +346,26 @@ TEST(MultiplayerOffline, ConnectNeedsAProjectAndDisconnectWithoutConnectionIsQui
     EXPECT_TRUE(mp.Disconnect());
     EXPECT_EQ(mp.onDisconnect.get("calls").toNumber(), 0);
 }
+
+TEST_F(RoomTest, CleanLeavesTheRoomQuietlyAndCancelledJoinStillReportsTheDisconnect)
+{
+    js::Heap heap;
+    const char* counter = "({ calls: 0, init: function () { this.calls++; } })";
+    Player alice(loop, "alice"), bob(loop, "bob");
+    alice.mp.onDisconnect = heap.evaluate(counter);
+    join(alice);
+    join(bob);
+    ASSERT_TRUE(runUntil([&] { return bob.mp.connectedPlayers().contains(alice.mp.playerGuid()); }));
+    alice.mp.Clean();
+    EXPECT_FALSE(alice.mp.isConnected());
+    EXPECT_TRUE(alice.mp.onDisconnect.isNull()) << "the engine's clean-up drops the block first";
+    ASSERT_TRUE(runUntil([&] { return !bob.mp.connectedPlayers().contains(alice.mp.playerGuid()); }));
+
+    bob.mp.Disconnect();
+    bob.mp.onDisconnect = heap.evaluate(counter);
+    bob.host.cancelJoin = true;
+    ASSERT_TRUE(bob.mp.Connect(address()));
+    ASSERT_TRUE(runUntil([&] { return bob.mp.onDisconnect.get("calls").toNumber() == 1; }));
+    EXPECT_EQ(bob.mp.connection(), nullptr);
+    EXPECT_FALSE(bob.mp.connecting());
+}
