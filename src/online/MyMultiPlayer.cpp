@@ -221,18 +221,11 @@ bool MyMultiPlayer::Disconnect()
         for (const auto& [guid, time] : connectedPlayers_) players.push_back(guid);
         for (const std::string& guid : players) disconnectPlayer(guid);
     });
+    // The handlers stay: this may run inside one of them, and the session check mutes them.
     step("room", [this] {
-        if (rso_) {
-            rso_->setSyncHandler({});
-            rso_->setMessageHandler({});
-            if (rso_->isConnected()) rso_->release();
-        }
+        if (rso_ && rso_->isConnected()) rso_->release();
     });
-    step("connection", [this] {
-        connection_->setStatusHandler({});
-        connection_->setCallHandler({});
-        connection_->close();
-    });
+    step("connection", [this] { connection_->close(); });
     // Released on the next turn: this may run inside one of their own handlers.
     loop_.post([connection = std::move(connection_), room = std::move(rso_)] {});
     connection_.reset();
