@@ -13,6 +13,7 @@
 #include "online/MyMultiPlayer.hpp"
 #include "platform/app/EventLoop.hpp"
 #include "platform/app/ManualClock.hpp"
+#include "platform/js/Heap.hpp"
 
 using namespace torvane;
 using codec::AmfObject;
@@ -208,4 +209,19 @@ TEST(NetRegistrationTest, MeshesRegisterForSendingOnlyWhileTheGameRuns)
     EXPECT_EQ(mp.registeredCount(), 1u);
     EXPECT_EQ(instance->playerGuid(), mp.playerGuid());
     h.engine->services().multiplayer.reset();
+}
+
+TEST_F(NetStateTest, ScriptRecordsCarryOnlyData)
+{
+    js::Heap heap;
+    heap.defineGlobal("cube", cube.wrapper(heap));
+    heap.evaluate("cube.setObjForMultiPlayer({ x: function () { return 1; }, y: 5, z: { valueOf: function () { return 9; } },"
+                  " guid: 'OTHER', playerGuid: 'P' });");
+    EXPECT_EQ(cube.x(), 0);
+    EXPECT_EQ(cube.y(), 5);
+    EXPECT_EQ(cube.z(), 0);
+    EXPECT_EQ(cube.guid(), "CUBE");
+    EXPECT_EQ(heap.evaluate("var r = cube.getObjForMultiPlayer(true); r.y + '|' + r.guid + '|' + ('name' in r)").toString(),
+              "5|CUBE|false");
+    EXPECT_EQ(heap.evaluate("cube.multiPlayerProps.length").toNumber(), 20);
 }
