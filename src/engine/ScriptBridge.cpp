@@ -36,6 +36,13 @@ void ScriptBridge::adopt(const std::shared_ptr<ScriptGameObject>& object)
     }
 }
 
+void ScriptBridge::adopt(const js::ScriptObject* native, const GameObjectPtr& object)
+{
+    if (native && object) {
+        objects_[native] = object;
+    }
+}
+
 js::Value ScriptBridge::toValue(const GameObjectPtr& object) const
 {
     if (!object) {
@@ -64,6 +71,10 @@ EventObjectPtr ScriptBridge::toEvent(const js::Value& value)
         }
     }
     auto event = std::make_shared<ScriptEvent>(value);
+    if (events_.size() >= eventsPruneAt_) {
+        std::erase_if(events_, [](const auto& entry) { return entry.second.expired(); });
+        eventsPruneAt_ = std::max<std::size_t>(64, events_.size() * 2);
+    }
     events_[key] = event;
     return event;
 }

@@ -11,6 +11,10 @@ namespace torvane {
 
 class ScriptGameObject;
 
+namespace js {
+class ScriptObject;
+}
+
 // Turns script values into the engine's game and event objects and back. One script object
 // has one game object here, so registering it twice or removing it later finds the same one.
 class ScriptBridge {
@@ -20,11 +24,15 @@ public:
     EventObjectPtr toEvent(const js::Value& value);
     // Makes the bridge answer `object` for a native script object it already holds.
     void adopt(const std::shared_ptr<ScriptGameObject>& object);
+    // Makes the bridge answer `object` itself for the wrapper of `native`, its own script side.
+    void adopt(const js::ScriptObject* native, const GameObjectPtr& object);
 
 private:
     std::map<const void*, std::weak_ptr<GameObject>> objects_;
     std::map<const void*, std::weak_ptr<EventObject>> events_;
-    std::size_t pruneAt_ = 64;  // drop released entries once the map grows past this
+    // Released entries are dropped once a map grows past these.
+    std::size_t pruneAt_ = 64;
+    std::size_t eventsPruneAt_ = 64;
 };
 
 }  // namespace torvane

@@ -188,6 +188,12 @@ std::optional<ScaledExtents> ScriptGameObject::scaledExtents() const
     return out;
 }
 
+OverlayRegistry* ScriptGameObject::layer() const
+{
+    const auto* object = dynamic_cast<const GameObject*>(native());
+    return object ? object->layer() : nullptr;
+}
+
 bool ScriptGameObject::hasVisible() const { return value().has("visible"); }
 void ScriptGameObject::setVisible(bool visible) { value().set("visible", js::Value(visible)); }
 

@@ -46,6 +46,8 @@ public:
     std::optional<ScaledExtents> scaledExtents() const override;
     bool hasVisible() const override;
     void setVisible(bool visible) override;
+    // The layer of a native 2D object.
+    OverlayRegistry* layer() const override;
 
     static const char* operationName(Operation op);
 

@@ -7,9 +7,13 @@
 #include <pugixml.hpp>
 #include <spdlog/spdlog.h>
 
+#include "engine/AssetCache.hpp"
+#include "engine/AssetLoading.hpp"
 #include "engine/FPSCounter.hpp"
 #include "engine/IntelliSense.hpp"
+#include "script/CodeRunner.hpp"
 #include "engine/MyKeyboard.hpp"
+#include "engine/Utils.hpp"
 #include "platform/codec/Guid.hpp"
 #include "engine/ScriptEvent.hpp"
 #include "engine/ScriptGameObject.hpp"
@@ -64,7 +68,7 @@ TorvaneEngine::TorvaneEngine(Stage& stage, std::string schema, std::function<voi
       events_(stage, [this](const std::exception& error) { reportError(error, false); }),
       animationList_(tweenClock_)
 {
-    // Services made below may already reach the engine.
+    // From here on every class and script reaches this engine through GetEngine.
     gEngine = this;
     FPSCounter::useClock(&stage_.clock());
 }
@@ -108,6 +112,7 @@ void TorvaneEngine::RunStartupChain()
     running_ = false;
     keys.clear();
     registry_.clear();
+    InitObjectTypes();
     StartEventListeners();
     setup.Reset();
     startupFinished_ = true;
@@ -503,6 +508,9 @@ void TorvaneEngine::cleanNow(bool resetCamera, bool cleanCache)
         if (s.mySound) {
             s.mySound->clearLibrary();
         }
+        if (assetCache_) {
+            assetCache_->clear();
+        }
     }
     if (s.mySound) {
         s.mySound->stopAll();
@@ -583,10 +591,7 @@ void TorvaneEngine::OnScriptError(const std::string& message, const std::string&
 {
     std::string text = message;
     if (!raw && services_.xmlScript && services_.xmlScript->debug()) {
-        // Only the text after the last colon is for the player.
-        if (auto colon = text.rfind(':'); colon != std::string::npos) {
-            text = text.substr(colon + 1);
-        }
+        text = Utils::ErrorMessageFormat(text);
     }
     text += GetScriptError(nodeId, line);
     if (onScriptError) {
@@ -1125,6 +1130,9 @@ GameObjectPtr TorvaneEngine::factory(const std::string& name)
         runObjects_.push_back(object);
         if (auto script = std::dynamic_pointer_cast<ScriptGameObject>(object)) {
             bridge_.adopt(script);
+        } else if (auto* native = dynamic_cast<js::ScriptObject*>(object.get())) {
+            // A C++ game object comes back from script as itself, not as a view of its wrapper.
+            bridge_.adopt(native, object);
         }
     }
     return object;
@@ -1293,6 +1301,26 @@ const js::ClassTable& TorvaneEngine::table()
                     })
             .method("RemoveObject",
                     [](E& e, const Args& a) { e.RemoveObject(a[0].toInt32(), true, a.size() > 2 ? a[2].toBoolean() : true); })
+            .readOnly("frontLayer1", [](E& e) { return dynamic_cast<js::ScriptObject*>(e.services_.frontLayer1); })
+            // Every generated program starts by setting up the scene camera.
+            .readOnly("camera", [](E& e) { return e.bridge_.toValue(e.services_.cameraObject); })
+            .method("Add2DObject",
+                    [](E& e, const Args& a) {
+                        auto* layer = dynamic_cast<OverlayRegistry*>(a[2].native());
+                        const GameObjectPtr parent = e.bridge_.toObject(a[3]);
+                        return e.bridge_.toValue(e.Add2DObject(a[0].toInt32(), e.bridge_.toObject(a[1]), layer, parent.get()));
+                    })
+            .method("Remove2DObject", [](E& e, const Args& a) { e.Remove2DObject(e.bridge_.toObject(a[0])); })
+            .method("Get2DObject",
+                    [](E& e, const Args& a) {
+                        const auto* layer = dynamic_cast<OverlayRegistry*>(a[1].native());
+                        return layer ? e.bridge_.toValue(layer->get(a[0].toInt32())) : js::Value::null();
+                    })
+            .method("Get2DObjectByName",
+                    [](E& e, const Args& a) {
+                        const auto* layer = dynamic_cast<OverlayRegistry*>(a[1].native());
+                        return layer ? e.bridge_.toValue(layer->getByName(a[0].toString())) : js::Value::null();
+                    })
             .method("ChangeObjectName",
                     [](E& e, const Args& a) {
                         e.ChangeObjectName(e.bridge_.toObject(a[0]), a[1].toString(), a[2].toString());
@@ -1310,6 +1338,14 @@ const js::ClassTable& TorvaneEngine::table()
                         e.SetLevel(a[0].toString(), completion(a[1]), a.size() > 2 ? a[2].toBoolean() : true);
                     })
             .method("IncrementLevel", &E::IncrementLevel)
+            .method("GetSubModel",
+                    [](E&, const Args& a) {
+                        const js::Value mesh = a[0];
+                        const js::Value index(a[1].toInt32());
+                        return mesh.get("getChildAt").isFunction()
+                                   ? mesh.callMethod("getChildAt", std::span<const js::Value>(&index, 1))
+                                   : js::Value::null();
+                    })
             .method("SetObjectGuid",
                     [](E& e, const Args& a) {
                         const GameObjectPtr model = e.bridge_.toObject(a[0].get("model"));
@@ -1363,6 +1399,26 @@ const js::ClassTable& TorvaneEngine::table()
                         const GameObjectPtr light = e.bridge_.toObject(a[1]);
                         return e.GetShadowType(a[0].isNullish() ? std::string() : a[0].toString(), light.get());
                     });
+        // The scene camera, also the object "Camera".
+        b.readOnly("camera", [](E& e) { return e.bridge_.toValue(e.services_.cameraObject); });
+        // Project document: ids, guids, nodes and the end of a script's run.
+        b.method("GetObjectId", [](E& e) { return e.GetObjectId(); })
+            .method("GetCurObjectId", [](E& e) { return e.GetCurObjectId(); })
+            .method("GetGuid", [](E& e) { return e.GetGuid(); })
+            .method("GetNodeById",
+                    [](E& e, const Args& a) {
+                        const auto text = e.GetNodeById(a[0].toNumber());
+                        return text ? js::Value(*text) : js::Value::null();
+                    })
+            .method("IsEngineCommand",
+                    [](E& e, const Args& a) {
+                        if (a[0].isNullish()) {
+                            return false;
+                        }
+                        return e.IsEngineCommand(a[0].toString(), a.size() < 2 || a[1].isUndefined() || a[1].toBoolean());
+                    })
+            .method("CreationComplete", [](E& e, const Args& a) { e.CreationComplete(a[0], a[1], a[2]); })
+            .method("InitModelTextures", [](E& e, const Args& a) { e.InitModelTextures(a[0].toString()); });
         for (const char* name : kFactories) {
             b.method(name, [name](E& e) { return e.bridge_.toValue(e.factory(name)); });
         }
@@ -1420,6 +1476,28 @@ void TorvaneEngine::AddEngineAttributes(pugi::xml_node root, bool resetCount)
     }
 }
 
+std::optional<std::string> TorvaneEngine::GetNodeById(double id) const
+{
+    if (!services_.xmlScript || !std::isfinite(id) || id != std::floor(id) || std::abs(id) > 2e9) {
+        return std::nullopt;
+    }
+    return services_.xmlScript->nodeXml(static_cast<int>(id));
+}
+
+void TorvaneEngine::CreationComplete(const js::Value& codeBlocks, const js::Value& blockNum,
+                                     const js::Value& codeBlocksByGuid)
+{
+    auto* runner = dynamic_cast<CodeRunner*>(services_.codeRunner.get());
+    if (codeBlocks.isNullish() || !runner) {
+        if (onCreationComplete) {
+            onCreationComplete();
+        }
+        return;
+    }
+    runner->Load(codeBlocks, blockNum, codeBlocksByGuid);
+    runner->Run([this] { OnRunComplete(); }, GetCurrentLevelName(), false);
+}
+
 void TorvaneEngine::OnRunComplete()
 {
     const std::string level = GetCurrentLevelName().value_or("scene");
@@ -1439,9 +1517,61 @@ void TorvaneEngine::OnRunComplete()
     }, false);
 }
 
+void TorvaneEngine::InitModelTextures(const std::string& textureName)
+{
+    for (const GameObjectPtr& object : registry_.objects()) {
+        if (object->hasMember("textureName") && object->textOf("textureName") == textureName) {
+            object->callIfPresent(Operation::Init);
+        }
+    }
+}
+
 void TorvaneEngine::InitObjectTypes()
 {
-    objectTypes_.InitObjectTypes(intelliSense(), [this](const std::string& name) { return factory(name); });
+    // An engine made without a schema (a bare host, a test) has no object commands.
+    if (schema_.empty()) {
+        return;
+    }
+    // Prototypes come straight from the factory: they belong to no run and `Clean` keeps them.
+    objectTypes_.InitObjectTypes(intelliSense(), [this](const std::string& name) -> GameObjectPtr {
+        if (!services_.factory) {
+            return nullptr;
+        }
+        return services_.factory->make(name == "charictar" ? "model" : name);
+    });
+}
+
+// ---------------------------------------------------------------- assets
+
+void TorvaneEngine::SetAssetRoot(const std::filesystem::path& folder)
+{
+    assetRoot_ = folder;
+    if (assetCache_) {
+        assetCache_->urls().setFileRoot(folder);
+    }
+}
+
+AssetCache& TorvaneEngine::assetCache()
+{
+    if (!assetCache_) {
+        assetCache_ = std::make_unique<AssetCache>(stage_, assetRoot_);
+    }
+    return *assetCache_;
+}
+
+AssetLoading& TorvaneEngine::assetLoading()
+{
+    if (!assetLoading_) {
+        assetLoading_ = std::make_unique<AssetLoading>(stage_, assetCache());
+        assetLoading_->onError = [this](const std::string& message) { reportError(message, false); };
+    }
+    return *assetLoading_;
+}
+
+void TorvaneEngine::LoadAssets(const pugi::xml_node& description, std::function<void()> onComplete, double idleTimeoutMs,
+                               bool updateLoading)
+{
+    assetLoading().LoadAssets(description, std::move(onComplete), idleTimeoutMs, updateLoading);
 }
 
 }  // namespace torvane

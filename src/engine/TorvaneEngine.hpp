@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -31,6 +32,9 @@ class xml_node;
 }
 
 namespace torvane {
+
+class AssetCache;
+class AssetLoading;
 
 // An RGBA picture of the view, opaque black where the back buffer could not be copied.
 struct Snapshot {
@@ -248,15 +252,33 @@ public:
     std::string GetGuid() const { return ProjectAttributes::GetGuid(); }
     void SetNodeGuid(pugi::xml_node node);
     void AddEngineAttributes(pugi::xml_node root, bool resetCount = true);
+    // One prototype per object command of the schema that the factory makes; the start-up chain
+    // runs it, and again is harmless (the prototypes are made anew).
     void InitObjectTypes();
     bool IsEngineCommand(std::optional<std::string_view> name, bool strict = true) const
     {
         return objectTypes_.IsEngineCommand(name, strict);
     }
     const ObjectTypes& objectTypes() const { return objectTypes_; }
+    // `Init` again on every registered object whose `textureName` is the name.
+    void InitModelTextures(const std::string& textureName);
+    // XML text of the held document's node with that id, without its children.
+    std::optional<std::string> GetNodeById(double id) const;
+    // The last call of every generated program: runs its queued blocks for the current level,
+    // then `OnRunComplete`; without blocks only the creation-complete hook is called.
+    void CreationComplete(const js::Value& codeBlocks = {}, const js::Value& blockNum = {},
+                          const js::Value& codeBlocksByGuid = {});
     // A script's blocks have all run: every object and light is initialised, the game plays
     // when it runs in game mode, then the creation-complete hook is called.
     void OnRunComplete();
+
+    // ---- assets: the caches and the loading run (AssetCache, AssetLoading)
+    // Relative asset addresses are read below this folder (the one beside the package).
+    void SetAssetRoot(const std::filesystem::path& folder);
+    AssetCache& assetCache();
+    AssetLoading& assetLoading();
+    void LoadAssets(const pugi::xml_node& description, std::function<void()> onComplete, double idleTimeoutMs = 30000,
+                    bool updateLoading = true);
 
 private:
     void RunStartupChain();
@@ -312,6 +334,10 @@ private:
     std::unique_ptr<pugi::xml_document> schemaDocument_;
     std::unique_ptr<IntelliSenseUtils> intelliSense_;
     std::unique_ptr<ProjectAttributes> projectAttributes_;
+    // Assets: made on first use; the loading run goes before the caches it reads.
+    std::filesystem::path assetRoot_ = ".";
+    std::unique_ptr<AssetCache> assetCache_;
+    std::unique_ptr<AssetLoading> assetLoading_;
     ObjectTypes objectTypes_;
 };
 

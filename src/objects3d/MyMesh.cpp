@@ -7,9 +7,13 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/MaterialRecord.hpp"
+#include "engine/ScriptGameObject.hpp"
 #include "engine/TorvaneEngine.hpp"
 #include "objects3d/MeshAnimator.hpp"
 #include "objects3d/MeshBody.hpp"
+#include "objects3d/MeshCharacter.hpp"
+#include "objects3d/MeshRigidBody.hpp"
+#include "objects3d/ScenePhysics.hpp"
 #include "online/MyMultiPlayer.hpp"
 #include "online/NetValues.hpp"
 #include "platform/js/Heap.hpp"
@@ -23,22 +27,6 @@ namespace {
 using scene3d::Dimension;
 
 constexpr Dimension kSizes[3] = {Dimension::Width, Dimension::Height, Dimension::Depth};
-
-const char* operationName(Operation op)
-{
-    switch (op) {
-    case Operation::Init: return "Init";
-    case Operation::Play: return "Play";
-    case Operation::Pause: return "Pause";
-    case Operation::Stop: return "Stop";
-    case Operation::Remove: return "Remove";
-    case Operation::clean: return "clean";
-    case Operation::dispose: return "dispose";
-    case Operation::AddToScene: return "AddToScene";
-    case Operation::RemoveFromScene: return "RemoveFromScene";
-    }
-    return "";
-}
 
 int sizeIndex(Dimension d)
 {
@@ -118,8 +106,6 @@ MyMesh::MyMesh(std::shared_ptr<scene3d::Geometry> geometry, std::shared_ptr<scen
     if (TorvaneEngine* e = engine(); e && e->accelerometer.isSupported()) {
         moveFactor = 10.0;
     }
-    // A new object is not dirty, whatever its construction set.
-    isDirty = false;
 }
 
 MyMesh::~MyMesh() = default;
@@ -171,7 +157,7 @@ void MyMesh::invoke(std::string_view method)
 
 bool MyMesh::has(Operation op) const
 {
-    return hasOperation(operationName(op));
+    return hasOperation(ScriptGameObject::operationName(op));
 }
 
 void MyMesh::call(Operation op)
@@ -210,7 +196,8 @@ void MyMesh::addChild(const GameObjectPtr& child)
 void MyMesh::addChildNode(const std::shared_ptr<scene3d::Node>& child)
 {
     if (Node::addChild(child) && body_) {
-        body_->rebuild();
+        const auto body = body_;  // the rebuild replaces the very body it is called on
+        body->rebuild();
     }
 }
 
@@ -690,6 +677,8 @@ void MyMesh::Remove()
 
 void MyMesh::clean()
 {
+    RemoveRigidBody();
+    removeCharacter();
     if (body_) {
         body_->release();
         body_.reset();
@@ -779,7 +768,8 @@ void MyMesh::setPlayAnimation(const std::string& name)
     if (!engineRunning()) {
         return;
     }
-    if (animationName.find(name) != std::string::npos && !(animationName.empty() && !name.empty())) {
+    // Already playing what was asked for, or a longer name that holds it ("run" in "run_fast").
+    if (animationName.find(name) != std::string::npos) {
         return;
     }
     animationName = name;
@@ -875,6 +865,674 @@ std::optional<codec::AmfObject> MyMesh::getObjForMultiPlayer(bool full)
 void MyMesh::setObjForMultiPlayer(const codec::AmfObject& state, bool force)
 {
     MyMultiPlayer::utilsOf(engine()).setObjForMultiPlayer(*this, state, force);
+}
+
+// ================================================================ physics
+
+ScenePhysics* MyMesh::scenePhysics() const
+{
+    return ScenePhysics::of(engine());
+}
+
+physics::RigidBody* MyMesh::rigidBody() const
+{
+    auto* rigid = dynamic_cast<MeshRigidBody*>(body_.get());
+    return rigid ? &rigid->rigidBody() : nullptr;
+}
+
+physics::Collider* MyMesh::collider() const
+{
+    if (auto* character = dynamic_cast<MeshCharacter*>(body_.get())) {
+        return &character->controller();
+    }
+    return rigidBody();
+}
+
+void MyMesh::setCollision(bool on)
+{
+    isDirty = true;
+    collision_ = on;
+    collisionFlag_ = js::Value(on);
+    if (!engineRunning()) {
+        return;
+    }
+    if (on) {
+        AddRigidBody();
+    } else {
+        RemoveRigidBody();
+    }
+}
+
+void MyMesh::setStatic(bool on)
+{
+    isDirty = true;
+    if (!engineRunning()) {
+        return;
+    }
+    isStatic_ = on;
+    SetCollisionFlags();
+    applyCastShadows();
+}
+
+void MyMesh::setPolygonCollision(bool on)
+{
+    isDirty = true;
+    polygonCollision_ = on;
+    if (engineRunning() && rigidBody()) {
+        RemoveRigidBody();
+        AddRigidBody();
+    }
+}
+
+void MyMesh::setSubModelCollision(bool on)
+{
+    isDirty = true;
+    subModelCollision_ = on;
+    if (engineRunning() && rigidBody()) {
+        RemoveRigidBody();
+        AddRigidBody();
+    }
+}
+
+void MyMesh::setFriction(double v)
+{
+    isDirty = true;
+    if (!std::isfinite(v)) {
+        return;
+    }
+    friction_ = v;
+    if (physics::RigidBody* body = rigidBody()) {
+        body->setFriction(static_cast<float>(v));
+    }
+}
+
+void MyMesh::setRestitution(double v)
+{
+    isDirty = true;
+    if (!std::isfinite(v)) {
+        return;
+    }
+    restitution_ = v;
+    if (physics::RigidBody* body = rigidBody()) {
+        body->setRestitution(static_cast<float>(v));
+    }
+}
+
+std::shared_ptr<physics::Shape> MyMesh::meshShapeOf(const scene3d::Geometry& geometry) const
+{
+    std::vector<std::vector<glm::vec3>> points;
+    std::vector<physics::MeshPart> parts;
+    points.reserve(geometry.subGeometries().size());
+    for (const auto& sub : geometry.subGeometries()) {
+        const std::vector<float>& p = sub->positions();
+        std::vector<glm::vec3>& corners = points.emplace_back();
+        for (std::size_t i = 0; i + 2 < p.size(); i += 3) {
+            corners.emplace_back(p[i], p[i + 1], p[i + 2]);
+        }
+        parts.push_back({corners, sub->indices()});
+    }
+    return parts.empty() ? nullptr : physics::Shape::triangleMesh(parts);
+}
+
+namespace {
+
+std::shared_ptr<physics::Shape> shapeOf(const BodyShape& base)
+{
+    switch (base.kind) {
+    case BodyShape::Kind::Box: return physics::Shape::box(base.size.x, base.size.y, base.size.z);
+    case BodyShape::Kind::Sphere: return physics::Shape::sphere(base.radius);
+    case BodyShape::Kind::Cylinder: return physics::Shape::cylinder(base.radius, base.height);
+    case BodyShape::Kind::Cone: return physics::Shape::cone(base.radius, base.height);
+    }
+    return nullptr;
+}
+
+bool isZero(const glm::vec3& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
+
+}  // namespace
+
+MyMesh::BuiltShape MyMesh::BuildCollisionShape()
+{
+    if (subModelCollision_) {
+        auto compound = physics::Shape::compound();
+        BuildCompoundShape(*this, glm::vec3(0.0f), *compound, false, false);
+        if (compound->childCount() > 0) {
+            return {compound, glm::vec3(0.0f)};
+        }
+        // No part takes part: the object's own box stands in, rather than an empty shape.
+    } else if (polygonCollision_ || (collisonAxis && !isZero(axis_))) {
+        if (auto shape = meshShapeOf(*geometry())) {
+            return {shape, glm::vec3(0.0f)};
+        }
+    }
+    UpdateBounds();
+    if (const auto base = baseShape()) {
+        return {shapeOf(*base), glm::vec3(0.0f)};
+    }
+    const scene3d::Bounds b = bounds();
+    const glm::vec3 fromBounds = b.empty() ? glm::vec3(0.0f) : b.size();
+    const std::optional<double>* given[3] = {&collisionWidth, &collisionHeight, &collisionDepth};
+    glm::vec3 extent;
+    for (int i = 0; i < 3; ++i) {
+        // An extent of 0 or less (or not a number) would make a degenerate box.
+        const bool set = given[i]->has_value() && std::isfinite(**given[i]) && **given[i] > 0.0;
+        const double wanted = set ? **given[i] : fromBounds[i];
+        const double cap = maxRigedSize / std::max(std::abs(double(scale()[i])), epsilon);
+        extent[i] = static_cast<float>(std::min(wanted, cap));
+    }
+    return {physics::Shape::box(extent.x, extent.y, extent.z), glm::vec3(0.0f)};
+}
+
+void MyMesh::BuildCompoundShape(scene3d::Node& part, glm::vec3 at, physics::Shape& compound, bool addOwnPosition,
+                                bool polygonMode)
+{
+    try {
+        if (addOwnPosition) {
+            at += part.position();
+        }
+        auto* mesh = dynamic_cast<MyMesh*>(&part);
+        const bool takes = mesh && mesh != this && !(mesh->collisionFlag_.isBoolean() && !mesh->collision_) &&
+                           isZero(part.rotation()) && part.scale() == glm::vec3(1.0f);
+        if (takes) {
+            const auto base = mesh->baseShape();
+            if (polygonMode || !base) {
+                for (const auto& sub : mesh->geometry()->subGeometries()) {
+                    scene3d::Geometry single;
+                    single.addSubGeometry(sub);
+                    if (auto child = meshShapeOf(single)) {
+                        compound.addChild(child, at);
+                    }
+                }
+            } else if (auto child = shapeOf(*base)) {
+                compound.addChild(child, at);
+            }
+        }
+        for (const auto& child : part.children()) {
+            BuildCompoundShape(*child, at, compound, true, polygonMode);
+        }
+    } catch (const std::exception& error) {
+        spdlog::debug("{}", error.what());
+    }
+}
+
+void MyMesh::AddRigidBody()
+{
+    if (body_ || dynamic_cast<MyMesh*>(parent()) ||
+        (parentModel.isObject() && dynamic_cast<MyMesh*>(parentModel.native()))) {
+        return;
+    }
+    ScenePhysics* physics = scenePhysics();
+    if (!physics) {
+        return;
+    }
+    BuiltShape built = BuildCollisionShape();
+    if (!built.shape) {
+        return;
+    }
+    const bool overGeometry = built.shape->kind() == physics::ShapeKind::TriangleMesh ||
+                              built.shape->kind() == physics::ShapeKind::Compound;
+    if (!collisonAxis && !isZero(axis_)) {
+        // The offset moves from the geometry into the position, so the shape is centred again.
+        for (int i = 0; i < 3; ++i) {
+            Node::translateLocal(unitAxis(i), axis_[i]);
+        }
+        oldAxis_ = axis_;
+        for (int i = 0; i < 3; ++i) {
+            setAxisOffset(i, 0.0);
+        }
+    }
+    if (!overGeometry && !autoCenter) {
+        const scene3d::Bounds b = bounds();
+        built.centre = b.empty() ? glm::vec3(0.0f) : b.center();
+    }
+    PhysicsPool::Taken taken = physics->pool().GetRigidBody(built.shape, bodyMass());
+    if (!taken.body) {
+        return;
+    }
+    auto rigid = std::make_shared<MeshRigidBody>(*this, std::move(taken), built.shape, built.centre,
+                                                 physics->poolHandle());
+    physics::RigidBody& body = rigid->rigidBody();
+    body.setLinearVelocity(glm::vec3(0.0f));
+    body.setAngularVelocity(glm::vec3(0.0f));
+    // A pooled body starts from its reset state; the gravity is this object's own.
+    body.setGravity(glm::vec3(gravity_));
+    body.setFriction(static_cast<float>(friction_));
+    body.setRestitution(static_cast<float>(restitution_));
+    body.setScale(scale());
+    rigid->follow();
+    body_ = rigid;
+    physics->track(rigid->handle());
+    SetCollisionFlags();
+    listenTo(body);
+    TorvaneEngine* e = engine();
+    if (collision_ && e && e->IsAtCurrentLevel(*this)) {
+        body.addToWorld();
+    }
+}
+
+void MyMesh::RemoveRigidBody()
+{
+    if (!rigidBody()) {
+        return;
+    }
+    body_->release();
+    body_.reset();
+    if (oldAxis_) {
+        const glm::vec3 back = *oldAxis_;
+        oldAxis_.reset();
+        for (int i = 0; i < 3; ++i) {
+            Node::translateLocal(unitAxis(i), -back[i]);
+        }
+        for (int i = 0; i < 3; ++i) {
+            setAxisOffset(i, back[i]);
+        }
+    }
+}
+
+float MyMesh::bodyMass() const
+{
+    // A mass that is not a positive number makes a body that does not move, as 0 does.
+    return isStatic_ || !std::isfinite(mass) || mass <= 0.0 ? 0.0f : static_cast<float>(mass);
+}
+
+void MyMesh::SetCollisionFlags()
+{
+    if (physics::RigidBody* body = rigidBody()) {
+        body->setMass(bodyMass());
+    }
+}
+
+void MyMesh::applyStoredMotion(physics::RigidBody& body) const
+{
+    body.setGravity(glm::vec3(gravity_));
+    body.setLinearVelocity(glm::vec3(linearVelocity_));
+    body.setAngularVelocity(glm::vec3(angularVelocity_));
+}
+
+void MyMesh::listenTo(physics::Collider& collider)
+{
+    // The collider lives inside this object's body, so `this` outlives both handlers.
+    collider.setContactHandler([this](physics::Collider& other) { onContact(other); });
+    collider.setRayHitHandler([this](const physics::RayHit& hit) {
+        if (const scene3d::Node* other = hit.other ? CollisionHits::ownerOf(*hit.other) : nullptr) {
+            hits.rayHitObject = other->name();
+        }
+    });
+}
+
+void MyMesh::onContact(physics::Collider& other)
+{
+    try {
+        const scene3d::Node* partner = CollisionHits::ownerOf(other);
+        if (!partner) {
+            return;
+        }
+        if (!CollisionHits::isMultiplayerInstance(*this)) {
+            if (std::string guid = CollisionHits::playerGuidOf(*partner); !guid.empty()) {
+                effectedByPlayerGuid = std::move(guid);
+            } else if (std::string by = CollisionHits::effectedByPlayerGuidOf(*partner); !by.empty()) {
+                effectedByPlayerGuid = std::move(by);
+            }
+        }
+        hits.mark(partner->name());
+        // A static object learns of the contact too.
+        if (TorvaneEngine* e = engine(); e && !Node::name().empty()) {
+            auto* registered = dynamic_cast<MyMesh*>(e->GetModelByName(partner->name()).get());
+            if (registered && registered->isStatic()) {
+                registered->hits.mark(Node::name());
+            }
+        }
+        isDirty = true;
+    } catch (const std::exception& error) {
+        spdlog::debug("{}", error.what());
+    }
+}
+
+void MyMesh::ResetCollision()
+{
+    isDirty = true;
+    hits.ResetCollision();
+    effectedByPlayerGuid.clear();
+}
+
+void MyMesh::AddRayCast(double fromX, double fromY, double fromZ, double toX, double toY, double toZ)
+{
+    isDirty = true;
+    for (double v : {fromX, fromY, fromZ, toX, toY, toZ}) {
+        if (!std::isfinite(v)) {
+            return;
+        }
+    }
+    if (physics::Collider* c = collider()) {
+        c->addRay(glm::vec3(fromX, fromY, fromZ), glm::vec3(toX, toY, toZ));
+    }
+}
+
+void MyMesh::RemoveAllRays()
+{
+    if (physics::Collider* c = collider()) {
+        c->removeAllRays();
+    }
+}
+
+namespace {
+
+// Where a named object stands in the scene: its node's place, else its x, y and z.
+std::optional<glm::vec3> scenePositionOf(const GameObjectPtr& target)
+{
+    if (!target) {
+        return std::nullopt;
+    }
+    if (const auto* node = dynamic_cast<const scene3d::Node*>(target.get())) {
+        return node->scenePosition();
+    }
+    if (target->hasProperty("x") && target->hasProperty("y") && target->hasProperty("z")) {
+        const glm::vec3 p(target->getNumber("x"), target->getNumber("y"), target->getNumber("z"));
+        if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) {
+            return p;
+        }
+    }
+    return std::nullopt;
+}
+
+// The basis that turns +Z to `direction`, with `up` as near its +Y as it can be.
+glm::mat3 lookAlong(const glm::vec3& direction, const glm::vec3& up)
+{
+    scene3d::Node aux;
+    aux.lookAt(direction, up);
+    return glm::mat3(scene3d::rotationMatrix(aux.rotation()));
+}
+
+}  // namespace
+
+void MyMesh::push(bool impulse, double x, double y, double z, double localX, double localY, double localZ,
+                  double power, bool useLocal, const std::string& targetName)
+{
+    isDirty = true;
+    physics::RigidBody* body = rigidBody();
+    if (!body) {
+        return;
+    }
+    for (double v : {x, y, z, localX, localY, localZ, power}) {
+        if (!std::isfinite(v)) {
+            return;
+        }
+    }
+    glm::vec3 direction;
+    if (!targetName.empty()) {
+        TorvaneEngine* e = engine();
+        GameObjectPtr target = e ? e->GetModelByName(targetName) : nullptr;
+        if (!target && e && e->services().frontLayer1) {
+            target = e->Get2DObjectByName(targetName, *e->services().frontLayer1);
+        }
+        const auto at = scenePositionOf(target);
+        if (!at) {
+            return;
+        }
+        direction = *at - scenePosition();
+    } else if (useLocal) {
+        const glm::vec3 local(localX, localY, localZ);
+        const glm::vec3 forward = forwardVector();
+        // No local vector: straight ahead, rather than a direction made of nothing.
+        direction = isZero(local) ? forward : lookAlong(local, upVector()) * forward;
+    } else {
+        direction = glm::vec3(x, y, z);
+    }
+    if (isZero(direction) || !std::isfinite(glm::length(direction))) {
+        return;
+    }
+    const glm::vec3 amount = glm::normalize(direction) * static_cast<float>(power);
+    if (impulse) {
+        body->applyCentralImpulse(amount);
+    } else {
+        body->applyCentralForce(amount);
+    }
+}
+
+void MyMesh::ApplyCenteralImpulse(double x, double y, double z, double localX, double localY, double localZ,
+                                  double power, bool useLocal, const std::string& targetName)
+{
+    push(true, x, y, z, localX, localY, localZ, power, useLocal, targetName);
+}
+
+void MyMesh::ApplyCenteralForce(double x, double y, double z, double localX, double localY, double localZ,
+                                double power, bool useLocal, const std::string& targetName)
+{
+    push(false, x, y, z, localX, localY, localZ, power, useLocal, targetName);
+}
+
+void MyMesh::StopMotion()
+{
+    isDirty = true;
+    if (physics::RigidBody* body = rigidBody()) {
+        body->setLinearVelocity(glm::vec3(0.0f));
+        body->setAngularVelocity(glm::vec3(0.0f));
+    }
+}
+
+double MyMesh::gravity(int axis) const
+{
+    const physics::RigidBody* body = rigidBody();
+    return body ? double(body->gravity()[axis]) : gravity_[axis];
+}
+
+void MyMesh::setGravity(int axis, double v)
+{
+    isDirty = true;
+    if (!std::isfinite(v)) {
+        return;
+    }
+    gravity_[axis] = v;
+    if (physics::RigidBody* body = rigidBody()) {
+        glm::vec3 g = body->gravity();
+        g[axis] = static_cast<float>(v);
+        body->setGravity(g);
+    }
+}
+
+double MyMesh::linearVelocity(int axis) const
+{
+    const physics::RigidBody* body = rigidBody();
+    return body ? double(body->linearVelocity()[axis]) : linearVelocity_[axis];
+}
+
+void MyMesh::setLinearVelocity(int axis, double v)
+{
+    isDirty = true;
+    if (!std::isfinite(v)) {
+        return;
+    }
+    linearVelocity_[axis] = v;
+    if (physics::RigidBody* body = rigidBody()) {
+        glm::vec3 velocity = body->linearVelocity();
+        velocity[axis] = static_cast<float>(v);
+        body->setLinearVelocity(velocity);
+    }
+}
+
+double MyMesh::angularVelocity(int axis) const
+{
+    const physics::RigidBody* body = rigidBody();
+    return body ? double(body->angularVelocity()[axis]) : angularVelocity_[axis];
+}
+
+void MyMesh::setAngularVelocity(int axis, double v)
+{
+    isDirty = true;
+    if (!std::isfinite(v)) {
+        return;
+    }
+    angularVelocity_[axis] = v;
+    if (physics::RigidBody* body = rigidBody()) {
+        body->setAngularVelocity(glm::vec3(angularVelocity_));
+    }
+}
+
+double MyMesh::speed(int axis) const
+{
+    const physics::RigidBody* body = rigidBody();
+    return body ? double(body->linearVelocity()[axis]) : 0.0;
+}
+
+double MyMesh::speedYAngle()
+{
+    if (const physics::RigidBody* body = rigidBody()) {
+        const glm::vec3 v = body->linearVelocity();
+        if (v.x != 0.0f || v.z != 0.0f) {
+            const glm::vec3 n = glm::normalize(v);
+            velocityPitch_ = std::atan2(double(n.x), double(n.z)) * 180.0 / M_PI;
+        }
+    }
+    return velocityPitch_;
+}
+
+void MyMesh::RotateTowards(const std::string& targetName, double rotationX, double rotationY, double rotationZ,
+                           bool useX, bool useY, bool useZ, double /*step*/)
+{
+    isDirty = true;
+    TorvaneEngine* e = engine();
+    const auto at = scenePositionOf(e ? e->GetModelByName(targetName) : nullptr);
+    const glm::dvec3 offset(rotationX, rotationY, rotationZ);
+    if (!at || !std::isfinite(offset.x) || !std::isfinite(offset.y) || !std::isfinite(offset.z)) {
+        return;
+    }
+    // The target in this object's parent space, where its own position and angles live.
+    glm::vec3 target = *at;
+    if (parent()) {
+        target = glm::vec3(glm::inverse(parent()->sceneTransform()) * glm::vec4(target, 1.0f));
+    }
+    scene3d::Node gridObject;
+    gridObject.setPosition(position());
+    gridObject.setRotation(rotation());
+    gridObject.lookAt(target);
+    const bool use[3] = {useX, useY, useZ};
+    glm::vec3 turn;
+    for (int i = 0; i < 3; ++i) {
+        turn[i] = static_cast<float>(use[i] ? gridObject.rotation()[i] + offset[i] : offset[i]);
+    }
+    if (body_ && body_->isCharacter()) {
+        body_->setRotation(turn);
+        Node::setRotation(turn);
+        rotationCache_ = turn;
+    } else if (auto* rigid = dynamic_cast<MeshRigidBody*>(body_.get())) {
+        Node::setRotation(turn);
+        rigid->follow();
+    } else {
+        setRotationX(turn.x);
+        setRotationY(turn.y);
+        setRotationZ(turn.z);
+    }
+}
+
+// ---------------------------------------------------------------- character
+
+bool MyMesh::charictar() const
+{
+    return body_ && body_->isCharacter();
+}
+
+void MyMesh::setCharictar(bool on)
+{
+    isDirty = true;
+    if (!engineRunning()) {
+        return;
+    }
+    if (!on) {
+        removeCharacter();
+        return;
+    }
+    ScenePhysics* physics = scenePhysics();
+    if (charictar() || !physics) {
+        return;
+    }
+    RemoveRigidBody();
+    UpdateBounds();
+    const scene3d::Bounds b = bounds();
+    const glm::vec3 lo = b.empty() ? glm::vec3(0.0f) : b.min();
+    const glm::vec3 hi = b.empty() ? glm::vec3(0.0f) : b.max();
+    auto given = [](const std::optional<double>& v) { return v && std::isfinite(*v) && *v > 0.0; };
+    const bool footprint = given(collisionWidth) && given(collisionDepth);
+    double radius = footprint ? std::max(*collisionWidth, *collisionDepth) / 2
+                              : (std::max(hi.x, hi.z) - std::min(lo.x, lo.z)) / 2.0;
+    radius = std::max(radius, 1.0);
+    double height = given(collisionHeight) ? *collisionHeight : double(hi.y - lo.y) + charictarHeightPadding;
+    height = std::max(height, 1.0);
+    std::shared_ptr<physics::Shape> shape;
+    if (collisionShape_ == "Box") {
+        shape = footprint ? physics::Shape::box(float(*collisionWidth), float(height), float(*collisionDepth))
+                          : physics::Shape::box(float(2 * radius), float(height), float(2 * radius));
+    } else {
+        shape = physics::Shape::capsule(float(radius), float(height));
+    }
+    std::shared_ptr<physics::CharacterController> controller =
+        physics::CharacterController::create(physics->world(), shape);
+    if (!controller) {
+        return;
+    }
+    controller->setRotation(rotation());
+    auto character = std::make_shared<MeshCharacter>(*this, controller);
+    listenTo(*controller);
+    body_ = character;
+    physics->track(controller);
+    controller->setJumpSpeed(30.0f);
+    controller->warp(position());
+    controller->addToWorld();
+}
+
+void MyMesh::removeCharacter()
+{
+    if (charictar()) {
+        body_->release();
+        body_.reset();
+    }
+}
+
+void MyMesh::setCollisionShape(const std::string& shape)
+{
+    isDirty = true;
+    collisionShape_ = shape;
+    if (shape == "Box") {
+        charictarHeightPadding = 100.0;
+    } else if (shape == "Capsule") {
+        charictarHeightPadding = 50.0;
+    }
+}
+
+void MyMesh::setWalk(double v)
+{
+    isDirty = true;
+    if (!std::isfinite(v)) {
+        return;
+    }
+    walk_ = v;
+    if (auto* character = dynamic_cast<MeshCharacter*>(body_.get())) {
+        character->controller().setWalkDirection(character->controller().forward() * static_cast<float>(v));
+    }
+}
+
+void MyMesh::setStrafe(double v)
+{
+    isDirty = true;
+    if (!std::isfinite(v)) {
+        return;
+    }
+    strafe_ = v;
+    if (auto* character = dynamic_cast<MeshCharacter*>(body_.get())) {
+        character->controller().setWalkDirection(character->controller().right() * static_cast<float>(v));
+    }
+}
+
+void MyMesh::setJump(double v)
+{
+    isDirty = true;
+    if (!std::isfinite(v)) {
+        return;
+    }
+    jump_ = v;
+    if (auto* character = dynamic_cast<MeshCharacter*>(body_.get())) {
+        character->controller().setJumpSpeed(static_cast<float>(v));
+        character->controller().jump();
+    }
 }
 
 // ---------------------------------------------------------------- class table
@@ -1053,6 +1711,83 @@ const js::ClassTable& MyMesh::table()
                           }
                       })
             .property("lastUpdateTime", [](M& m) { return m.lastUpdateTime; }, [](M& m, double v) { m.lastUpdateTime = v; });
+        // ---- physics: collision, contacts, rays, forces, turning, character
+        auto optionalNumber = [](const std::optional<double>& v) { return v ? js::Value(*v) : js::Value::null(); };
+        auto toOptional = [](const js::Value& v) {
+            return v.isNullish() ? std::nullopt : std::optional<double>(v.toNumber());
+        };
+        b.property("collision", &M::collision, &M::setCollision)
+            .readOnly("collisionFlag", [](M& m) { return m.collisionFlag_; })
+            .property("static", &M::isStatic, &M::setStatic)
+            .property("polygonCollision", &M::polygonCollision, &M::setPolygonCollision)
+            .property("subModelCollision", &M::subModelCollision, &M::setSubModelCollision)
+            .property("friction", &M::friction, &M::setFriction)
+            .property("restitution", &M::restitution, &M::setRestitution)
+            .field("mass", &M::mass)
+            .field("collisonAxis", &M::collisonAxis)
+            .property("collisionWidth", [=](M& m) { return optionalNumber(m.collisionWidth); },
+                      [=](M& m, js::Value v) { m.collisionWidth = toOptional(v); })
+            .property("collisionHeight", [=](M& m) { return optionalNumber(m.collisionHeight); },
+                      [=](M& m, js::Value v) { m.collisionHeight = toOptional(v); })
+            .property("collisionDepth", [=](M& m) { return optionalNumber(m.collisionDepth); },
+                      [=](M& m, js::Value v) { m.collisionDepth = toOptional(v); })
+            .method("AddRigidBody", [](M& m) { m.AddRigidBody(); })
+            .method("RemoveRigidBody", &M::RemoveRigidBody)
+            .method("SetCollisionFlags", &M::SetCollisionFlags)
+            .method("IsCollideObject",
+                    [](M& m, const js::CallArgs& args) {
+                        return m.IsCollideObject(args[0].isNullish() ? std::nullopt
+                                                                     : std::optional<std::string>(args[0].toString()));
+                    })
+            .method("ResetCollision", &M::ResetCollision)
+            .readOnly("rayHitObject",
+                      [](M& m) {
+                          const auto name = m.takeRayHitObject();
+                          return name ? js::Value(*name) : js::Value::null();
+                      })
+            .method("AddRayCast", &M::AddRayCast)
+            .method("RemoveAllRays", &M::RemoveAllRays)
+            .method("ApplyCenteralImpulse",
+                    [](M& m, const js::CallArgs& a) {
+                        m.ApplyCenteralImpulse(a[0].toNumber(), a[1].toNumber(), a[2].toNumber(), a[3].toNumber(),
+                                               a[4].toNumber(), a[5].toNumber(), a[6].toNumber(), a[7].toBoolean(),
+                                               a[8].isNullish() ? std::string() : a[8].toString());
+                    })
+            .method("ApplyCenteralForce",
+                    [](M& m, const js::CallArgs& a) {
+                        m.ApplyCenteralForce(a[0].toNumber(), a[1].toNumber(), a[2].toNumber(), a[3].toNumber(),
+                                             a[4].toNumber(), a[5].toNumber(), a[6].toNumber(), a[7].toBoolean(),
+                                             a[8].isNullish() ? std::string() : a[8].toString());
+                    })
+            .method("StopMotion", &M::StopMotion)
+            .method("RotateTowards",
+                    [](M& m, const js::CallArgs& a) {
+                        m.RotateTowards(a[0].isNullish() ? std::string() : a[0].toString(), a[1].toNumber(),
+                                        a[2].toNumber(), a[3].toNumber(), a[4].toBoolean(), a[5].toBoolean(),
+                                        a[6].toBoolean(), a[7].toNumber());
+                    })
+            .readOnly("speedYAngle", &M::speedYAngle)
+            .property("charictar", &M::charictar, &M::setCharictar)
+            .property("collisionShape", &M::collisionShape, &M::setCollisionShape)
+            .field("charictarHeightPadding", &M::charictarHeightPadding)
+            .property("Walk", &M::walk, &M::setWalk)
+            .property("Strafe", &M::strafe, &M::setStrafe)
+            .property("Jump", &M::jump, &M::setJump);
+        for (int i = 0; i < 3; ++i) {
+            const std::string a = axes[i];
+            b.property("gravity" + a, [i](M& m) { return m.gravity(i); }, [i](M& m, double v) { m.setGravity(i, v); });
+            b.property("linearVelocity" + a,
+                       [i](M& m) {
+                           if (i == 0) {
+                               m.isDirty = true;  // a read of the x velocity counts as a change
+                           }
+                           return m.linearVelocity(i);
+                       },
+                       [i](M& m, double v) { m.setLinearVelocity(i, v); });
+            b.property("angularVelocity" + a, [i](M& m) { return m.angularVelocity(i); },
+                       [i](M& m, double v) { m.setAngularVelocity(i, v); });
+            b.readOnly("speed" + a, [i](M& m) { return m.speed(i); });
+        }
         return b.build();
     }();
     return t;

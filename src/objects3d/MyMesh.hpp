@@ -11,6 +11,7 @@
 
 #include "engine/GameObject.hpp"
 #include "objects3d/BodyShape.hpp"
+#include "objects3d/CollisionHits.hpp"
 #include "online/NetworkObject.hpp"
 #include "platform/js/Callable.hpp"
 #include "platform/js/ClassTable.hpp"
@@ -22,6 +23,13 @@ namespace torvane {
 class MeshAnimator;
 class MeshBody;
 class TorvaneEngine;
+class ScenePhysics;
+
+namespace physics {
+class Collider;
+class RigidBody;
+class Shape;
+}  // namespace physics
 
 // Base of every script-visible mesh object: a scene mesh that game scripts drive by name
 // (transform, pivot offset, sizes, material by name, UV, transparency, shadows, pointer events,
@@ -179,6 +187,86 @@ public:
     virtual std::optional<BodyShape> baseShape() const { return std::nullopt; }
     void setBody(std::shared_ptr<MeshBody> body) { body_ = std::move(body); }
 
+    // ================================================================ physics
+    // The rigid body or character of the object, its contacts, rays, forces and turning.
+    // Bodies and characters are made only while the engine runs and has its physics world.
+    static constexpr double maxRigedSize = BodyShape::maxRigedSize;
+
+    bool collision() const { return collision_; }
+    void setCollision(bool on);
+    // The value last given to `collision`, null when never given.
+    const js::Value& collisionFlag() const { return collisionFlag_; }
+    bool isStatic() const { return isStatic_; }
+    void setStatic(bool on);
+    bool polygonCollision() const { return polygonCollision_; }
+    void setPolygonCollision(bool on);
+    bool subModelCollision() const { return subModelCollision_; }
+    void setSubModelCollision(bool on);
+    double friction() const { return friction_; }
+    void setFriction(double v);
+    double restitution() const { return restitution_; }
+    void setRestitution(double v);
+
+    virtual void AddRigidBody();
+    void RemoveRigidBody();
+    void SetCollisionFlags();
+    // The live rigid body, null without one (also for a character).
+    physics::RigidBody* rigidBody() const;
+    // The body or the character's ghost: what contacts and rays come from.
+    physics::Collider* collider() const;
+    // `Init` gives a body the stored gravity and velocities again.
+    void applyStoredMotion(physics::RigidBody& body) const;
+
+    bool IsCollideObject(const std::optional<std::string>& name) { return hits.IsCollideObject(name); }
+    void ResetCollision();
+    std::optional<std::string> takeRayHitObject() { return hits.takeRayHitObject(); }
+    void AddRayCast(double fromX, double fromY, double fromZ, double toX, double toY, double toZ);
+    void RemoveAllRays();
+
+    // Towards the named target, else along the local vector turned with the object, else along
+    // (x, y, z); normalised and times `power`.
+    void ApplyCenteralImpulse(double x, double y, double z, double localX, double localY, double localZ,
+                              double power, bool useLocal, const std::string& targetName = {});
+    void ApplyCenteralForce(double x, double y, double z, double localX, double localY, double localZ,
+                            double power, bool useLocal, const std::string& targetName = {});
+    void StopMotion();
+    // Physics units per second squared.
+    double gravity(int axis) const;
+    void setGravity(int axis, double v);
+    // Display units per second.
+    double linearVelocity(int axis) const;
+    void setLinearVelocity(int axis, double v);
+    // Radians per second.
+    double angularVelocity(int axis) const;
+    void setAngularVelocity(int axis, double v);
+    double speed(int axis) const;
+    // Heading of the last movement in the X-Z plane, degrees from +Z towards +X.
+    double speedYAngle();
+    // Turns to face the named object; each axis adds its rotation when its flag is set, else
+    // takes the rotation alone. `step` is accepted for the project's sake and not used.
+    void RotateTowards(const std::string& targetName, double rotationX, double rotationY, double rotationZ,
+                       bool useX, bool useY, bool useZ, double step = 1);
+
+    // ---- character
+    bool charictar() const;
+    void setCharictar(bool on);
+    const std::string& collisionShape() const { return collisionShape_; }
+    void setCollisionShape(const std::string& shape);
+    double walk() const { return walk_; }
+    void setWalk(double v);
+    double strafe() const { return strafe_; }
+    void setStrafe(double v);
+    double jump() const { return jump_; }
+    void setJump(double v);
+
+    // Plain fields: they mark nothing dirty and act when a body or character is next made.
+    double mass = 1.0;
+    bool collisonAxis = true;
+    // Explicit collision extents; unset, 0 or less takes the bounds.
+    std::optional<double> collisionWidth, collisionHeight, collisionDepth;
+    double charictarHeightPadding = 50.0;
+    CollisionHits hits;
+
     // ---- network
     std::string playerGuid() const;
     std::string playerName() const;
@@ -187,6 +275,11 @@ public:
 
     // ---- network state: the record other players receive, and applying theirs
     js::ScriptObject& netMembers() override { return *this; }
+    bool resetCollision() override
+    {
+        ResetCollision();
+        return true;
+    }
     bool clearNetNames() override
     {
         clearNames();
@@ -265,6 +358,38 @@ private:
     std::shared_ptr<MeshAnimator> meshAnimator_;
     std::shared_ptr<MeshBody> body_;
     bool multiPlayerSend_ = false;
+
+    // ---- physics
+    struct BuiltShape {
+        std::shared_ptr<physics::Shape> shape;
+        glm::vec3 centre{0.0f};  // where in the geometry the shape's origin lies
+    };
+    BuiltShape BuildCollisionShape();
+    void BuildCompoundShape(scene3d::Node& part, glm::vec3 at, physics::Shape& compound, bool addOwnPosition,
+                            bool polygonMode);
+    std::shared_ptr<physics::Shape> meshShapeOf(const scene3d::Geometry& geometry) const;
+    void onContact(physics::Collider& other);
+    void listenTo(physics::Collider& collider);
+    void push(bool impulse, double x, double y, double z, double localX, double localY, double localZ, double power,
+              bool useLocal, const std::string& targetName);
+    void removeCharacter();
+    ScenePhysics* scenePhysics() const;
+    float bodyMass() const;
+
+    bool collision_ = false;
+    js::Value collisionFlag_ = js::Value::null();
+    bool isStatic_ = false;
+    bool polygonCollision_ = false;
+    bool subModelCollision_ = false;
+    double friction_ = 0.9;
+    double restitution_ = 0.0;
+    std::optional<glm::vec3> oldAxis_;
+    glm::dvec3 gravity_{0.0, -10.0, 0.0};
+    glm::dvec3 linearVelocity_{0.0};
+    glm::dvec3 angularVelocity_{0.0};
+    double velocityPitch_ = 0.0;
+    std::string collisionShape_ = "Capsule";
+    double walk_ = 0.0, strafe_ = 0.0, jump_ = 0.0;
 };
 
 }  // namespace torvane

@@ -39,7 +39,11 @@ MyJoystick::MyJoystick(TorvaneEngine* engine) : MySprite(engine)
     knob_->setTouchable(false);
     display()->addChild(base_);
     display()->addChild(knob_);
-    handler_ = base_->addTouchListener([this](display2d::TouchEvent& e) { onTouch(e); });
+    handler_ = base_->addTouchListener([this, life = lifeToken()](display2d::TouchEvent& e) {
+        if (!life.expired()) {
+            onTouch(e);
+        }
+    });
     setX(100);
     setY(100);
 }

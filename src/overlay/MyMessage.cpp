@@ -176,6 +176,7 @@ void MyMessage::destroy()
 
 void MyMessage::Remove()
 {
+    const GameObjectPtr keep = display()->takeOwner();
     Clear();
     setVisible(true);
     display()->removeFromParent();

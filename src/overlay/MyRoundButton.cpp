@@ -12,7 +12,11 @@ MyRoundButton::MyRoundButton(TorvaneEngine* engine) : MySprite(engine)
     disc_ = Discs::make(80, radius, 0xFFFFFF, 1.0);
     disc_->setAlpha(0.5);
     display()->addChild(disc_);
-    handler_ = disc_->addTouchListener([this](display2d::TouchEvent& e) { onTouch(e); });
+    handler_ = disc_->addTouchListener([this, life = lifeToken()](display2d::TouchEvent& e) {
+        if (!life.expired()) {
+            onTouch(e);
+        }
+    });
 }
 
 const js::ClassTable& MyRoundButton::table()

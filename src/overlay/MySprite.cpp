@@ -6,6 +6,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include "engine/ScriptEvent.hpp"
+#include "engine/ScriptGameObject.hpp"
 #include "engine/TorvaneEngine.hpp"
 #include "overlay/OverlayLayer.hpp"
 #include "platform/display2d/TouchEvent.hpp"
@@ -58,6 +60,17 @@ const std::map<std::string, std::string>& MySprite::eventTypes()
     return table;
 }
 
+MySprite* MySprite::from(const GameObject* object)
+{
+    if (auto* sprite = dynamic_cast<const MySprite*>(object)) {
+        return const_cast<MySprite*>(sprite);
+    }
+    if (auto* script = dynamic_cast<const ScriptGameObject*>(object)) {
+        return dynamic_cast<MySprite*>(script->native());
+    }
+    return nullptr;
+}
+
 MySprite::MySprite(TorvaneEngine* engine) : engine_(engine ? engine : TorvaneEngine::GetEngine()) {}
 
 MySprite::~MySprite()
@@ -83,6 +96,16 @@ const js::ClassTable& MySprite::table()
             .property("realX", &MySprite::realX, &MySprite::setRealX)
             .property("realY", &MySprite::realY, &MySprite::setRealY)
             .property("targetDepth", &MySprite::targetDepth, &MySprite::setTargetDepth)
+            .method("AddEventListener",
+                    [](MySprite& s, const js::CallArgs& args) {
+                        EventObjectPtr event;
+                        if (s.engine()) {
+                            event = s.engine()->scriptBridge().toEvent(args[1]);
+                        } else if (args[1].isObject()) {
+                            event = std::make_shared<ScriptEvent>(args[1]);
+                        }
+                        s.AddEventListener(args[0].toString(), event);
+                    })
             .method("Play", &MySprite::Play)
             .method("Pause", &MySprite::Pause)
             .method("Stop", &MySprite::Stop)
@@ -245,8 +268,15 @@ void MySprite::Pause()
     }
 }
 
+void MySprite::detachFromParent()
+{
+    const GameObjectPtr keep = display_->takeOwner();  // we may be its last holder
+    display_->removeFromParent();
+}
+
 void MySprite::dispose()
 {
+    const GameObjectPtr keep = display_->takeOwner();
     for (auto& [key, listener] : eventList_) {
         detach(listener);
     }

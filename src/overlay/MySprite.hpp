@@ -9,6 +9,7 @@
 
 #include "engine/EventObject.hpp"
 #include "engine/GameObject.hpp"
+#include "overlay/MySpriteNode.hpp"
 #include "platform/display2d/Sprite.hpp"
 #include "platform/js/ClassTable.hpp"
 #include "platform/js/ScriptObject.hpp"
@@ -27,13 +28,15 @@ public:
     static const std::map<std::string, std::string>& eventTypes();
 
     explicit MySprite(TorvaneEngine* engine = nullptr);
+    // The 2D object behind a game object: itself, or the native one a script value wraps.
+    static MySprite* from(const GameObject* object);
     ~MySprite() override;
 
     const js::ClassTable& classTable() const override { return table(); }
     static const js::ClassTable& table();
 
     // The node this object is on the layer's tree.
-    const std::shared_ptr<display2d::Sprite>& display() const { return display_; }
+    const std::shared_ptr<MySpriteNode>& display() const { return display_; }
     // The inner control that script listeners attach to; none by default.
     virtual display2d::DisplayObjectPtr component() const { return nullptr; }
     // Renders again after a resize, for objects that draw text.
@@ -87,7 +90,7 @@ public:
     std::string guid() const override { return guid_; }
     bool has(Operation op) const override;
     void call(Operation op) override;
-    void detachFromParent() override { display_->removeFromParent(); }
+    void detachFromParent() override;
     bool hasProperty(std::string_view name) const override;
     double getNumber(std::string_view name) const override;
     void setNumber(std::string_view name, double value) override;
@@ -97,6 +100,9 @@ public:
 
 protected:
     bool released() const { return released_; }
+    // Handlers of the display list check this before they reach the object: a node may
+    // outlive its object.
+    std::weak_ptr<int> lifeToken() const { return lifeToken_; }
 
 private:
     struct Listener {
@@ -111,7 +117,7 @@ private:
     double viewHeight() const;
 
     TorvaneEngine* engine_;
-    std::shared_ptr<display2d::Sprite> display_ = std::make_shared<display2d::Sprite>();
+    std::shared_ptr<MySpriteNode> display_ = std::make_shared<MySpriteNode>();
     int id_ = 0;
     std::string guid_;
     std::string originalGuid_;
@@ -121,6 +127,7 @@ private:
     std::weak_ptr<display2d::DisplayObject> inner_;
     std::map<const void*, Listener> eventList_;
     bool released_ = false;
+    std::shared_ptr<int> lifeToken_ = std::make_shared<int>(0);
 };
 
 }  // namespace torvane

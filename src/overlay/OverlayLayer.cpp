@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <exception>
 #include <vector>
 
 #include <spdlog/spdlog.h>
@@ -44,6 +45,12 @@ OverlayLayer::OverlayLayer(AutoHandle autoHandle, const app::Clock& clock, gfx::
 
 OverlayLayer::~OverlayLayer() = default;
 
+const js::ClassTable& OverlayLayer::classTable() const
+{
+    static const js::ClassTable table = js::ClassBuilder<OverlayLayer>("OverlayLayer").build();
+    return table;
+}
+
 OverlayLayerSprite& OverlayLayer::root()
 {
     return *root_;
@@ -54,10 +61,11 @@ void OverlayLayer::AddComponnet(int id, const GameObjectPtr& object, const std::
     if (!object) {
         return;
     }
-    if (auto* sprite = dynamic_cast<MySprite*>(object.get())) {
-        auto* holder = dynamic_cast<MySprite*>(parent);
+    if (MySprite* sprite = MySprite::from(object.get())) {
+        MySprite* holder = MySprite::from(parent);
         display2d::Sprite& into = holder ? static_cast<display2d::Sprite&>(*holder->display()) : *root_;
         into.addChild(sprite->display());  // takes it from its current parent first
+        sprite->display()->holdOwner(object);
         sprite->setLayer(this);
         sprite->addedToLayer();
     }
@@ -70,7 +78,8 @@ void OverlayLayer::AddComponnet(int id, const GameObjectPtr& object, const std::
 
 void OverlayLayer::detach(const GameObject& object)
 {
-    if (const auto* sprite = dynamic_cast<const MySprite*>(&object)) {
+    if (const MySprite* sprite = MySprite::from(&object)) {
+        const GameObjectPtr keep = sprite->display()->takeOwner();
         sprite->display()->removeFromParent();
     }
 }
@@ -130,7 +139,7 @@ void OverlayLayer::Resize(double width, double height)
 {
     stage_.setLogicalSize(width, height);
     for (const auto& [id, object] : std::map<int, GameObjectPtr>(components_)) {
-        if (auto* sprite = dynamic_cast<MySprite*>(object.get())) {
+        if (MySprite* sprite = MySprite::from(object.get())) {
             guarded("redraw", [&] { sprite->redraw(); });
         }
     }
@@ -144,9 +153,18 @@ void OverlayLayer::Draw()
     const double now = clock_.nowMs();
     const double seconds = lastDrawMs_ ? std::max(0.0, now - *lastDrawMs_) / 1000.0 : 0.0;
     lastDrawMs_ = now;
-    stage_.advanceTime(seconds);
+    // A script event that throws during the touches still leaves the layer drawn this frame.
+    std::exception_ptr error;
+    try {
+        stage_.advanceTime(seconds);
+    } catch (...) {
+        error = std::current_exception();
+    }
     if (device_) {
         stage_.render(*device_);
+    }
+    if (error) {
+        std::rethrow_exception(error);
     }
 }
 

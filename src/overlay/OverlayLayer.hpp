@@ -10,6 +10,8 @@
 #include "platform/app/InputEvents.hpp"
 #include "platform/display2d/Stage2D.hpp"
 #include "platform/gfx/Device.hpp"
+#include "platform/js/ClassTable.hpp"
+#include "platform/js/ScriptObject.hpp"
 
 namespace torvane {
 
@@ -22,8 +24,11 @@ enum class AutoHandle { No, Yes };
 // its own clock and touch input, and a registry of the 2D objects added to it by id and by
 // lower-cased name. Layers with automatic handling are emptied by an unforced clean and
 // stopped by an unforced stop; the other keeps its objects (the dialogs) through both.
-class OverlayLayer final : public OverlayRegistry {
+class OverlayLayer final : public OverlayRegistry, public js::ScriptObject {
 public:
+    // Scripts only hand a layer on (`engine.frontLayer1`), so it shows no members.
+    const js::ClassTable& classTable() const override;
+
     static constexpr double kWidth = 1280;
     static constexpr double kHeight = 720;
 
@@ -51,6 +56,8 @@ public:
 
     // Input in surface pixels; a stopped layer drops it.
     void handleInput(const app::InputEvent& event) { stage_.handleInput(event); }
+    // The surface to draw into, once its context exists.
+    void setDevice(gfx::Device* device) { device_ = device; }
     // Follows the 3D view's rectangle (top-left pixels of the surface).
     void setViewport(const display2d::ViewRect& rect) { stage_.setViewport(rect); }
 

@@ -94,6 +94,11 @@ void OverlayLayers::handleInput(const app::InputEvent& event)
     each("input", [&](OverlayLayer& l) { l.handleInput(event); });
 }
 
+void OverlayLayers::setDevice(gfx::Device* device)
+{
+    each("device", [&](OverlayLayer& l) { l.setDevice(device); });
+}
+
 void OverlayLayers::setViewport(const display2d::ViewRect& rect)
 {
     each("viewport", [&](OverlayLayer& l) { l.setViewport(rect); });

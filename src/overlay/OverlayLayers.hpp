@@ -36,6 +36,7 @@ public:
     // Every started layer takes every touch: the layers do not shield each other.
     void handleInput(const app::InputEvent& event);
     void setViewport(const display2d::ViewRect& rect);
+    void setDevice(gfx::Device* device);
 
     // In edit mode a set that is not shown draws nothing.
     bool show = true;

@@ -10,6 +10,7 @@
 #include "platform/app/InputEvents.hpp"
 #include "platform/display2d/Stage2D.hpp"
 #include "platform/gfx/Device.hpp"
+#include "script/CodeRunner.hpp"
 
 namespace torvane {
 
@@ -17,7 +18,7 @@ namespace torvane {
 // middle, above the 3D view and every overlay layer, in native stage pixels. It keeps its own
 // 2D stage and timing, so it shows and fades while the engine skips its frames (code blocks
 // running): the shell draws it last into every frame, also the frames the engine skips.
-class SimplePlayerLoading {
+class SimplePlayerLoading final : public CodeRunner::LoadingScreen {
 public:
     static constexpr double kMinPercent = 0.05;
     static constexpr double kMaxPercent = 1.0;
@@ -26,15 +27,18 @@ public:
     static constexpr double kShowCallbackMs = 100;
 
     SimplePlayerLoading(Stage& stage, double barScale = 1);
-    ~SimplePlayerLoading();
+    ~SimplePlayerLoading() override;
     SimplePlayerLoading(const SimplePlayerLoading&) = delete;
     SimplePlayerLoading& operator=(const SimplePlayerLoading&) = delete;
 
-    double percent() const { return percent_; }
+    double percent() const override { return percent_; }
     // Never lower; kept within 0.05..1.
-    void setPercent(double value);
-    void Show(double backgroundAlpha = 1, double percent = 1, std::function<void()> callback = {});
-    void Hide();
+    void setPercent(double value) override;
+    // `callback` runs a tenth of a second later.
+    void Show(double backgroundAlpha, double percent, std::function<void()> callback);
+    void Show(double backgroundAlpha, double percent) override { Show(backgroundAlpha, percent, {}); }
+    void Show(double backgroundAlpha = 1) { Show(backgroundAlpha, 1, {}); }
+    void Hide() override;
     bool visible() const { return visible_; }
     double alpha() const { return root_->alpha(); }
     double fadeDuration() const { return fade_.duration(); }

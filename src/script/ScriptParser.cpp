@@ -1,7 +1,7 @@
 #include "script/ScriptParser.hpp"
 
+#include <algorithm>
 #include <cmath>
-#include <functional>
 #include <strings.h>
 #include <unordered_map>
 
@@ -66,6 +66,8 @@ std::string ScriptParser::ParseXML(pugi::xml_node root, bool isFullScript)
     guid_ = codec::Guid::create();
     isFullScript_ = isFullScript;
     values_.BeginTranslation();
+    if (root && DepthBelow(root) > kMaxDepth)
+        throw TranslationError("The project nests commands more than " + std::to_string(kMaxDepth) + " levels deep");
 
     Line("_scriptLineNumber = -1;");
     Line("engine = TorvaneEngine.GetEngine();");
@@ -169,121 +171,122 @@ void ScriptParser::ParseXmlNodeChilds(pugi::xml_node node)
 
 void ScriptParser::Dispatch(pugi::xml_node node, const std::string& command)
 {
-    using Handler = std::function<void(ScriptParser&, pugi::xml_node, const std::string&)>;
-    using Table = std::unordered_map<std::string, Handler>;
-    static const Table table = [] {
-    const auto settings = [](std::string_view prefix) {
-        return Handler([prefix](ScriptParser& p, pugi::xml_node n, const std::string& c) {
-            p.ParseEngineCommand(n, c, prefix, true);
-        });
+    using Handler = void (ScriptParser::*)(pugi::xml_node);
+    static const std::unordered_map<std::string_view, Handler> table = {
+        {"plintor", &ScriptParser::ParseRoot},
+        {"level", &ScriptParser::ParseXmlNodeChilds},
+        {"plugin", &ScriptParser::ParseXmlNodeChilds},
+        {"else", &ScriptParser::ParseNothing},
+        {"elseif", &ScriptParser::ParseNothing},
+        {"vertexlist", &ScriptParser::ParseNothing},
+        {"animation", &ScriptParser::ParseNothing},
+        {"comment", &ScriptParser::ParseNothing},
+        {"var", &ScriptParser::ParseAttributes},
+        {"set", &ScriptParser::ParseAttributes},
+        {"increment", &ScriptParser::ParseAttributes},
+        {"array", &ScriptParser::ParseArray},
+        {"setarray", &ScriptParser::ParseSetArray},
+        {"save", &ScriptParser::ParseSave},
+        {"load", &ScriptParser::ParseLoad},
+        {"setup", &ScriptParser::ParseEngineCommand},
+        {"ads", &ScriptParser::ParseEngineCommand},
+        {"video", &ScriptParser::ParseEngineCommand},
+        {"setcamera", &ScriptParser::ParseEngineCommand},
+        {"filter3d", &ScriptParser::ParseEngineCommand},
+        {"setrandom", &ScriptParser::ParseEngineCommand},
+        {"movecamera", &ScriptParser::ParseEngineCommand},
+        {"cameracontroller", &ScriptParser::ParseCameraController},
+        {"setlevel", &ScriptParser::ParseSetLevel},
+        {"incrementlevel", &ScriptParser::ParseIncrementLevel},
+        {"if", &ScriptParser::ParseIf},
+        {"loop", &ScriptParser::ParseLoop},
+        {"for", &ScriptParser::ParseFor},
+        {"wait", &ScriptParser::ParseWait},
+        {"timeout", &ScriptParser::ParseTimeOut},
+        {"function", &ScriptParser::ParseFunction},
+        {"call", &ScriptParser::ParseCall},
+        {"onready", &ScriptParser::ParseOnReady},
+        {"restart", &ScriptParser::ParseRestart},
+        {"ifkey", &ScriptParser::ParseTest},
+        {"ifrayhit", &ScriptParser::ParseTest},
+        {"ifcollision", &ScriptParser::ParseTest},
+        {"ifmyplayer", &ScriptParser::ParseTest},
+        {"ifotherlayer", &ScriptParser::ParseTest},
+        {"ifjoypressed", &ScriptParser::ParseTest},
+        {"ifbuttonpressed", &ScriptParser::ParseTest},
+        {"ifmouse", &ScriptParser::ParseEvent},
+        {"onspawn", &ScriptParser::ParseOnEvent},
+        {"impulse", &ScriptParser::ParseImpulse},
+        {"force", &ScriptParser::ParseImpulse},
+        {"addraycast", &ScriptParser::ParseAddRayCast},
+        {"rotatetowards", &ScriptParser::ParseRotateTowards},
+        {"animate", &ScriptParser::ParseAnimate},
+        {"loadanimation", &ScriptParser::ParseLoadAnimation},
+        {"remove", &ScriptParser::ParseObjectCall},
+        {"stopmotion", &ScriptParser::ParseObjectCall},
+        {"removeallrays", &ScriptParser::ParseObjectCall},
+        {"resetcollision", &ScriptParser::ParseObjectCall},
+        {"pointlight", &ScriptParser::ParseLight},
+        {"directionallight", &ScriptParser::ParseLight},
+        {"fog", &ScriptParser::ParseLight},
+        {"material", &ScriptParser::ParseMaterial},
+        {"loadsound", &ScriptParser::ParseLoadSound},
+        {"playsound", &ScriptParser::ParsePlaySound},
+        {"connect", &ScriptParser::ParseConnect},
+        {"disconnect", &ScriptParser::ParseDisconnect},
+        {"onconnect", &ScriptParser::ParseMultiplayerHandler},
+        {"ondisconnect", &ScriptParser::ParseMultiplayerHandler},
+        {"onmessagereceive", &ScriptParser::ParseMultiplayerHandler},
+        {"sendmessage", &ScriptParser::ParseSendMessage},
+        {"setplayerscore", &ScriptParser::ParseSetPlayerScore},
+        {"container", &ScriptParser::Parse2DObject},
+        {"joystick", &ScriptParser::Parse2DObject},
+        {"roundbutton", &ScriptParser::Parse2DObject},
+        {"button", &ScriptParser::Parse2DObject},
+        {"label", &ScriptParser::Parse2DObject},
+        {"message", &ScriptParser::Parse2DObject},
+        {"textinput", &ScriptParser::Parse2DObject},
+        {"list", &ScriptParser::Parse2DObject},
+        {"rectangle", &ScriptParser::Parse2DObject},
+        {"image", &ScriptParser::Parse2DObject},
+        {"dialog", &ScriptParser::Parse2DObject},
+        {"chat", &ScriptParser::Parse2DObject},
+        {"playersscores", &ScriptParser::Parse2DObject},
     };
-    // Translated by their holder, or no code at all: not even a guard of their own.
-    const auto nothing = Handler([](ScriptParser&, pugi::xml_node, const std::string&) { throw InvalidNode{}; });
-    const auto children = Handler([](ScriptParser& p, pugi::xml_node n, const std::string&) { p.ParseXmlNodeChilds(n); });
-    const auto object2D = Handler([](ScriptParser& p, pugi::xml_node n, const std::string&) { p.ParseObject(n, false); });
-    const auto test = Handler([](ScriptParser& p, pugi::xml_node n, const std::string& c) { p.ParseTest(n, c); });
-    const auto call = [](std::string_view operation) {
-        return Handler([operation](ScriptParser& p, pugi::xml_node n, const std::string&) { p.ParseObjectCall(n, operation); });
-    };
-    const auto light = Handler([](ScriptParser& p, pugi::xml_node n, const std::string& c) { p.ParseLight(n, c); });
-    const auto handler = Handler([](ScriptParser& p, pugi::xml_node n, const std::string& c) { p.ParseMultiplayerHandler(n, c); });
-    const auto single = [](std::string text) {
-        return Handler([text](ScriptParser& p, pugi::xml_node, const std::string&) { p.Line(text); });
-    };
-    const auto of = [](void (ScriptParser::*member)(pugi::xml_node)) {
-        return Handler([member](ScriptParser& p, pugi::xml_node n, const std::string&) { (p.*member)(n); });
-    };
-
-    return Table{
-        {"plintor", of(&ScriptParser::ParseRoot)},
-        {"level", children},
-        {"plugin", children},
-        {"else", nothing},
-        {"elseif", nothing},
-        {"vertexlist", nothing},
-        {"animation", nothing},
-        {"comment", nothing},
-        {"var", Handler([](ScriptParser& p, pugi::xml_node n, const std::string&) { p.ParseAttributes(n, "="); })},
-        {"set", Handler([](ScriptParser& p, pugi::xml_node n, const std::string&) { p.ParseAttributes(n, "="); })},
-        {"increment", Handler([](ScriptParser& p, pugi::xml_node n, const std::string&) { p.ParseAttributes(n, "+="); })},
-        {"array", of(&ScriptParser::ParseArray)},
-        {"setarray", of(&ScriptParser::ParseSetArray)},
-        {"save", of(&ScriptParser::ParseSave)},
-        {"load", of(&ScriptParser::ParseLoad)},
-        {"setup", settings("engine.setup.")},
-        {"ads", settings("engine.ads.")},
-        {"video", settings("engine.videoplayer.")},
-        {"setcamera", settings("engine.camera.")},
-        {"filter3d", settings("engine.myFilter3D.")},
-        {"setrandom", settings("engine.random.")},
-        {"movecamera", settings("engine.camera.cameraController.")},
-        {"cameracontroller", of(&ScriptParser::ParseCameraController)},
-        {"setlevel", of(&ScriptParser::ParseSetLevel)},
-        {"incrementlevel", single("engine.IncrementLevel();")},
-        {"if", of(&ScriptParser::ParseIf)},
-        {"loop", of(&ScriptParser::ParseLoop)},
-        {"for", of(&ScriptParser::ParseFor)},
-        {"wait", of(&ScriptParser::ParseWait)},
-        {"timeout", of(&ScriptParser::ParseTimeOut)},
-        {"function", of(&ScriptParser::ParseFunction)},
-        {"call", of(&ScriptParser::ParseCall)},
-        {"onready", of(&ScriptParser::ParseOnReady)},
-        {"restart", single("try{engine.RestartGame();} catch(error) {}")},
-        {"ifkey", test},
-        {"ifrayhit", test},
-        {"ifcollision", test},
-        {"ifmyplayer", test},
-        {"ifotherlayer", test},
-        {"ifjoypressed", test},
-        {"ifbuttonpressed", test},
-        {"ifmouse", Handler([](ScriptParser& p, pugi::xml_node n, const std::string&) { p.ParseEvent(n, false); })},
-        {"onspawn", Handler([](ScriptParser& p, pugi::xml_node n, const std::string&) { p.ParseEvent(n, true); })},
-        {"impulse", Handler([](ScriptParser& p, pugi::xml_node n, const std::string&) { p.ParseImpulse(n, "ApplyCenteralImpulse"); })},
-        {"force", Handler([](ScriptParser& p, pugi::xml_node n, const std::string&) { p.ParseImpulse(n, "ApplyCenteralForce"); })},
-        {"addraycast", of(&ScriptParser::ParseAddRayCast)},
-        {"rotatetowards", of(&ScriptParser::ParseRotateTowards)},
-        {"animate", of(&ScriptParser::ParseAnimate)},
-        {"loadanimation", of(&ScriptParser::ParseLoadAnimation)},
-        {"remove", call("Remove")},
-        {"stopmotion", call("StopMotion")},
-        {"removeallrays", call("RemoveAllRays")},
-        {"resetcollision", call("ResetCollision")},
-        {"pointlight", light},
-        {"directionallight", light},
-        {"fog", light},
-        {"material", of(&ScriptParser::ParseMaterial)},
-        {"loadsound", of(&ScriptParser::ParseLoadSound)},
-        {"playsound", of(&ScriptParser::ParsePlaySound)},
-        {"connect", of(&ScriptParser::ParseConnect)},
-        {"disconnect", single("if ('multiplayer' in engine) {\nengine.multiplayer.Disconnect();\n}")},
-        {"onconnect", handler},
-        {"ondisconnect", handler},
-        {"onmessagereceive", handler},
-        {"sendmessage", of(&ScriptParser::ParseSendMessage)},
-        {"setplayerscore", Handler([](ScriptParser& p, pugi::xml_node n, const std::string&) {
-             p.Line("if ('multiplayer' in engine) {");
-             p.Line("engine.multiplayer.setPlayerScore(" + p.values_.Value(n, "score") + ");");
-             p.Line("}");
-         })},
-        {"container", object2D},
-        {"joystick", object2D},
-        {"roundbutton", object2D},
-        {"button", object2D},
-        {"label", object2D},
-        {"message", object2D},
-        {"textinput", object2D},
-        {"list", object2D},
-        {"rectangle", object2D},
-        {"image", object2D},
-        {"dialog", object2D},
-        {"chat", object2D},
-        {"playersscores", object2D},
-    };
-    }();
-    if (auto found = table.find(command); found != table.end())
-        found->second(*this, node, command);
-    else
+    const auto found = table.find(command);
+    if (found == table.end())
         ParseObject(node, true);
+    else
+        (this->*found->second)(node);
+}
+
+void ScriptParser::ParseNothing(pugi::xml_node)
+{
+    // Translated by the command that holds it, or no code at all: not even a guard of its own.
+    throw InvalidNode{};
+}
+
+void ScriptParser::Parse2DObject(pugi::xml_node node) { ParseObject(node, false); }
+
+std::size_t ScriptParser::DepthBelow(pugi::xml_node root)
+{
+    std::size_t deepest = 0, depth = 0;
+    for (pugi::xml_node at = root.first_child(); at && at != root;) {
+        if (at.type() == pugi::node_element)
+            deepest = std::max(deepest, depth + 1);
+        if (at.first_child()) {
+            at = at.first_child();
+            ++depth;
+            continue;
+        }
+        while (at != root && !at.next_sibling()) {
+            at = at.parent();
+            --depth;
+        }
+        if (at != root)
+            at = at.next_sibling();
+    }
+    return deepest;
 }
 
 std::string ScriptParser::GetCounter() { return std::to_string(counter_++); }
@@ -453,9 +456,9 @@ void ScriptParser::ParseCustomVertices(pugi::xml_node node)
 
 // ---------------------------------------------------------------- variables and data
 
-void ScriptParser::ParseAttributes(pugi::xml_node node, std::string_view op)
+void ScriptParser::ParseAttributes(pugi::xml_node node)
 {
-    const std::string assign(op);
+    const std::string assign = GetCommandName(node) == "increment" ? "+=" : "=";
     if (const auto var = ScriptValues::GetCommandParam(node, "var")) {
         const std::string target = Target(node, *var);
         const std::string name = L::DoubleQuoted(*var);
@@ -532,10 +535,21 @@ void ScriptParser::ParseLoad(pugi::xml_node node)
 
 // ---------------------------------------------------------------- settings and levels
 
-void ScriptParser::ParseEngineCommand(pugi::xml_node node, std::string_view command, std::string_view prefix,
-                                      bool gameOnly)
+void ScriptParser::ParseEngineCommand(pugi::xml_node node)
 {
-    if (gameOnly)
+    static const std::unordered_map<std::string_view, std::string_view> prefixes = {
+        {"setup", "engine.setup."},         {"ads", "engine.ads."},
+        {"video", "engine.videoplayer."},   {"setcamera", "engine.camera."},
+        {"filter3d", "engine.myFilter3D."}, {"setrandom", "engine.random."},
+        {"movecamera", "engine.camera.cameraController."}};
+    const std::string command = GetCommandName(node);
+    EmitSettings(node, command, prefixes.at(command), GameOnly::Yes);
+}
+
+void ScriptParser::EmitSettings(pugi::xml_node node, std::string_view command, std::string_view prefix,
+                                GameOnly gameOnly)
+{
+    if (gameOnly == GameOnly::Yes)
         Line("if (engine.running) {");
     for (const CommandTable::Attribute& rule : commands_.Get(command).attributes) {
         const pugi::xml_attribute attribute = node.attribute(rule.name.c_str());
@@ -543,7 +557,7 @@ void ScriptParser::ParseEngineCommand(pugi::xml_node node, std::string_view comm
             continue;
         Line(std::string(prefix) + rule.name + "=" + values_.ParseParamValue(node, rule.name, attribute.value()) + ";");
     }
-    if (gameOnly)
+    if (gameOnly == GameOnly::Yes)
         Line("}");
 }
 
@@ -552,7 +566,7 @@ void ScriptParser::ParseCameraController(pugi::xml_node node)
     const std::string x = GetClassName(node, "");
     const std::string c = "this." + x;
     const std::string id = idOf(node);
-    ParseEngineCommand(node, "cameracontroller", "engine.camera.cameraController.", false);
+    EmitSettings(node, "cameracontroller", "engine.camera.cameraController.", GameOnly::No);
     Line(c + " = new Object();");
     Line(c + ".id = " + L::Quoted(id) + ";");
     Line(c + ".level = " + L::Quoted(levelOf(node)) + ";");
@@ -576,6 +590,8 @@ void ScriptParser::ParseSetLevel(pugi::xml_node node)
         throw InvalidNode{};
     Line("if (engine.running) engine.SetLevel(" + values_.Value(node, "name") + ");");
 }
+
+void ScriptParser::ParseIncrementLevel(pugi::xml_node) { Line("engine.IncrementLevel();"); }
 
 // ---------------------------------------------------------------- flow
 
@@ -630,8 +646,9 @@ void ScriptParser::ParseIfElse(pugi::xml_node node)
     }
 }
 
-void ScriptParser::ParseTest(pugi::xml_node node, const std::string& command)
+void ScriptParser::ParseTest(pugi::xml_node node)
 {
+    const std::string command = GetCommandName(node);
     std::string head;
     if (command == "ifkey") {
         head = "if (engine.key(" + L::Quoted(raw(node, "key", "")) + ")) {";
@@ -777,7 +794,13 @@ void ScriptParser::ParseOnReady(pugi::xml_node node)
     EmitReadyTail(node, c);
 }
 
-void ScriptParser::ParseEvent(pugi::xml_node node, bool spawn)
+void ScriptParser::ParseRestart(pugi::xml_node) { Line("try{engine.RestartGame();} catch(error) {}"); }
+
+void ScriptParser::ParseEvent(pugi::xml_node node) { EmitEvent(node, Spawn::No); }
+
+void ScriptParser::ParseOnEvent(pugi::xml_node node) { EmitEvent(node, Spawn::Yes); }
+
+void ScriptParser::EmitEvent(pugi::xml_node node, Spawn spawn)
 {
     if (hasAncestor(node, "loop"))
         throw InvalidNode{};
@@ -785,7 +808,7 @@ void ScriptParser::ParseEvent(pugi::xml_node node, bool spawn)
     Line(c + " = new Object();");
     Line(c + ".init = function(_parent){");
     Line("this.parent = _parent;");
-    if (spawn)
+    if (spawn == Spawn::Yes)
         Line("this.parent.model.onSpawnClass = this;");
     else
         Line("this.parent.model.AddEventListener(" + L::DoubleQuoted(raw(node, "eventType", "")) + ",this);");
@@ -798,8 +821,9 @@ void ScriptParser::ParseEvent(pugi::xml_node node, bool spawn)
 
 // ---------------------------------------------------------------- actions on the enclosing object
 
-void ScriptParser::ParseImpulse(pugi::xml_node node, std::string_view method)
+void ScriptParser::ParseImpulse(pugi::xml_node node)
 {
+    const std::string method = GetCommandName(node) == "force" ? "ApplyCenteralForce" : "ApplyCenteralImpulse";
     std::vector<std::string> values;
     for (const char* name : {"x", "y", "z", "localX", "localY", "localZ"})
         values.push_back(values_.ParseCommandParam(node, name).value_or("0"));
@@ -809,7 +833,7 @@ void ScriptParser::ParseImpulse(pugi::xml_node node, std::string_view method)
                        !nonEmpty(ScriptValues::GetCommandParam(node, "z"));
     values.push_back(local ? "1" : "0");
     values.push_back(values_.Value(node, "targetObject"));
-    Line("this." + Position(node, "x") + "model." + std::string(method) + "(" + join(values, ",") + ");");
+    Line("this." + Position(node, "x") + "model." + method + "(" + join(values, ",") + ");");
 }
 
 void ScriptParser::ParseAddRayCast(pugi::xml_node node)
@@ -879,15 +903,21 @@ void ScriptParser::ParseLoadAnimation(pugi::xml_node node)
          Position(node, "isModel") + "model.OnLoadAnimationComplete);");
 }
 
-void ScriptParser::ParseObjectCall(pugi::xml_node node, std::string_view operation)
+void ScriptParser::ParseObjectCall(pugi::xml_node node)
 {
-    Line("try{" + Target(node, operation) + "();" + "} catch(error) {}");
+    static const std::unordered_map<std::string_view, std::string_view> operations = {
+        {"remove", "Remove"},
+        {"stopmotion", "StopMotion"},
+        {"removeallrays", "RemoveAllRays"},
+        {"resetcollision", "ResetCollision"}};
+    Line("try{" + Target(node, operations.at(GetCommandName(node))) + "();" + "} catch(error) {}");
 }
 
 // ---------------------------------------------------------------- scene records
 
-void ScriptParser::ParseLight(pugi::xml_node node, const std::string& command)
+void ScriptParser::ParseLight(pugi::xml_node node)
 {
+    const std::string command = GetCommandName(node);
     std::string name = ScriptValues::GetParamDefault(node, "name", "");
     if (name.empty())
         name = (command == "fog" ? "fog" : "light") + GetCounter();
@@ -957,8 +987,16 @@ void ScriptParser::ParseConnect(pugi::xml_node node)
     Line("}");
 }
 
-void ScriptParser::ParseMultiplayerHandler(pugi::xml_node node, const std::string& command)
+void ScriptParser::ParseDisconnect(pugi::xml_node)
 {
+    Line("if ('multiplayer' in engine) {");
+    Line("engine.multiplayer.Disconnect();");
+    Line("}");
+}
+
+void ScriptParser::ParseMultiplayerHandler(pugi::xml_node node)
+{
+    const std::string command = GetCommandName(node);
     const std::string c = GetClassName(node);
     Line(c + " = new Object();");
     Line(c + ".id = " + L::Quoted(idOf(node)) + ";");
@@ -981,6 +1019,13 @@ void ScriptParser::ParseMultiplayerHandler(pugi::xml_node node, const std::strin
         Line("engine.multiplayer.onDisconnect = " + c + ";");
     else
         Line("engine.multiplayer.onMessageReceive = " + c + ";");
+    Line("}");
+}
+
+void ScriptParser::ParseSetPlayerScore(pugi::xml_node node)
+{
+    Line("if ('multiplayer' in engine) {");
+    Line("engine.multiplayer.setPlayerScore(" + values_.Value(node, "score") + ");");
     Line("}");
 }
 

@@ -48,6 +48,11 @@ public:
     ScriptValues& values() { return values_; }
 
 private:
+    // Translation recurses once per nesting level: a deeper document is refused before it can
+    // exhaust the stack. Real projects nest a few levels.
+    static constexpr std::size_t kMaxDepth = 500;
+    static std::size_t DepthBelow(pugi::xml_node root);
+
     // Thrown by a handler that finds a text it cannot splice safely: the node is dropped with
     // its subtree, as a node that fails validation is.
     struct InvalidNode {};
@@ -67,22 +72,29 @@ private:
     std::string Position(pugi::xml_node node, std::string_view member);
     void Line(std::string_view text);
 
-    // Part handlers.
+    enum class GameOnly { No, Yes };
+    enum class Spawn { No, Yes };
+
+    // Command handlers.
+    void ParseNothing(pugi::xml_node node);
     void ParseRoot(pugi::xml_node node);
     void ParseObject(pugi::xml_node node, bool is3D = true);
+    void Parse2DObject(pugi::xml_node node);
     void ParseCustomVertices(pugi::xml_node node);
-    void ParseAttributes(pugi::xml_node node, std::string_view op);
+    void ParseAttributes(pugi::xml_node node);
     void ParseArray(pugi::xml_node node);
     void ParseSetArray(pugi::xml_node node);
     void ParseSave(pugi::xml_node node);
     void ParseLoad(pugi::xml_node node);
-    void ParseEngineCommand(pugi::xml_node node, std::string_view command, std::string_view prefix, bool gameOnly);
+    void ParseEngineCommand(pugi::xml_node node);
+    void EmitSettings(pugi::xml_node node, std::string_view command, std::string_view prefix, GameOnly gameOnly);
     void ParseCameraController(pugi::xml_node node);
     void ParseSetLevel(pugi::xml_node node);
+    void ParseIncrementLevel(pugi::xml_node node);
     std::string ParseCondition(pugi::xml_node node, std::string_view left);
     void ParseIf(pugi::xml_node node);
     void ParseIfElse(pugi::xml_node node);
-    void ParseTest(pugi::xml_node node, const std::string& command);
+    void ParseTest(pugi::xml_node node);
     void ParseLoop(pugi::xml_node node);
     void ParseFor(pugi::xml_node node);
     void ParseWait(pugi::xml_node node);
@@ -90,20 +102,25 @@ private:
     void ParseFunction(pugi::xml_node node);
     void ParseCall(pugi::xml_node node);
     void ParseOnReady(pugi::xml_node node);
-    void ParseEvent(pugi::xml_node node, bool spawn);
-    void ParseImpulse(pugi::xml_node node, std::string_view method);
+    void ParseRestart(pugi::xml_node node);
+    void ParseEvent(pugi::xml_node node);
+    void ParseOnEvent(pugi::xml_node node);
+    void EmitEvent(pugi::xml_node node, Spawn spawn);
+    void ParseImpulse(pugi::xml_node node);
     void ParseAddRayCast(pugi::xml_node node);
     void ParseRotateTowards(pugi::xml_node node);
     void ParseAnimate(pugi::xml_node node);
     void ParseLoadAnimation(pugi::xml_node node);
-    void ParseObjectCall(pugi::xml_node node, std::string_view operation);
-    void ParseLight(pugi::xml_node node, const std::string& command);
+    void ParseObjectCall(pugi::xml_node node);
+    void ParseLight(pugi::xml_node node);
     void ParseMaterial(pugi::xml_node node);
     void ParseLoadSound(pugi::xml_node node);
     void ParsePlaySound(pugi::xml_node node);
     void ParseConnect(pugi::xml_node node);
-    void ParseMultiplayerHandler(pugi::xml_node node, const std::string& command);
+    void ParseDisconnect(pugi::xml_node node);
+    void ParseMultiplayerHandler(pugi::xml_node node);
     void ParseSendMessage(pugi::xml_node node);
+    void ParseSetPlayerScore(pugi::xml_node node);
 
     CommandTable commands_;
     TranslatorHost& host_;

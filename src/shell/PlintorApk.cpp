@@ -104,7 +104,8 @@ void PlintorApk::Setup()
     EngineServices services = parts_.services ? parts_.services() : EngineServices{};
     auto program = std::make_unique<PackageProgram>(
         [this] { return engine_.get(); },
-        [this](bool running, std::function<void()> onComplete) { rebuild(running, std::move(onComplete)); });
+        // Whether the game then plays is the engine's to decide from its own state.
+        [this](bool, std::function<void()> onComplete) { rebuild(std::move(onComplete)); });
     program_ = program.get();
     services.xmlScript = std::move(program);
     engine_ = std::make_unique<TorvaneEngine>(
@@ -127,7 +128,6 @@ void PlintorApk::InitEngineComplete()
         engine.EnableEdit(false);
         engine.setVsyncEnableFunc = [this](bool enabled) { host_.setVsync(enabled); };
         engine.onCreationComplete = [this] { OnCreationComplete(); };
-        engine.InitObjectTypes();
         engine.Play();
         OnResize();
         host_.setVsync(false);
@@ -179,7 +179,7 @@ void PlintorApk::LoadProjectBin(std::optional<codec::Bytes> bytes)
     engine_->UpdateScript(true, true, true);
 }
 
-void PlintorApk::rebuild(bool running, std::function<void()> onComplete)
+void PlintorApk::rebuild(std::function<void()> onComplete)
 {
     // Only the first load waits on `playing`: after an error nothing in the shell starts the
     // game, while the engine's own roads (restart, a stop) rebuild it as the package gives it.
@@ -190,11 +190,11 @@ void PlintorApk::rebuild(bool running, std::function<void()> onComplete)
     if (parts_.addControls) {
         parts_.addControls(*engine_);
     }
-    auto done = [this, gated, running, onComplete = std::move(onComplete)]() mutable {
+    auto done = [this, gated, onComplete = std::move(onComplete)]() mutable {
         if (gated && !playing_) {
             return;
         }
-        runPackage(running, std::move(onComplete));
+        runPackage(std::move(onComplete));
     };
     if (parts_.loadAssets) {
         parts_.loadAssets(*engine_, program_->xmlScript().xml(), assetIdleTimeoutMs, std::move(done));
@@ -203,7 +203,7 @@ void PlintorApk::rebuild(bool running, std::function<void()> onComplete)
     }
 }
 
-void PlintorApk::runPackage(bool /*running*/, std::function<void()> onComplete)
+void PlintorApk::runPackage(std::function<void()> onComplete)
 {
     try {
         engine_->SeedLevels(levelNames(program_->xmlScript().xml()));
@@ -252,6 +252,9 @@ void PlintorApk::OnResize()
     try {
         const Layout layout = SetSize(host_.stageWidth(), host_.stageHeight(), engine_->keepAspectRatio);
         host_.placeView(layout.view);
+        if (parts_.placeOverlay) {
+            parts_.placeOverlay(layout);
+        }
         ViewRenderer* view = engine_->services().view.get();
         if (view && view->hasSurface() && engine_->renderEnable) {
             view->render();
@@ -287,6 +290,9 @@ void PlintorApk::OnError(const std::string& message, bool force)
     errorShow_ = true;
     if (engine_) {
         engine_->Clean(true, true);
+        if (parts_.cleanDialogLayer) {
+            parts_.cleanDialogLayer();
+        }
         playing_ = false;
         loading_.Hide();
     }

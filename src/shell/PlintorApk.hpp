@@ -58,6 +58,10 @@ public:
         // Checks the package program before anything is loaded; throws with the alert text.
         std::function<void(codec::ByteView data)> checkProgram;
         std::function<void(TorvaneEngine&, codec::ByteView data)> runProgram;
+        // The error road empties the dialog layer (`frontLayer3`), which the engine's clean keeps.
+        std::function<void()> cleanDialogLayer;
+        // The overlay layer sets take the design size and the view's rectangle.
+        std::function<void(const Layout&)> placeOverlay;
     };
 
     PlintorApk(ShellHost& host, Stage& stage, LoadingScreen& loading, Parts parts = {});
@@ -100,8 +104,8 @@ private:
     void Setup();
     void InitEngineComplete();
     void LoadProject();
-    void rebuild(bool running, std::function<void()> onComplete);
-    void runPackage(bool running, std::function<void()> onComplete);
+    void rebuild(std::function<void()> onComplete);
+    void runPackage(std::function<void()> onComplete);
     void OnCreationComplete();
     void OnEngineCreationComplete();
     void showAlert(const std::string& title, const std::string& text, std::function<void()> onOk);

@@ -1,6 +1,6 @@
-// torvane-player: opens the stage (a window, or the offscreen stage with --headless), runs the
-// event loop and presents paced frames cleared to the stage background colour (black until a
-// game sets another).
+// torvane-player: opens the stage (a window, or the offscreen stage with --headless), brings the
+// player shell up on it and plays the game folder's bin.dat. It exits with 1 when an error
+// alert was shown, and says at the end which play state the game reached.
 
 #include <charconv>
 #include <cstdio>
@@ -14,12 +14,25 @@
 
 #include <spdlog/spdlog.h>
 
+#include "engine/LoopStage.hpp"
+#include "engine/TorvaneEngine.hpp"
 #include "platform/app/EventLoop.hpp"
 #include "platform/app/Log.hpp"
 #include "platform/app/Stage.hpp"
 #include "platform/app/SteadyClock.hpp"
 #include "platform/gfx/Device.hpp"
+#include "platform/js/Heap.hpp"
 #include "platform/raster/PictureCodec.hpp"
+#include "script/Eval.hpp"
+#include "script/EvalBytecode.hpp"
+#include "shell/DesktopHost.hpp"
+#include "shell/PackageProgram.hpp"
+#include "shell/PlintorApk.hpp"
+#include "shell/PlayerServices.hpp"
+#include "overlay/OnScreenControls.hpp"
+#include "overlay/OverlayBuilder.hpp"
+#include "overlay/SimplePlayerLoading.hpp"
+#include "shell/PlayerLoadingScreen.hpp"
 
 namespace {
 
@@ -100,6 +113,22 @@ bool writeCapture(const torvane::gfx::Device& device, const std::filesystem::pat
     }
 }
 
+// The frame when no 3D view service draws: the engine's clear colour.
+void drawPlainFrame(torvane::gfx::Device& device, std::uint32_t rgb) {
+    device.resetViewport();
+    device.clearRgb(rgb);
+}
+
+const char* statusName(torvane::PlayStatus status) {
+    switch (status) {
+        case torvane::PlayStatus::Stop: return "Stop";
+        case torvane::PlayStatus::Play: return "Play";
+        case torvane::PlayStatus::Pause: return "Pause";
+        case torvane::PlayStatus::Running: return "Running";
+    }
+    return "?";
+}
+
 int play(const Options& options) {
     std::error_code ec;
     if (!std::filesystem::is_directory(options.gameDir, ec)) {
@@ -121,29 +150,87 @@ int play(const Options& options) {
     torvane::app::SteadyClock clock;
     torvane::app::EventLoop loop(clock);
     stage->attach(loop);
-    // On desktop Escape stands in for the device back key; for now back leaves the player.
+    // On desktop Escape stands in for the device back key.
     stage->profile().escapeIsBack = !stage->headless();
-    stage->input().on<torvane::app::BackEvent>([&](const torvane::app::BackEvent&) { loop.quit(kExitOk); });
-    loop.setUncaughtErrorHandler([](std::exception_ptr error) {
-        try {
-            std::rethrow_exception(error);
-        } catch (const std::exception& e) {
-            spdlog::error("Uncaught error: {}", e.what());
-        } catch (...) {
-            spdlog::error("Uncaught error of unknown type");
-        }
-    });
 
     torvane::gfx::Device device(*stage);
-    auto drawFrame = [&] {
-        device.resetViewport();
-        device.clearRgb(stage->backgroundColor());
+    torvane::LoopStage engineStage(loop, stage.get());
+    torvane::DesktopHost host(*stage, loop, options.gameDir);
+    torvane::SimplePlayerLoading loadingScreen(engineStage, 2);
+    loadingScreen.setStageSize(stage->width(), stage->height());
+    torvane::PlayerLoadingScreen loading(loadingScreen);
+    torvane::OverlayLayer* frontLayer2 = nullptr;
+    torvane::OverlayLayer* frontLayer3 = nullptr;
+    torvane::OverlayLayers* overlaySets[2] = {nullptr, nullptr};  // owned by the engine's services
+    torvane::js::Heap heap;
+    torvane::TorvaneEngine::installGlobals(heap);
+    torvane::Eval eval(heap);
+
+    torvane::PlintorApk::Parts parts;
+    parts.services = [&] {
+        torvane::PlayerServices::Overlay overlay;
+        auto services = torvane::PlayerServices::make(
+            loop, engineStage, &device, torvane::display2d::ViewRect{0, 0, stage->width(), stage->height()}, &loading,
+            &overlay);
+        frontLayer2 = overlay.frontLayer2;
+        frontLayer3 = overlay.frontLayer3;
+        overlaySets[0] = overlay.back;
+        overlaySets[1] = overlay.front;
+        return services;
     };
+    parts.cleanDialogLayer = [&] {
+        if (frontLayer3) frontLayer3->Clean(true);
+    };
+    parts.placeOverlay = [&](const torvane::PlintorApk::Layout& layout) {
+        for (torvane::OverlayLayers* sets : overlaySets) {
+            if (!sets) continue;
+            sets->Resize(layout.overlayWidth, layout.overlayHeight);
+            sets->setViewport({layout.view.x, layout.view.y, layout.view.width, layout.view.height});
+        }
+    };
+    torvane::PlintorApk* shell = nullptr;
+    parts.addControls = [&](torvane::TorvaneEngine& engine) {
+        if (frontLayer2 && shell && shell->program()) {
+            torvane::OnScreenControls::AddControls(shell->program()->xmlScript().xml(), *frontLayer2, &engine);
+        }
+    };
+    parts.loadAssets = [&](torvane::TorvaneEngine& engine, pugi::xml_node description, double idleTimeoutMs,
+                           std::function<void()> done) {
+        engine.SetAssetRoot(options.gameDir);
+        engine.LoadAssets(description, std::move(done), idleTimeoutMs, true);
+    };
+    parts.checkProgram = [](torvane::codec::ByteView data) { torvane::EvalBytecode::unwrap(data); };
+    int programRuns = 0;
+    parts.runProgram = [&](torvane::TorvaneEngine&, torvane::codec::ByteView data) {
+        ++programRuns;
+        eval.LoadBytes(data);
+        eval.run();
+    };
+    torvane::PlintorApk apk(host, engineStage, loading, std::move(parts));
+    shell = &apk;
+
+    stage->input().on<torvane::app::BackEvent>([&](const torvane::app::BackEvent&) { apk.HandleBack(); });
+    stage->input().on<torvane::app::ResizeEvent>([&](const torvane::app::ResizeEvent&) {
+        loadingScreen.setStageSize(stage->width(), stage->height());
+        apk.OnResize();
+    });
+    loop.setUncaughtErrorHandler([&](std::exception_ptr error) { apk.OnUncaughtError(error); });
+
     long frames = 0;
     bool captured = false;
     int status = kExitOk;
+    const auto engineDraws = [&] {
+        torvane::TorvaneEngine* engine = apk.engine();
+        return engine && engine->services().view;
+    };
+    const auto clearColor = [&] { return apk.engine() ? apk.engine()->backgroundColor() : stage->backgroundColor(); };
+    // Until a 3D view service draws in the engine's frame, this listener draws the whole frame:
+    // the clear colour, then the loading screen, which covers every frame while it shows, also
+    // those the engine skips.
     loop.addFrameListener([&] {
-        drawFrame();
+        if (!engineDraws()) drawPlainFrame(device, clearColor());
+        device.resetViewport();
+        loadingScreen.draw(device);
         ++frames;
         const bool last = options.frames && frames >= *options.frames;
         // The back buffer is read before the swap, after which its content is undefined.
@@ -151,16 +238,23 @@ int play(const Options& options) {
             captured = true;
             if (!writeCapture(device, *options.capture)) status = kExitFailure;
         }
-        device.present();
+        if (!engineDraws()) device.present();
         if (last) loop.quit(status);
     });
 
+    apk.Init();
     status = loop.run();
     if (options.capture && !captured) {
         // Quit some other way (window closed, back key): capture a frame drawn as the last one was.
-        drawFrame();
+        drawPlainFrame(device, clearColor());
         if (!writeCapture(device, *options.capture)) status = kExitFailure;
     }
+    const torvane::TorvaneEngine* engine = apk.engine();
+    std::printf("torvane-player: play status %s, loading screen %s, package program run %d times\n",
+                engine ? statusName(engine->playStatus()) : "none", loading.visible() ? "visible" : "hidden", programRuns);
+    for (const auto& alert : apk.alerts()) std::printf("torvane-player: alert \"%s\": %s\n", alert.title.c_str(), alert.text.c_str());
+    // A run that showed an error did not play its game.
+    if (apk.errorShown() && status == kExitOk) status = kExitFailure;
     return status;
 }
 

@@ -180,7 +180,7 @@ TEST(ErrorRoad, ScriptErrorCarriesNodeAndLineAndGoesToTheScriptHookFirst)
     h.script->debugOn = true;
     h.engine->OnScriptError("Error: TypeError: bad thing", "12");
     ASSERT_EQ(h.errors.size(), 1u);
-    EXPECT_EQ(h.errors[0], " bad thing\r\n<cube id=\"12\"/>");
+    EXPECT_EQ(h.errors[0], "bad thing\r\n<cube id=\"12\"/>");
 
     std::string hooked;
     h.engine->onScriptError = [&](const std::string& text) { hooked = text; };
@@ -199,6 +199,47 @@ TEST(StartUp, ChainRunsOnceAndLeavesTheEngineStopped)
     EXPECT_FALSE(h.engine->running());
     EXPECT_EQ(h.stage.listenerCount("enterFrame"), 1u);
     EXPECT_EQ(TorvaneEngine::GetEngine(), h.engine.get());
+}
+
+}  // namespace
+}  // namespace torvane::testing
+
+namespace torvane::testing {
+namespace {
+
+TEST(StartUp, MakesOnePrototypePerObjectCommandTheFactoryKnowsAndCleanKeepsThem)
+{
+    Log log;
+    FakeStage stage;
+    EngineServices services;
+    services.factory = std::make_unique<FakeFactory>(&log);
+    const char* schema = R"(<Torvane><commands>
+        <command name="Cube" category="Models"/>
+        <command name="unknown" category="2D Models"/>
+        <command name="set" category="Actions"/>
+    </commands></Torvane>)";
+    TorvaneEngine engine(stage, schema, {}, {}, std::move(services));
+    engine.OnContextCreated();
+    ASSERT_EQ(engine.objectTypes().objectTypes().size(), 1u);
+    const GameObjectPtr cube = engine.objectTypes().prototype("cube");
+    ASSERT_TRUE(cube);
+    engine.Clean();
+    EXPECT_EQ(engine.objectTypes().prototype("cube"), cube);
+}
+
+TEST(StartUp, BrokenSchemaIsAForcedStartUpError)
+{
+    FakeStage stage;
+    std::vector<std::string> errors;
+    int completions = 0;
+    TorvaneEngine engine(
+        stage, "<Torvane><commands>", [&] { ++completions; },
+        [&](const std::string& message, bool force) { errors.push_back(message + (force ? " forced" : "")); });
+    engine.OnContextCreated();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("command schema"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("forced"), std::string::npos);
+    EXPECT_EQ(completions, 0);
 }
 
 }  // namespace

@@ -50,11 +50,12 @@ protected:
 
 TEST_F(NetStateTest, FirstBuildGoesOutThenOnlyWhatChanged)
 {
+    cube.multiPlayerProps.push_back("noSuchMember");
     auto first = utils.getObjForMultiPlayer(cube);
     ASSERT_TRUE(first);
     EXPECT_EQ(NetValues::text(*first, "playerGuid"), kMe);  // the sender, whatever the object holds
     EXPECT_EQ(first->get("x")->asNumber(), 0);
-    EXPECT_FALSE(first->get("linearVelocityX")) << "a member the object lacks is left out";
+    EXPECT_FALSE(first->get("noSuchMember")) << "a member the object lacks is left out";
     EXPECT_TRUE(cube.isDirty);
 
     cube.isDirty = true;  // dirty, but nothing differs from the last build
@@ -223,5 +224,5 @@ TEST_F(NetStateTest, ScriptRecordsCarryOnlyData)
     EXPECT_EQ(cube.guid(), "CUBE");
     EXPECT_EQ(heap.evaluate("var r = cube.getObjForMultiPlayer(true); r.y + '|' + r.guid + '|' + ('name' in r)").toString(),
               "5|CUBE|false");
-    EXPECT_EQ(heap.evaluate("cube.multiPlayerProps.length").toNumber(), 20);
+    EXPECT_EQ(heap.evaluate("cube.multiPlayerProps.length").toNumber(), MultiplayerUtils::base3DProps().size());
 }

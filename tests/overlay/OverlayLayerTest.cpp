@@ -199,3 +199,34 @@ TEST_F(OverlayLayerTest, ThrowingObjectLeavesTheOthersAndLaterLayersStopped)
 
 }  // namespace
 }  // namespace torvane::testing
+
+namespace torvane::testing {
+namespace {
+
+struct ThrowingEvent : EventObject {
+    void event(const js::Value*) override { throw std::runtime_error("script failed"); }
+};
+
+TEST(OverlayLayersDrawTest, LayerWhoseScriptEventThrowsLeavesTheLaterLayersDrawn)
+{
+    OverlayHarness h;
+    h.engine->Play();
+    auto game = std::make_shared<Probe>(nullptr, "", h.engine.get());
+    h.engine->Add2DObject(1, game, h.frontLayer1);
+    game->AddEventListener("Touch Begin", std::make_shared<ThrowingEvent>());
+    auto later = std::make_shared<Probe>(nullptr, "", h.engine.get());
+    later->setX(500);
+    h.frontLayer2->AddComponnet(0, later);
+    auto heard = std::make_shared<CountingEvent>();
+    later->AddEventListener("Touch Begin", heard);
+    h.frame(10);
+    h.down(50, 50);
+    h.input(app::TouchEvent{app::TouchPhase::Down, 1, 550, 50});
+    h.frame(40);
+    EXPECT_EQ(heard->calls, 1);
+    EXPECT_NEAR(h.frontLayer1->stage().juggler().elapsed(), 0.05, 1e-9);
+    EXPECT_NEAR(h.frontLayer3->stage().juggler().elapsed(), 0.05, 1e-9);
+}
+
+}  // namespace
+}  // namespace torvane::testing

@@ -4,12 +4,16 @@
 
 #include <string>
 
+#include "platform/app/EventLoop.hpp"
+#include "platform/app/ManualClock.hpp"
+#include "script/CodeRunner.hpp"
+
 namespace torvane::testing {
 namespace {
 
 // A script-side stand-in for the engine's generated-code contract: factories, registries,
-// listeners, time-outs, named functions, and a block runner that runs a parent's new blocks
-// right after it. It records what the program asks for.
+// listeners, time-outs and named functions. It records what the program asks for; the queue it
+// receives goes to the real block runner.
 constexpr const char* kStubEngine = R"(
 var PlayStatus = {Stop: 0, Play: 1, Pause: 2, Running: 3};
 var log = [];
@@ -36,19 +40,10 @@ var stub = {
     for (var i = 0; i < list.length; i++) list[i].event(params);
   },
   EverySeconds: function() { return true; },
+  key: function(name) { log.push('key ' + name); return false; },
   SetLevel: function(name) { log.push('level ' + name); },
   debug: function() {},
-  CreationComplete: function(blocks, counts, byGuid) { this.blocks = blocks; this.counts = counts; this.byGuid = byGuid; },
-  RunBlocks: function(level) {
-    var queue = this.blocks[level] || [];
-    while (queue.length) {
-      var block = queue.shift();
-      var before = queue.length;
-      block[0].init(block[1]);
-      var added = queue.splice(before, queue.length - before);
-      Array.prototype.unshift.apply(queue, added);
-    }
-  }
+  CreationComplete: function(blocks, counts, byGuid) { this.blocks = blocks; this.counts = counts; this.byGuid = byGuid; }
 };
 var TorvaneEngine = {GetEngine: function() { return stub; }};
 )";
@@ -61,8 +56,23 @@ protected:
         heap.evaluate(Translate(project), "program");
     }
     std::string Eval(std::string_view expression) { return heap.evaluate(expression, "query").toString(); }
+    void RunBlocks()
+    {
+        const js::Value stub = heap.global().get("stub");
+        runner.Load(stub.get("blocks"), stub.get("counts"), stub.get("byGuid"));
+        bool complete = false;
+        runner.Run([&complete] { complete = true; });
+        for (int i = 0; i < 100 && !complete; ++i) {
+            clock.advance(CodeRunner::sliceInterval);
+            loop.runDue();
+        }
+        ASSERT_TRUE(complete);
+    }
 
     js::Heap heap;
+    app::ManualClock clock;
+    app::EventLoop loop{clock};
+    CodeRunner runner{loop};
 };
 
 TEST_F(ScriptParserRun, BlocksMakeObjectsAttachListenersAndSetTimeOuts)
@@ -75,7 +85,7 @@ TEST_F(ScriptParserRun, BlocksMakeObjectsAttachListenersAndSetTimeOuts)
     EXPECT_EQ(Eval("log.join('|')"), "");
     EXPECT_EQ(Eval("stub.counts.scene"), "4");
 
-    heap.evaluate("stub.RunBlocks('scene')", "run");
+    RunBlocks();
     EXPECT_EQ(Eval("log.join('|')"), "add box scene|listen Click|add lid scene in box|timeout 2|level two");
     EXPECT_EQ(Eval("stub.byGuid.G6.classObj.model.name"), "lid");
 
@@ -96,6 +106,19 @@ TEST_F(ScriptParserRun, VariablesInAFunctionCalledWithoutParametersAssign)
     heap.evaluate("stub.CallFunc('bump', {hits: 5, last: 3})", "call");
     EXPECT_EQ(Eval("main.hits"), "6");
     EXPECT_EQ(Eval("main.bump.last"), "3");
+}
+
+TEST_F(ScriptParserRun, BrokenCommandsCostOnlyThemselves)
+{
+    Run(R"~(<Var id="2" var="hits" value="0"/>
+<Wait id="3" seconds=""><Increment id="4" var="hits" value="100"/></Wait>
+<Var id="5" var="a=b;c" value="1"/>
+<Set id="6" var="note" value="1)"/>
+<Level id="7"><IfKey id="8" key="it's"/></Level>
+<Increment id="9" var="hits" value="1"/>)~");
+    EXPECT_EQ(Eval("main.hits"), "1");
+    EXPECT_EQ(Eval("main.note"), "1)");
+    EXPECT_EQ(Eval("log.join('|')"), "key it's");
 }
 
 TEST_F(ScriptParserRun, ForMakesItsObjectsInEveryPass)

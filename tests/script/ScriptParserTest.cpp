@@ -297,6 +297,40 @@ this.list[3][1]=2;
     {"CameraControllerNamesItsMesh", R"(<Level id="2"><CameraController id="3" name="hero" walkSpeed="4"/></Level>)",
      {"engine.camera.cameraController.walkSpeed=4;\nthis.hero = new Object();",
       "this.model = engine.camera.cameraController.charictarMesh;\nthis.model.name = 'hero';"}},
+    {"UnknownCommandIsAnObjectWithoutFactory", R"(<Gadget id="2" name="g"/>)",
+     {"this.g.init = function(_parent, guid, playerGuid){\nthis.parent = _parent;\noriginalGuid = null;\n"
+      "engine.Add3DObject(this.model.id ,this.model, _parent.model, this.level);\n}"}},
+    {"EditedVerticesSkipIncompleteOnes",
+     R"(<Cube id="2" name="m"><VertexList><Vertex num="1" pos="2" x="3"/><Vertex num="" pos="1"/></VertexList></Cube>)",
+     {R"(try {
+if (this.model != null && "customVertexList" in this.model) {
+this.customVertexList = new Array();
+vertex = new Object();
+vertex.num = 1;
+vertex.pos = 2;
+vertex.x = 3;
+vertex.y = 0;
+vertex.z = 0;
+this.customVertexList.push(vertex);
+this.model.customVertexList = this.customVertexList;
+this.model.UpdateCustomVertexList();
+}
+}
+catch(error) {
+}
+)"}},
+    {"ReadyBlockOfItsOwn", R"(<OnReady id="2" name="go"><Restart id="3"/></OnReady>)",
+     {"this.go.init = function(){\ntry {", "this.go.preInit(this);\nif (!(this.go.level in codeBlocks))"}},
+    {"SpawnEvent", R"(<Cube id="2" name="box"><OnSpawn id="3"/></Cube>)",
+     {"this.onspawn1.init = function(_parent){\nthis.parent = _parent;\nthis.parent.model.onSpawnClass = this;\n}"}},
+    {"TestsOnTheEnclosingObject",
+     R"(<Cube id="2" name="box"><IfCollision id="3" name="wall"/><IfRayHit id="4"/><IfMyPlayer id="5"/></Cube>)",
+     {"if (this.model.IsCollideObject('wall') == true) {", "if (this.model.rayHitObject != null) {",
+      "if (engine.multiplayer.isMyPlayer(this.model)) {"}},
+    {"JoystickAndButtonTests",
+     R"(<Level id="2"><IfJoyPressed id="3" joyName="Stick" joyKey="Up"/><IfButtonPressed id="4" buttonName="Fire"/></Level>)",
+     {"joy = engine.Get2DObjectByName('stick', engine.frontLayer1);\nif (joy != null && joy.Up) {",
+      "obj = engine.Get2DObjectByName('fire', engine.frontLayer1);\nif (obj != null && obj.Pressed) {"}},
     {"DebugHandlerOff", R"(<Var id="2" var="a" value="1"/>)", {"catch(error) {\n}"}},
 };
 
@@ -336,6 +370,28 @@ TEST_F(ScriptParserFixture, NestedObjectIsAMemberOfItsHolder)
     EXPECT_LT(inner, program.find("this.outer.init(this);"));
     EXPECT_NE(outerEnd, std::string::npos);
     EXPECT_THAT(program, HasSubstr("blockNum['scene'] = 2;"));
+}
+
+// The project holder translates through the translator it owns; a translation error reaches
+// the holder's caller.
+TEST(ScriptParserInHolder, HolderTranslatesThroughTheTranslator)
+{
+    struct NoEngine : XmlScript::Host {
+        int GetObjectId() override { return 1; }
+        void SetNodeGuid(pugi::xml_node) override {}
+        std::string GetGuid() override { return "G"; }
+        double GetObjectNumber(std::string_view, std::string_view) override { return 0; }
+        void SetObjectNumber(std::string_view, std::string_view, double) override {}
+        void RemoveObject(std::string_view) override {}
+    } engine;
+    FakeTranslatorHost host;
+    const auto schema = IntelliSense::GetSchema();
+    XmlScript holder(engine, std::make_unique<ScriptParser>(host, *schema));
+
+    holder.SetXml(R"(<Plintor id="1"><Cube id="2" name="box"/></Plintor>)");
+    EXPECT_THAT(holder.GetScript(), HasSubstr("this.model = engine.cube();"));
+    host.throwOn = "cube";
+    EXPECT_THROW(holder.GetScript(true), ScriptParser::TranslationError);
 }
 
 // ---------------------------------------------------------------- values
@@ -472,6 +528,21 @@ TEST_F(ScriptParserFixture, TranslationErrorCarriesEveryEnclosingNodeInnermostFi
     EXPECT_EQ(CompileError(parser.ParseXML(document.document_element())), "");
 }
 
+TEST_F(ScriptParserFixture, DeeplyNestedProjectIsRefusedWithAMessage)
+{
+    const auto nested = [](int depth) {
+        std::string text;
+        for (int i = 0; i < depth; ++i)
+            text += "<Level>";
+        for (int i = 0; i < depth; ++i)
+            text += "</Level>";
+        return text;
+    };
+    Load(nested(100000));
+    EXPECT_THROW(parser.ParseXML(document.document_element()), ScriptParser::TranslationError);
+    EXPECT_NO_THROW(Translate(nested(200)));
+}
+
 struct DropCase {
     const char* name;
     const char* project;
@@ -537,6 +608,8 @@ const DropCase kDrops[] = {
     {"NameStartingWithADigit", R"(<Cube id="2" name=" 1box"/>)", "", "1box"},
     {"TestWithoutComparison", R"(<Level id="2"><If id="3" var="kept"><Set id="4" var="lost"/></If></Level>)", "", "lost"},
     {"MissingRequiredValue", R"(<SetArray id="2" name="lost" posX="1"/>)", "", "lost"},
+    {"ReservedWordAsName", R"(<Level id="2"><For id="3" var="if" from="0" to="1"/></Level><Cube id="4" name="new"/>)",
+     "for (this.if=0;this.if<1;this.if+=1) {", ""},
     {"JoystickWithoutName", R"(<Level id="2"><IfJoyPressed id="3" joyKey="Up"/></Level>)", "", "joy ="},
 };
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -9,7 +11,12 @@
 #include <string>
 #include <vector>
 
+#include <pugixml.hpp>
+
+#include "engine/ProjectPackage.hpp"
+#include "platform/js/Heap.hpp"
 #include "platform/raster/PictureCodec.hpp"
+#include "script/Eval.hpp"
 
 namespace fs = std::filesystem;
 using torvane::raster::PictureCodec;
@@ -22,8 +29,8 @@ struct PlayerRun {
     std::string output;
 };
 
-PlayerRun runPlayer(const std::string& arguments) {
-    const std::string command = std::string("SDL_VIDEODRIVER=offscreen '") + TORVANE_PLAYER + "' " + arguments + " 2>&1";
+PlayerRun runCommand(const std::string& commandLine) {
+    const std::string command = "SDL_VIDEODRIVER=offscreen " + commandLine + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return {-1, "popen failed"};
     std::string output;
@@ -33,28 +40,111 @@ PlayerRun runPlayer(const std::string& arguments) {
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, output};
 }
 
+PlayerRun runPlayer(const std::string& arguments) { return runCommand(std::string("'") + TORVANE_PLAYER + "' " + arguments); }
+
 struct PlayerFixture : ::testing::Test {
     fs::path folder;
     void SetUp() override {
+        // One folder per process: other builds run these tests at the same time.
         folder = fs::temp_directory_path() /
-                 ("torvane-player-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                 ("torvane-player-" + std::to_string(getpid()) + "-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(folder);
         fs::create_directories(folder / "game");
     }
     void TearDown() override { fs::remove_all(folder); }
 };
 
-TEST_F(PlayerFixture, HeadlessRunOnAnEmptyGameCapturesTheClearColour) {
+TEST_F(PlayerFixture, AGameWithoutAPackageShowsTheLoadErrorOverTheCleanedStage) {
     const fs::path png = folder / "out.png";
-    const PlayerRun run = runPlayer("--headless --frames 3 --capture '" + png.string() + "' '" + (folder / "game").string() + "'");
-    ASSERT_EQ(run.status, 0) << run.output;
+    // Long enough for the loading screen's fade-out (1 s at 60 frames a second).
+    const PlayerRun run = runPlayer("--headless --frames 90 --capture '" + png.string() + "' '" + (folder / "game").string() + "'");
+    ASSERT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("alert \"Error\": File not found bin.dat"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("loading screen hidden"), std::string::npos) << run.output;
     std::ifstream in(png, std::ios::binary);
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const auto picture = PictureCodec::decodePng(bytes);
     ASSERT_EQ(picture.width(), 1280);
     ASSERT_EQ(picture.height(), 720);
+    // The cleaned engine clears to its dark blue.
     for (int y = 0; y < picture.height(); y += 37)
-        for (int x = 0; x < picture.width(); x += 41) ASSERT_EQ(picture.pixel(x, y), (Rgba{0, 0, 0, 255})) << x << "," << y;
+        for (int x = 0; x < picture.width(); x += 41) ASSERT_EQ(picture.pixel(x, y), (Rgba{0, 0, 0x33, 255})) << x << "," << y;
+}
+
+TEST_F(PlayerFixture, DamagedPackagesShowTheirAlertAndFail) {
+    const auto package = [](const torvane::codec::Bytes& data) {
+        pugi::xml_document assets;
+        assets.load_string("<Plintor guid=\"G\"/>");
+        return torvane::ProjectPackage::write(data, assets.document_element());
+    };
+    const struct {
+        const char* name;
+        torvane::codec::Bytes file;
+        const char* alert;
+    } cases[] = {
+        {"empty", {}, "Error while loading"},
+        {"not zlib", {'n', 'o'}, "The package is damaged (it does not inflate)"},
+        {"foreign program", package({'N', 'O', 'P', 'E', 0, 0, 0, 0}), "the script is shorter than its header"},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(folder / "game" / "bin.dat", std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(c.file.data()), static_cast<std::streamsize>(c.file.size()));
+        const PlayerRun run = runPlayer("--headless --frames 3 '" + (folder / "game").string() + "'");
+        EXPECT_EQ(run.status, 1) << c.name << "\n" << run.output;
+        EXPECT_NE(run.output.find(std::string("alert \"Error\": ") + c.alert), std::string::npos) << c.name << "\n" << run.output;
+    }
+}
+
+TEST_F(PlayerFixture, PackageProgramRunsItsBlocksAndPlaysAgainAfterARestart) {
+    // The shape of a generated program: one queued block, then the engine's run completion. The
+    // first run restarts the game once it plays; the rebuild runs the package program again.
+    torvane::js::Heap heap;
+    torvane::Eval eval(heap);
+    const torvane::codec::Bytes program = eval.compile(R"(
+        engine = TorvaneEngine.GetEngine();
+        codeBlocks = new Object();
+        codeBlocks.length = 0;
+        var block = new Object();
+        block.level = "scene";
+        block.init = function(_parent) { this.parent = _parent; };
+        if (typeof runs == "undefined") runs = 0;
+        runs++;
+        if (runs == 1) {
+            var restart = new Object();
+            restart.event = function() { engine.Restart(); };
+            engine.SetTimeOut(restart, 0.2);
+        }
+        codeBlocks["scene"] = new Array();
+        codeBlocks["scene"].push([block, this]);
+        codeBlocks.length++;
+        blockNum = new Object();
+        blockNum["scene"] = 1;
+        engine.CreationComplete(codeBlocks, blockNum, new Object());
+    )");
+    pugi::xml_document assets;
+    assets.load_string("<Plintor guid=\"G\"/>");
+    const auto bytes = torvane::ProjectPackage::write(program, assets.document_element());
+    std::ofstream(folder / "game" / "bin.dat", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+
+    const PlayerRun run = runPlayer("--headless --frames 90 '" + (folder / "game").string() + "'");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("play status Play, loading screen hidden, package program run 2 times"), std::string::npos)
+        << run.output;
+}
+
+TEST_F(PlayerFixture, PackedProjectPlaysHeadlessWithTheLoadingScreenHidden) {
+    std::ofstream(folder / "game.xml")
+        << R"(<Plintor><Material name="wall" picture="Wall.png"/><Cube name="box" z="300" texture="wall"/></Plintor>)";
+    fs::create_directories(folder / "textures");
+    std::ofstream(folder / "textures" / "wall.png") << "png";
+    const PlayerRun pack = runCommand(std::string("'") + TORVANE_PACK + "' '" + (folder / "game.xml").string() + "' -o '" +
+                                      (folder / "packed").string() + "'");
+    ASSERT_EQ(pack.status, 0) << pack.output;
+    const PlayerRun run = runPlayer("--headless --frames 90 '" + (folder / "packed").string() + "'");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("play status Play, loading screen hidden, package program run 1 times"), std::string::npos)
+        << run.output;
 }
 
 TEST_F(PlayerFixture, BadArgumentsPrintTheUsageAndExitWith2) {

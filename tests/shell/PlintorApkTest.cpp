@@ -64,6 +64,8 @@ struct PlintorApkTest : ::testing::Test {
     FakeEditTools* edit = nullptr;
     std::vector<codec::Bytes> programsRun;
     int controlsAdded = 0;
+    int dialogCleans = 0;
+    std::vector<PlintorApk::Layout> overlayLayouts;
     std::vector<std::function<void()>> pendingAssets;
     bool holdAssets = false;
     std::unique_ptr<PlintorApk> apk;
@@ -83,6 +85,8 @@ struct PlintorApkTest : ::testing::Test {
             return s;
         };
         parts.addControls = [this](TorvaneEngine&) { ++controlsAdded; };
+        parts.cleanDialogLayer = [this] { ++dialogCleans; };
+        parts.placeOverlay = [this](const PlintorApk::Layout& layout) { overlayLayouts.push_back(layout); };
         parts.loadAssets = [this](TorvaneEngine&, pugi::xml_node, double timeout, std::function<void()> done) {
             EXPECT_EQ(timeout, 300000);
             if (holdAssets) pendingAssets.push_back(done);
@@ -137,6 +141,10 @@ TEST_F(PlintorApkTest, EngineWaitsForAStageWithBothSides)
     // A portrait stage gets a landscape band, centred.
     ASSERT_FALSE(host.placed.empty());
     EXPECT_EQ(host.placed.front(), (ViewRect{0, 328, 540, 304}));
+    ASSERT_FALSE(overlayLayouts.empty());
+    EXPECT_EQ(overlayLayouts.front().overlayWidth, 1280);
+    EXPECT_EQ(overlayLayouts.front().overlayHeight, 720);
+    EXPECT_EQ(overlayLayouts.front().view, (ViewRect{0, 328, 540, 304}));
 }
 
 TEST_F(PlintorApkTest, PackageRunsAndTheGamePlaysWithTheLoadingScreenHidden)
@@ -225,7 +233,9 @@ TEST_F(PlintorApkTest, OpenAlertDropsUnforcedErrorsAndAForcedOneOpensAbove)
     apk->OnError("second: two");
     EXPECT_EQ(apk->alerts().size(), 1u);
     EXPECT_FALSE(loading.visible());  // hidden even when the error is dropped
+    EXPECT_EQ(dialogCleans, 1);
     apk->OnError("third: three", true);
+    EXPECT_EQ(dialogCleans, 2);
     ASSERT_EQ(apk->alerts().size(), 2u);
     EXPECT_EQ(lastAlert(), "three");
     apk->CloseAlert();

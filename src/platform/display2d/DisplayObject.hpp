@@ -96,6 +96,9 @@ public:
     virtual void render(Painter& painter, const glm::dmat3& parentMatrix, double parentAlpha);
 
 protected:
+    // Called after the object has been taken out of its parent (moved, removed or the parent
+    // destroyed).
+    virtual void onRemovedFromParent() {}
     // What the object itself draws under `matrix` (own coordinates to the stage's).
     virtual void draw(Painter& /*painter*/, const glm::dmat3& /*matrix*/, double /*alpha*/) {}
 

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "platform/display2d/DisplayObject.hpp"
 #include "platform/gfx/Texture.hpp"
+#include "platform/raster/GlowFilter.hpp"
 #include "platform/raster/Picture.hpp"
 
 namespace torvane::display2d {
@@ -13,7 +15,9 @@ namespace torvane::display2d {
 class Image : public DisplayObject {
 public:
     explicit Image(std::shared_ptr<gfx::Texture> texture) : texture_(std::move(texture)) {}
-    static std::shared_ptr<Image> fromPicture(raster::Picture picture);
+    // With a glow, the picture grows by the halo on every side; the halo hangs outside the
+    // image's own bounds, so placement and hit tests stay those of the picture.
+    static std::shared_ptr<Image> fromPicture(raster::Picture picture, std::optional<raster::Glow> glow = {});
 
     const std::shared_ptr<gfx::Texture>& texture() const { return texture_; }
     void setTexture(std::shared_ptr<gfx::Texture> texture) { texture_ = std::move(texture); }
@@ -28,6 +32,7 @@ protected:
 private:
     std::shared_ptr<gfx::Texture> texture_;
     raster::Rgba tint_{255, 255, 255, 255};
+    int halo_ = 0;  // pixels of glow around the picture
 };
 
 }  // namespace torvane::display2d

@@ -127,7 +127,9 @@ void Painter::end()
 {
     flush();
     if (device_) {
+        // The next drawer (the 3D view, another layer) finds the surface's plain state.
         device_->setScissor(std::nullopt);
+        device_->setBlend(gfx::Blend::Off);
         device_->resetViewport();
     }
     device_ = nullptr;

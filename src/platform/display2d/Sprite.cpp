@@ -7,9 +7,7 @@ namespace torvane::display2d {
 
 Sprite::~Sprite()
 {
-    for (const DisplayObjectPtr& child : children_) {
-        child->parent_ = nullptr;
-    }
+    removeChildren();
 }
 
 void Sprite::addChild(const DisplayObjectPtr& child)
@@ -42,6 +40,7 @@ void Sprite::removeChild(const DisplayObject& child)
     const DisplayObjectPtr keep = *it;
     children_.erase(it);
     keep->parent_ = nullptr;
+    keep->onRemovedFromParent();
 }
 
 void Sprite::removeChildren()
@@ -50,6 +49,9 @@ void Sprite::removeChildren()
     old.swap(children_);
     for (const DisplayObjectPtr& child : old) {
         child->parent_ = nullptr;
+    }
+    for (const DisplayObjectPtr& child : old) {
+        child->onRemovedFromParent();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/display2d/Stage2D.hpp"
 
+#include <exception>
 #include <variant>
 
 namespace torvane::display2d {
@@ -71,8 +72,17 @@ void Stage2D::handleInput(const app::InputEvent& event)
 
 void Stage2D::advanceTime(double seconds)
 {
-    touches_.advance();
+    // A throwing touch listener neither stops the clock nor loses the other touches.
+    std::exception_ptr error;
+    try {
+        touches_.advance();
+    } catch (...) {
+        error = std::current_exception();
+    }
     juggler_.advanceTime(seconds);
+    if (error) {
+        std::rethrow_exception(error);
+    }
 }
 
 void Stage2D::render(gfx::Device& device)

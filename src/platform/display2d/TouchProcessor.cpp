@@ -1,6 +1,7 @@
 #include "platform/display2d/TouchProcessor.hpp"
 
 #include <algorithm>
+#include <exception>
 #include <set>
 
 #include <glm/mat3x3.hpp>
@@ -30,8 +31,20 @@ void TouchProcessor::advance()
     // A listener may enqueue or cancel; take the queue as it is now.
     std::deque<Change> now;
     now.swap(queue_);
+    // A listener that throws costs only its own change: the rest are still dispatched, and the
+    // first error then reaches the caller.
+    std::exception_ptr first;
     for (const Change& change : now) {
-        process(change);
+        try {
+            process(change);
+        } catch (...) {
+            if (!first) {
+                first = std::current_exception();
+            }
+        }
+    }
+    if (first) {
+        std::rethrow_exception(first);
     }
 }
 
@@ -111,25 +124,33 @@ void TouchProcessor::process(const Change& change)
 
     TouchEvent event(touches_);
     std::set<const DisplayObject*> reached;
-    for (const auto& target : targets) {
-        // The chain is held by owners, so an object a listener removes lives to the end.
-        std::vector<std::shared_ptr<DisplayObject>> chain;
-        for (DisplayObject* p = target.get(); p; p = p->parent()) {
-            chain.push_back(p->shared_from_this());
-        }
-        event.stopped_ = false;
-        for (const auto& node : chain) {
-            if (!reached.insert(node.get()).second) {
-                continue;
+    std::exception_ptr error;
+    try {
+        for (const auto& target : targets) {
+            // The chain is held by owners, so an object a listener removes lives to the end.
+            std::vector<std::shared_ptr<DisplayObject>> chain;
+            for (DisplayObject* p = target.get(); p; p = p->parent()) {
+                chain.push_back(p->shared_from_this());
             }
-            event.current_ = node.get();
-            node->dispatchTouch(event);
-            if (event.stopped()) {
-                break;
+            event.stopped_ = false;
+            for (const auto& node : chain) {
+                if (!reached.insert(node.get()).second) {
+                    continue;
+                }
+                event.current_ = node.get();
+                node->dispatchTouch(event);
+                if (event.stopped()) {
+                    break;
+                }
             }
         }
+    } catch (...) {
+        error = std::current_exception();
     }
     std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended; });
+    if (error) {
+        std::rethrow_exception(error);
+    }
 }
 
 }  // namespace torvane::display2d

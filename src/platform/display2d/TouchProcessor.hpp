@@ -23,6 +23,7 @@ public:
 
     // Phases Began, Moved, Ended or Hover; positions in the root's parent space.
     void enqueue(std::int64_t id, TouchPhase phase, double x, double y);
+    // What a listener throws reaches the caller after every queued change has been dispatched.
     void advance();
     // Forgets queued changes and touches in progress; nothing is dispatched.
     void cancel();

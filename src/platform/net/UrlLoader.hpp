@@ -60,6 +60,7 @@ public:
     void loadPolicyFile(const std::string& url);
 
     const std::filesystem::path& fileRoot() const { return fileRoot_; }
+    void setFileRoot(std::filesystem::path root) { fileRoot_ = std::move(root); }
 
     // A relative file address inside the root, or empty when it would leave it (absolute paths,
     // ".." steps, backslashes, NUL).

@@ -123,3 +123,28 @@ TEST_F(RenderTest, TextWithAMissingFamilyDrawsInTheFallbackFont)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RenderTest, GlowShinesAroundAnImageWithoutMovingIt)
+{
+    torvane::raster::Picture square(10, 10, Rgba{255, 255, 255, 255});
+    torvane::raster::Glow glow;
+    glow.colour = Rgba{0, 255, 0, 255};
+    glow.blurX = glow.blurY = 8;
+    glow.strength = 4;
+    auto image = Image::fromPicture(std::move(square), glow);
+    EXPECT_EQ(image->width(), 10);  // the halo is outside the bounds
+    image->setScaleX(8);
+    image->setScaleY(8);
+    image->setPosition(400, 200);  // pixels (100..120, 80..100)
+    stage->root().addChild(image);
+    const auto shot = frame();
+    EXPECT_EQ(shot.pixel(110, 90), (Rgba{255, 255, 255, 255}));
+    const Rgba halo = shot.pixel(97, 90);  // just left of the picture
+    EXPECT_GT(halo.g, 100);
+    EXPECT_LT(halo.r, 50);
+    EXPECT_EQ(shot.pixel(60, 90), (Rgba{0, 0, 0, 255}));
+}
+
+}  // namespace

@@ -1,3 +1,4 @@
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,34 @@ TEST(JugglerTest, TweenAndDelayedCallRunOnTheGivenSeconds)
     EXPECT_EQ(ratios, (std::vector<double>{0.25, 0.5, 1.0}));
     clock.advanceTime(1);
     EXPECT_EQ(ratios.size(), 3u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TouchErrorTest, ThrowingListenerCostsOnlyItsOwnChange)
+{
+    Stage2D stage{100, 100};
+    auto box = std::make_shared<Quad>(50, 50);
+    stage.root().addChild(box);
+    int seen = 0;
+    box->addTouchListener([&](TouchEvent&) {
+        if (++seen == 1) {
+            throw std::runtime_error("script failed");
+        }
+    });
+    double clock = 0;
+    stage.juggler().add([&](double s) {
+        clock += s;
+        return true;
+    });
+    stage.touchProcessor().enqueue(1, TouchPhase::Began, 10, 10);
+    stage.touchProcessor().enqueue(1, TouchPhase::Ended, 10, 10);
+    EXPECT_THROW(stage.advanceTime(0.5), std::runtime_error);
+    EXPECT_EQ(seen, 2);
+    EXPECT_EQ(clock, 0.5);
+    EXPECT_TRUE(stage.touchProcessor().touches().empty());
 }
 
 }  // namespace

@@ -180,6 +180,9 @@ TEST(ImportTest, DamagedAndEmptyFilesEndInAnImportError)
     EXPECT_THROW(ModelImporter::import(std::vector<std::uint8_t>{}, "obj"), ImportError);
     EXPECT_THROW(ModelImporter::import(bytesOf("# nothing\n"), "obj"), ImportError);
     EXPECT_THROW(ModelImporter::import(bytesOf("x"), "awd"), ImportError);
+    EXPECT_THROW(ModelImporter::import(bytesOf(md5Cut), "md5mesh"), ImportError);
+    EXPECT_THROW(ModelImporter::import(bytesOf(animCut), "md5anim"), ImportError);
+    EXPECT_THROW(ModelImporter::import(threeDsCut, "3ds"), ImportError);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
+#include <string_view>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -288,6 +290,29 @@ double md5FrameRate(std::span<const std::uint8_t> bytes)
     }
 }
 
+// Assimp's MD5 reader leaks the file's buffer when it gives up half-way, so the damage seen
+// most (a cut-off file) is refused before it gets there.
+void checkMd5Text(std::span<const std::uint8_t> bytes)
+{
+    static constexpr std::string_view kMagic = "MD5Version";
+    std::size_t start = 0;
+    while (start < bytes.size() && std::isspace(bytes[start])) ++start;
+    if (bytes.size() - start < kMagic.size() ||
+        std::string_view(reinterpret_cast<const char*>(bytes.data()) + start, kMagic.size()) != kMagic) {
+        throw ImportError("not an MD5 file");
+    }
+    long depth = 0;
+    bool quoted = false;
+    for (std::uint8_t c : bytes) {
+        if (c == 0) throw ImportError("MD5 file holds binary data");
+        if (c == '"') quoted = !quoted;
+        if (quoted) continue;
+        if (c == '{') ++depth;
+        if (c == '}' && --depth < 0) throw ImportError("MD5 file has an unmatched brace");
+    }
+    if (depth != 0 || quoted) throw ImportError("MD5 file ends inside a section");
+}
+
 }  // namespace
 
 bool ModelImporter::supports(const std::string& extension)
@@ -301,6 +326,8 @@ ImportedModel ModelImporter::import(std::span<const std::uint8_t> bytes, const s
     const std::string ext = lower(extension);
     if (!supports(ext)) throw ImportError("unsupported model format: " + extension);
     if (bytes.empty()) throw ImportError("empty model file");
+
+    if (ext == "md5mesh" || ext == "md5anim") checkMd5Text(bytes);
 
     const std::string name = "model." + ext;
     Assimp::Importer importer;

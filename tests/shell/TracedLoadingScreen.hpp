@@ -4,7 +4,7 @@
 
 namespace torvane {
 
-// The loading screen's state without drawing: it traces what it would show.
+// The loading screen's rules without drawing, for driving the shell in tests.
 class TracedLoadingScreen final : public LoadingScreen {
 public:
     static constexpr double minPercent = 0.05;

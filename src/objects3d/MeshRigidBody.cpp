@@ -1,0 +1,86 @@
+#include "objects3d/MeshRigidBody.hpp"
+
+#include "objects3d/MyMesh.hpp"
+#include "platform/scene3d/Node.hpp"
+
+namespace torvane {
+namespace {
+
+glm::vec3 turned(const glm::vec3& degrees, const glm::vec3& v)
+{
+    return glm::vec3(scene3d::rotationMatrix(degrees) * glm::vec4(v, 0.0f));
+}
+
+}  // namespace
+
+MeshRigidBody::MeshRigidBody(MyMesh& mesh, PhysicsPool::Taken taken, std::shared_ptr<physics::Shape> builtShape,
+                             const glm::vec3& centre, std::weak_ptr<PhysicsPool> pool)
+    : mesh_(mesh), body_(std::move(taken.body)), key_(std::move(taken.key)), builtShape_(std::move(builtShape)),
+      centre_(centre), pool_(std::move(pool))
+{
+    body_->setSkin(this);
+    body_->setUser(static_cast<scene3d::Node*>(&mesh_));
+}
+
+MeshRigidBody::~MeshRigidBody() { release(); }
+
+void MeshRigidBody::setScale(const glm::vec3& scale)
+{
+    body_->setScale(scale);
+    follow();
+}
+
+void MeshRigidBody::setTransform(const glm::mat4&)
+{
+    body_->setScale(mesh_.scale());
+    follow();
+}
+
+void MeshRigidBody::follow()
+{
+    const glm::vec3 rotation = mesh_.rotation();
+    body_->setRotation(rotation);
+    body_->setPosition(mesh_.position() + turned(rotation, centre_ * mesh_.scale()));
+}
+
+void MeshRigidBody::applyPose(const physics::Pose& pose)
+{
+    // Straight into the node: the mesh's own setters would push the pose back into the body.
+    mesh_.scene3d::Node::setRotation(pose.rotation);
+    mesh_.scene3d::Node::setPosition(pose.position - turned(pose.rotation, centre_ * mesh_.scale()));
+}
+
+void MeshRigidBody::rebuild()
+{
+    MyMesh& mesh = mesh_;
+    mesh.RemoveRigidBody();  // releases this body; no member is touched after it
+    mesh.AddRigidBody();
+}
+
+void MeshRigidBody::restore()
+{
+    if (released_) {
+        return;
+    }
+    mesh_.applyStoredMotion(*body_);
+    if (mesh_.collision()) {
+        body_->addToWorld();
+    }
+}
+
+void MeshRigidBody::release()
+{
+    if (released_) {
+        return;
+    }
+    released_ = true;
+    body_->removeFromWorld();
+    body_->clearHandlers();
+    body_->setSkin(nullptr);
+    body_->setUser(nullptr);
+    if (auto pool = pool_.lock()) {
+        pool->RemoveRigidBody(body_, key_);
+    }
+}
+
+}  // namespace torvane

@@ -1,0 +1,213 @@
+#include "scene/ModelLoader.hpp"
+
+#include <functional>
+
+#include <spdlog/spdlog.h>
+
+#include "platform/scene3d/Mesh.hpp"
+#include "platform/scene3d/import/ModelImporter.hpp"
+#include "scene/ModelLoaderAnimator.hpp"
+
+namespace torvane {
+
+std::shared_ptr<ModelLoader> ModelLoader::create(Stage& stage, net::UrlLoader* urls)
+{
+    return std::make_shared<ModelLoader>(stage, urls);
+}
+
+ModelLoader::ModelLoader(Stage& stage, net::UrlLoader* urls) : stage_(stage), urls_(urls)
+{
+    if (urls_) {
+        watch_ = std::make_unique<WatchedLoad>(stage, *urls_, kFirstTimeoutMs, kTimeoutStepMs, kTimeoutCapMs);
+    }
+}
+
+void ModelLoader::setNumRetries(int retries)
+{
+    if (watch_) watch_->numRetries = retries < 0 ? 0 : retries;
+}
+
+void ModelLoader::setTimeout(double ms)
+{
+    if (watch_) watch_->timeout = ms;
+}
+
+void ModelLoader::load(const std::string& url, const std::string& extension, const std::string& nameSpace)
+{
+    completed_ = false;
+    if (!watch_) {
+        fail("no URL loader for " + url);
+        return;
+    }
+    watch_->load(
+        url, [this, extension, nameSpace](net::UrlResult& result) { parse(result.bytes, extension, nameSpace); },
+        [this](const std::string& text) { fail(text); });
+}
+
+void ModelLoader::loadData(std::vector<std::uint8_t> bytes, const std::string& extension, const std::string& nameSpace)
+{
+    completed_ = false;
+    std::weak_ptr<bool> alive = alive_;
+    stage_.setTimeout(0, [this, alive, bytes = std::move(bytes), extension, nameSpace] {
+        if (!alive.expired() && *alive.lock()) parse(bytes, extension, nameSpace);
+    });
+}
+
+void ModelLoader::fail(const std::string& text)
+{
+    completed_ = true;
+    if (auto handler = onError) handler(text);
+}
+
+void ModelLoader::parse(const std::vector<std::uint8_t>& bytes, const std::string& extension, const std::string& nameSpace)
+{
+    scene3d::ImportedModel model;
+    try {
+        model = scene3d::ModelImporter::import(bytes, extension);
+    } catch (const std::exception& error) {
+        spdlog::debug("model does not parse: {}", error.what());
+        fail(std::string("Error while parsing model: ") + error.what());
+        return;
+    }
+    completed_ = true;
+    // Handlers may release this loader; a keep-alive holds it to the end of the report.
+    auto self = std::static_pointer_cast<ModelLoader>(shared_from_this());
+    for (auto& mesh : model.meshes) {
+        addChild(mesh);
+        if (onAssetComplete) onAssetComplete(AssetType::Mesh, mesh->name());
+    }
+    if (model.skeleton) {
+        assetLoaded_->skeleton["skeleton"] = model.skeleton;
+        if (onAssetComplete) onAssetComplete(AssetType::Skeleton, "skeleton");
+    }
+    for (std::size_t i = 0; i < model.animations.size(); ++i) {
+        auto& state = model.animations[i];
+        // The first state takes the asked-for name; further ones keep theirs beside it.
+        if (!nameSpace.empty()) state->setName(i == 0 ? nameSpace : nameSpace + ":" + state->name());
+        assetLoaded_->animationState[state->name()] = state;
+        if (onAssetComplete) onAssetComplete(AssetType::AnimationState, state->name());
+    }
+    if (auto handler = onComplete) handler();
+}
+
+void ModelLoader::Init(double)
+{
+    if (animator_ || !assetLoaded_ || assetLoaded_->skeleton.empty()) {
+        return;
+    }
+    skeleton_ = assetLoaded_->skeleton.rbegin()->second;
+    animationSet_ = assetLoaded_->animationSet.empty() ? std::make_shared<scene3d::SkeletonAnimationSet>(3)
+                                                       : assetLoaded_->animationSet.rbegin()->second;
+    for (const auto& [name, state] : assetLoaded_->animationState) {
+        animationSet_->addAnimation(name, state);
+    }
+    animator_ = std::make_shared<scene3d::SkeletonAnimator>(animationSet_, skeleton_);
+    animator_->setUpdatePosition(false);
+    animator_->bind(*this);
+    for (const auto& mesh : meshes()) mesh->setAnimator(animator_);
+}
+
+std::shared_ptr<ModelLoader> ModelLoader::Clone() const
+{
+    auto copy = std::make_shared<ModelLoader>(stage_, nullptr);  // a copy never loads
+    copyNodeStateTo(*copy);
+    cloneChildrenInto(*copy);
+    copy->assetLoaded_ = assetLoaded_;
+    copy->completed_ = completed_;
+    copy->scaleRatio = scaleRatio;
+    copy->scaleU_ = scaleU_;
+    copy->scaleV_ = scaleV_;
+    if (skeleton_) copy->skeleton_ = skeleton_->clone();
+    if (animationSet_) copy->animationSet_ = animationSet_->clone();
+    if (animator_) {
+        copy->animator_ = std::make_shared<scene3d::SkeletonAnimator>(copy->animationSet_, copy->skeleton_);
+        copy->animator_->setUpdatePosition(animator_->updatePosition());
+        copy->animator_->setPlaybackSpeed(animator_->playbackSpeed());
+        copy->animator_->bind(*copy);
+        for (const auto& mesh : copy->meshes()) mesh->setAnimator(copy->animator_);
+    }
+    return copy;
+}
+
+std::shared_ptr<MeshAnimator> ModelLoader::meshAnimator() const
+{
+    return animator_ ? std::make_shared<ModelLoaderAnimator>(animator_) : nullptr;
+}
+
+void ModelLoader::dispose()
+{
+    *alive_ = false;
+    watch_.reset();
+    Node::dispose();
+    skeleton_.reset();
+    animator_.reset();
+}
+
+std::vector<std::shared_ptr<scene3d::Mesh>> ModelLoader::meshes() const
+{
+    std::vector<std::shared_ptr<scene3d::Mesh>> found;
+    std::function<void(const scene3d::Node&)> walk = [&](const scene3d::Node& node) {
+        for (const auto& child : node.children()) {
+            if (auto mesh = std::dynamic_pointer_cast<scene3d::Mesh>(child)) found.push_back(mesh);
+            walk(*child);
+        }
+    };
+    walk(*this);
+    return found;
+}
+
+void ModelLoader::setMaterial(const std::shared_ptr<scene3d::Material>& material)
+{
+    for (const auto& mesh : meshes()) {
+        mesh->setMaterial(material);
+        for (auto& sub : mesh->subMeshes()) sub.setMaterial(nullptr);  // the model's one material shows
+    }
+}
+
+void ModelLoader::setAutoNormals(bool on)
+{
+    if (!on) return;  // normals are derived from the faces unless a file gave its own
+    for (const auto& mesh : meshes()) {
+        for (const auto& sub : mesh->geometry()->subGeometries()) sub->setIndices(sub->indices());
+    }
+}
+
+void ModelLoader::setScaleU(float u)
+{
+    scaleU_ = u;
+    for (const auto& mesh : meshes())
+        for (auto& sub : mesh->subMeshes()) sub.setUvScale({scaleU_, scaleV_});
+}
+
+void ModelLoader::setScaleV(float v)
+{
+    scaleV_ = v;
+    for (const auto& mesh : meshes())
+        for (auto& sub : mesh->subMeshes()) sub.setUvScale({scaleU_, scaleV_});
+}
+
+void ModelLoader::setLightPicker(const std::shared_ptr<scene3d::LightPicker>& picker)
+{
+    for (const auto& mesh : meshes())
+        if (mesh->material()) mesh->material()->setLightPicker(picker);
+}
+
+void ModelLoader::setAutoBothSides(bool on)
+{
+    for (const auto& mesh : meshes())
+        if (mesh->material() && mesh->material()->alphaBlending()) mesh->material()->setBothSides(on);
+}
+
+void ModelLoader::setBothSides(bool on)
+{
+    for (const auto& mesh : meshes())
+        if (mesh->material()) mesh->material()->setBothSides(on);
+}
+
+void ModelLoader::setSmooth(bool on)
+{
+    for (const auto& mesh : meshes())
+        if (mesh->material()) mesh->material()->setSmooth(on);
+}
+
+}  // namespace torvane

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/raster/Picture.hpp"
+#include "scene/WatchedLoad.hpp"
+
+namespace torvane {
+
+// The loader behind every picture the engine fetches (`MyLoader`): the address through the
+// URL loader with the watchdog and retries of WatchedLoad, watched for 5000, 10000 and
+// 10000 ms, then decoded. Reports once, through `onComplete` or `onError`.
+class PictureLoader {
+public:
+    static constexpr double kFirstTimeoutMs = 5000;
+    static constexpr double kTimeoutStepMs = 5000;
+    static constexpr double kTimeoutCapMs = 10000;
+
+    // `policyFileUrl` is the cross-domain policy address of the configured web host, or empty.
+    PictureLoader(Stage& stage, net::UrlLoader& urls, std::string policyFileUrl = {});
+
+    int numRetries() const { return watch_.numRetries; }
+    void setNumRetries(int retries) { watch_.numRetries = retries < 0 ? 0 : retries; }
+    double timeout() const { return watch_.timeout; }
+    void setTimeout(double ms) { watch_.timeout = ms; }
+    bool completed() const { return watch_.completed(); }
+    int attempts() const { return watch_.attempts(); }
+
+    std::function<void(std::shared_ptr<raster::Picture>)> onComplete;
+    // The error text; a picture that arrived but does not decode ends here too.
+    std::function<void(const std::string&)> onError;
+
+    void load(const std::string& url);
+
+private:
+    net::UrlLoader& urls_;
+    std::string policyFileUrl_;
+    WatchedLoad watch_;
+};
+
+using MyLoader = PictureLoader;
+
+}  // namespace torvane

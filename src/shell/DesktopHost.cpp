@@ -1,0 +1,67 @@
+#include "shell/DesktopHost.hpp"
+
+#include <fstream>
+#include <iterator>
+
+#include "engine/AssetPath.hpp"
+#include "platform/app/EventLoop.hpp"
+#include "platform/app/Stage.hpp"
+
+namespace torvane {
+
+DesktopHost::DesktopHost(app::Stage& stage, app::EventLoop& loop, std::filesystem::path gameDir)
+    : stage_(stage), loop_(loop), gameDir_(std::move(gameDir))
+{
+}
+
+int DesktopHost::stageWidth() const
+{
+    return stage_.width();
+}
+
+int DesktopHost::stageHeight() const
+{
+    return stage_.height();
+}
+
+void DesktopHost::setStageColor(std::uint32_t rgb)
+{
+    stage_.setBackgroundColor(rgb);
+}
+
+void DesktopHost::setVsync(bool enabled)
+{
+    stage_.setVsync(enabled);
+}
+
+void DesktopHost::setPortrait(bool portrait)
+{
+    // A desktop window keeps its shape; the view's band inside it follows the stage.
+    portrait_ = portrait;
+}
+
+void DesktopHost::loadFile(const std::string& name, FileResult done)
+{
+    std::optional<codec::Bytes> bytes;
+    std::string error;
+    const auto path = AssetPath::isSafeRelative(name) ? std::optional(gameDir_ / name) : std::nullopt;
+    if (!path) {
+        error = "Refused file name " + name;
+    } else if (std::ifstream in{*path, std::ios::binary}) {
+        bytes.emplace(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (in.bad()) {
+            bytes.reset();
+            error = "Cannot read " + name;
+        }
+    } else {
+        error = "File not found " + name;
+    }
+    loop_.post([bytes = std::move(bytes), error, done = std::move(done)]() mutable { done(std::move(bytes), error); });
+}
+
+void DesktopHost::exit()
+{
+    loop_.quit(exitStatus);
+}
+
+}  // namespace torvane

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <filesystem>
+
+#include "shell/ShellHost.hpp"
+
+namespace torvane::app {
+class EventLoop;
+class Stage;
+}  // namespace torvane::app
+
+namespace torvane {
+
+// The shell's platform on a desktop: the SDL stage, files from the game folder, and leaving
+// by quitting the event loop.
+class DesktopHost final : public ShellHost {
+public:
+    DesktopHost(app::Stage& stage, app::EventLoop& loop, std::filesystem::path gameDir);
+
+    int stageWidth() const override;
+    int stageHeight() const override;
+    void setStageColor(std::uint32_t rgb) override;
+    void setVsync(bool enabled) override;
+    void setPortrait(bool portrait) override;
+    void placeView(const ViewRect& rect) override { view_ = rect; }
+    void loadFile(const std::string& name, FileResult done) override;
+    void exit() override;
+
+    const ViewRect& view() const { return view_; }
+    bool portrait() const { return portrait_; }
+    // The status the loop quits with when the application leaves.
+    int exitStatus = 0;
+
+private:
+    app::Stage& stage_;
+    app::EventLoop& loop_;
+    std::filesystem::path gameDir_;
+    ViewRect view_;
+    bool portrait_ = false;
+};
+
+}  // namespace torvane

@@ -1,0 +1,316 @@
+#include "engine/AssetCache.hpp"
+
+#include <gtest/gtest.h>
+
+#include "engine/AssetTestRig.hpp"
+#include "engine/support/EngineHarness.hpp"
+#include "platform/scene3d/ImportFixtures.hpp"
+#include "platform/scene3d/ColorMaterial.hpp"
+#include "platform/scene3d/DefaultMaterial.hpp"
+#include "scene/ModelLoader.hpp"
+
+namespace torvane {
+namespace {
+
+using testing::Reply;
+using testing::Route;
+
+const raster::Rgba kRed{255, 0, 0, 255};
+const raster::Rgba kBlue{0, 0, 255, 255};
+const raster::Rgba kWhite{255, 255, 255, 255};
+
+raster::Picture twoColours(int w, int h)
+{
+    raster::Picture p(w, h, kRed);
+    for (int y = 0; y < h; ++y)
+        for (int x = w / 2; x < w; ++x) p.setPixel(x, y, kBlue);
+    return p;
+}
+
+struct Bitmap {
+    int calls = 0;
+    std::string address;
+    AssetCache::Picture picture;
+};
+
+AssetCache::BitmapCallback into(Bitmap& b)
+{
+    return [&b](const std::string& address, AssetCache::Picture p) {
+        ++b.calls;
+        b.address = address;
+        b.picture = std::move(p);
+    };
+}
+
+void expectNearColour(raster::Rgba got, raster::Rgba want, int tolerance)
+{
+    EXPECT_NEAR(got.r, want.r, tolerance);
+    EXPECT_NEAR(got.g, want.g, tolerance);
+    EXPECT_NEAR(got.b, want.b, tolerance);
+    EXPECT_EQ(got.a, want.a);
+}
+
+TEST(AssetCacheTest, PngAndJpegArriveWithTheirSizesAndColours)
+{
+    testing::AssetTestRig rig;
+    rig.writePicture("textures/flag.png", twoColours(16, 8));
+    rig.writePicture("textures/flag.jpg", twoColours(16, 8), /*jpeg=*/true);
+    Bitmap png, jpg;
+    rig.cache.LoadBitmap("flag.png", into(png));
+    rig.cache.LoadBitmap("flag.jpg", into(jpg));
+    rig.run(50);
+    for (Bitmap* b : {&png, &jpg}) {
+        ASSERT_EQ(b->calls, 1);
+        ASSERT_TRUE(b->picture);
+        EXPECT_EQ(b->picture->width(), 16);
+        EXPECT_EQ(b->picture->height(), 8);
+    }
+    EXPECT_EQ(png.picture->pixel(1, 1), kRed);
+    EXPECT_EQ(png.picture->pixel(14, 6), kBlue);
+    expectNearColour(jpg.picture->pixel(1, 1), kRed, 24);
+    expectNearColour(jpg.picture->pixel(14, 6), kBlue, 24);
+}
+
+TEST(AssetCacheTest, PicturesAreSizedAsAskedWhileTheCacheKeepsTheirOwnSize)
+{
+    testing::AssetTestRig rig;
+    rig.writePicture("textures/wide.png", twoColours(300, 200));
+    struct Case {
+        int width, height, wantWidth, wantHeight;
+    };
+    const Case cases[] = {
+        {-1, -1, 256, 256},  // nearest power of two per side
+        {512, 512, 512, 512},
+        {64, 32, 64, 32},
+    };
+    for (const Case& c : cases) {
+        Bitmap b;
+        rig.cache.LoadBitmap("wide.png", into(b), c.width, c.height);
+        rig.run(20);
+        ASSERT_TRUE(b.picture);
+        EXPECT_EQ(b.picture->width(), c.wantWidth);
+        EXPECT_EQ(b.picture->height(), c.wantHeight);
+    }
+    ASSERT_TRUE(rig.cache.bitmapChache.at("wide.png"));
+    EXPECT_EQ(rig.cache.bitmapChache.at("wide.png")->width(), 300);
+    EXPECT_EQ(AssetCache::BestPowerOfTwo(3), 4);
+    EXPECT_EQ(AssetCache::BestPowerOfTwo(5), 4);
+    EXPECT_EQ(AssetCache::BestPowerOfTwo(100000), scene3d::Texture::kMaxSide);
+}
+
+TEST(AssetCacheTest, MaterialIsWhiteUntilItsPictureArrives)
+{
+    testing::AssetTestRig rig;
+    rig.writePicture("textures/wall.png", twoColours(3, 2));
+    int calls = 0;
+    auto material = rig.cache.LoadMaterial("wall.png", "wall", [&](const std::string& address, const std::string& name, auto m) {
+        ++calls;
+        EXPECT_EQ(address, "wall.png");
+        EXPECT_EQ(name, "wall");
+        EXPECT_NE(m, nullptr);
+    });
+    ASSERT_TRUE(material && material->texture());
+    EXPECT_EQ(material->texture()->width(), 1);
+    EXPECT_EQ(material->texture()->pixels(), (std::vector<std::uint8_t>{255, 255, 255, 255}));
+    EXPECT_TRUE(material->repeat());
+    EXPECT_FLOAT_EQ(material->ambient(), 0.5f);
+    EXPECT_EQ(material->ambientColor(), 0x777777u);
+    EXPECT_EQ(calls, 0);
+
+    rig.run(20);
+    EXPECT_EQ(calls, 1);
+    // 3 x 2 is no texture size: it is shown at 4 x 2.
+    EXPECT_EQ(material->texture()->width(), 4);
+    EXPECT_EQ(material->texture()->height(), 2);
+    EXPECT_EQ(material->texture()->pixels()[0], 255);  // red on the left
+    EXPECT_EQ(material->texture()->pixels()[2], 0);
+}
+
+TEST(AssetCacheTest, FailedPicturesKeepThePlaceholderAndStillCallBack)
+{
+    testing::AssetTestRig rig;
+    rig.write("textures/broken.png", "\x89PNG not a picture");
+    const std::string cases[] = {"broken.png", "missing.png", "../outside.png", "ftp://127.0.0.1/x.png"};
+    for (const std::string& address : cases) {
+        SCOPED_TRACE(address);
+        int calls = 0;
+        auto material = rig.cache.LoadMaterial(address, "m", [&](const std::string& a, const std::string&, auto) {
+            ++calls;
+            EXPECT_EQ(a, address);
+        });
+        Bitmap b;
+        rig.cache.LoadBitmap(address, into(b));
+        rig.cache.LoadBitmap(address);  // no callback: traced only
+        rig.run(100);
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(material->texture()->pixels(), (std::vector<std::uint8_t>{255, 255, 255, 255}));
+        EXPECT_EQ(b.calls, 1);
+        EXPECT_FALSE(b.picture);
+        EXPECT_EQ(b.address, address);
+    }
+}
+
+TEST(AssetCacheTest, AddressesResolveInsideTheirFolders)
+{
+    testing::AssetTestRig rig;
+    EXPECT_EQ(rig.cache.PictureUrl("Walls/Brick.PNG"), "textures/walls/brick.png");
+    EXPECT_EQ(rig.cache.PictureUrl("http://host/A.png"), "http://host/A.png");
+    EXPECT_EQ(rig.cache.PictureUrl("https://host/a.png"), "https://host/a.png");
+    EXPECT_EQ(rig.cache.PictureUrl("file:///etc/passwd"), "");
+    EXPECT_EQ(rig.cache.PictureUrl("../secret.png"), "");
+    EXPECT_EQ(rig.cache.PictureUrl("/etc/passwd"), "");
+    EXPECT_EQ(rig.cache.ModelUrl("Hero.OBJ"), "models/hero.obj");
+    EXPECT_EQ(rig.cache.ModelUrl("http://host/a.obj"), "");
+}
+
+TEST(AssetCacheTest, WebPictureLoadsUnchangedOnce)
+{
+    testing::AssetTestRig rig;
+    const auto png = raster::PictureCodec::encodePng(twoColours(2, 2));
+    rig.server.route("/sky.png", Route{Reply::Answers, std::string(png.begin(), png.end()), 0});
+    const std::string url = rig.server.url("/sky.png");
+    int calls = 0;
+    auto first = rig.cache.LoadMaterial(url, "sky", [&](auto&&...) { ++calls; });
+    auto second = rig.cache.LoadMaterial(url, "sky", [&](auto&&...) { ++calls; });
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(calls, 1);  // the second asks while the picture is on its way: answered at once
+    rig.run(200);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(rig.server.requests("/sky.png").size(), 1u);
+    EXPECT_EQ(first->texture()->width(), 2);
+}
+
+TEST(AssetCacheTest, ModelLoadsOnceAndEachCallerGetsItsOwnCopy)
+{
+    testing::AssetTestRig rig;
+    rig.write("models/box.obj", testing::objQuadAndTriangle());
+    std::vector<std::shared_ptr<ModelLoader>> copies;
+    auto keep = [&](const std::string& address, std::shared_ptr<ModelLoader> m) {
+        EXPECT_EQ(address, "box.obj");
+        copies.push_back(std::move(m));
+    };
+    rig.cache.LoadModel("box.obj", keep);
+    rig.run(20);
+    std::filesystem::remove(rig.root / "models/box.obj");  // later requests can only come from the cache
+    rig.cache.LoadModel("box.obj", keep);
+    ASSERT_EQ(copies.size(), 2u);
+    ASSERT_TRUE(copies[0] && copies[1]);
+    EXPECT_NE(copies[0], copies[1]);
+    EXPECT_EQ(copies[1]->numChildren(), 2u);
+
+    rig.cache.LoadModel("box.obj", keep, 200, /*reload=*/true);
+    rig.run(20);
+    ASSERT_EQ(copies.size(), 3u);
+    EXPECT_FALSE(copies[2]);
+    EXPECT_EQ(rig.cache.modelList.count("box.obj"), 1u);
+}
+
+TEST(AssetCacheTest, ModelsThatCannotLoadAnswerNull)
+{
+    testing::AssetTestRig rig;
+    rig.write("models/empty.obj", "");
+    rig.write("models/bad.3ds", "\x4d\x4d\xff\xff\xff\x7f");
+    rig.write("models/thing.awd", "AWD\x02\x00");
+    const std::string cases[] = {"empty.obj", "bad.3ds", "thing.awd", "missing.md5mesh", "model.fbx", "../up.obj"};
+    for (const std::string& address : cases) {
+        SCOPED_TRACE(address);
+        int calls = 0;
+        rig.cache.LoadModel(address, [&](const std::string& a, std::shared_ptr<ModelLoader> m) {
+            ++calls;
+            EXPECT_EQ(a, address);
+            EXPECT_FALSE(m);
+        });
+        rig.run(50);
+        EXPECT_EQ(calls, 1);
+    }
+}
+
+TEST(AssetCacheTest, AnimationFileAnswersEachStateAndKeepsThemAll)
+{
+    testing::AssetTestRig rig;
+    rig.write("models/walk.md5anim", testing::md5Anim());
+    rig.write("models/box.obj", testing::objQuadAndTriangle());
+    std::vector<std::shared_ptr<scene3d::SkeletonAnimationState>> states;
+    auto keep = [&](const std::string&, auto s) { states.push_back(s); };
+
+    rig.cache.LoadModelAnimation("walk.md5anim", "", keep);
+    EXPECT_EQ(states.size(), 1u);  // an empty name answers once with none
+    EXPECT_FALSE(states[0]);
+    states.clear();
+
+    rig.cache.LoadModelAnimation("walk.md5anim", "walk", keep);
+    rig.run(20);
+    ASSERT_EQ(states.size(), 1u);
+    ASSERT_TRUE(states[0]);
+    EXPECT_EQ(states[0]->name(), "walk");
+    EXPECT_EQ(rig.cache.modelAnimation.at("walk.md5anim").size(), 1u);
+    rig.cache.LoadModelAnimation("walk.md5anim", "walk", keep);  // from the cache, at once
+    ASSERT_EQ(states.size(), 2u);
+    EXPECT_EQ(states[1], states[0]);
+
+    // A file without any animation answers with none instead of holding its caller.
+    rig.cache.LoadModelAnimation("box.obj", "walk", keep);
+    rig.run(20);
+    ASSERT_EQ(states.size(), 3u);
+    EXPECT_FALSE(states[2]);
+}
+
+TEST(AssetCacheTest, AnimatedModelsGetTheirOwnTextureMaterial)
+{
+    testing::AssetTestRig rig;
+    auto animated = ModelLoader::create(rig.stage, nullptr);
+    animated->loadData(testing::bytesOf(testing::md5Mesh()), "md5mesh");
+    rig.run(1);
+    animated->Init();
+    ASSERT_TRUE(animated->animationController());
+    auto still = ModelLoader::create(rig.stage, nullptr);
+
+    auto colour = std::make_shared<scene3d::ColorMaterial>(0x00FF00);
+    auto texture = rig.cache.LoadMaterial("t.png", "t");
+    EXPECT_EQ(AssetCache::GetModelMaterial(colour, animated.get()), colour);
+    auto own = std::dynamic_pointer_cast<scene3d::TextureMaterial>(AssetCache::GetModelMaterial(texture, animated.get()));
+    ASSERT_TRUE(own);
+    EXPECT_NE(own, texture);
+    EXPECT_EQ(own->texture(), texture->texture());
+    EXPECT_EQ(AssetCache::GetModelMaterial(texture, still.get()), texture);
+    EXPECT_NE(AssetCache::GetModelMaterial(texture, still.get(), /*force=*/true), texture);
+    auto fallback = AssetCache::GetModelMaterial(scene3d::DefaultMaterial::material());
+    EXPECT_NE(fallback, scene3d::DefaultMaterial::material());
+    EXPECT_FALSE(fallback->mipmap());
+    EXPECT_FALSE(fallback->smooth());
+}
+
+TEST(AssetCacheTest, CleanKeepsTheCachesUnlessAskedToClearThem)
+{
+    testing::EngineHarness h;
+    const auto dir = std::filesystem::temp_directory_path() / ("assets-clean-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "textures");
+    std::filesystem::create_directories(dir / "models");
+    const auto png = raster::PictureCodec::encodePng(twoColours(2, 2));
+    std::ofstream(dir / "textures/a.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
+    std::ofstream(dir / "models/box.obj") << testing::objQuadAndTriangle();
+    h.engine->SetAssetRoot(dir);
+    AssetCache& cache = h.engine->assetCache();
+    cache.LoadMaterial("a.png", "a");
+    cache.LoadBitmap("a.png", [](auto&&...) {});
+    cache.LoadModel("box.obj", [](auto&&...) {});
+    h.stage.advance(5);
+    ASSERT_EQ(cache.materialChache.size(), 1u);
+    ASSERT_EQ(cache.bitmapChache.size(), 1u);
+    ASSERT_EQ(cache.modelList.size(), 1u);
+
+    h.engine->Clean(true, false);
+    EXPECT_EQ(cache.materialChache.size(), 1u);
+    EXPECT_EQ(cache.bitmapChache.size(), 1u);
+    EXPECT_EQ(cache.modelList.size(), 1u);
+
+    h.engine->Clean(true, true);
+    EXPECT_TRUE(cache.materialChache.empty());
+    EXPECT_TRUE(cache.bitmapChache.empty());
+    EXPECT_TRUE(cache.modelList.empty());
+    EXPECT_TRUE(cache.modelAnimation.empty());
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace torvane

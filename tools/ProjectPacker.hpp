@@ -1,0 +1,31 @@
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace torvane {
+
+// A project document to a playable game folder, through the engine's own stamping, translator,
+// compiler and package writer: OUT_DIR/bin.dat and the asset files it names, copied into
+// "textures", "models" and "sounds" under their lower-cased names.
+class ProjectPacker {
+public:
+    class Error : public std::runtime_error {
+    public:
+        using std::runtime_error::runtime_error;
+    };
+
+    struct Result {
+        std::vector<std::string> copied;    // "textures/a.png", in the package's order
+        std::vector<std::string> problems;  // asset files that could not be copied
+    };
+
+    // Throws Error when the document cannot be read, validated, translated or compiled, or the
+    // package cannot be written. Asset files are looked up below the project's folder, in the
+    // folder of their kind first, by name without regard to case.
+    static Result pack(const std::filesystem::path& projectXml, const std::filesystem::path& outDir);
+};
+
+}  // namespace torvane
