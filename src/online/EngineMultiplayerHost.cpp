@@ -22,14 +22,21 @@ MyMultiPlayer& EngineMultiplayerHost::install(TorvaneEngine& engine, app::EventL
     return made;
 }
 
+TorvaneEngine* EngineMultiplayerHost::engine() const
+{
+    return engine_ ? engine_ : TorvaneEngine::GetEngine();
+}
+
 std::string EngineMultiplayerHost::projectGuid() const
 {
-    return engine_.GetProjectGuid();
+    const TorvaneEngine* e = engine();
+    return e ? e->GetProjectGuid() : std::string();
 }
 
 bool EngineMultiplayerHost::running() const
 {
-    return engine_.running();
+    const TorvaneEngine* e = engine();
+    return e && e->running();
 }
 
 std::shared_ptr<void> EngineMultiplayerHost::showLoginDialog(bool isPrivateServer,
@@ -39,7 +46,8 @@ std::shared_ptr<void> EngineMultiplayerHost::showLoginDialog(bool isPrivateServe
     if (loginDialog) {
         return loginDialog(isPrivateServer, std::move(onJoin), std::move(onCancel));
     }
-    onJoin(engine_.getUserNameFunc ? engine_.getUserNameFunc() : std::string());
+    const TorvaneEngine* e = engine();
+    onJoin(e && e->getUserNameFunc ? e->getUserNameFunc() : std::string());
     return nullptr;
 }
 
@@ -61,13 +69,15 @@ void EngineMultiplayerHost::showAlert(const std::string& title, const std::strin
 
 GameObjectPtr EngineMultiplayerHost::modelByGuid(const std::string& guid) const
 {
-    return engine_.GetModelByGuid(guid);
+    const TorvaneEngine* e = engine();
+    return e ? e->GetModelByGuid(guid) : nullptr;
 }
 
 bool EngineMultiplayerHost::spawn(const std::string& originalGuid, const std::string& guid,
                                   const std::string& playerGuid)
 {
-    const auto* runner = dynamic_cast<const CodeRunner*>(engine_.services().codeRunner.get());
+    TorvaneEngine* e = engine();
+    const auto* runner = e ? dynamic_cast<const CodeRunner*>(e->services().codeRunner.get()) : nullptr;
     if (!runner) {
         return false;
     }

@@ -25,7 +25,9 @@ public:
                                                             std::function<void(const std::string&)> onJoin,
                                                             std::function<void()> onCancel)>;
 
-    explicit EngineMultiplayerHost(TorvaneEngine& engine) : engine_(engine) {}
+    explicit EngineMultiplayerHost(TorvaneEngine& engine) : engine_(&engine) {}
+    // For services made before their engine: the engine made last, at each call.
+    EngineMultiplayerHost() = default;
 
     // Makes the engine's multiplayer object and, given a heap, the script member
     // `engine.multiplayer` that the generated code tests for.
@@ -47,7 +49,9 @@ public:
     std::function<void(const std::string& title, const std::string& text)> alert;
 
 private:
-    TorvaneEngine& engine_;
+    TorvaneEngine* engine() const;
+
+    TorvaneEngine* engine_ = nullptr;
 };
 
 }  // namespace torvane

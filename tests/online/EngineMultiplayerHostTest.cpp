@@ -71,7 +71,7 @@ TEST_F(EngineMultiplayerTest, GeneratedCodeFindsTheMultiplayerMember)
 
 TEST_F(EngineMultiplayerTest, CopiesComeFromTheSpawnTableWithTheirOwnCodeObject)
 {
-    EngineMultiplayerHost host(*h.engine);
+    EngineMultiplayerHost host;  // made before its engine, as the player's services are
     EXPECT_TRUE(host.spawn("NODE", "COPY-1", "PLAYER-1"));
     EXPECT_FALSE(host.spawn("NOT-A-NODE", "COPY-2", "PLAYER-1"));
     EXPECT_EQ(heap.evaluate("spawned.join(',')").toString(), "4|scene|holder|COPY-1|PLAYER-1");
