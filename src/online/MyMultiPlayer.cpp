@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <set>
 
 #include <spdlog/spdlog.h>
 
@@ -216,9 +217,9 @@ bool MyMultiPlayer::Disconnect()
     step("ondisconnect", [this] { runBlock(onDisconnect, "ondisconnect"); });
     step("timers", [this] { stopTimers(); });
     step("copies", [this] {
-        std::vector<std::string> players;
-        for (const auto& [guid, copies] : newModelsByPlayer_) players.push_back(guid);
-        for (const auto& [guid, time] : connectedPlayers_) players.push_back(guid);
+        std::set<std::string> players;
+        for (const auto& [guid, copies] : newModelsByPlayer_) players.insert(guid);
+        for (const auto& [guid, time] : connectedPlayers_) players.insert(guid);
         for (const std::string& guid : players) disconnectPlayer(guid);
     });
     // The handlers stay: this may run inside one of them, and the session check mutes them.
