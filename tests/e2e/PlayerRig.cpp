@@ -1,0 +1,139 @@
+#include "e2e/PlayerRig.hpp"
+
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "ProjectPacker.hpp"
+#include "engine/FactoryTable.hpp"
+#include "objects3d/PrimitiveFactories.hpp"
+#include "objects3d/ScenePhysics.hpp"
+#include "overlay/OverlayFactory.hpp"
+#include "overlay/OnScreenControls.hpp"
+#include "overlay/OverlayBuilder.hpp"
+#include "scene/MyCamera.hpp"
+#include "script/CodeRunner.hpp"
+#include "script/EvalBytecode.hpp"
+#include "shell/PackageProgram.hpp"
+
+namespace torvane::e2e {
+
+std::filesystem::path PlayerRig::packExample(const std::string& name)
+{
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::filesystem::path out =
+        std::filesystem::temp_directory_path() / ("torvane-e2e-" + std::string(test->name()) + "-" + name);
+    std::filesystem::remove_all(out);
+    const auto result = ProjectPacker::pack(std::filesystem::path(TORVANE_EXAMPLES) / name / "project.xml", out);
+    EXPECT_TRUE(result.problems.empty()) << result.problems.front();
+    return out;
+}
+
+PlayerRig::PlayerRig(std::filesystem::path gameDir) : loop_(clock_), gameDir_(std::move(gameDir))
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    stage_ = app::Stage::create({});
+    stage_->attach(loop_);
+    device_ = std::make_unique<gfx::Device>(*stage_);
+    engineStage_ = std::make_unique<LoopStage>(loop_, stage_.get());
+    host_ = std::make_unique<DesktopHost>(*stage_, loop_, gameDir_);
+    loadingScreen_ = std::make_unique<SimplePlayerLoading>(*engineStage_, 2);
+    loadingScreen_->setStageSize(stage_->width(), stage_->height());
+    loading_ = std::make_unique<PlayerLoadingScreen>(*loadingScreen_);
+    TorvaneEngine::installGlobals(heap_);
+    eval_ = std::make_unique<Eval>(heap_);
+
+    PlintorApk::Parts parts;
+    parts.services = [this] {
+        EngineServices services;
+        services.codeRunner = std::make_unique<CodeRunner>(loop_, loading_.get());
+        auto camera = std::make_shared<MyCamera>();
+        services.camera = std::make_unique<MyCamera::Rig>(camera);
+        services.cameraObject = camera;
+        services.physics = std::make_unique<ScenePhysics>();
+        auto factories = std::make_unique<FactoryTable>();
+        PrimitiveFactories::addTo(*factories);
+        OverlayFactory::addTo(*factories, *engineStage_);
+        services.factory = std::move(factories);
+        OverlaySets overlay = OverlayBuilder::InitOverlay(
+            loop_.clock(), device_.get(), display2d::ViewRect{0, 0, stage_->width(), stage_->height()});
+        frontLayer2_ = overlay.frontLayer2;
+        frontLayer3_ = overlay.frontLayer3;
+        overlaySets_[0] = overlay.back.get();
+        overlaySets_[1] = overlay.front.get();
+        OverlayBuilder::install(overlay, services);
+        return services;
+    };
+    parts.cleanDialogLayer = [this] {
+        if (frontLayer3_) frontLayer3_->Clean(true);
+    };
+    parts.placeOverlay = [this](const PlintorApk::Layout& layout) {
+        for (OverlayLayers* sets : overlaySets_) {
+            if (!sets) continue;
+            sets->Resize(layout.overlayWidth, layout.overlayHeight);
+            sets->setViewport({layout.view.x, layout.view.y, layout.view.width, layout.view.height});
+        }
+    };
+    parts.addControls = [this](TorvaneEngine& engine) {
+        if (frontLayer2_ && apk_ && apk_->program()) {
+            controls_ = OnScreenControls::AddControls(apk_->program()->xmlScript().xml(), *frontLayer2_, &engine);
+        }
+    };
+    parts.loadAssets = [this](TorvaneEngine& engine, pugi::xml_node description, double idleTimeoutMs,
+                              std::function<void()> done) {
+        engine.SetAssetRoot(gameDir_);
+        engine.LoadAssets(description, std::move(done), idleTimeoutMs, true);
+    };
+    parts.checkProgram = [](codec::ByteView data) { EvalBytecode::unwrap(data); };
+    parts.runProgram = [this](TorvaneEngine&, codec::ByteView data) {
+        ++programRuns_;
+        eval_->LoadBytes(data);
+        eval_->run();
+    };
+    apk_ = std::make_unique<PlintorApk>(*host_, *engineStage_, *loading_, std::move(parts));
+    loop_.setUncaughtErrorHandler([this](std::exception_ptr error) { apk_->OnUncaughtError(error); });
+    // The loading screen covers every frame while it shows, as in the player.
+    loop_.addFrameListener([this] {
+        if (!apk_->engine() || !apk_->engine()->services().view) {
+            device_->resetViewport();
+            device_->clearRgb(apk_->engine() ? apk_->engine()->backgroundColor() : stage_->backgroundColor());
+        }
+        device_->resetViewport();
+        loadingScreen_->draw(*device_);
+    });
+}
+
+PlayerRig::~PlayerRig()
+{
+    apk_.reset();
+}
+
+void PlayerRig::frame()
+{
+    loop_.advance(kFrameMs);
+    loop_.runDue();
+    loop_.dispatchFrame();
+}
+
+void PlayerRig::advanceTime(double ms)
+{
+    loop_.advance(ms);
+    loop_.runDue();
+}
+
+void PlayerRig::frames(int count)
+{
+    for (int i = 0; i < count; ++i) frame();
+}
+
+void PlayerRig::deliver(const app::InputEvent& event)
+{
+    stage_->input().deliver(event);
+}
+
+raster::Picture PlayerRig::capture() const
+{
+    return device_->readBackBuffer();
+}
+
+}  // namespace torvane::e2e
