@@ -335,6 +335,18 @@ void TorvaneEngine::Stop(bool resetCamera, bool enableEdit, std::function<void()
     }
 }
 
+void TorvaneEngine::RestartGame()
+{
+    if (!running_) {
+        return;
+    }
+    if (restartFunc) {
+        restartFunc();
+    } else {
+        Restart();
+    }
+}
+
 void TorvaneEngine::Restart(std::function<void()> onComplete)
 {
     auto completion = [this, onComplete = std::move(onComplete)]() mutable {
@@ -1266,6 +1278,7 @@ const js::ClassTable& TorvaneEngine::table()
                         e.Stop(a[0].toBoolean(), a.size() > 1 ? a[1].toBoolean() : true, completion(a[2]));
                     })
             .method("Restart", [](E& e, const Args& a) { e.Restart(completion(a[0])); })
+            .method("RestartGame", &E::RestartGame)
             .method("Run", &E::Run)
             .method("Clean",
                     [](E& e, const Args& a) {

@@ -96,6 +96,8 @@ public:
     void Pause() override;
     void Stop(bool resetCamera = false, bool enableEdit = true, std::function<void()> onComplete = {});
     void Restart(std::function<void()> onComplete = {});
+    // The game's `restart` command: only in game mode, through the host's `restartFunc` when set.
+    void RestartGame();
     void Run();
     void Clean(bool resetCamera = true, bool cleanCache = false, std::function<void()> onComplete = {});
     void UpdateScript(bool resetCamera, bool running, bool cleanCache = false, std::function<void()> onComplete = {});
