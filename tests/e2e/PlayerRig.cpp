@@ -1,6 +1,7 @@
 #include "e2e/PlayerRig.hpp"
 
 #include <cstdlib>
+#include <variant>
 
 #include <gtest/gtest.h>
 
@@ -91,6 +92,22 @@ PlayerRig::PlayerRig(std::filesystem::path gameDir) : loop_(clock_), gameDir_(st
         eval_->run();
     };
     apk_ = std::make_unique<PlintorApk>(*host_, *engineStage_, *loading_, std::move(parts));
+    // Input as the player routes it: keys to the engine, touches and the mouse to the overlay.
+    stage_->input().on<app::KeyEvent>([this](const app::KeyEvent& key) {
+        TorvaneEngine* engine = apk_->engine();
+        if (!engine) return;
+        if (key.down) engine->OnKeyDown(key.keyCode);
+        else engine->OnKeyUp(key.keyCode);
+    });
+    stage_->input().addListener([this](const app::InputEvent& event) {
+        const bool pointer = std::holds_alternative<app::TouchEvent>(event) ||
+                             std::holds_alternative<app::PointerButtonEvent>(event) ||
+                             std::holds_alternative<app::PointerMotionEvent>(event);
+        if (!pointer) return;
+        for (OverlayLayers* sets : {overlaySets_[1], overlaySets_[0]}) {
+            if (sets) sets->handleInput(event);
+        }
+    });
     loop_.setUncaughtErrorHandler([this](std::exception_ptr error) { apk_->OnUncaughtError(error); });
     // The loading screen covers every frame while it shows, as in the player.
     loop_.addFrameListener([this] {
