@@ -1,9 +1,8 @@
 #include "e2e/PlayerRig.hpp"
 
 #include <cstdlib>
+#include <stdexcept>
 #include <variant>
-
-#include <gtest/gtest.h>
 
 #include "ProjectPacker.hpp"
 #include "engine/FactoryTable.hpp"
@@ -19,14 +18,11 @@
 
 namespace torvane::e2e {
 
-std::filesystem::path PlayerRig::packExample(const std::string& name)
+std::filesystem::path PlayerRig::packExample(const std::string& name, const std::filesystem::path& out)
 {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::filesystem::path out =
-        std::filesystem::temp_directory_path() / ("torvane-e2e-" + std::string(test->name()) + "-" + name);
     std::filesystem::remove_all(out);
     const auto result = ProjectPacker::pack(std::filesystem::path(TORVANE_EXAMPLES) / name / "project.xml", out);
-    EXPECT_TRUE(result.problems.empty()) << result.problems.front();
+    if (!result.problems.empty()) throw std::runtime_error("packing " + name + ": " + result.problems.front());
     return out;
 }
 

@@ -34,8 +34,9 @@ public:
     explicit PlayerRig(std::filesystem::path gameDir);
     ~PlayerRig();
 
-    // Packs `examples/<name>/project.xml` into a fresh folder below the system's temp folder.
-    static std::filesystem::path packExample(const std::string& name);
+    // Packs `examples/<name>/project.xml` into the fresh folder `out`; throws when the packer
+    // reports a problem.
+    static std::filesystem::path packExample(const std::string& name, const std::filesystem::path& out);
 
     void start() { apk_->Init(); }
     // One frame of time: the timers due on the way, then the frame listeners.

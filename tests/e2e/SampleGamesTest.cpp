@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -12,6 +15,15 @@
 
 namespace torvane::e2e {
 namespace {
+
+// A folder of this test and process, so parallel runs never share one.
+std::filesystem::path packed(const std::string& name)
+{
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    return PlayerRig::packExample(name, std::filesystem::temp_directory_path() /
+                                            ("torvane-e2e-" + std::string(test->name()) + "-" +
+                                             std::to_string(::getpid())));
+}
 
 std::shared_ptr<MyMesh> mesh(const TorvaneEngine& engine, const std::string& name)
 {
@@ -38,7 +50,7 @@ void bootToPlay(PlayerRig& rig)
 
 TEST(HelloCube, BootsToPlayWithTheLoadingScreenHiddenAndTheCrateOnTheGround)
 {
-    PlayerRig rig(PlayerRig::packExample("hello-cube"));
+    PlayerRig rig(packed("hello-cube"));
     bootToPlay(rig);
     EXPECT_EQ(rig.programRuns(), 1);
     const auto crate = mesh(rig.engine(), "crate");
@@ -52,7 +64,7 @@ TEST(HelloCube, BootsToPlayWithTheLoadingScreenHiddenAndTheCrateOnTheGround)
 
 TEST(HelloCube, TouchOnTheCrateGivesItAnUpwardVelocityOnTheNextStepAndTheFrameShowsIt)
 {
-    PlayerRig rig(PlayerRig::packExample("hello-cube"));
+    PlayerRig rig(packed("hello-cube"));
     bootToPlay(rig);
     if (!rig.engine().services().view) {
         GTEST_SKIP() << "the player has no 3D view service yet: no picking of the crate, no scene in the frame";
@@ -78,7 +90,7 @@ TEST(HelloCube, TouchOnTheCrateGivesItAnUpwardVelocityOnTheNextStepAndTheFrameSh
 
 TEST(Marbles, TheLevelChangeRunsTheSecondLevelsBlocks)
 {
-    PlayerRig rig(PlayerRig::packExample("marbles"));
+    PlayerRig rig(packed("marbles"));
     bootToPlay(rig);
     EXPECT_EQ(rig.engine().GetCurrentLevel(), "first");
     EXPECT_TRUE(mesh(rig.engine(), "pad"));
@@ -96,7 +108,7 @@ TEST(Marbles, TheLevelChangeRunsTheSecondLevelsBlocks)
 
 TEST(Marbles, RestartBringsBackTheSameGameWithItsAutomaticControls)
 {
-    PlayerRig rig(PlayerRig::packExample("marbles"));
+    PlayerRig rig(packed("marbles"));
     bootToPlay(rig);
     const std::set<std::string> before = objectNames(rig.engine());
     ASSERT_TRUE(before.contains("player"));
@@ -125,7 +137,7 @@ TEST(Marbles, RestartBringsBackTheSameGameWithItsAutomaticControls)
 
 TEST(Marbles, AKeyHeldThroughTheJoystickMovesThePlayer)
 {
-    PlayerRig rig(PlayerRig::packExample("marbles"));
+    PlayerRig rig(packed("marbles"));
     bootToPlay(rig);
     if (!rig.engine().services().view) {
         GTEST_SKIP() << "the player has no 3D view service yet: the engine's frame, and with it the physics step "
