@@ -53,7 +53,9 @@ void EngineFrame500Cubes(benchmark::State& state)
 }
 BENCHMARK(EngineFrame500Cubes)->Iterations(600);
 
-void BareBulletStep500Cubes(benchmark::State& state)
+enum class Sleep { No, Yes };
+
+void bareStep(benchmark::State& state, Sleep sleep)
 {
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher(&configuration);
@@ -70,6 +72,8 @@ void BareBulletStep500Cubes(benchmark::State& state)
         if (mass > 0) shape.calculateLocalInertia(mass, inertia);
         motions.push_back(std::make_unique<btDefaultMotionState>(btTransform(btQuaternion::getIdentity(), at)));
         bodies.push_back(std::make_unique<btRigidBody>(mass, motions.back().get(), &shape, inertia));
+        // The player's bodies never sleep; neither do these, so both steps solve the same work.
+        if (sleep == Sleep::No) bodies.back()->setActivationState(DISABLE_DEACTIVATION);
         world.addRigidBody(bodies.back().get());
     };
     add(groundShape, 0, btVector3(0, 0, 0));
@@ -84,11 +88,19 @@ void BareBulletStep500Cubes(benchmark::State& state)
     }
     for (const auto& body : bodies) world.removeRigidBody(body.get());
 }
+
+void BareBulletStep500Cubes(benchmark::State& state) { bareStep(state, Sleep::No); }
 BENCHMARK(BareBulletStep500Cubes)->Iterations(600);
+// Bullet's default: resting bodies sleep. Shows what the player's never-sleeping bodies cost.
+void BareBulletStep500SleepingCubes(benchmark::State& state) { bareStep(state, Sleep::Yes); }
+BENCHMARK(BareBulletStep500SleepingCubes)->Iterations(600);
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    return torvane::bench::runWithRatios(argc, argv, {{"EngineFrame500Cubes/iterations:600", "BareBulletStep500Cubes/iterations:600", 1.3}});
+    return torvane::bench::runWithRatios(
+        argc, argv,
+        {{"EngineFrame500Cubes/iterations:600", "BareBulletStep500Cubes/iterations:600", 1.3},
+         {"EngineFrame500Cubes/iterations:600", "BareBulletStep500SleepingCubes/iterations:600", 0}});
 }
