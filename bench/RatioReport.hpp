@@ -20,10 +20,12 @@ public:
         for (const Run& run : runs) {
             if (run.error_occurred) continue;
             nanoseconds[run.benchmark_name()] = run.GetAdjustedCPUTime();
+            wallNanoseconds[run.benchmark_name()] = run.GetAdjustedRealTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> nanoseconds;  // per iteration, in the run's time unit
+    std::map<std::string, double> nanoseconds;      // CPU time per iteration, in the run's time unit
+    std::map<std::string, double> wallNanoseconds;  // the same in wall time, for reference
 };
 
 struct Ratio {
@@ -47,11 +49,12 @@ inline int runWithRatios(int argc, char** argv, const std::vector<Ratio>& ratios
             continue;
         }
         const double ratio = m->second / b->second;
+        const double wall = collector.wallNanoseconds[r.measured] / collector.wallNanoseconds[r.baseline];
         if (r.limit > 0) {
-            std::printf("ratio %s / %s = %.3f (limit %.2f: %s)\n", r.measured.c_str(), r.baseline.c_str(), ratio, r.limit,
-                        ratio <= r.limit ? "within" : "OVER");
+            std::printf("ratio %s / %s = %.3f CPU, %.3f wall (limit %.2f: %s)\n", r.measured.c_str(), r.baseline.c_str(),
+                        ratio, wall, r.limit, ratio <= r.limit ? "within" : "OVER");
         } else {
-            std::printf("ratio %s / %s = %.3f\n", r.measured.c_str(), r.baseline.c_str(), ratio);
+            std::printf("ratio %s / %s = %.3f CPU, %.3f wall\n", r.measured.c_str(), r.baseline.c_str(), ratio, wall);
         }
     }
     benchmark::Shutdown();
