@@ -7,7 +7,6 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/AssetPath.hpp"
-#include "engine/FactoryTable.hpp"
 #include "engine/IntelliSense.hpp"
 #include "engine/LoopStage.hpp"
 #include "engine/ProjectAssets.hpp"
@@ -16,12 +15,12 @@
 #include "engine/TorvaneEngine.hpp"
 #include "platform/app/EventLoop.hpp"
 #include "platform/app/SteadyClock.hpp"
-#include "objects3d/PrimitiveFactories.hpp"
 #include "platform/js/Heap.hpp"
 #include "platform/js/ClassTable.hpp"
 #include "script/EngineTranslatorHost.hpp"
 #include "script/Eval.hpp"
 #include "script/ScriptParser.hpp"
+#include "shell/PlayerServices.hpp"
 
 namespace fs = std::filesystem;
 
@@ -96,10 +95,9 @@ ProjectPacker::Result ProjectPacker::pack(const fs::path& projectXml, const fs::
     app::EventLoop loop(clock);
     LoopStage stage(loop);
     std::string engineError;
-    EngineServices services;
-    auto factories = std::make_unique<FactoryTable>();
-    PrimitiveFactories::addTo(*factories);
-    services.factory = std::move(factories);
+    // The player's own services, so the translator knows every object the player makes.
+    EngineServices services = PlayerServices::make(loop, stage, nullptr, {0, 0, TorvaneEngine::OverlayWidth,
+                                                                          TorvaneEngine::OverlayHeight});
     TorvaneEngine engine(stage, std::string(IntelliSense::SchemaClass()), {},
                          [&](const std::string& message, bool) { engineError = message; }, std::move(services));
     engine.OnContextCreated();

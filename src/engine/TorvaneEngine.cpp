@@ -335,18 +335,6 @@ void TorvaneEngine::Stop(bool resetCamera, bool enableEdit, std::function<void()
     }
 }
 
-void TorvaneEngine::RestartGame()
-{
-    if (!running_) {
-        return;
-    }
-    if (restartFunc) {
-        restartFunc();
-    } else {
-        Restart();
-    }
-}
-
 void TorvaneEngine::Restart(std::function<void()> onComplete)
 {
     auto completion = [this, onComplete = std::move(onComplete)]() mutable {
@@ -357,6 +345,18 @@ void TorvaneEngine::Restart(std::function<void()> onComplete)
         services_.codeRunner->stop(std::move(completion));
     } else {
         completion();
+    }
+}
+
+void TorvaneEngine::RestartGame()
+{
+    if (!running_) {
+        return;
+    }
+    if (restartFunc) {
+        restartFunc();
+    } else {
+        Restart();
     }
 }
 
@@ -534,6 +534,7 @@ void TorvaneEngine::cleanNow(bool resetCamera, bool cleanCache)
         s.physics->clear();
     }
     setup.Reset();
+    myRandom.Clean();
     if (s.resettables) {
         s.resettables->resetRandom();
         s.resettables->releaseJoystick();
@@ -1248,6 +1249,9 @@ const js::ClassTable& TorvaneEngine::table()
             .readOnly("OverlayWidth", [](E&) { return OverlayWidth; })
             .readOnly("OverlayHeight", [](E&) { return OverlayHeight; })
             .readOnly("setup", [](E& e) { return &e.setup; })
+            .readOnly("math", [](E& e) { return &e.myMath; })
+            .readOnly("string", [](E& e) { return &e.myString; })
+            .readOnly("random", [](E& e) { return &e.myRandom; })
             .readOnly("mouse", [](E& e) { return &e.mouse; })
             .readOnly("accelerometer", [](E& e) { return &e.accelerometer; })
             .field("renderEnable", &E::renderEnable)
@@ -1279,6 +1283,11 @@ const js::ClassTable& TorvaneEngine::table()
                     })
             .method("Restart", [](E& e, const Args& a) { e.Restart(completion(a[0])); })
             .method("RestartGame", &E::RestartGame)
+            .method("OnScriptError",
+                    [](E& e, const Args& a) {
+                        e.OnScriptError(a[0].toString(), a[1].isNullish() ? std::string() : a[1].toString(),
+                                        a.size() > 2 ? a[2].toInt32() : -1, a[3].toBoolean());
+                    })
             .method("Run", &E::Run)
             .method("Clean",
                     [](E& e, const Args& a) {
@@ -1315,6 +1324,8 @@ const js::ClassTable& TorvaneEngine::table()
             .method("RemoveObject",
                     [](E& e, const Args& a) { e.RemoveObject(a[0].toInt32(), true, a.size() > 2 ? a[2].toBoolean() : true); })
             .readOnly("frontLayer1", [](E& e) { return dynamic_cast<js::ScriptObject*>(e.services_.frontLayer1); })
+            // Every generated program starts by setting up the scene camera.
+            .readOnly("camera", [](E& e) { return e.bridge_.toValue(e.services_.cameraObject); })
             .method("Add2DObject",
                     [](E& e, const Args& a) {
                         auto* layer = dynamic_cast<OverlayRegistry*>(a[2].native());

@@ -24,18 +24,13 @@
 #include "platform/gfx/Device.hpp"
 #include "platform/js/Heap.hpp"
 #include "platform/raster/PictureCodec.hpp"
-#include "scene/MyCamera.hpp"
-#include "script/CodeRunner.hpp"
 #include "script/Eval.hpp"
 #include "script/EvalBytecode.hpp"
 #include "shell/DesktopHost.hpp"
 #include "shell/PackageProgram.hpp"
 #include "shell/PlintorApk.hpp"
-#include "engine/FactoryTable.hpp"
-#include "objects3d/PrimitiveFactories.hpp"
-#include "objects3d/ScenePhysics.hpp"
+#include "shell/PlayerServices.hpp"
 #include "overlay/OnScreenControls.hpp"
-#include "overlay/OverlayFactory.hpp"
 #include "overlay/OverlayBuilder.hpp"
 #include "overlay/SimplePlayerLoading.hpp"
 #include "shell/PlayerLoadingScreen.hpp"
@@ -174,23 +169,14 @@ int play(const Options& options) {
 
     torvane::PlintorApk::Parts parts;
     parts.services = [&] {
-        torvane::EngineServices services;
-        services.codeRunner = std::make_unique<torvane::CodeRunner>(loop, &loading);
-        auto camera = std::make_shared<torvane::MyCamera>();
-        services.camera = std::make_unique<torvane::MyCamera::Rig>(camera);
-        services.cameraObject = camera;
-        auto factories = std::make_unique<torvane::FactoryTable>();
-        torvane::PrimitiveFactories::addTo(*factories);
-        torvane::OverlayFactory::addTo(*factories, engineStage);
-        services.factory = std::move(factories);
-        services.physics = std::make_unique<torvane::ScenePhysics>();
-        torvane::OverlaySets overlay = torvane::OverlayBuilder::InitOverlay(
-            loop.clock(), &device, torvane::display2d::ViewRect{0, 0, stage->width(), stage->height()});
+        torvane::PlayerServices::Overlay overlay;
+        auto services = torvane::PlayerServices::make(
+            loop, engineStage, &device, torvane::display2d::ViewRect{0, 0, stage->width(), stage->height()}, &loading,
+            &overlay);
         frontLayer2 = overlay.frontLayer2;
         frontLayer3 = overlay.frontLayer3;
-        overlaySets[0] = overlay.back.get();
-        overlaySets[1] = overlay.front.get();
-        torvane::OverlayBuilder::install(overlay, services);
+        overlaySets[0] = overlay.back;
+        overlaySets[1] = overlay.front;
         return services;
     };
     parts.cleanDialogLayer = [&] {

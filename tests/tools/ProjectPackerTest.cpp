@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -20,8 +21,9 @@ struct ProjectPackerTest : ::testing::Test {
     fs::path folder;
     void SetUp() override
     {
+        // One folder per process: other builds run these tests at the same time.
         folder = fs::temp_directory_path() /
-                 ("torvane-pack-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                 ("torvane-pack-" + std::to_string(getpid()) + "-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(folder);
         fs::create_directories(folder / "project");
     }

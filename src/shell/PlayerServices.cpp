@@ -1,0 +1,41 @@
+#include "shell/PlayerServices.hpp"
+
+#include <memory>
+
+#include "engine/FactoryTable.hpp"
+#include "objects3d/PrimitiveFactories.hpp"
+#include "objects3d/ScenePhysics.hpp"
+#include "overlay/OverlayBuilder.hpp"
+#include "overlay/OverlayFactory.hpp"
+#include "platform/app/EventLoop.hpp"
+#include "scene/LightFactories.hpp"
+#include "scene/MyCamera.hpp"
+#include "scene/MyMaterialFactories.hpp"
+
+namespace torvane {
+
+EngineServices PlayerServices::make(app::EventLoop& loop, Stage& stage, gfx::Device* device,
+                                    display2d::ViewRect viewport, CodeRunner::LoadingScreen* loading,
+                                    Overlay* overlay)
+{
+    EngineServices services;
+    services.codeRunner = std::make_unique<CodeRunner>(loop, loading);
+    auto camera = std::make_shared<MyCamera>();
+    services.camera = std::make_unique<MyCamera::Rig>(camera);
+    services.cameraObject = camera;
+    auto factories = std::make_unique<FactoryTable>();
+    PrimitiveFactories::addTo(*factories);
+    OverlayFactory::addTo(*factories, stage);
+    MyMaterialFactories::addTo(*factories);
+    LightFactories::addTo(*factories);
+    services.factory = std::move(factories);
+    services.physics = std::make_unique<ScenePhysics>();
+    OverlaySets sets = OverlayBuilder::InitOverlay(loop.clock(), device, viewport);
+    if (overlay) {
+        *overlay = Overlay{sets.back.get(), sets.front.get(), sets.frontLayer2, sets.frontLayer3};
+    }
+    OverlayBuilder::install(sets, services);
+    return services;
+}
+
+}  // namespace torvane

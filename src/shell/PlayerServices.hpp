@@ -1,0 +1,36 @@
+#pragma once
+
+#include "engine/EngineServices.hpp"
+#include "platform/display2d/Stage2D.hpp"
+#include "script/CodeRunner.hpp"
+
+namespace torvane {
+
+namespace app {
+class EventLoop;
+}
+namespace gfx {
+class Device;
+}
+class OverlayLayer;
+class OverlayLayers;
+class Stage;
+
+// The services of a player engine, assembled one way for the player, the packer and whoever
+// needs a real engine: the block runner, the scene camera, the primitive and overlay factories
+// and the overlay layer sets. Without a device the overlay keeps its layers but draws nothing.
+class PlayerServices {
+public:
+    struct Overlay {
+        OverlayLayers* back = nullptr;   // owned by the engine's services
+        OverlayLayers* front = nullptr;
+        OverlayLayer* frontLayer2 = nullptr;
+        OverlayLayer* frontLayer3 = nullptr;
+    };
+
+    // `overlay`, when given, receives the layer sets the services hold.
+    static EngineServices make(app::EventLoop& loop, Stage& stage, gfx::Device* device, display2d::ViewRect viewport,
+                               CodeRunner::LoadingScreen* loading = nullptr, Overlay* overlay = nullptr);
+};
+
+}  // namespace torvane
