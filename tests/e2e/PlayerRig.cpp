@@ -5,16 +5,10 @@
 #include <variant>
 
 #include "ProjectPacker.hpp"
-#include "engine/FactoryTable.hpp"
-#include "objects3d/PrimitiveFactories.hpp"
-#include "objects3d/ScenePhysics.hpp"
-#include "overlay/OverlayFactory.hpp"
 #include "overlay/OnScreenControls.hpp"
-#include "overlay/OverlayBuilder.hpp"
-#include "scene/MyCamera.hpp"
-#include "script/CodeRunner.hpp"
 #include "script/EvalBytecode.hpp"
 #include "shell/PackageProgram.hpp"
+#include "shell/PlayerServices.hpp"
 
 namespace torvane::e2e {
 
@@ -42,23 +36,14 @@ PlayerRig::PlayerRig(std::filesystem::path gameDir) : loop_(clock_), gameDir_(st
 
     PlintorApk::Parts parts;
     parts.services = [this] {
-        EngineServices services;
-        services.codeRunner = std::make_unique<CodeRunner>(loop_, loading_.get());
-        auto camera = std::make_shared<MyCamera>();
-        services.camera = std::make_unique<MyCamera::Rig>(camera);
-        services.cameraObject = camera;
-        services.physics = std::make_unique<ScenePhysics>();
-        auto factories = std::make_unique<FactoryTable>();
-        PrimitiveFactories::addTo(*factories);
-        OverlayFactory::addTo(*factories, *engineStage_);
-        services.factory = std::move(factories);
-        OverlaySets overlay = OverlayBuilder::InitOverlay(
-            loop_.clock(), device_.get(), display2d::ViewRect{0, 0, stage_->width(), stage_->height()});
+        PlayerServices::Overlay overlay;
+        auto services = PlayerServices::make(loop_, *engineStage_, device_.get(),
+                                             display2d::ViewRect{0, 0, stage_->width(), stage_->height()},
+                                             loading_.get(), &overlay);
         frontLayer2_ = overlay.frontLayer2;
         frontLayer3_ = overlay.frontLayer3;
-        overlaySets_[0] = overlay.back.get();
-        overlaySets_[1] = overlay.front.get();
-        OverlayBuilder::install(overlay, services);
+        overlaySets_[0] = overlay.back;
+        overlaySets_[1] = overlay.front;
         return services;
     };
     parts.cleanDialogLayer = [this] {
