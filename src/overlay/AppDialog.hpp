@@ -37,6 +37,10 @@ public:
 
     // Nothing when already open, or while there is no layer to open on.
     void Open();
+    // What "Ok", and "Cancel" or the close icon, run: the callback, then closing. Nothing
+    // while the dialog is closed.
+    void OnOk();
+    void OnCancel();
 
     MyButton& okButton() const { return *okButton_; }
     MyButton& cancelTextButton() const { return *cancelTextButton_; }
@@ -48,8 +52,6 @@ public:
     std::string name() const override { return {}; }
 
 private:
-    void OnOk();
-    void OnCancel();
     // Runs `callback`, then closes, also when the callback throws.
     void runThenClose(const std::function<void()>& callback);
     void Close();
