@@ -96,6 +96,18 @@ TEST_F(GeneratedProgramFixture, RestartBuildsTheGameAgainOnlyWhileRunning)
     EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
 }
 
+TEST_F(GeneratedProgramFixture, SaveAndLoadKeepValuesAsTextInTheLocalStore)
+{
+    Play(R"(<Var var="got" value="0"/><Var var="none" value="0"/>
+<Save file="scores" fileKey="best" value="12.50"/>
+<Load target="got" file="scores" fileKey="best"/><Load target="none" file="scores" fileKey="never"/>)");
+    ASSERT_TRUE(RunUntilPlaying()) << ::testing::PrintToString(errors);
+
+    EXPECT_EQ(Text("typeof main.got + ' ' + main.got"), "string 12.5");
+    EXPECT_TRUE(Eval("main.none === null").toBoolean());
+    EXPECT_EQ(engine->LoadValue("scores", "best"), "12.5");
+}
+
 TEST_F(GeneratedProgramFixture, InDebugModeAFailingCommandReportsItsNode)
 {
     debug = true;
