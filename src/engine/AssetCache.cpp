@@ -140,7 +140,7 @@ void AssetCache::fetchPicture(const std::string& address, int retries,
         return;
     }
     const std::uint64_t id = nextLoad_++;
-    auto loader = std::make_shared<PictureLoader>(stage_, urls_);
+    auto loader = std::make_shared<PictureLoader>(stage_, urls_, policyFileUrl);
     loader->setNumRetries(retries);
     pictureLoads_[id] = loader;
     // The loader is released on the next turn: it is still on the stack while it reports.

@@ -42,6 +42,9 @@ public:
     std::string textureDir = "textures";
     std::string modelDir = "models";
     std::string soundsDir = "sounds";
+    // The cross-domain policy file of the configured web host ("crossdomain.xml" at its root),
+    // asked for by every picture load; empty when no web host is configured.
+    std::string policyFileUrl;
 
     net::UrlLoader& urls() { return urls_; }
 

@@ -1437,6 +1437,8 @@ const js::ClassTable& TorvaneEngine::table()
                         const GameObjectPtr light = e.bridge_.toObject(a[1]);
                         return e.GetShadowType(a[0].isNullish() ? std::string() : a[0].toString(), light.get());
                     });
+        // The scene camera, also the object "Camera".
+        b.readOnly("camera", [](E& e) { return e.bridge_.toValue(e.services_.cameraObject); });
         // Project document: ids, guids, nodes and the end of a script's run.
         b.method("GetObjectId", [](E& e) { return e.GetObjectId(); })
             .method("GetCurObjectId", [](E& e) { return e.GetCurObjectId(); })

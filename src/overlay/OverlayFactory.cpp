@@ -18,11 +18,25 @@ GameObjectPtr owned(Args&... args)
 
 }  // namespace
 
+GameObjectPtr OverlayFactory::make(const std::string& factoryName)
+{
+    if (factoryName == "joystick") {
+        return owned<MyJoystick>();
+    }
+    if (factoryName == "roundbutton") {
+        return owned<MyRoundButton>();
+    }
+    if (factoryName == "message") {
+        return owned<MyMessage>(stage_);
+    }
+    return nullptr;
+}
+
 void OverlayFactory::addTo(FactoryTable& table, Stage& stage)
 {
-    table.add("joystick", [] { return owned<MyJoystick>(); });
-    table.add("roundbutton", [] { return owned<MyRoundButton>(); });
-    table.add("message", [&stage] { return owned<MyMessage>(stage); });
+    for (const char* name : {"joystick", "roundbutton", "message"}) {
+        table.add(name, [&stage, name] { return OverlayFactory(stage).make(name); });
+    }
 }
 
 }  // namespace torvane

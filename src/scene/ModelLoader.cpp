@@ -6,6 +6,7 @@
 
 #include "platform/scene3d/Mesh.hpp"
 #include "platform/scene3d/import/ModelImporter.hpp"
+#include "scene/ModelLoaderAnimator.hpp"
 
 namespace torvane {
 
@@ -79,8 +80,10 @@ void ModelLoader::parse(const std::vector<std::uint8_t>& bytes, const std::strin
         assetLoaded_->skeleton["skeleton"] = model.skeleton;
         if (onAssetComplete) onAssetComplete(AssetType::Skeleton, "skeleton");
     }
-    for (auto& state : model.animations) {
-        if (!nameSpace.empty()) state->setName(nameSpace);
+    for (std::size_t i = 0; i < model.animations.size(); ++i) {
+        auto& state = model.animations[i];
+        // The first state takes the asked-for name; further ones keep theirs beside it.
+        if (!nameSpace.empty()) state->setName(i == 0 ? nameSpace : nameSpace + ":" + state->name());
         assetLoaded_->animationState[state->name()] = state;
         if (onAssetComplete) onAssetComplete(AssetType::AnimationState, state->name());
     }
@@ -106,7 +109,7 @@ void ModelLoader::Init(double)
 
 std::shared_ptr<ModelLoader> ModelLoader::Clone() const
 {
-    auto copy = std::make_shared<ModelLoader>(stage_, urls_);
+    auto copy = std::make_shared<ModelLoader>(stage_, nullptr);  // a copy never loads
     copyNodeStateTo(*copy);
     cloneChildrenInto(*copy);
     copy->assetLoaded_ = assetLoaded_;
@@ -124,6 +127,11 @@ std::shared_ptr<ModelLoader> ModelLoader::Clone() const
         for (const auto& mesh : copy->meshes()) mesh->setAnimator(copy->animator_);
     }
     return copy;
+}
+
+std::shared_ptr<MeshAnimator> ModelLoader::meshAnimator() const
+{
+    return animator_ ? std::make_shared<ModelLoaderAnimator>(animator_) : nullptr;
 }
 
 void ModelLoader::dispose()

@@ -14,6 +14,7 @@
 #include "platform/scene3d/import/Skeleton.hpp"
 #include "platform/scene3d/import/SkeletonAnimationSet.hpp"
 #include "platform/scene3d/import/SkeletonAnimator.hpp"
+#include "objects3d/MeshAnimator.hpp"
 #include "scene/WatchedLoad.hpp"
 
 namespace torvane {
@@ -73,6 +74,8 @@ public:
     const std::shared_ptr<scene3d::Skeleton>& skeleton() const { return skeleton_; }
     const std::shared_ptr<scene3d::SkeletonAnimationSet>& animationSet() const { return animationSet_; }
     const std::shared_ptr<scene3d::SkeletonAnimator>& animationController() const { return animator_; }
+    // The animator as the script meshes drive it; null before `Init` found a skeleton.
+    std::shared_ptr<MeshAnimator> meshAnimator() const;
     double scaleRatio = 0;
 
     // Applied to every mesh at every depth.

@@ -4,10 +4,13 @@
 
 #include "engine/FactoryTable.hpp"
 #include "objects3d/PrimitiveFactories.hpp"
+#include "objects3d/ScenePhysics.hpp"
 #include "overlay/OverlayBuilder.hpp"
 #include "overlay/OverlayFactory.hpp"
 #include "platform/app/EventLoop.hpp"
+#include "scene/LightFactories.hpp"
 #include "scene/MyCamera.hpp"
+#include "scene/MyMaterialFactories.hpp"
 
 namespace torvane {
 
@@ -23,7 +26,10 @@ EngineServices PlayerServices::make(app::EventLoop& loop, Stage& stage, gfx::Dev
     auto factories = std::make_unique<FactoryTable>();
     PrimitiveFactories::addTo(*factories);
     OverlayFactory::addTo(*factories, stage);
+    MyMaterialFactories::addTo(*factories);
+    LightFactories::addTo(*factories);
     services.factory = std::move(factories);
+    services.physics = std::make_unique<ScenePhysics>();
     OverlaySets sets = OverlayBuilder::InitOverlay(loop.clock(), device, viewport);
     if (overlay) {
         *overlay = Overlay{sets.back.get(), sets.front.get(), sets.frontLayer2, sets.frontLayer3};

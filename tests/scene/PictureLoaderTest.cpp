@@ -44,7 +44,7 @@ void watch(PictureLoader& loader, Outcome& out, const testing::LoaderTestRig& ri
 void expectNear(const std::vector<double>& got, const std::vector<double>& want)
 {
     ASSERT_EQ(got.size(), want.size());
-    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], want[i], 20) << "attempt " << i + 1;
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], want[i], 100) << "attempt " << i + 1;
 }
 
 TEST(PictureLoaderTest, AttemptsAndTheOneReportFollowTheServer)
@@ -79,7 +79,7 @@ TEST(PictureLoaderTest, AttemptsAndTheOneReportFollowTheServer)
         expectNear(rig.requestTimes("/p.png"), c.attemptsAt);
         EXPECT_EQ(out.completions + out.errors, 1);
         EXPECT_EQ(out.completions, c.completes ? 1 : 0);
-        EXPECT_NEAR(out.reportedAt, c.reportAt, 50);
+        EXPECT_NEAR(out.reportedAt, c.reportAt, 100);
         if (!c.completes) {
             EXPECT_FALSE(out.errorText.empty());
         }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -12,8 +14,6 @@
 #include <pugixml.hpp>
 
 #include "engine/ProjectPackage.hpp"
-#include "engine/TorvaneEngine.hpp"
-#include "platform/js/ClassTable.hpp"
 #include "platform/js/Heap.hpp"
 #include "platform/raster/PictureCodec.hpp"
 #include "script/Eval.hpp"
@@ -45,8 +45,9 @@ PlayerRun runPlayer(const std::string& arguments) { return runCommand(std::strin
 struct PlayerFixture : ::testing::Test {
     fs::path folder;
     void SetUp() override {
+        // One folder per process: other builds run these tests at the same time.
         folder = fs::temp_directory_path() /
-                 ("torvane-player-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                 ("torvane-player-" + std::to_string(getpid()) + "-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(folder);
         fs::create_directories(folder / "game");
     }
@@ -133,10 +134,8 @@ TEST_F(PlayerFixture, PackageProgramRunsItsBlocksAndPlaysAgainAfterARestart) {
 }
 
 TEST_F(PlayerFixture, PackedProjectPlaysHeadlessWithTheLoadingScreenHidden) {
-    if (!torvane::TorvaneEngine::table().hasMember("camera")) {
-        GTEST_SKIP() << "waiting for the scene camera on the engine's script surface";
-    }
-    std::ofstream(folder / "game.xml") << R"(<Plintor><Material name="wall" picture="Wall.png"/></Plintor>)";
+    std::ofstream(folder / "game.xml")
+        << R"(<Plintor><Material name="wall" picture="Wall.png"/><Cube name="box" z="300" texture="wall"/></Plintor>)";
     fs::create_directories(folder / "textures");
     std::ofstream(folder / "textures" / "wall.png") << "png";
     const PlayerRun pack = runCommand(std::string("'") + TORVANE_PACK + "' '" + (folder / "game.xml").string() + "' -o '" +
@@ -144,7 +143,8 @@ TEST_F(PlayerFixture, PackedProjectPlaysHeadlessWithTheLoadingScreenHidden) {
     ASSERT_EQ(pack.status, 0) << pack.output;
     const PlayerRun run = runPlayer("--headless --frames 90 '" + (folder / "packed").string() + "'");
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("play status Play, loading screen hidden"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("play status Play, loading screen hidden, package program run 1 times"), std::string::npos)
+        << run.output;
 }
 
 TEST_F(PlayerFixture, BadArgumentsPrintTheUsageAndExitWith2) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,8 +21,9 @@ struct ProjectPackerTest : ::testing::Test {
     fs::path folder;
     void SetUp() override
     {
+        // One folder per process: other builds run these tests at the same time.
         folder = fs::temp_directory_path() /
-                 ("torvane-pack-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                 ("torvane-pack-" + std::to_string(getpid()) + "-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(folder);
         fs::create_directories(folder / "project");
     }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -15,7 +16,7 @@ struct StoreFixture : ::testing::Test {
     fs::path folder;
     void SetUp() override {
         folder = fs::temp_directory_path() /
-                 ("torvane-store-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                 ("torvane-store-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
         fs::create_directories(folder / "data");
     }

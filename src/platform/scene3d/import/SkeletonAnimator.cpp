@@ -45,6 +45,14 @@ bool SkeletonAnimator::play(const std::string& name, double offsetMs)
     return true;
 }
 
+void SkeletonAnimator::setAnimationTimeMs(double ms)
+{
+    if (!std::isfinite(ms)) return;
+    timeMs_ = ms;
+    computePose();
+    skin();
+}
+
 void SkeletonAnimator::update(double clockMs)
 {
     const double delta = lastClockMs_ < 0 ? 0 : clockMs - lastClockMs_;

@@ -40,6 +40,8 @@ public:
     bool updatePosition() const { return updatePosition_; }
     void setUpdatePosition(bool on) { updatePosition_ = on; }
     double animationTimeMs() const { return timeMs_; }
+    // Moves the playing animation to `ms` and shows that pose.
+    void setAnimationTimeMs(double ms);
 
     void update(double clockMs) override;
 

@@ -1,0 +1,435 @@
+#include "scene/MyMaterial.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <vector>
+
+#include "engine/AssetCache.hpp"
+#include "engine/TorvaneEngine.hpp"
+#include "platform/js/Conversions.hpp"
+#include "platform/scene3d/DefaultMaterial.hpp"
+#include "platform/scene3d/TextureMaterial.hpp"
+
+namespace torvane {
+namespace {
+
+// Comma-separated and not trimmed: a name is whatever stands between the commas.
+std::vector<std::string> splitNames(const std::string& text)
+{
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = text.find(',', start);
+        names.push_back(text.substr(start, comma - start));
+        if (comma == std::string::npos) {
+            break;
+        }
+        start = comma + 1;
+    }
+    return names;
+}
+
+}  // namespace
+
+MyMaterial::MyMaterial() : material_(scene3d::DefaultMaterial::material()) {}
+
+MyMaterial::~MyMaterial() = default;
+
+scene3d::Material* MyMaterial::surface() const
+{
+    // Every mesh without a material of its own draws with the engine's default: a record standing
+    // on it must not light or fade them all.
+    return material_ && material_ != scene3d::DefaultMaterial::material() ? material_.get() : nullptr;
+}
+
+TorvaneEngine* MyMaterial::engine() const
+{
+    return TorvaneEngine::GetEngine();
+}
+
+bool MyMaterial::engineRunning() const
+{
+    const TorvaneEngine* e = engine();
+    return e && e->running();
+}
+
+std::shared_ptr<scene3d::ColorMaterial> MyMaterial::LoadColorMaterial(std::uint32_t color)
+{
+    auto material = std::make_shared<scene3d::ColorMaterial>(color);
+    material->setAmbient(0.5f);
+    material->setAmbientColor(0x777777);
+    material->setBothSides(true);
+    material->setRepeat(true);
+    return material;
+}
+
+std::uint32_t MyMaterial::ParseColor(const std::string& text)
+{
+    // parseInt's reading: leading blanks, a sign, "0x" for hexadecimal, then as many digits as
+    // there are; anything else is 0. Large values wrap as ToUint32 would.
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    int base = 10;
+    if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+        base = 16;
+        i += 2;
+    }
+    double value = 0.0;
+    bool any = false;
+    for (; i < text.size(); ++i) {
+        const int c = std::tolower(static_cast<unsigned char>(text[i]));
+        int digit = -1;
+        if (c >= '0' && c <= '9') digit = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+        if (digit < 0) break;
+        value = value * base + digit;
+        any = true;
+    }
+    if (!any) {
+        return 0;
+    }
+    return js::toUint32(negative ? -value : value);
+}
+
+// ---------------------------------------------------------------- GameObject
+
+std::string MyMaterial::textOf(std::string_view member) const
+{
+    const js::Value v = const_cast<MyMaterial*>(this)->getProperty(member);
+    return v.isNullish() ? std::string() : v.toString();
+}
+
+void MyMaterial::setText(std::string_view member, const std::string& value)
+{
+    setProperty(member, js::Value(value));
+}
+
+void MyMaterial::invoke(std::string_view method)
+{
+    if (method == "Reset") {
+        Reset();
+    } else if (method == "Init") {
+        Init();
+    } else if (method == "dispose") {
+        dispose();
+    }
+}
+
+void MyMaterial::call(Operation op)
+{
+    if (op == Operation::Init) {
+        Init();
+    } else if (op == Operation::dispose) {
+        dispose();
+    }
+}
+
+bool MyMaterial::hasProperty(std::string_view member) const
+{
+    return hasMember(member) && !classTable().hasMethod(member);
+}
+
+double MyMaterial::getNumber(std::string_view member) const
+{
+    return const_cast<MyMaterial*>(this)->getProperty(member).toNumber();
+}
+
+void MyMaterial::setNumber(std::string_view member, double value)
+{
+    setProperty(member, js::Value(value));
+}
+
+// ---------------------------------------------------------------- picture and colour
+
+void MyMaterial::chooseSurface()
+{
+    TorvaneEngine* e = engine();
+    if (!picture_.empty() && e) {
+        // One texture material per picture name, shared by every record that names it.
+        material_ = e->assetCache().LoadMaterial(picture_, name_);
+    } else if (!color_.empty()) {
+        material_ = LoadColorMaterial(ParseColor(color_));
+    } else {
+        material_ = scene3d::DefaultMaterial::material();
+    }
+}
+
+void MyMaterial::surfaceChanged()
+{
+    if (!engineRunning()) {
+        Init();
+    } else {
+        // A running script's change shows at once; a fresh surface takes the stored settings.
+        applySurfaceSettings();
+    }
+    if (TorvaneEngine* e = engine(); e && !name_.empty()) {
+        e->InitModelTextures(name_);
+    }
+}
+
+void MyMaterial::setPicture(const std::string& picture)
+{
+    picture_ = picture;
+    chooseSurface();
+    surfaceChanged();
+}
+
+void MyMaterial::setColor(const std::string& color)
+{
+    color_ = color;
+    // A picture wins over a colour; the colour waits until the picture is emptied.
+    if (!picture_.empty()) {
+        return;
+    }
+    chooseSurface();
+    surfaceChanged();
+}
+
+// ---------------------------------------------------------------- surface settings
+
+void MyMaterial::applyAlpha()
+{
+    scene3d::Material* s = surface();
+    if (!s) {
+        return;
+    }
+    // Outside a run a nearly clear material would be lost to the editor.
+    const double shown = engineRunning() ? alpha_ : std::max(alpha_, minShownAlpha);
+    s->setAlpha(static_cast<float>(shown));
+}
+
+void MyMaterial::setAlpha(double v)
+{
+    alpha_ = std::isnan(v) ? 1.0 : std::clamp(v, 0.0, 1.0);
+    applyAlpha();
+}
+
+void MyMaterial::setAlphaBlending(bool on)
+{
+    alphaBlending_ = on;
+    if (scene3d::Material* s = surface()) s->setAlphaBlending(on);
+}
+
+void MyMaterial::setAlphaThreshold(double v)
+{
+    alphaThreshold_ = std::isnan(v) ? 0.0 : std::clamp(v, 0.0, 1.0);
+    if (scene3d::Material* s = surface()) s->setAlphaThreshold(static_cast<float>(alphaThreshold_));
+}
+
+void MyMaterial::setBothSides(bool on)
+{
+    bothSides_ = on;
+    if (scene3d::Material* s = surface()) s->setBothSides(on);
+}
+
+void MyMaterial::setSmooth(bool on)
+{
+    smooth_ = on;
+    if (scene3d::Material* s = surface()) s->setSmooth(on);
+}
+
+void MyMaterial::setMipmap(bool on)
+{
+    if (scene3d::Material* s = surface()) s->setMipmap(on);
+}
+
+void MyMaterial::setAnimateUVs(bool on)
+{
+    if (scene3d::Material* s = surface()) s->setAnimateUVs(on);
+}
+
+void MyMaterial::setRepeat(bool on)
+{
+    repeat_ = on;
+    if (scene3d::Material* s = surface()) s->setRepeat(on);
+}
+
+void MyMaterial::setSpecular(double v)
+{
+    if (!std::isfinite(v)) return;
+    specular_ = std::max(v, 0.0);
+    if (scene3d::Material* s = surface()) s->setSpecular(static_cast<float>(*specular_));
+}
+
+void MyMaterial::setGloss(double v)
+{
+    if (!std::isfinite(v)) return;
+    gloss_ = std::max(v, 0.0);
+    if (scene3d::Material* s = surface()) s->setGloss(static_cast<float>(*gloss_));
+}
+
+void MyMaterial::setAmbient(double v)
+{
+    if (!std::isfinite(v)) return;
+    ambient_ = std::max(v, 0.0);
+    if (scene3d::Material* s = surface()) s->setAmbient(static_cast<float>(*ambient_));
+}
+
+void MyMaterial::applySurfaceSettings()
+{
+    scene3d::Material* s = surface();
+    if (!s) {
+        return;
+    }
+    applyAlpha();
+    s->setBothSides(bothSides_);
+    s->setSmooth(smooth_);
+    s->setAlphaBlending(alphaBlending_);
+    s->setAlphaThreshold(static_cast<float>(alphaThreshold_));
+    if (repeat_) s->setRepeat(*repeat_);
+    if (specular_) s->setSpecular(static_cast<float>(*specular_));
+    if (gloss_) s->setGloss(static_cast<float>(*gloss_));
+    if (ambient_) s->setAmbient(static_cast<float>(*ambient_));
+}
+
+// ---------------------------------------------------------------- lights and shadows
+
+void MyMaterial::setLightPicker(const std::string& names)
+{
+    lightPicker_ = names;
+    scene3d::Material* s = surface();
+    if (!s) {
+        return;
+    }
+    TorvaneEngine* e = engine();
+    const bool lightsOff = e && e->accelerometer.isSupported() && !e->setup.enableLightsOnMobile;
+    if (!e || !e->running() || lightsOff) {
+        s->setLightPicker(nullptr);
+        return;
+    }
+    std::vector<std::shared_ptr<scene3d::Light>> picked;
+    for (const std::string& name : splitNames(names)) {
+        if (auto light = std::dynamic_pointer_cast<scene3d::Light>(e->lights().lightByName(name))) {
+            picked.push_back(std::move(light));
+        }
+    }
+    // None of the names exists yet: no picker, and the next Init tries again.
+    s->setLightPicker(picked.empty() ? nullptr : std::make_shared<scene3d::LightPicker>(std::move(picked)));
+}
+
+std::shared_ptr<scene3d::Light> MyMaterial::firstPickedLight() const
+{
+    if (!material_ || !material_->lightPicker()) {
+        return nullptr;
+    }
+    return material_->lightPicker()->firstLight();
+}
+
+void MyMaterial::setShadowType(const std::string& type)
+{
+    const auto light = firstPickedLight();
+    TorvaneEngine* e = engine();
+    shadowType_ = e ? e->GetShadowType(type, dynamic_cast<const GameObject*>(light.get())) : type;
+}
+
+void MyMaterial::setShadowDistance(const js::Value& distance)
+{
+    if (distance.isNullish()) {
+        return;
+    }
+    const double d = distance.toNumber();
+    if (std::isfinite(d)) {
+        shadowDistance_ = d;
+    }
+}
+
+// ---------------------------------------------------------------- life
+
+void MyMaterial::Init()
+{
+    TorvaneEngine* e = engine();
+    if (auto self = weak_from_this().lock(); self && e && !name_.empty()) {
+        e->materialListByName()[name_] = self;
+    }
+    if (!lightPicker_.empty() && surface() && !surface()->lightPicker()) {
+        setLightPicker(lightPicker_);
+    }
+    if (!shadowType_.empty()) {
+        setShadowType(shadowType_);
+    }
+    // The first picked light lends its shadow distance.
+    if (auto* light = dynamic_cast<GameObject*>(firstPickedLight().get()); light && light->hasProperty("shadowDistance")) {
+        const double d = light->getNumber("shadowDistance");
+        if (d != 0.0 && std::isfinite(d)) {
+            shadowDistance_ = d;
+        }
+    }
+    applySurfaceSettings();
+}
+
+void MyMaterial::Reset()
+{
+    shadowType_.clear();
+    normalMap.clear();
+    specularMap.clear();
+    lightMap.clear();
+}
+
+void MyMaterial::dispose()
+{
+    Reset();
+    TorvaneEngine* e = engine();
+    if (auto self = weak_from_this().lock(); self && e) {
+        e->RemoveMaterial(self);
+        // Only this record's own entry goes; another record may hold the name now.
+        auto& byName = e->materialListByName();
+        if (auto it = byName.find(name_); it != byName.end() && it->second.get() == this) {
+            byName.erase(it);
+        }
+    }
+    // The default and shared texture materials live on with their other users.
+    material_.reset();
+}
+
+// ---------------------------------------------------------------- class table
+
+const js::ClassTable& MyMaterial::table()
+{
+    using M = MyMaterial;
+    static const js::ClassTable t =
+        js::ClassBuilder<M>("MyMaterial")
+            .property("name", [](M& m) { return m.name_; }, &M::setName)
+            .property("picture", [](M& m) { return m.picture_; }, &M::setPicture)
+            .property("color", [](M& m) { return m.color_; }, &M::setColor)
+            .property("alpha", &M::alpha, &M::setAlpha)
+            .property("alphaBlending", &M::alphaBlending, &M::setAlphaBlending)
+            .property("alphaThreshold", &M::alphaThreshold, &M::setAlphaThreshold)
+            .property("bothSides", &M::bothSides, &M::setBothSides)
+            .property("smooth", &M::smooth, &M::setSmooth)
+            .writeOnly("mipmap", &M::setMipmap)
+            .property("animateUVs", &M::animateUVs, &M::setAnimateUVs)
+            .property(
+                "repeat", [](M& m) { return m.material_ ? m.material_->repeat() : false; }, &M::setRepeat)
+            .property(
+                "specular", [](M& m) { return m.material_ ? double(m.material_->specular()) : 0.0; }, &M::setSpecular)
+            .property(
+                "gloss", [](M& m) { return m.material_ ? double(m.material_->gloss()) : 0.0; }, &M::setGloss)
+            .property(
+                "ambient", [](M& m) { return m.material_ ? double(m.material_->ambient()) : 0.0; }, &M::setAmbient)
+            .field("normalMap", &M::normalMap)
+            .field("specularMap", &M::specularMap)
+            .field("lightMapSecondaryUV", &M::lightMapSecondaryUV)
+            .field("lightMap", &M::lightMap)
+            .field("reflectionSkyBox", &M::reflectionSkyBox)
+            .field("reflectionPicture", &M::reflectionPicture)
+            .field("fog", &M::fog)
+            .writeOnly("lightPicker", &M::setLightPicker)
+            .writeOnly("shadowType", &M::setShadowType)
+            .writeOnly("shadowDistance", &M::setShadowDistance)
+            .field("xmlNode", &M::xmlNode)
+            .field("guid", &M::guid_)
+            .field("originalGuid", &M::originalGuid)
+            .method("Init", [](M& m) { m.Init(); })
+            .method("Reset", [](M& m) { m.Reset(); })
+            .method("dispose", [](M& m) { m.dispose(); })
+            .build();
+    return t;
+}
+
+}  // namespace torvane
