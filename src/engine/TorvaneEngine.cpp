@@ -348,6 +348,18 @@ void TorvaneEngine::Restart(std::function<void()> onComplete)
     }
 }
 
+void TorvaneEngine::SaveValue(const std::string& file, const std::string& key, const std::string& value)
+{
+    if (!services_.localStore || !services_.localStore->save(file, key, value)) {
+        throw std::runtime_error("the local store cannot be written");
+    }
+}
+
+std::optional<std::string> TorvaneEngine::LoadValue(const std::string& file, const std::string& key) const
+{
+    return services_.localStore ? services_.localStore->load(file, key) : std::nullopt;
+}
+
 void TorvaneEngine::RestartGame()
 {
     if (!running_) {
@@ -1283,6 +1295,10 @@ const js::ClassTable& TorvaneEngine::table()
                     })
             .method("Restart", [](E& e, const Args& a) { e.Restart(completion(a[0])); })
             .method("RestartGame", &E::RestartGame)
+            .method("SaveValue",
+                    [](E& e, const Args& a) { e.SaveValue(a[0].toString(), a[1].toString(), a[2].toString()); })
+            .method("LoadValue",
+                    [](E& e, const Args& a) { return textOrNull(e.LoadValue(a[0].toString(), a[1].toString())); })
             .method("OnScriptError",
                     [](E& e, const Args& a) {
                         e.OnScriptError(a[0].toString(), a[1].isNullish() ? std::string() : a[1].toString(),
