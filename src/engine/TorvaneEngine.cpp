@@ -352,6 +352,18 @@ void TorvaneEngine::Restart(std::function<void()> onComplete)
     }
 }
 
+void TorvaneEngine::RestartGame()
+{
+    if (!running_) {
+        return;
+    }
+    if (restartFunc) {
+        restartFunc();
+    } else {
+        Restart();
+    }
+}
+
 void TorvaneEngine::Run()
 {
     try {
@@ -526,6 +538,7 @@ void TorvaneEngine::cleanNow(bool resetCamera, bool cleanCache)
         s.physics->clear();
     }
     setup.Reset();
+    myRandom.Clean();
     if (s.resettables) {
         s.resettables->resetRandom();
         s.resettables->releaseJoystick();
@@ -1242,6 +1255,9 @@ const js::ClassTable& TorvaneEngine::table()
             .readOnly("OverlayWidth", [](E&) { return OverlayWidth; })
             .readOnly("OverlayHeight", [](E&) { return OverlayHeight; })
             .readOnly("setup", [](E& e) { return &e.setup; })
+            .readOnly("math", [](E& e) { return &e.myMath; })
+            .readOnly("string", [](E& e) { return &e.myString; })
+            .readOnly("random", [](E& e) { return &e.myRandom; })
             .readOnly("mouse", [](E& e) { return &e.mouse; })
             .readOnly("accelerometer", [](E& e) { return &e.accelerometer; })
             .readOnly("mySound",
@@ -1274,6 +1290,12 @@ const js::ClassTable& TorvaneEngine::table()
                         e.Stop(a[0].toBoolean(), a.size() > 1 ? a[1].toBoolean() : true, completion(a[2]));
                     })
             .method("Restart", [](E& e, const Args& a) { e.Restart(completion(a[0])); })
+            .method("RestartGame", &E::RestartGame)
+            .method("OnScriptError",
+                    [](E& e, const Args& a) {
+                        e.OnScriptError(a[0].toString(), a[1].isNullish() ? std::string() : a[1].toString(),
+                                        a.size() > 2 ? a[2].toInt32() : -1, a[3].toBoolean());
+                    })
             .method("Run", &E::Run)
             .method("Clean",
                     [](E& e, const Args& a) {

@@ -67,6 +67,7 @@ protected:
         engine->AddEngineAttributes(root);
         EngineTranslatorHost host(engine->objectTypes(), TorvaneEngine::table(), eval);
         ScriptParser parser(host, IntelliSense::intelliSense().schema());
+        parser.debug = debug;
         program = parser.ParseXML(root);
         codec::Bytes bytes = eval.compile(program);
         program_->install(std::move(document), std::move(bytes));
@@ -107,10 +108,13 @@ protected:
     std::unique_ptr<TorvaneEngine> engine;
     std::vector<std::string> errors;
     std::string program;
+    bool debug = false;    // the translator's: each failing command reports itself
+    int programRuns = 0;
 
 private:
     void runProgram(std::function<void()> onComplete)
     {
+        ++programRuns;
         engine->SeedLevels(levelNames());
         eval.LoadBytes(program_->data());
         eval.run();

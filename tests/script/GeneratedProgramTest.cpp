@@ -72,6 +72,43 @@ TEST_F(GeneratedProgramFixture, SetLevelRunsTheSecondLevelsBlocks)
     EXPECT_EQ(engine->playStatus(), PlayStatus::Play);
 }
 
+TEST_F(GeneratedProgramFixture, RestartBuildsTheGameAgainOnlyWhileRunning)
+{
+    Play(R"(<Var var="hits" value="0"/><Cube name="box"/>
+<Timeout seconds="1"><Increment var="hits" value="1"/><Restart/></Timeout>)");
+    ASSERT_TRUE(RunUntilPlaying()) << ::testing::PrintToString(errors);
+    EXPECT_EQ(programRuns, 1);
+
+    Advance(1010);
+    ASSERT_TRUE(RunUntilPlaying()) << ::testing::PrintToString(errors);
+    EXPECT_EQ(programRuns, 2);
+    // A new run: its variables start again and its objects are registered anew.
+    EXPECT_EQ(Text("main.hits"), "0");
+    EXPECT_NE(engine->GetModelByName("box"), nullptr);
+
+    // Outside a run the command does nothing.
+    engine->Stop(true, false);
+    Advance(10);
+    const int runs = programRuns;
+    Eval("engine.RestartGame()");
+    Advance(100);
+    EXPECT_EQ(programRuns, runs);
+    EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
+}
+
+TEST_F(GeneratedProgramFixture, InDebugModeAFailingCommandReportsItsNode)
+{
+    debug = true;
+    Play(R"(<Var var="hits" value="0"/><Set var="hits" value="nothing.here.deep"/><Increment var="hits" value="2"/>)");
+    ASSERT_TRUE(RunUntilPlaying()) << ::testing::PrintToString(errors);
+
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("TypeError"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("<Set"), std::string::npos) << errors[0];
+    // The rest of the program ran.
+    EXPECT_EQ(Text("main.hits"), "2");
+}
+
 // A few lines of project each, the variable the program leaves, and its value once playing.
 struct ProgramCase {
     const char* name;
@@ -111,6 +148,9 @@ const ProgramCase kPrograms[] = {
     {"OnReadyRuns", R"(<Var var="ready" value="0"/><OnReady><Set var="ready" value="1"/></OnReady>)", "main.ready", "1"},
     {"ArrayAndSetArray", R"(<Array name="grid"/><SetArray name="grid" posX="2" posY="1" value="7"/>)",
      "main.grid[2][1]", "7"},
+    {"MathStringAndRandomThroughTheEngine", R"~(<Var var="s" value="math.sqrt(16)"/><Var var="c" value="string.concat(s,2)"/>
+<SetRandom min="3" max="3" integerNumbers="1"/><Level name="one"><Var var="n" value="random.random"/></Level>)~",
+     "main.s + ',' + main.c + ',' + main.n", "4,42,3"},
     {"BrokenCommandsCostOnlyThemselves", R"~(<Var var="hits" value="0"/>
 <Wait seconds=""><Increment var="hits" value="100"/></Wait>
 <Var var="a=b;c" value="1"/><Set var="note" value="1)"/>
