@@ -17,7 +17,8 @@ using SoundInstance = std::uint64_t;  // 0 is never a playing instance
 // Named sounds on SDL2_mixer: each name is decoded once (WAV, MP3, OGG ...) and plays on its
 // own mixer channel per instance. Fades run on the given clock and advance in `update`, so a
 // paused game keeps its fades where they were. Volumes are 0..1; the global mute silences every
-// channel without touching the volumes.
+// channel without touching the volumes. The mixer device is one per process: one manager at a
+// time drives it.
 class SoundManager {
 public:
     static constexpr int kChannels = 32;
