@@ -9,6 +9,9 @@ public:
     virtual void pauseAll() = 0;
     virtual void stopAll() = 0;
     virtual void clearLibrary() = 0;
+    // One switch over every sound, kept across plays and cleans.
+    virtual void setGlobalMute(bool mute) = 0;
+    virtual bool globalMute() const = 0;
 };
 
 }  // namespace torvane
