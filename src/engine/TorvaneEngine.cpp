@@ -349,6 +349,30 @@ void TorvaneEngine::Restart(std::function<void()> onComplete)
     }
 }
 
+void TorvaneEngine::SaveValue(const std::string& file, const std::string& key, const std::string& value)
+{
+    if (!services_.localStore || !services_.localStore->save(file, key, value)) {
+        throw std::runtime_error("the local store cannot be written");
+    }
+}
+
+std::optional<std::string> TorvaneEngine::LoadValue(const std::string& file, const std::string& key) const
+{
+    return services_.localStore ? services_.localStore->load(file, key) : std::nullopt;
+}
+
+void TorvaneEngine::RestartGame()
+{
+    if (!running_) {
+        return;
+    }
+    if (restartFunc) {
+        restartFunc();
+    } else {
+        Restart();
+    }
+}
+
 void TorvaneEngine::Run()
 {
     try {
@@ -523,6 +547,7 @@ void TorvaneEngine::cleanNow(bool resetCamera, bool cleanCache)
         s.physics->clear();
     }
     setup.Reset();
+    myRandom.Clean();
     if (s.resettables) {
         s.resettables->resetRandom();
         s.resettables->releaseJoystick();
@@ -1306,6 +1331,9 @@ const js::ClassTable& TorvaneEngine::table()
             .readOnly("OverlayWidth", [](E&) { return OverlayWidth; })
             .readOnly("OverlayHeight", [](E&) { return OverlayHeight; })
             .readOnly("setup", [](E& e) { return &e.setup; })
+            .readOnly("math", [](E& e) { return &e.myMath; })
+            .readOnly("string", [](E& e) { return &e.myString; })
+            .readOnly("random", [](E& e) { return &e.myRandom; })
             .readOnly("mouse", [](E& e) { return &e.mouse; })
             .readOnly("accelerometer", [](E& e) { return &e.accelerometer; })
             .field("renderEnable", &E::renderEnable)
@@ -1336,6 +1364,16 @@ const js::ClassTable& TorvaneEngine::table()
                         e.Stop(a[0].toBoolean(), a.size() > 1 ? a[1].toBoolean() : true, completion(a[2]));
                     })
             .method("Restart", [](E& e, const Args& a) { e.Restart(completion(a[0])); })
+            .method("RestartGame", &E::RestartGame)
+            .method("SaveValue",
+                    [](E& e, const Args& a) { e.SaveValue(a[0].toString(), a[1].toString(), a[2].toString()); })
+            .method("LoadValue",
+                    [](E& e, const Args& a) { return textOrNull(e.LoadValue(a[0].toString(), a[1].toString())); })
+            .method("OnScriptError",
+                    [](E& e, const Args& a) {
+                        e.OnScriptError(a[0].toString(), a[1].isNullish() ? std::string() : a[1].toString(),
+                                        a.size() > 2 ? a[2].toInt32() : -1, a[3].toBoolean());
+                    })
             .method("Run", &E::Run)
             .method("Clean",
                     [](E& e, const Args& a) {

@@ -26,6 +26,9 @@
 #include "engine/Stage.hpp"
 #include "engine/TweenClock.hpp"
 #include "platform/js/ScriptObject.hpp"
+#include "script/MyMath.hpp"
+#include "script/MyRandom.hpp"
+#include "script/MyString.hpp"
 
 namespace pugi {
 class xml_node;
@@ -96,6 +99,8 @@ public:
     void Pause() override;
     void Stop(bool resetCamera = false, bool enableEdit = true, std::function<void()> onComplete = {});
     void Restart(std::function<void()> onComplete = {});
+    // The `restart` command: only a running game restarts, through the host's hook when it has one.
+    void RestartGame();
     void Run();
     void Clean(bool resetCamera = true, bool cleanCache = false, std::function<void()> onComplete = {});
     void UpdateScript(bool resetCamera, bool running, bool cleanCache = false, std::function<void()> onComplete = {});
@@ -187,6 +192,10 @@ public:
     void debug(const std::string& value) const;
     std::string GetProjectGuid() const;
     void SetMouseLock(bool locked);
+    // The device's local records. A value that cannot be written throws, so the command that
+    // saved it fails alone; a missing record or key loads as none.
+    void SaveValue(const std::string& file, const std::string& key, const std::string& value);
+    std::optional<std::string> LoadValue(const std::string& file, const std::string& key) const;
     // The object factories by their script names ("cube", "model" ...); `message` is one object.
     GameObjectPtr factory(const std::string& name);
 
@@ -250,6 +259,10 @@ public:
     FlagHook onSetMouseLock;
 
     Setup setup;
+    // `engine.math`, `engine.string` and `engine.random`; `Clean` resets the random settings.
+    MyMath myMath;
+    MyString myString;
+    MyRandom myRandom;
     MyMouse mouse;
     MyAccelerometer accelerometer;
 

@@ -36,6 +36,13 @@ MyMaterial::MyMaterial() : material_(scene3d::DefaultMaterial::material()) {}
 
 MyMaterial::~MyMaterial() = default;
 
+scene3d::Material* MyMaterial::surface() const
+{
+    // Every mesh without a material of its own draws with the engine's default: a record standing
+    // on it must not light or fade them all.
+    return material_ && material_ != scene3d::DefaultMaterial::material() ? material_.get() : nullptr;
+}
+
 TorvaneEngine* MyMaterial::engine() const
 {
     return TorvaneEngine::GetEngine();
@@ -188,12 +195,13 @@ void MyMaterial::setColor(const std::string& color)
 
 void MyMaterial::applyAlpha()
 {
-    if (!material_) {
+    scene3d::Material* s = surface();
+    if (!s) {
         return;
     }
     // Outside a run a nearly clear material would be lost to the editor.
     const double shown = engineRunning() ? alpha_ : std::max(alpha_, minShownAlpha);
-    material_->setAlpha(static_cast<float>(shown));
+    s->setAlpha(static_cast<float>(shown));
 }
 
 void MyMaterial::setAlpha(double v)
@@ -205,78 +213,79 @@ void MyMaterial::setAlpha(double v)
 void MyMaterial::setAlphaBlending(bool on)
 {
     alphaBlending_ = on;
-    if (material_) material_->setAlphaBlending(on);
+    if (scene3d::Material* s = surface()) s->setAlphaBlending(on);
 }
 
 void MyMaterial::setAlphaThreshold(double v)
 {
     alphaThreshold_ = std::isnan(v) ? 0.0 : std::clamp(v, 0.0, 1.0);
-    if (material_) material_->setAlphaThreshold(static_cast<float>(alphaThreshold_));
+    if (scene3d::Material* s = surface()) s->setAlphaThreshold(static_cast<float>(alphaThreshold_));
 }
 
 void MyMaterial::setBothSides(bool on)
 {
     bothSides_ = on;
-    if (material_) material_->setBothSides(on);
+    if (scene3d::Material* s = surface()) s->setBothSides(on);
 }
 
 void MyMaterial::setSmooth(bool on)
 {
     smooth_ = on;
-    if (material_) material_->setSmooth(on);
+    if (scene3d::Material* s = surface()) s->setSmooth(on);
 }
 
 void MyMaterial::setMipmap(bool on)
 {
-    if (material_) material_->setMipmap(on);
+    if (scene3d::Material* s = surface()) s->setMipmap(on);
 }
 
 void MyMaterial::setAnimateUVs(bool on)
 {
-    if (material_) material_->setAnimateUVs(on);
+    if (scene3d::Material* s = surface()) s->setAnimateUVs(on);
 }
 
 void MyMaterial::setRepeat(bool on)
 {
     repeat_ = on;
-    if (material_) material_->setRepeat(on);
+    if (scene3d::Material* s = surface()) s->setRepeat(on);
 }
 
 void MyMaterial::setSpecular(double v)
 {
     if (!std::isfinite(v)) return;
     specular_ = std::max(v, 0.0);
-    if (material_) material_->setSpecular(static_cast<float>(*specular_));
+    if (scene3d::Material* s = surface()) s->setSpecular(static_cast<float>(*specular_));
 }
 
 void MyMaterial::setGloss(double v)
 {
     if (!std::isfinite(v)) return;
     gloss_ = std::max(v, 0.0);
-    if (material_) material_->setGloss(static_cast<float>(*gloss_));
+    if (scene3d::Material* s = surface()) s->setGloss(static_cast<float>(*gloss_));
 }
 
 void MyMaterial::setAmbient(double v)
 {
     if (!std::isfinite(v)) return;
     ambient_ = std::max(v, 0.0);
-    if (material_) material_->setAmbient(static_cast<float>(*ambient_));
+    if (scene3d::Material* s = surface()) s->setAmbient(static_cast<float>(*ambient_));
 }
 
 void MyMaterial::applySurfaceSettings()
 {
-    if (!material_) {
+    scene3d::Material* s = surface();
+    if (!s) {
         return;
     }
     applyAlpha();
-    material_->setBothSides(bothSides_);
-    material_->setSmooth(smooth_);
-    material_->setAlphaBlending(alphaBlending_);
-    material_->setAlphaThreshold(static_cast<float>(alphaThreshold_));
-    if (repeat_) material_->setRepeat(*repeat_);
-    if (specular_) material_->setSpecular(static_cast<float>(*specular_));
-    if (gloss_) material_->setGloss(static_cast<float>(*gloss_));
-    if (ambient_) material_->setAmbient(static_cast<float>(*ambient_));
+    s->setBothSides(bothSides_);
+    s->setSmooth(smooth_);
+    s->setAlphaBlending(alphaBlending_);
+    s->setAlphaThreshold(static_cast<float>(alphaThreshold_));
+    if (repeat_) s->setRepeat(*repeat_);
+    if (specular_) s->setSpecular(static_cast<float>(*specular_));
+    if (gloss_) s->setGloss(static_cast<float>(*gloss_));
+    if (ambient_) s->setAmbient(static_cast<float>(*ambient_));
 }
 
 // ---------------------------------------------------------------- lights and shadows
@@ -284,13 +293,14 @@ void MyMaterial::applySurfaceSettings()
 void MyMaterial::setLightPicker(const std::string& names)
 {
     lightPicker_ = names;
-    if (!material_) {
+    scene3d::Material* s = surface();
+    if (!s) {
         return;
     }
     TorvaneEngine* e = engine();
     const bool lightsOff = e && e->accelerometer.isSupported() && !e->setup.enableLightsOnMobile;
     if (!e || !e->running() || lightsOff) {
-        material_->setLightPicker(nullptr);
+        s->setLightPicker(nullptr);
         return;
     }
     std::vector<std::shared_ptr<scene3d::Light>> picked;
@@ -300,7 +310,7 @@ void MyMaterial::setLightPicker(const std::string& names)
         }
     }
     // None of the names exists yet: no picker, and the next Init tries again.
-    material_->setLightPicker(picked.empty() ? nullptr : std::make_shared<scene3d::LightPicker>(std::move(picked)));
+    s->setLightPicker(picked.empty() ? nullptr : std::make_shared<scene3d::LightPicker>(std::move(picked)));
 }
 
 std::shared_ptr<scene3d::Light> MyMaterial::firstPickedLight() const
@@ -337,7 +347,7 @@ void MyMaterial::Init()
     if (auto self = weak_from_this().lock(); self && e && !name_.empty()) {
         e->materialListByName()[name_] = self;
     }
-    if (!lightPicker_.empty() && material_ && !material_->lightPicker()) {
+    if (!lightPicker_.empty() && surface() && !surface()->lightPicker()) {
         setLightPicker(lightPicker_);
     }
     if (!shadowType_.empty()) {

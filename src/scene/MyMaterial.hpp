@@ -121,6 +121,8 @@ public:
 private:
     TorvaneEngine* engine() const;
     bool engineRunning() const;
+    // The surface material this record may write to; null while it stands on the default.
+    scene3d::Material* surface() const;
     // The surface material for the present picture or colour.
     void chooseSurface();
     // Picture and colour changes reach every object that names this record.

@@ -8,7 +8,9 @@
 #include "overlay/OverlayBuilder.hpp"
 #include "overlay/OverlayFactory.hpp"
 #include "platform/app/EventLoop.hpp"
+#include "scene/LightFactories.hpp"
 #include "scene/MyCamera.hpp"
+#include "scene/MyMaterialFactories.hpp"
 
 namespace torvane {
 
@@ -24,6 +26,8 @@ EngineServices PlayerServices::make(app::EventLoop& loop, Stage& stage, gfx::Dev
     auto factories = std::make_unique<FactoryTable>();
     PrimitiveFactories::addTo(*factories);
     OverlayFactory::addTo(*factories, stage);
+    MyMaterialFactories::addTo(*factories);
+    LightFactories::addTo(*factories);
     services.factory = std::move(factories);
     services.physics = std::make_unique<ScenePhysics>();
     OverlaySets sets = OverlayBuilder::InitOverlay(loop.clock(), device, viewport);

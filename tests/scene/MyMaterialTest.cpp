@@ -112,9 +112,14 @@ TEST(MyMaterial, RegistryMakesTheRecordFromItsNodeAndPublishesItUnderItsName)
     EXPECT_NE(dynamic_cast<scene3d::TextureMaterial*>(record->surfaceMaterial().get()), nullptr);
     EXPECT_TRUE(rig.run("m === engine.GetMaterialByName('Wood') && m.alpha === 0.5").toBoolean());
 
-    // The command running again finds the same record.
+    // The command running again finds the same record, reset: shadows and maps go, the rest stays
+    // for the command to set again.
+    rig.run("m.shadowType = 'Hard'; m.normalMap = 'bumps.png';");
     rig.run("var again = engine.AddMaterial(12);");
     EXPECT_TRUE(rig.run("again === m").toBoolean());
+    EXPECT_EQ(record->shadowType(), "");
+    EXPECT_EQ(record->normalMap, "");
+    EXPECT_EQ(record->alpha(), 0.5);
 }
 
 TEST(MyMaterial, ObjectNamingTheRecordDrawsWithItsSurfaceAndARunningColourChangeReachesIt)
@@ -240,4 +245,24 @@ TEST(MyMaterial, SettersMarkNothingDirtyAndScriptsSeeTheSettings)
     EXPECT_TRUE(rig.run("m.bothSides && !m.smooth && m.alphaBlending && m.specular === 0.25 && m.gloss === 10"
                         " && m.ambient === 0.75 && m.repeat")
                     .toBoolean());
+}
+
+TEST(MyMaterial, RecordOnTheDefaultMaterialLeavesItToTheMeshesWithoutOne)
+{
+    MaterialRig rig;
+    rig.h.engine->Play();
+    rig.run("engine.AddDirectionalLight('sun', 1);"
+            "var m = engine.AddMaterial(40); m.alpha = 0.2; m.bothSides = true; m.lightPicker = 'sun'; m.Init();");
+    const auto fallback = scene3d::DefaultMaterial::material();
+    EXPECT_FLOAT_EQ(fallback->alpha(), 1.0f);
+    EXPECT_FALSE(fallback->bothSides());
+    EXPECT_EQ(fallback->lightPicker(), nullptr);
+    // Once it has a colour of its own, the stored settings apply to that.
+    rig.run("m.color = '0xff';");
+    auto record = std::dynamic_pointer_cast<MyMaterial>(rig.h.engine->GetMaterialByID(40));
+    ASSERT_NE(record, nullptr);
+    EXPECT_FLOAT_EQ(record->surfaceMaterial()->alpha(), 0.2f);
+    EXPECT_TRUE(record->surfaceMaterial()->bothSides());
+    rig.run("m.Init();");
+    EXPECT_NE(record->surfaceMaterial()->lightPicker(), nullptr);
 }
