@@ -142,6 +142,28 @@ TEST(HostHooks, AScriptHostSetsHooksReadsThemBackAndClearsThem)
     EXPECT_TRUE(h.run("engine.hideBarFunc === null").toBoolean());
 }
 
+TEST(HostHooks, RestartGameRestartsOnlyARunningGameThroughTheHookWhenSet)
+{
+    HookHarness h;
+    int hooked = 0;
+    h.engine->restartFunc = [&] { ++hooked; };
+    h.run("engine.RestartGame()");
+    EXPECT_EQ(hooked, 0);
+    EXPECT_TRUE(h.log.empty()) << ::testing::PrintToString(h.log);
+
+    h.engine->Run();
+    ASSERT_TRUE(h.engine->running());
+    h.log.clear();
+    h.run("engine.RestartGame()");
+    EXPECT_EQ(hooked, 1);
+    EXPECT_FALSE(h.logged("script.reload running"));  // the host restarts, not the engine
+
+    h.engine->restartFunc = nullptr;
+    h.run("engine.RestartGame()");
+    EXPECT_TRUE(h.logged("script.reload running"));
+    EXPECT_TRUE(h.engine->running());
+}
+
 TEST(HostHooks, CleanTurnsVsyncOffThroughTheHook)
 {
     HookHarness h;
