@@ -2,13 +2,14 @@
 
 #include <cstdlib>
 #include <stdexcept>
-#include <variant>
 
 #include "ProjectPacker.hpp"
 #include "overlay/OnScreenControls.hpp"
 #include "script/EvalBytecode.hpp"
 #include "shell/PackageProgram.hpp"
+#include "shell/DeviceSurface.hpp"
 #include "shell/PlayerServices.hpp"
+#include "scene/SceneView.hpp"
 
 namespace torvane::e2e {
 
@@ -37,13 +38,18 @@ PlayerRig::PlayerRig(std::filesystem::path gameDir) : loop_(clock_), gameDir_(st
     PlintorApk::Parts parts;
     parts.services = [this] {
         PlayerServices::Overlay overlay;
+        PlayerServices::Drawing drawing;
         auto services = PlayerServices::make(loop_, *engineStage_, device_.get(),
                                              display2d::ViewRect{0, 0, stage_->width(), stage_->height()},
-                                             loading_.get(), &overlay);
+                                             loading_.get(), &overlay, &drawing);
         frontLayer2_ = overlay.frontLayer2;
         frontLayer3_ = overlay.frontLayer3;
         overlaySets_[0] = overlay.back;
         overlaySets_[1] = overlay.front;
+        sceneView_ = drawing.view;
+        drawing.surface->beforePresent = [this] { finishFrame(); };
+        router_.setOverlay({overlay.frontLayer3, overlay.frontLayer2, overlay.frontLayer1}, {overlay.backLayer1});
+        router_.setView(&sceneView_->view());
         return services;
     };
     parts.cleanDialogLayer = [this] {
@@ -54,6 +60,11 @@ PlayerRig::PlayerRig(std::filesystem::path gameDir) : loop_(clock_), gameDir_(st
             if (!sets) continue;
             sets->Resize(layout.overlayWidth, layout.overlayHeight);
             sets->setViewport({layout.view.x, layout.view.y, layout.view.width, layout.view.height});
+        }
+        if (sceneView_) {
+            const ViewRect& r = layout.view;
+            sceneView_->setRect({static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.width),
+                                 static_cast<float>(r.height)});
         }
     };
     parts.addControls = [this](TorvaneEngine& engine) {
@@ -73,32 +84,32 @@ PlayerRig::PlayerRig(std::filesystem::path gameDir) : loop_(clock_), gameDir_(st
         eval_->run();
     };
     apk_ = std::make_unique<PlintorApk>(*host_, *engineStage_, *loading_, std::move(parts));
-    // Input as the player routes it: keys to the engine, touches and the mouse to the overlay.
-    stage_->input().on<app::KeyEvent>([this](const app::KeyEvent& key) {
-        TorvaneEngine* engine = apk_->engine();
-        if (!engine) return;
-        if (key.down) engine->OnKeyDown(key.keyCode);
-        else engine->OnKeyUp(key.keyCode);
-    });
-    stage_->input().addListener([this](const app::InputEvent& event) {
-        const bool pointer = std::holds_alternative<app::TouchEvent>(event) ||
-                             std::holds_alternative<app::PointerButtonEvent>(event) ||
-                             std::holds_alternative<app::PointerMotionEvent>(event);
-        if (!pointer) return;
-        for (OverlayLayers* sets : {overlaySets_[1], overlaySets_[0]}) {
-            if (sets) sets->handleInput(event);
-        }
-    });
+    router_.onBack = [this] { apk_->HandleBack(); };
+    stage_->input().addListener([this](const app::InputEvent& event) { router_.handle(event); });
     loop_.setUncaughtErrorHandler([this](std::exception_ptr error) { apk_->OnUncaughtError(error); });
-    // The loading screen covers every frame while it shows, as in the player.
+    // As in the player: the engine's frames finish through its surface's present; the frames
+    // it skips are the clear colour and the loading screen.
     loop_.addFrameListener([this] {
-        if (!apk_->engine() || !apk_->engine()->services().view) {
-            device_->resetViewport();
-            device_->clearRgb(apk_->engine() ? apk_->engine()->backgroundColor() : stage_->backgroundColor());
-        }
+        TorvaneEngine* engine = apk_->engine();
+        const bool engineDraws = engine && engine->startupFinished() && engine->renderEnable &&
+                                 engine->services().view && !engine->isCodeRunning();
+        if (engineDraws) return;
         device_->resetViewport();
-        loadingScreen_->draw(*device_);
+        device_->clearRgb(engine ? engine->backgroundColor() : stage_->backgroundColor());
+        finishFrame();
+        device_->present();
     });
+}
+
+void PlayerRig::finishFrame()
+{
+    device_->resetViewport();
+    loadingScreen_->draw(*device_);
+    // The back buffer is read before the swap, after which its content is undefined.
+    if (captureNext_) {
+        captured_ = device_->readBackBuffer();
+        captureNext_ = false;
+    }
 }
 
 PlayerRig::~PlayerRig()
@@ -129,9 +140,12 @@ void PlayerRig::deliver(const app::InputEvent& event)
     stage_->input().deliver(event);
 }
 
-raster::Picture PlayerRig::capture() const
+raster::Picture PlayerRig::captureFrame()
 {
-    return device_->readBackBuffer();
+    captureNext_ = true;
+    frame();
+    captureNext_ = false;
+    return std::move(captured_);
 }
 
 }  // namespace torvane::e2e

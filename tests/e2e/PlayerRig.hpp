@@ -17,11 +17,16 @@
 #include "platform/raster/Picture.hpp"
 #include "script/Eval.hpp"
 #include "shell/DesktopHost.hpp"
+#include "shell/InputRouter.hpp"
 #include "shell/PlayerLoadingScreen.hpp"
 #include "shell/PlintorApk.hpp"
 #include "overlay/OverlayLayer.hpp"
 #include "overlay/OverlayLayers.hpp"
 #include "overlay/SimplePlayerLoading.hpp"
+
+namespace torvane {
+class SceneView;
+}
 
 namespace torvane::e2e {
 
@@ -54,7 +59,8 @@ public:
     }
 
     void deliver(const app::InputEvent& event);
-    raster::Picture capture() const;
+    // Draws one more frame and answers it as it was before the present.
+    raster::Picture captureFrame();
 
     TorvaneEngine& engine() const { return *apk_->engine(); }
     PlintorApk& shell() const { return *apk_; }
@@ -67,6 +73,8 @@ public:
     app::EventLoop& loop() { return loop_; }
 
 private:
+    void finishFrame();
+
     app::ManualClock clock_;
     app::EventLoop loop_;
     std::unique_ptr<app::Stage> stage_;
@@ -82,6 +90,10 @@ private:
     std::unique_ptr<Eval> eval_;
     std::unique_ptr<PlintorApk> apk_;
     std::filesystem::path gameDir_;
+    SceneView* sceneView_ = nullptr;  // owned by the engine's services
+    InputRouter router_{[] { return TorvaneEngine::GetEngine(); }};
+    bool captureNext_ = false;
+    raster::Picture captured_;
     int programRuns_ = 0;
     std::vector<GameObjectPtr> controls_;
 };

@@ -79,10 +79,10 @@ TEST(HelloCube, TouchOnTheCrateGivesItAnUpwardVelocityOnTheNextStepAndTheFrameSh
     // The camera looks at the crate's centre, which is the middle of the 16:9 view.
     rig.deliver(app::TouchEvent{app::TouchPhase::Down, 1, 640, 360});
     rig.deliver(app::TouchEvent{app::TouchPhase::Up, 1, 640, 360});
-    rig.frame();
+    // The next frame's step moves it up; the same frame shows it.
+    const raster::Picture frame = rig.captureFrame();
     EXPECT_GT(crate->linearVelocity(1), 100);
     // The crate's wood, not the clear colour or the grass, is where the crate is.
-    const raster::Picture frame = rig.capture();
     const raster::Rgba centre = frame.pixel(640, 360);
     EXPECT_GT(centre.r, centre.g) << int(centre.r) << "," << int(centre.g) << "," << int(centre.b);
     EXPECT_GT(centre.r, centre.b);
