@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include <spdlog/spdlog.h>
@@ -18,6 +19,7 @@
 #include "engine/LoopStage.hpp"
 #include "engine/TorvaneEngine.hpp"
 #include "platform/app/EventLoop.hpp"
+#include "platform/app/LocalStore.hpp"
 #include "platform/app/Log.hpp"
 #include "platform/app/Stage.hpp"
 #include "platform/app/SteadyClock.hpp"
@@ -188,6 +190,13 @@ int play(const Options& options) {
         drawing.surface->beforePresent = [&] { finishFrame(); };
         router.setOverlay({overlay.frontLayer3, overlay.frontLayer2, overlay.frontLayer1}, {overlay.backLayer1});
         router.setView(&sceneView->view());
+        // The game's local records, one store per game folder; without one only `save` fails.
+        try {
+            const std::string gameName = std::filesystem::weakly_canonical(options.gameDir).filename().string();
+            services.localStore = torvane::app::LocalStore::open(torvane::app::LocalStore::defaultPath(gameName));
+        } catch (const std::exception& e) {
+            spdlog::warn("no local store: {}", e.what());
+        }
         return services;
     };
     parts.cleanDialogLayer = [&] {
@@ -231,6 +240,22 @@ int play(const Options& options) {
     stage->input().on<torvane::app::ResizeEvent>([&](const torvane::app::ResizeEvent&) {
         loadingScreen.setStageSize(stage->width(), stage->height());
         apk.OnResize();
+    });
+    // Keys feed the engine's key map; touches and the mouse reach the overlay, front set first.
+    stage->input().on<torvane::app::KeyEvent>([&](const torvane::app::KeyEvent& key) {
+        torvane::TorvaneEngine* engine = apk.engine();
+        if (!engine) return;
+        if (key.down) engine->OnKeyDown(key.keyCode);
+        else engine->OnKeyUp(key.keyCode);
+    });
+    stage->input().addListener([&](const torvane::app::InputEvent& event) {
+        const bool pointer = std::holds_alternative<torvane::app::TouchEvent>(event) ||
+                             std::holds_alternative<torvane::app::PointerButtonEvent>(event) ||
+                             std::holds_alternative<torvane::app::PointerMotionEvent>(event);
+        if (!pointer) return;
+        for (torvane::OverlayLayers* sets : {overlaySets[1], overlaySets[0]}) {
+            if (sets) sets->handleInput(event);
+        }
     });
     loop.setUncaughtErrorHandler([&](std::exception_ptr error) { apk.OnUncaughtError(error); });
 
