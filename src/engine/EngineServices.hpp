@@ -18,6 +18,7 @@
 #include "engine/services/SoundService.hpp"
 #include "engine/services/VideoService.hpp"
 #include "engine/services/ViewRenderer.hpp"
+#include "platform/app/LocalStore.hpp"
 
 namespace torvane {
 
@@ -41,6 +42,7 @@ struct EngineServices {
     std::unique_ptr<AdsService> ads;
     std::unique_ptr<MultiplayerService> multiplayer;
     std::unique_ptr<RunResettables> resettables;
+    std::unique_ptr<app::LocalStore> localStore;  // the `save` and `load` commands' records
 };
 
 }  // namespace torvane

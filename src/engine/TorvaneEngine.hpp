@@ -192,6 +192,10 @@ public:
     void debug(const std::string& value) const;
     std::string GetProjectGuid() const;
     void SetMouseLock(bool locked);
+    // The device's local records. A value that cannot be written throws, so the command that
+    // saved it fails alone; a missing record or key loads as none.
+    void SaveValue(const std::string& file, const std::string& key, const std::string& value);
+    std::optional<std::string> LoadValue(const std::string& file, const std::string& key) const;
     // The object factories by their script names ("cube", "model" ...); `message` is one object.
     GameObjectPtr factory(const std::string& name);
 

@@ -19,6 +19,7 @@
 #include "engine/LoopStage.hpp"
 #include "engine/TorvaneEngine.hpp"
 #include "platform/app/EventLoop.hpp"
+#include "platform/app/LocalStore.hpp"
 #include "platform/app/Log.hpp"
 #include "platform/app/Stage.hpp"
 #include "platform/app/SteadyClock.hpp"
@@ -189,6 +190,13 @@ int play(const Options& options) {
         drawing.surface->beforePresent = [&] { finishFrame(); };
         router.setOverlay({overlay.frontLayer3, overlay.frontLayer2, overlay.frontLayer1}, {overlay.backLayer1});
         router.setView(&sceneView->view());
+        // The game's local records, one store per game folder; without one only `save` fails.
+        try {
+            const std::string gameName = std::filesystem::weakly_canonical(options.gameDir).filename().string();
+            services.localStore = torvane::app::LocalStore::open(torvane::app::LocalStore::defaultPath(gameName));
+        } catch (const std::exception& e) {
+            spdlog::warn("no local store: {}", e.what());
+        }
         return services;
     };
     parts.cleanDialogLayer = [&] {

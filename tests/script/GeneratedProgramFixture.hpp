@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,6 +14,7 @@
 #include "engine/LoopStage.hpp"
 #include "engine/TorvaneEngine.hpp"
 #include "platform/app/EventLoop.hpp"
+#include "platform/app/LocalStore.hpp"
 #include "platform/app/ManualClock.hpp"
 #include "platform/app/Stage.hpp"
 #include "platform/gfx/Device.hpp"
@@ -42,6 +45,7 @@ protected:
         TorvaneEngine::installGlobals(heap);
         EngineServices services = PlayerServices::make(
             loop, *stage_, device_.get(), display2d::ViewRect{0, 0, window_->width(), window_->height()});
+        services.localStore = app::LocalStore::open(storePath());
         auto program = std::make_unique<PackageProgram>(
             [this] { return engine.get(); },
             [this](bool, std::function<void()> onComplete) { runProgram(std::move(onComplete)); });
@@ -112,6 +116,16 @@ protected:
     int programRuns = 0;
 
 private:
+    static std::filesystem::path storePath()
+    {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(test->test_suite_name()) + "." + test->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        const std::filesystem::path path = std::filesystem::path(::testing::TempDir()) / (name + ".store.db");
+        std::filesystem::remove(path);
+        return path;
+    }
+
     void runProgram(std::function<void()> onComplete)
     {
         ++programRuns;

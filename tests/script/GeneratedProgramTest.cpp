@@ -96,6 +96,18 @@ TEST_F(GeneratedProgramFixture, RestartBuildsTheGameAgainOnlyWhileRunning)
     EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
 }
 
+TEST_F(GeneratedProgramFixture, SaveAndLoadKeepValuesAsTextInTheLocalStore)
+{
+    Play(R"(<Var var="got" value="0"/><Var var="none" value="0"/>
+<Save file="scores" fileKey="best" value="12.50"/>
+<Load target="got" file="scores" fileKey="best"/><Load target="none" file="scores" fileKey="never"/>)");
+    ASSERT_TRUE(RunUntilPlaying()) << ::testing::PrintToString(errors);
+
+    EXPECT_EQ(Text("typeof main.got + ' ' + main.got"), "string 12.5");
+    EXPECT_TRUE(Eval("main.none === null").toBoolean());
+    EXPECT_EQ(engine->LoadValue("scores", "best"), "12.5");
+}
+
 TEST_F(GeneratedProgramFixture, InDebugModeAFailingCommandReportsItsNode)
 {
     debug = true;
@@ -158,6 +170,50 @@ const ProgramCase kPrograms[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Projects, GeneratedProgramCases, ::testing::ValuesIn(kPrograms),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// In debug mode every command that fails reports itself, so a family of commands that plays
+// without a report calls only engine members that exist and accept what it gives them.
+struct CommandFamily {
+    const char* name;
+    const char* project;
+};
+
+class GeneratedCommandFamilies : public GeneratedProgramFixture,
+                                 public ::testing::WithParamInterface<CommandFamily> {};
+
+TEST_P(GeneratedCommandFamilies, PlayWithoutAFailingCommand)
+{
+    debug = true;
+    Play(GetParam().project);
+    ASSERT_TRUE(RunUntilPlaying()) << ::testing::PrintToString(errors);
+    Advance(1500);
+    EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors) << "\n" << program;
+    EXPECT_EQ(engine->playStatus(), PlayStatus::Play);
+}
+
+const CommandFamily kFamilies[] = {
+    {"Primitives", R"(<Cube name="a" x="1" width="20"/><Sphere name="b" radius="5"/><Cylinder name="c"/><Cone name="d"/>
+<Torus name="e"/><Plane name="f"/><Group name="g"><Cube name="h"/></Group>)"},
+    {"OverlayControls", R"(<Joystick name="j" x="100"/><RoundButton name="rb" key="Up"/><Message name="m"/>)"},
+    {"LightsAndMaterials", R"(<PointLight name="pl" x="10"/><DirectionalLight name="dl"/>
+<Material name="mat" color="0xff0000"/><Cube name="a" texture="mat"/>)"},
+    {"Settings", R"(<Setup frameRate="30"/><SetCamera fov="60" x="5"/><MoveCamera moveFarward="1"/>
+<SetRandom min="1" max="2"/><CameraController name="cc" controllerType="1"/>)"},
+    {"Actions", R"(<Cube name="a" collision="1" mass="1"><Impulse y="5"/><Force x="1"/><StopMotion/><ResetCollision/>
+<RotateTowards targetObject="b"/><AddRayCast fromx="0" tox="10"/><RemoveAllRays/>
+<Animate property="x" endValue="10" seconds="1"/></Cube><Cube name="b"/>)"},
+    {"RemoveOnATimeOut", R"(<Cube name="a"><Timeout seconds="0.5"><Remove/></Timeout></Cube>)"},
+    {"Tests", R"(<Var var="n" value="0"/><Joystick name="j"/><RoundButton name="rb"/>
+<Level name="one"><IfKey key="Up"><Set var="n" value="1"/></IfKey><IfJoyPressed joyName="j" joyKey="Up"/>
+<IfButtonPressed buttonName="rb"/></Level>)"},
+    {"CollisionsAndSpawn", R"(<Cube name="a" collision="1"><IfCollision name="b"><Remove/></IfCollision><IfRayHit name="b"/>
+<OnSpawn><Impulse y="1"/></OnSpawn></Cube><Cube name="b" collision="1"/>)"},
+    {"LevelsLoopAndWait", R"(<Var var="n" value="0"/><Level name="one"><Loop until="n" gt="3"><Increment var="n" value="1"/></Loop>
+<Wait seconds="0.1"><Increment var="n" value="10"/></Wait><IncrementLevel/></Level><Level name="two"><Cube name="x"/></Level>)"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Commands, GeneratedCommandFamilies, ::testing::ValuesIn(kFamilies),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
