@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/FactoryTable.hpp"
+#include "engine/TorvaneEngine.hpp"
 #include "objects3d/PrimitiveFactories.hpp"
 #include "objects3d/ScenePhysics.hpp"
 #include "overlay/OverlayBuilder.hpp"
@@ -11,18 +12,29 @@
 #include "scene/LightFactories.hpp"
 #include "scene/MyCamera.hpp"
 #include "scene/MyMaterialFactories.hpp"
+#include "scene/SceneView.hpp"
+#include "shell/DeviceSurface.hpp"
 
 namespace torvane {
 
 EngineServices PlayerServices::make(app::EventLoop& loop, Stage& stage, gfx::Device* device,
                                     display2d::ViewRect viewport, CodeRunner::LoadingScreen* loading,
-                                    Overlay* overlay)
+                                    Overlay* overlay, Drawing* drawing)
 {
     EngineServices services;
     services.codeRunner = std::make_unique<CodeRunner>(loop, loading);
     auto camera = std::make_shared<MyCamera>();
     services.camera = std::make_unique<MyCamera::Rig>(camera);
     services.cameraObject = camera;
+    if (device) {
+        auto surface = std::make_unique<DeviceSurface>(*device, TorvaneEngine::cleanClearColor);
+        auto view = std::make_unique<SceneView>(*device, camera);
+        if (drawing) {
+            *drawing = Drawing{view.get(), surface.get()};
+        }
+        services.renderSurface = std::move(surface);
+        services.view = std::move(view);
+    }
     auto factories = std::make_unique<FactoryTable>();
     PrimitiveFactories::addTo(*factories);
     OverlayFactory::addTo(*factories, stage);
@@ -32,7 +44,8 @@ EngineServices PlayerServices::make(app::EventLoop& loop, Stage& stage, gfx::Dev
     services.physics = std::make_unique<ScenePhysics>();
     OverlaySets sets = OverlayBuilder::InitOverlay(loop.clock(), device, viewport);
     if (overlay) {
-        *overlay = Overlay{sets.back.get(), sets.front.get(), sets.frontLayer2, sets.frontLayer3};
+        *overlay = Overlay{sets.back.get(), sets.front.get(), sets.frontLayer2, sets.frontLayer3, sets.frontLayer1,
+                           sets.backLayer1};
     }
     OverlayBuilder::install(sets, services);
     return services;

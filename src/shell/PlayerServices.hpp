@@ -12,8 +12,10 @@ class EventLoop;
 namespace gfx {
 class Device;
 }
+class DeviceSurface;
 class OverlayLayer;
 class OverlayLayers;
+class SceneView;
 class Stage;
 
 // The services of a player engine, assembled one way for the player, the packer and whoever
@@ -26,11 +28,19 @@ public:
         OverlayLayers* front = nullptr;
         OverlayLayer* frontLayer2 = nullptr;
         OverlayLayer* frontLayer3 = nullptr;
+        OverlayLayer* frontLayer1 = nullptr;
+        OverlayLayer* backLayer1 = nullptr;
+    };
+    // With a device: the 3D view and the surface it shares with the overlay layers.
+    struct Drawing {
+        SceneView* view = nullptr;  // owned by the engine's services
+        DeviceSurface* surface = nullptr;
     };
 
     // `overlay`, when given, receives the layer sets the services hold.
     static EngineServices make(app::EventLoop& loop, Stage& stage, gfx::Device* device, display2d::ViewRect viewport,
-                               CodeRunner::LoadingScreen* loading = nullptr, Overlay* overlay = nullptr);
+                               CodeRunner::LoadingScreen* loading = nullptr, Overlay* overlay = nullptr,
+                               Drawing* drawing = nullptr);
 };
 
 }  // namespace torvane

@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include <spdlog/spdlog.h>
@@ -34,6 +36,9 @@
 #include "overlay/OverlayBuilder.hpp"
 #include "overlay/SimplePlayerLoading.hpp"
 #include "shell/PlayerLoadingScreen.hpp"
+#include "scene/SceneView.hpp"
+#include "shell/DeviceSurface.hpp"
+#include "shell/InputRouter.hpp"
 
 namespace {
 
@@ -163,6 +168,9 @@ int play(const Options& options) {
     torvane::OverlayLayer* frontLayer2 = nullptr;
     torvane::OverlayLayer* frontLayer3 = nullptr;
     torvane::OverlayLayers* overlaySets[2] = {nullptr, nullptr};  // owned by the engine's services
+    torvane::SceneView* sceneView = nullptr;                        // owned by the engine's services
+    std::function<void()> finishFrame;                              // set below, before the first frame
+    torvane::InputRouter router([] { return torvane::TorvaneEngine::GetEngine(); });
     torvane::js::Heap heap;
     torvane::TorvaneEngine::installGlobals(heap);
     torvane::Eval eval(heap);
@@ -170,13 +178,18 @@ int play(const Options& options) {
     torvane::PlintorApk::Parts parts;
     parts.services = [&] {
         torvane::PlayerServices::Overlay overlay;
+        torvane::PlayerServices::Drawing drawing;
         auto services = torvane::PlayerServices::make(
             loop, engineStage, &device, torvane::display2d::ViewRect{0, 0, stage->width(), stage->height()}, &loading,
-            &overlay);
+            &overlay, &drawing);
         frontLayer2 = overlay.frontLayer2;
         frontLayer3 = overlay.frontLayer3;
         overlaySets[0] = overlay.back;
         overlaySets[1] = overlay.front;
+        sceneView = drawing.view;
+        drawing.surface->beforePresent = [&] { finishFrame(); };
+        router.setOverlay({overlay.frontLayer3, overlay.frontLayer2, overlay.frontLayer1}, {overlay.backLayer1});
+        router.setView(&sceneView->view());
         // The game's local records, one store per game folder; without one only `save` fails.
         try {
             const std::string gameName = std::filesystem::weakly_canonical(options.gameDir).filename().string();
@@ -194,6 +207,11 @@ int play(const Options& options) {
             if (!sets) continue;
             sets->Resize(layout.overlayWidth, layout.overlayHeight);
             sets->setViewport({layout.view.x, layout.view.y, layout.view.width, layout.view.height});
+        }
+        if (sceneView) {
+            const torvane::ViewRect& r = layout.view;
+            sceneView->setRect({static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.width),
+                                static_cast<float>(r.height)});
         }
     };
     torvane::PlintorApk* shell = nullptr;
@@ -217,26 +235,43 @@ int play(const Options& options) {
     torvane::PlintorApk apk(host, engineStage, loading, std::move(parts));
     shell = &apk;
 
-    stage->input().on<torvane::app::BackEvent>([&](const torvane::app::BackEvent&) { apk.HandleBack(); });
+    router.onBack = [&] { apk.HandleBack(); };
+    stage->input().addListener([&](const torvane::app::InputEvent& event) { router.handle(event); });
     stage->input().on<torvane::app::ResizeEvent>([&](const torvane::app::ResizeEvent&) {
         loadingScreen.setStageSize(stage->width(), stage->height());
         apk.OnResize();
+    });
+    // Keys feed the engine's key map; touches and the mouse reach the overlay, front set first.
+    stage->input().on<torvane::app::KeyEvent>([&](const torvane::app::KeyEvent& key) {
+        torvane::TorvaneEngine* engine = apk.engine();
+        if (!engine) return;
+        if (key.down) engine->OnKeyDown(key.keyCode);
+        else engine->OnKeyUp(key.keyCode);
+    });
+    stage->input().addListener([&](const torvane::app::InputEvent& event) {
+        const bool pointer = std::holds_alternative<torvane::app::TouchEvent>(event) ||
+                             std::holds_alternative<torvane::app::PointerButtonEvent>(event) ||
+                             std::holds_alternative<torvane::app::PointerMotionEvent>(event);
+        if (!pointer) return;
+        for (torvane::OverlayLayers* sets : {overlaySets[1], overlaySets[0]}) {
+            if (sets) sets->handleInput(event);
+        }
     });
     loop.setUncaughtErrorHandler([&](std::exception_ptr error) { apk.OnUncaughtError(error); });
 
     long frames = 0;
     bool captured = false;
     int status = kExitOk;
+    // The engine draws a frame when its frame loop runs: it then clears, and its surface's
+    // present finishes the frame. The frames it skips (start-up, code running) are drawn here.
     const auto engineDraws = [&] {
         torvane::TorvaneEngine* engine = apk.engine();
-        return engine && engine->services().view;
+        return engine && engine->startupFinished() && engine->renderEnable && engine->services().view &&
+               !engine->isCodeRunning();
     };
     const auto clearColor = [&] { return apk.engine() ? apk.engine()->backgroundColor() : stage->backgroundColor(); };
-    // Until a 3D view service draws in the engine's frame, this listener draws the whole frame:
-    // the clear colour, then the loading screen, which covers every frame while it shows, also
-    // those the engine skips.
-    loop.addFrameListener([&] {
-        if (!engineDraws()) drawPlainFrame(device, clearColor());
+    // The loading screen covers every frame while it shows, also those the engine skips.
+    finishFrame = [&] {
         device.resetViewport();
         loadingScreen.draw(device);
         ++frames;
@@ -246,8 +281,13 @@ int play(const Options& options) {
             captured = true;
             if (!writeCapture(device, *options.capture)) status = kExitFailure;
         }
-        if (!engineDraws()) device.present();
         if (last) loop.quit(status);
+    };
+    loop.addFrameListener([&] {
+        if (engineDraws()) return;
+        drawPlainFrame(device, clearColor());
+        finishFrame();
+        device.present();
     });
 
     apk.Init();

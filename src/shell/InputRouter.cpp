@@ -1,0 +1,220 @@
+#include "shell/InputRouter.hpp"
+
+#include <glm/mat3x3.hpp>
+#include <glm/matrix.hpp>
+
+#include "engine/TorvaneEngine.hpp"
+#include "overlay/OverlayLayer.hpp"
+#include "platform/scene3d/View.hpp"
+
+namespace torvane {
+
+InputRouter::InputRouter(std::function<TorvaneEngine*()> engine) : engine_(std::move(engine)) {}
+
+void InputRouter::setOverlay(std::vector<OverlayLayer*> front, std::vector<OverlayLayer*> back)
+{
+    front_ = std::move(front);
+    back_ = std::move(back);
+    presses_.clear();
+    viewPointer_.reset();
+}
+
+void InputRouter::setView(scene3d::View* view)
+{
+    view_ = view;
+    presses_.clear();
+    viewPointer_.reset();
+}
+
+bool InputRouter::takesTouches(OverlayLayer& layer) const
+{
+    if (!layer.started() || !layer.hasComponents()) {
+        return false;
+    }
+    // A layer takes touches only while it is drawn, since its touches are processed then.
+    const TorvaneEngine* engine = engine_ ? engine_() : nullptr;
+    if (!layer.autoHandle() || (engine && engine->editMode())) {
+        return true;
+    }
+    const PlayStatus status = engine ? engine->playStatus() : PlayStatus::Stop;
+    return status == PlayStatus::Play || status == PlayStatus::Pause;
+}
+
+OverlayLayer* InputRouter::layerTaking(const std::vector<OverlayLayer*>& layers, glm::vec2 at) const
+{
+    for (OverlayLayer* layer : layers) {
+        if (!layer || !takesTouches(*layer)) {
+            continue;
+        }
+        display2d::Stage2D& stage = layer->stage();
+        const glm::dvec2 logical = stage.toLogical(at.x, at.y);
+        display2d::Sprite& root = stage.root();
+        const glm::dvec3 local = glm::inverse(root.transformationMatrix()) * glm::dvec3(logical, 1.0);
+        if (root.hitTest({local.x, local.y})) {
+            return layer;
+        }
+    }
+    return nullptr;
+}
+
+void InputRouter::mouseButton(bool primary, bool down)
+{
+    if (TorvaneEngine* engine = engine_ ? engine_() : nullptr) {
+        if (primary) {
+            engine->OnMouseDown(down);
+        } else {
+            engine->OnRightMouseDown(down);
+        }
+    }
+}
+
+void InputRouter::begin(std::int64_t pointer, glm::vec2 at, const app::InputEvent& event)
+{
+    if (presses_.contains(pointer)) {
+        end(pointer, at, event, true);
+    }
+    if (OverlayLayer* layer = layerTaking(front_, at)) {
+        presses_[pointer] = {Owner::Layer, layer};
+        layer->handleInput(event);
+        return;
+    }
+    const bool viewFree = view_ && !viewPointer_;
+    if (viewFree && view_->pickAt(at)) {
+        presses_[pointer] = {Owner::View, nullptr};
+        viewPointer_ = pointer;
+        view_->pointerDown(at);
+        return;
+    }
+    if (OverlayLayer* layer = layerTaking(back_, at)) {
+        presses_[pointer] = {Owner::Layer, layer};
+        layer->handleInput(event);
+        return;
+    }
+    if (viewFree) {
+        // Presses on empty space still reach the view, so it forgets an earlier press.
+        presses_[pointer] = {Owner::View, nullptr};
+        viewPointer_ = pointer;
+        view_->pointerDown(at);
+    }
+}
+
+void InputRouter::move(std::int64_t pointer, glm::vec2 at, const app::InputEvent& event)
+{
+    auto it = presses_.find(pointer);
+    if (it == presses_.end()) {
+        return;
+    }
+    if (it->second.owner == Owner::Layer) {
+        it->second.layer->handleInput(event);
+    } else if (view_) {
+        view_->pointerMove(at);
+    }
+}
+
+void InputRouter::end(std::int64_t pointer, glm::vec2 at, const app::InputEvent& event, bool cancelled)
+{
+    auto it = presses_.find(pointer);
+    if (it == presses_.end()) {
+        return;  // pressed before the router listened, or taken by nobody
+    }
+    const Press press = it->second;
+    presses_.erase(it);
+    if (press.owner == Owner::Layer) {
+        press.layer->handleInput(event);
+        return;
+    }
+    viewPointer_.reset();
+    if (!view_) {
+        return;
+    }
+    if (cancelled) {
+        view_->pointerLeave();  // no click for a touch the system took back
+    } else {
+        view_->pointerUp(at);
+    }
+}
+
+void InputRouter::hover(glm::vec2 at, const app::InputEvent& event)
+{
+    // Every layer hears the hover, so the object it leaves gets its out event.
+    for (OverlayLayer* layer : front_) {
+        if (layer) layer->handleInput(event);
+    }
+    for (OverlayLayer* layer : back_) {
+        if (layer) layer->handleInput(event);
+    }
+    if (!view_ || viewPointer_) {
+        return;
+    }
+    if (layerTaking(front_, at)) {
+        view_->pointerLeave();
+    } else {
+        view_->pointerMove(at);
+    }
+}
+
+void InputRouter::handle(const app::InputEvent& event)
+{
+    TorvaneEngine* engine = engine_ ? engine_() : nullptr;
+    if (const auto* key = std::get_if<app::KeyEvent>(&event)) {
+        if (!engine) return;
+        if (key->down) {
+            engine->OnKeyDown(key->keyCode);
+        } else {
+            engine->OnKeyUp(key->keyCode);
+        }
+    } else if (const auto* button = std::get_if<app::PointerButtonEvent>(&event)) {
+        const glm::vec2 at(button->x, button->y);
+        pointer_ = at;
+        if (button->button == app::PointerButton::Middle) return;
+        const bool primary = button->button == app::PointerButton::Primary;
+        mouseButton(primary, button->down);
+        if (!primary) return;
+        if (button->down) {
+            begin(kMouse, at, event);
+        } else {
+            end(kMouse, at, event, false);
+        }
+    } else if (const auto* motion = std::get_if<app::PointerMotionEvent>(&event)) {
+        const glm::vec2 at(motion->x, motion->y);
+        pointer_ = at;
+        if (presses_.contains(kMouse)) {
+            move(kMouse, at, event);
+        } else {
+            hover(at, event);
+        }
+    } else if (const auto* wheel = std::get_if<app::WheelEvent>(&event)) {
+        if (view_ && !layerTaking(front_, pointer_)) view_->pointerWheel(pointer_, wheel->dy);
+    } else if (const auto* touch = std::get_if<app::TouchEvent>(&event)) {
+        const glm::vec2 at(touch->x, touch->y);
+        // Finger ids never meet the mouse's own.
+        const std::int64_t pointer = touch->fingerId < 0 ? touch->fingerId - 1 : touch->fingerId;
+        switch (touch->phase) {
+        case app::TouchPhase::Down:
+            if (!primaryFinger_) {
+                primaryFinger_ = pointer;
+                mouseButton(true, true);
+            }
+            begin(pointer, at, event);
+            break;
+        case app::TouchPhase::Move: move(pointer, at, event); break;
+        case app::TouchPhase::Up:
+        case app::TouchPhase::Cancel:
+            end(pointer, at, event, touch->phase == app::TouchPhase::Cancel);
+            if (primaryFinger_ == pointer) {
+                primaryFinger_.reset();
+                mouseButton(true, false);
+            }
+            break;
+        }
+    } else if (std::holds_alternative<app::BackEvent>(event)) {
+        if (onBack) onBack();
+    } else if (const auto* tilt = std::get_if<app::AccelerometerEvent>(&event)) {
+        if (!engine) return;
+        // Only a device with the sensor sends samples.
+        engine->accelerometer.setSupported(true);
+        engine->accelerometer.update(tilt->x, tilt->y, tilt->z);
+    }
+}
+
+}  // namespace torvane

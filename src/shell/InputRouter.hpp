@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include "platform/app/InputEvents.hpp"
+
+namespace torvane {
+
+namespace scene3d {
+class View;
+}
+class OverlayLayer;
+class TorvaneEngine;
+
+// Hands the stage's input to the player's parts. A press belongs, until its release, to the
+// first that takes it: the topmost front overlay layer with a 2D object under it (dialogs over
+// controls over script objects), else the 3D view when a mesh is under it, else a back layer
+// with an object under it, else the 3D view. So a press on a joystick never also clicks the
+// cube behind it. Keys, the mouse buttons and tilt go to the engine's input state, the back key
+// to the shell.
+class InputRouter {
+public:
+    // The engine is asked for on every event: it is made after the router and may be rebuilt.
+    explicit InputRouter(std::function<TorvaneEngine*()> engine);
+
+    // Front layers top first (frontLayer3, frontLayer2, frontLayer1); back layers top first.
+    // Presses in progress are forgotten.
+    void setOverlay(std::vector<OverlayLayer*> front, std::vector<OverlayLayer*> back);
+    void setView(scene3d::View* view);
+    std::function<void()> onBack;
+
+    void handle(const app::InputEvent& event);
+
+private:
+    enum class Owner { Layer, View };
+    struct Press {
+        Owner owner = Owner::View;
+        OverlayLayer* layer = nullptr;
+    };
+    static constexpr std::int64_t kMouse = -1;
+
+    void begin(std::int64_t pointer, glm::vec2 at, const app::InputEvent& event);
+    void move(std::int64_t pointer, glm::vec2 at, const app::InputEvent& event);
+    void end(std::int64_t pointer, glm::vec2 at, const app::InputEvent& event, bool cancelled);
+    void hover(glm::vec2 at, const app::InputEvent& event);
+    // The first of `layers` that is live for touches and has a 2D object under the point.
+    OverlayLayer* layerTaking(const std::vector<OverlayLayer*>& layers, glm::vec2 at) const;
+    bool takesTouches(OverlayLayer& layer) const;
+    void mouseButton(bool primary, bool down);
+
+    std::function<TorvaneEngine*()> engine_;
+    std::vector<OverlayLayer*> front_;
+    std::vector<OverlayLayer*> back_;
+    scene3d::View* view_ = nullptr;
+    std::map<std::int64_t, Press> presses_;
+    // The 3D view follows one pointer at a time; the first finger down stands for the mouse.
+    std::optional<std::int64_t> viewPointer_;
+    std::optional<std::int64_t> primaryFinger_;
+    glm::vec2 pointer_{0.0f};
+};
+
+}  // namespace torvane

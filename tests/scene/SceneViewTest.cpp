@@ -1,0 +1,108 @@
+#include <cstdint>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "engine/support/FakeObject.hpp"
+#include "scene/support/SceneRig.hpp"
+
+using namespace torvane;
+using torvane::testing::rgbAt;
+using torvane::testing::SceneRig;
+
+namespace {
+
+constexpr std::uint32_t kRed = 0xFF0000;
+constexpr std::uint32_t kGreen = 0x00FF00;
+constexpr std::uint32_t kBlue = 0x0000FF;
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+
+std::uint32_t shotAt(const Snapshot& shot, int x, int y)
+{
+    const std::size_t i = (static_cast<std::size_t>(y) * shot.width + x) * 4;
+    return (std::uint32_t{shot.rgba[i]} << 16) | (std::uint32_t{shot.rgba[i + 1]} << 8) | shot.rgba[i + 2];
+}
+
+// Pixels of one colour along the row or the column through a point.
+int runAcross(const raster::Picture& p, int y, std::uint32_t colour)
+{
+    int n = 0;
+    for (int i = 0; i < p.width(); ++i) n += rgbAt(p, i, y) == colour;
+    return n;
+}
+int runDown(const raster::Picture& p, int x, std::uint32_t colour)
+{
+    int n = 0;
+    for (int j = 0; j < p.height(); ++j) n += rgbAt(p, x, j) == colour;
+    return n;
+}
+
+}  // namespace
+
+TEST(SceneViewTest, CubeAddedThroughTheEngineShowsAtTheCentreOfTheCapture)
+{
+    SceneRig rig(320, 180);
+    auto cube = rig.cube(kRed, 0, 100, 0);
+    ASSERT_TRUE(rig.view->sceneHolds(*cube));
+
+    Snapshot shot;
+    rig.engine->CaptureImage([&](const Snapshot& s) { shot = s; });
+    rig.frame(kGreen);
+    ASSERT_EQ(shot.width, 320);
+    ASSERT_EQ(shot.height, 180);
+    EXPECT_EQ(shotAt(shot, 160, 90), kRed);
+    EXPECT_EQ(shotAt(shot, 175, 105), kRed);
+    for (auto [x, y] : {std::pair{200, 90}, {120, 90}, {160, 50}, {160, 130}, {2, 2}}) {
+        EXPECT_EQ(shotAt(shot, x, y), kGreen) << x << "," << y;
+    }
+
+    rig.engine->RemoveFromScene(cube);
+    EXPECT_FALSE(rig.view->sceneHolds(*cube));
+    EXPECT_EQ(rgbAt(rig.frame(kGreen), 160, 90), kGreen);
+    EXPECT_TRUE(rig.errors.empty());
+}
+
+TEST(SceneViewTest, ObjectThatIsNoSceneNodeIsNeitherHeldNorDrawn)
+{
+    SceneRig rig(64, 36);
+    torvane::testing::Log log;
+    auto plain = std::make_shared<torvane::testing::FakeObject>(&log, "plain", std::set<Operation>{});
+    rig.engine->AddToScene(plain);
+    EXPECT_FALSE(rig.view->sceneHolds(*plain));
+    rig.engine->RemoveFromScene(plain);
+    EXPECT_EQ(rgbAt(rig.frame(kBlue), 32, 18), kBlue);
+    EXPECT_TRUE(rig.errors.empty());
+}
+
+TEST(SceneViewTest, LetterboxedViewDrawsOnlyInsideItsRectangleAtItsOwnAspect)
+{
+    // A square stage keeps the 16:9 view as a band across its middle.
+    SceneRig rig(400, 400);
+    rig.view->setRect({0, 88, 400, 225});
+    rig.cube(kRed, 0, 100, 2000, 30);  // a wall behind everything, wider than the view
+    rig.cube(kWhite, 0, 100, 0);
+
+    const raster::Picture frame = rig.frame(kBlue);
+    struct Case {
+        int x, y;
+        std::uint32_t colour;
+    };
+    for (const Case& c : {Case{200, 84, kBlue}, {200, 92, kRed}, {200, 308, kRed}, {200, 317, kBlue}, {2, 200, kRed},
+                          {397, 200, kRed}, {200, 200, kWhite}}) {
+        EXPECT_EQ(rgbAt(frame, c.x, c.y), c.colour) << c.x << "," << c.y;
+    }
+    // The lens follows the band's shape: the cube stays square on screen.
+    const int across = runAcross(frame, 200, kWhite);
+    const int down = runDown(frame, 200, kWhite);
+    EXPECT_GT(across, 40);
+    EXPECT_NEAR(across, down, 2);
+
+    Snapshot shot;
+    rig.engine->CaptureImage([&](const Snapshot& s) { shot = s; });
+    rig.frame(kBlue);
+    ASSERT_EQ(shot.width, 400);
+    ASSERT_EQ(shot.height, 225);
+    EXPECT_EQ(shotAt(shot, 200, 0), kRed);
+    EXPECT_EQ(shotAt(shot, 200, 224), kRed);
+    EXPECT_EQ(shotAt(shot, 200, 112), kWhite);
+}
