@@ -8,6 +8,7 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/AssetCache.hpp"
+#include "online/MySound.hpp"
 #include "engine/AssetLoading.hpp"
 #include "engine/FPSCounter.hpp"
 #include "engine/IntelliSense.hpp"
@@ -113,6 +114,9 @@ void TorvaneEngine::RunStartupChain()
     keys.clear();
     registry_.clear();
     InitObjectTypes();
+    if (!services_.mySound) {
+        services_.mySound = std::make_unique<MySound>(*this);
+    }
     StartEventListeners();
     setup.Reset();
     startupFinished_ = true;
@@ -1178,6 +1182,8 @@ void TorvaneEngine::setMuteSound(bool mute)
     muteSound_ = mute;
     if (muteSoundFunc) {
         muteSoundFunc(mute);
+    } else if (services_.mySound) {
+        services_.mySound->setMute(mute);
     }
 }
 
@@ -1266,6 +1272,8 @@ const js::ClassTable& TorvaneEngine::table()
             .readOnly("random", [](E& e) { return &e.myRandom; })
             .readOnly("mouse", [](E& e) { return &e.mouse; })
             .readOnly("accelerometer", [](E& e) { return &e.accelerometer; })
+            .readOnly("mySound",
+                      [](E& e) { return e.services_.mySound ? e.services_.mySound->scriptObject() : nullptr; })
             .field("renderEnable", &E::renderEnable)
             .field("hasFocus", &E::hasFocus)
             .field("cameraControllerEnable", &E::cameraControllerEnable)
@@ -1611,6 +1619,11 @@ AssetLoading& TorvaneEngine::assetLoading()
     if (!assetLoading_) {
         assetLoading_ = std::make_unique<AssetLoading>(stage_, assetCache());
         assetLoading_->onError = [this](const std::string& message) { reportError(message, false); };
+        assetLoading_->loadSound = [this](const std::string& file, const std::string& name, std::function<void()> done) {
+            auto* sound = dynamic_cast<MySound*>(services_.mySound.get());
+            if (!sound) return done();
+            sound->LoadSound(file, name, [done](const std::string&, const std::string&, bool) { done(); });
+        };
     }
     return *assetLoading_;
 }

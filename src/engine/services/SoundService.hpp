@@ -2,6 +2,10 @@
 
 namespace torvane {
 
+namespace js {
+class ScriptObject;
+}
+
 class SoundService {
 public:
     virtual ~SoundService() = default;
@@ -9,6 +13,9 @@ public:
     virtual void pauseAll() = 0;
     virtual void stopAll() = 0;
     virtual void clearLibrary() = 0;
+    virtual void setMute(bool /*mute*/) {}
+    // What scripts see as `engine.mySound`; null when the service has no script side.
+    virtual js::ScriptObject* scriptObject() { return nullptr; }
 };
 
 }  // namespace torvane
