@@ -68,6 +68,8 @@ public:
     void SetAssetsCache(std::map<std::string, std::vector<std::uint8_t>> files);
     void ClearAssetsCache();
     bool assetsCacheOn() const { return assetsCacheOn_; }
+    // The in-memory bytes under a key ("sounds/" + name ...), or null.
+    const std::vector<std::uint8_t>* CachedFile(const std::string& key) const { return cached(key); }
 
     // What a `Clean` that clears caches releases.
     void clear();

@@ -105,9 +105,8 @@ void AssetLoading::visit(const pugi::xml_node& element)
         } else if (kind == "loadanimation") {
             // Every state of the file calls back; the first counts.
             cache_.LoadModelAnimation(file, attr("name"), [arrived](const std::string& address, auto) { arrived(address); });
-        } else if (kind == "loadsound") {
-            spdlog::debug("sound {} counted as loaded: no sound service yet", file);
-            countDone(file);
+        } else if (kind == "loadsound" && loadSound) {
+            loadSound(file, attr("name"), [arrived, file] { arrived(file); });
         } else {
             countDone(file);
         }

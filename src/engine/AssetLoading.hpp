@@ -41,6 +41,9 @@ public:
     LoadingBar* loadingBar = nullptr;
     // An error while the run is being set up; the completion is then never called.
     std::function<void(const std::string& message)> onError;
+    // Loads a sound under a name and calls `done` once it has an answer; without it sounds
+    // count as done at once.
+    std::function<void(const std::string& file, const std::string& name, std::function<void()> done)> loadSound;
 
     // Cancels the run in progress (without its completion) and starts a new one. The completion
     // runs from a frame, never earlier than the next one.

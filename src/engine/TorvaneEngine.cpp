@@ -8,6 +8,7 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/AssetCache.hpp"
+#include "online/MySound.hpp"
 #include "engine/AssetLoading.hpp"
 #include "engine/FPSCounter.hpp"
 #include "engine/IntelliSense.hpp"
@@ -114,6 +115,9 @@ void TorvaneEngine::RunStartupChain()
     keys.clear();
     registry_.clear();
     InitObjectTypes();
+    if (!services_.mySound) {
+        services_.mySound = std::make_unique<MySound>(*this);
+    }
     StartEventListeners();
     setup.Reset();
     startupFinished_ = true;
@@ -1176,7 +1180,7 @@ void TorvaneEngine::setHideBar(bool hide)
 
 bool TorvaneEngine::muteSound() const
 {
-    return services_.mySound ? services_.mySound->globalMute() : muteSound_;
+    return services_.mySound ? services_.mySound->muted() : muteSound_;
 }
 
 void TorvaneEngine::setMuteSound(bool mute)
@@ -1185,7 +1189,7 @@ void TorvaneEngine::setMuteSound(bool mute)
     if (muteSoundFunc) {
         muteSoundFunc(mute);
     } else if (services_.mySound) {
-        services_.mySound->setGlobalMute(mute);
+        services_.mySound->setMute(mute);
     }
     // The video's sound follows either way; the host's hook reaches only its own sounds.
     if (services_.videoplayer) {
@@ -1336,6 +1340,8 @@ const js::ClassTable& TorvaneEngine::table()
             .readOnly("random", [](E& e) { return &e.myRandom; })
             .readOnly("mouse", [](E& e) { return &e.mouse; })
             .readOnly("accelerometer", [](E& e) { return &e.accelerometer; })
+            .readOnly("mySound",
+                      [](E& e) { return e.services_.mySound ? e.services_.mySound->scriptObject() : nullptr; })
             .field("renderEnable", &E::renderEnable)
             .field("hasFocus", &E::hasFocus)
             .field("cameraControllerEnable", &E::cameraControllerEnable)
@@ -1698,6 +1704,11 @@ AssetLoading& TorvaneEngine::assetLoading()
     if (!assetLoading_) {
         assetLoading_ = std::make_unique<AssetLoading>(stage_, assetCache());
         assetLoading_->onError = [this](const std::string& message) { reportError(message, false); };
+        assetLoading_->loadSound = [this](const std::string& file, const std::string& name, std::function<void()> done) {
+            auto* sound = dynamic_cast<MySound*>(services_.mySound.get());
+            if (!sound) return done();
+            sound->LoadSound(file, name, [done](const std::string&, const std::string&, bool) { done(); });
+        };
     }
     return *assetLoading_;
 }
