@@ -1180,7 +1180,7 @@ void TorvaneEngine::setHideBar(bool hide)
 
 bool TorvaneEngine::muteSound() const
 {
-    return services_.mySound ? services_.mySound->globalMute() : muteSound_;
+    return services_.mySound ? services_.mySound->muted() : muteSound_;
 }
 
 void TorvaneEngine::setMuteSound(bool mute)
@@ -1189,7 +1189,7 @@ void TorvaneEngine::setMuteSound(bool mute)
     if (muteSoundFunc) {
         muteSoundFunc(mute);
     } else if (services_.mySound) {
-        services_.mySound->setGlobalMute(mute);
+        services_.mySound->setMute(mute);
     }
     // The video's sound follows either way; the host's hook reaches only its own sounds.
     if (services_.videoplayer) {

@@ -49,8 +49,8 @@ public:
     void pauseAll() override { PauseAll(); }
     void stopAll() override { StopAll(); }
     void clearLibrary() override { Clear(); }
-    void setGlobalMute(bool mute) override { sounds_.setMute(mute); }
-    bool globalMute() const override { return sounds_.muted(); }
+    void setMute(bool mute) override { sounds_.setMute(mute); }
+    bool muted() const override { return sounds_.muted(); }
     js::ScriptObject* scriptObject() override { return this; }
 
     media::SoundManager& sounds() { return sounds_; }

@@ -88,7 +88,7 @@ TEST(HostHooks, MuteThroughTheHookLeavesTheSoundManagerButStillSilencesTheVideo)
     EXPECT_FALSE(h.run("engine.muteSound").toBoolean());
 }
 
-TEST(HostHooks, MuteWithoutASoundManagerReadsBackTheFlag)
+TEST(HostHooks, MuteOnTheEnginesOwnSoundManagerReadsBack)
 {
     HookHarness h(false);
     h.run("engine.muteSound = true");

@@ -200,13 +200,13 @@ struct FakeSound : SoundService, Logged {
     void pauseAll() override { note("sound.pause"); }
     void stopAll() override { note("sound.stop"); }
     void clearLibrary() override { note("sound.clearLibrary"); }
-    void setGlobalMute(bool mute) override
+    void setMute(bool mute) override
     {
-        muted = mute;
+        muted_ = mute;
         note(mute ? "sound.mute" : "sound.unmute");
     }
-    bool globalMute() const override { return muted; }
-    bool muted = false;
+    bool muted() const override { return muted_; }
+    bool muted_ = false;
 };
 
 struct FakeVideo : VideoService, Logged {
