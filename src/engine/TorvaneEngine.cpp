@@ -19,6 +19,7 @@
 #include "engine/ScriptEvent.hpp"
 #include "engine/ScriptGameObject.hpp"
 #include "platform/js/CallArgs.hpp"
+#include "platform/js/Callable.hpp"
 #include "platform/js/ClassTable.hpp"
 #include "platform/js/Heap.hpp"
 #include "platform/js/ScriptError.hpp"
@@ -1167,7 +1168,7 @@ GameObjectPtr TorvaneEngine::factory(const std::string& name)
     return object;
 }
 
-// ---------------------------------------------------------------- host settings
+// ---------------------------------------------------------------- host hooks and teardown
 
 void TorvaneEngine::setHideBar(bool hide)
 {
@@ -1177,13 +1178,22 @@ void TorvaneEngine::setHideBar(bool hide)
     }
 }
 
+bool TorvaneEngine::muteSound() const
+{
+    return services_.mySound ? services_.mySound->globalMute() : muteSound_;
+}
+
 void TorvaneEngine::setMuteSound(bool mute)
 {
     muteSound_ = mute;
     if (muteSoundFunc) {
         muteSoundFunc(mute);
     } else if (services_.mySound) {
-        services_.mySound->setMute(mute);
+        services_.mySound->setGlobalMute(mute);
+    }
+    // The video's sound follows either way; the host's hook reaches only its own sounds.
+    if (services_.videoplayer) {
+        services_.videoplayer->setMasterVolume(mute ? 0.0 : 1.0);
     }
 }
 
@@ -1201,6 +1211,22 @@ void TorvaneEngine::SetVsyncEnable(bool enable)
     if (setVsyncEnableFunc) {
         setVsyncEnableFunc(enable);
     }
+}
+
+void TorvaneEngine::Dispose()
+{
+    renderEnable = false;
+    if (frameListener_ != 0) {
+        stage_.removeListener(frameListener_);
+        frameListener_ = 0;
+    }
+    Clean(true, true, [this] {
+        // The front set owns the layer scripts reach as `frontLayer1`.
+        services_.frontLayer1 = nullptr;
+        services_.overlayFrontLayers.reset();
+        services_.overlayBackLayers.reset();
+        services_.view.reset();
+    });
 }
 
 std::uint32_t TorvaneEngine::backgroundColor() const
@@ -1240,6 +1266,48 @@ std::optional<bool> autoSpeedFrom(const js::Value& v)
 js::Value textOrNull(const std::optional<std::string>& text)
 {
     return text ? js::Value(*text) : js::Value::null();
+}
+
+// Host hooks a script sets: the std::function keeps the script callable, so reading the hook
+// back finds the same function.
+struct ScriptFlagHook {
+    js::Callable fn;
+    void operator()(bool flag) const
+    {
+        const js::Value arg(flag);
+        fn(std::span<const js::Value>(&arg, 1));
+    }
+};
+struct ScriptRestartHook {
+    js::Callable fn;
+    void operator()() const { fn(); }
+};
+struct ScriptUserNameHook {
+    js::Callable fn;
+    std::string operator()() const
+    {
+        const js::Value name = fn();
+        return name.isNullish() ? std::string() : name.toString();
+    }
+};
+
+// A script sets a hook to a function, or clears it with anything else.
+template <class Hook, class Fn>
+void setHook(Fn& hook, const js::Value& v)
+{
+    if (v.isFunction()) {
+        hook = Hook{js::Callable(v)};
+    } else {
+        hook = nullptr;
+    }
+}
+
+// A hook reads back as the function a script gave it; a host's own hook is not script.
+template <class Hook, class Fn>
+js::Value getHook(const Fn& hook)
+{
+    const Hook* script = hook.template target<Hook>();
+    return script ? script->fn.function() : js::Value::null();
 }
 
 constexpr const char* kFactories[] = {
@@ -1465,6 +1533,23 @@ const js::ClassTable& TorvaneEngine::table()
                     })
             .method("CreationComplete", [](E& e, const Args& a) { e.CreationComplete(a[0], a[1], a[2]); })
             .method("InitModelTextures", [](E& e, const Args& a) { e.InitModelTextures(a[0].toString()); });
+        // Host hooks and teardown.
+        b.property("hideBarFunc", [](E& e) { return getHook<ScriptFlagHook>(e.hideBarFunc); },
+                   [](E& e, js::Value v) { setHook<ScriptFlagHook>(e.hideBarFunc, v); })
+            .property("muteSoundFunc", [](E& e) { return getHook<ScriptFlagHook>(e.muteSoundFunc); },
+                      [](E& e, js::Value v) { setHook<ScriptFlagHook>(e.muteSoundFunc, v); })
+            .property("setMobilePortraitFunc", [](E& e) { return getHook<ScriptFlagHook>(e.setMobilePortraitFunc); },
+                      [](E& e, js::Value v) { setHook<ScriptFlagHook>(e.setMobilePortraitFunc, v); })
+            .property("setVsyncEnableFunc", [](E& e) { return getHook<ScriptFlagHook>(e.setVsyncEnableFunc); },
+                      [](E& e, js::Value v) { setHook<ScriptFlagHook>(e.setVsyncEnableFunc, v); })
+            .property("restartFunc", [](E& e) { return getHook<ScriptRestartHook>(e.restartFunc); },
+                      [](E& e, js::Value v) { setHook<ScriptRestartHook>(e.restartFunc, v); })
+            .property("getUserNameFunc", [](E& e) { return getHook<ScriptUserNameHook>(e.getUserNameFunc); },
+                      [](E& e, js::Value v) { setHook<ScriptUserNameHook>(e.getUserNameFunc, v); })
+            .readOnly("isPrivateServer", [](E& e) { return e.isPrivateServer(); })
+            .readOnly("shouldLogIn", [](E& e) { return e.shouldLogIn(); })
+            .readOnly("userName", [](E& e) { return e.userName(); })
+            .method("Dispose", &E::Dispose);
         for (const char* name : kFactories) {
             b.method(name, [name](E& e) { return e.bridge_.toValue(e.factory(name)); });
         }

@@ -205,13 +205,23 @@ public:
     void OnMouseDown(bool down) { mouseDown = down; }
     void OnRightMouseDown(bool down) { rightMouseDown = down; }
 
-    // ---- host settings
+    // ---- host hooks and teardown
+    // Settings that reach the host through its hooks (`hideBarFunc` ...); without a hook the
+    // engine does what it can itself.
     bool hideBar() const { return hideBar_; }
     void setHideBar(bool hide);
-    bool muteSound() const { return muteSound_; }
+    // The sound manager's global mute; the video follows it.
+    bool muteSound() const;
     void setMuteSound(bool mute);
     void SetMobilePortrait(bool portrait);
     void SetVsyncEnable(bool enable);
+    // Without a user-name hook the player knows no signed-in user.
+    bool isPrivateServer() const { return !getUserNameFunc; }
+    bool shouldLogIn() const { return !isPrivateServer() && userName().empty(); }
+    std::string userName() const { return getUserNameFunc ? getUserNameFunc() : std::string(); }
+    // Teardown for hosts that drop the engine while the app goes on: no more frames, then a
+    // clean with caches, then the overlay layer sets and the 3D view are released.
+    void Dispose();
     std::uint32_t backgroundColor() const;
     void setBackgroundColor(std::uint32_t rgb);
 

@@ -49,7 +49,8 @@ public:
     void pauseAll() override { PauseAll(); }
     void stopAll() override { StopAll(); }
     void clearLibrary() override { Clear(); }
-    void setMute(bool mute) override { sounds_.setMute(mute); }
+    void setGlobalMute(bool mute) override { sounds_.setMute(mute); }
+    bool globalMute() const override { return sounds_.muted(); }
     js::ScriptObject* scriptObject() override { return this; }
 
     media::SoundManager& sounds() { return sounds_; }

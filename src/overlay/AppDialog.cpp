@@ -23,6 +23,7 @@ AppDialog::AppDialog(std::string title, TorvaneEngine* engine)
     setPadding(10);
     setScrollEnabled(false);
     setBackground(Icons::ColorSkin(kBackgroundColor, 1));
+    setGlow(raster::Glow{{0, 0, 0, 255}, 3, 3, 1, 1}, 0.25);
     setSize(700, 450);
     setTitle(std::move(title));
 

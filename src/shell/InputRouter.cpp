@@ -70,8 +70,13 @@ void InputRouter::mouseButton(bool primary, bool down)
 
 void InputRouter::begin(std::int64_t pointer, glm::vec2 at, const app::InputEvent& event)
 {
-    if (presses_.contains(pointer)) {
-        end(pointer, at, event, true);
+    // A press whose release never came is dropped; a layer re-targets on the new begin.
+    if (auto stale = presses_.find(pointer); stale != presses_.end()) {
+        if (stale->second.owner == Owner::View) {
+            viewPointer_.reset();
+            if (view_) view_->pointerLeave();
+        }
+        presses_.erase(stale);
     }
     if (OverlayLayer* layer = layerTaking(front_, at)) {
         presses_[pointer] = {Owner::Layer, layer};

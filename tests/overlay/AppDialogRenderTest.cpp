@@ -79,6 +79,8 @@ TEST(AppDialogRenderTest, AlertPanelIsDrawnAboveTheTopLayersOwnObjects)
     EXPECT_GT(beside.r, 100);
     EXPECT_LT(beside.r, 250);
     EXPECT_EQ(beside.g, 0);
+    // The black glow darkens the edge just outside the panel.
+    EXPECT_LT(shot.pixel(71, 90).r + 20, beside.r);
     // The close icon draws inside the header's right end.
     bool iconPixel = false;
     for (int y = 41; y < 55; ++y) {

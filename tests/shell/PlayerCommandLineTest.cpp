@@ -66,9 +66,18 @@ TEST_F(PlayerFixture, AGameWithoutAPackageShowsTheLoadErrorOverTheCleanedStage) 
     const auto picture = PictureCodec::decodePng(bytes);
     ASSERT_EQ(picture.width(), 1280);
     ASSERT_EQ(picture.height(), 720);
-    // The cleaned engine clears to its dark blue.
-    for (int y = 0; y < picture.height(); y += 37)
-        for (int x = 0; x < picture.width(); x += 41) ASSERT_EQ(picture.pixel(x, y), (Rgba{0, 0, 0x33, 255})) << x << "," << y;
+    // Around the alert the cleaned engine's dark blue shows under the dialog's modal shade: no
+    // scene, no loading screen; the alert's panel covers the middle.
+    for (int y = 0; y < 150; y += 37) {
+        for (int x = 0; x < picture.width(); x += 41) {
+            const Rgba p = picture.pixel(x, y);
+            ASSERT_EQ(p.r, 0) << x << "," << y;
+            ASSERT_EQ(p.g, 0) << x << "," << y;
+            ASSERT_GT(p.b, 0) << x << "," << y;
+            ASSERT_LE(p.b, 0x33) << x << "," << y;
+        }
+    }
+    EXPECT_NE(picture.pixel(640, 360), picture.pixel(10, 10));
 }
 
 TEST_F(PlayerFixture, DamagedPackagesShowTheirAlertAndFail) {

@@ -13,7 +13,9 @@ public:
     virtual void pauseAll() = 0;
     virtual void stopAll() = 0;
     virtual void clearLibrary() = 0;
-    virtual void setMute(bool /*mute*/) {}
+    // One switch over every sound, kept across plays and cleans.
+    virtual void setGlobalMute(bool mute) = 0;
+    virtual bool globalMute() const = 0;
     // What scripts see as `engine.mySound`; null when the service has no script side.
     virtual js::ScriptObject* scriptObject() { return nullptr; }
 };

@@ -1,5 +1,7 @@
 #include "platform/ui/Button.hpp"
 
+#include <algorithm>
+
 #include "platform/display2d/TouchEvent.hpp"
 
 namespace torvane::ui {

@@ -1,6 +1,9 @@
 #include "platform/ui/PanelScreen.hpp"
 
 #include <algorithm>
+#include <cmath>
+
+#include "platform/display2d/Image.hpp"
 
 namespace torvane::ui {
 
@@ -25,7 +28,33 @@ void PanelScreen::setSize(double width, double height)
 {
     width_ = width;
     height_ = height;
+    rebuildGlow();
     layout();
+}
+
+void PanelScreen::setGlow(std::optional<raster::Glow> glow, double resolution)
+{
+    glow_ = glow;
+    glowResolution_ = resolution > 0 ? std::min(resolution, 1.0) : 1.0;
+    rebuildGlow();
+    layout();
+}
+
+void PanelScreen::rebuildGlow()
+{
+    if (glowImage_) {
+        glowImage_->removeFromParent();
+        glowImage_.reset();
+    }
+    const int w = static_cast<int>(std::ceil(width_ * glowResolution_));
+    const int h = static_cast<int>(std::ceil(height_ * glowResolution_));
+    if (!glow_ || w <= 0 || h <= 0) {
+        return;
+    }
+    // The halo is what shows: the opaque middle lies under the background.
+    glowImage_ = display2d::Image::fromPicture(raster::Picture(w, h, glow_->colour), glow_);
+    glowImage_->setTouchable(false);
+    addChildAt(glowImage_, 0);
 }
 
 void PanelScreen::setTitle(std::string title)
@@ -41,7 +70,7 @@ void PanelScreen::setBackground(display2d::DisplayObjectPtr background)
     }
     background_ = std::move(background);
     if (background_) {
-        addChildAt(background_, 0);
+        addChildAt(background_, glowImage_ ? 1 : 0);
     }
     layout();
 }
@@ -95,6 +124,12 @@ std::shared_ptr<display2d::DisplayObject> PanelScreen::hitTest(glm::dvec2 local)
 
 void PanelScreen::layout()
 {
+    if (glowImage_) {
+        glowImage_->setScaleX(1);
+        glowImage_->setScaleY(1);
+        glowImage_->setWidth(width_);
+        glowImage_->setHeight(height_);
+    }
     if (background_) {
         background_->setPosition(0, 0);
         background_->setScaleX(1);

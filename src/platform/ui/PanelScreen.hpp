@@ -1,11 +1,13 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/display2d/Sprite.hpp"
 #include "platform/display2d/TextField.hpp"
+#include "platform/raster/GlowFilter.hpp"
 #include "platform/ui/Theme.hpp"
 
 namespace torvane::ui {
@@ -24,6 +26,9 @@ public:
     const std::string& title() const { return title_->text(); }
     void setTitle(std::string title);
     void setBackground(display2d::DisplayObjectPtr background);
+    // A halo around the panel's edges, drawn at `resolution` of the panel's size and stretched:
+    // a soft edge needs few pixels.
+    void setGlow(std::optional<raster::Glow> glow, double resolution = 1);
     void addHeaderRightItem(const display2d::DisplayObjectPtr& item);
     void addFooterLeftItem(const display2d::DisplayObjectPtr& item);
     // Content children in order, the first on top.
@@ -49,8 +54,13 @@ public:
     void layout();
 
 private:
+    void rebuildGlow();
+
     const Theme& theme_;
     display2d::DisplayObjectPtr background_;
+    display2d::DisplayObjectPtr glowImage_;
+    std::optional<raster::Glow> glow_;
+    double glowResolution_ = 1;
     std::shared_ptr<display2d::Sprite> header_ = std::make_shared<display2d::Sprite>();
     std::shared_ptr<display2d::TextField> title_;
     std::shared_ptr<display2d::Sprite> headerRight_ = std::make_shared<display2d::Sprite>();

@@ -200,12 +200,20 @@ struct FakeSound : SoundService, Logged {
     void pauseAll() override { note("sound.pause"); }
     void stopAll() override { note("sound.stop"); }
     void clearLibrary() override { note("sound.clearLibrary"); }
+    void setGlobalMute(bool mute) override
+    {
+        muted = mute;
+        note(mute ? "sound.mute" : "sound.unmute");
+    }
+    bool globalMute() const override { return muted; }
+    bool muted = false;
 };
 
 struct FakeVideo : VideoService, Logged {
     using Logged::Logged;
     void setPaused(bool paused) override { note(paused ? "video.pause" : "video.unpause"); }
     void clean() override { note("video.clean"); }
+    void setMasterVolume(double volume) override { note("video.volume " + std::to_string(static_cast<int>(volume))); }
 };
 
 struct FakeMultiplayer : MultiplayerService, Logged {
