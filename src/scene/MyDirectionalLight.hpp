@@ -46,11 +46,13 @@ public:
     void OnGizmoAttach() {}
     void OnGizmoDeattach() {}
 
+    void setGuid(std::string guid) { guid_ = std::move(guid); }
+
     js::Value xmlNode;
-    std::string guid_;
     std::string originalGuid;
 
 private:
+    std::string guid_;
     double shadowDistance_ = 0.0;
 };
 

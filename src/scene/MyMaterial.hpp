@@ -105,9 +105,10 @@ public:
     void Reset();
     void dispose() override;
 
+    void setGuid(std::string guid) { guid_ = std::move(guid); }
+
     // Fields of the script-object protocol.
     js::Value xmlNode;
-    std::string guid_;
     std::string originalGuid;
     // The texts a project gives the effects that ride on material methods; kept for them.
     std::string normalMap;
@@ -131,6 +132,7 @@ private:
     void applyAlpha();
 
     std::shared_ptr<scene3d::Material> material_;
+    std::string guid_;
     std::string name_;
     std::string picture_;
     std::string color_;

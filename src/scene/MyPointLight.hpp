@@ -48,9 +48,13 @@ public:
     // A plain value: the light's holders read it, the light itself does not.
     double shadowDistance = 0.0;
     bool attachToCamera = false;
+    void setGuid(std::string guid) { guid_ = std::move(guid); }
+
     js::Value xmlNode;
-    std::string guid_;
     std::string originalGuid;
+
+private:
+    std::string guid_;
 };
 
 }  // namespace torvane

@@ -279,3 +279,15 @@ TEST(MyMaterial, RecordOnTheDefaultMaterialLeavesItToTheMeshesWithoutOne)
     rig.run("m.Init();");
     EXPECT_NE(record->surfaceMaterial()->lightPicker(), nullptr);
 }
+
+TEST(MyMaterial, LastRecordPublishedUnderANameWinsAndAnotherRecordsDisposeLeavesIt)
+{
+    MaterialRig rig;
+    rig.run("var a = engine.AddMaterial(40); a.name = 'paint'; a.color = '1'; a.Init();"
+            "var b = engine.AddMaterial(41); b.name = 'paint'; b.color = '2'; b.Init();");
+    EXPECT_TRUE(rig.run("engine.GetMaterialByName('paint') === b").toBoolean());
+    rig.run("a.Init();");
+    EXPECT_TRUE(rig.run("engine.GetMaterialByName('paint') === a").toBoolean());
+    rig.run("b.dispose();");
+    EXPECT_TRUE(rig.run("engine.GetMaterialByName('paint') === a").toBoolean());
+}
