@@ -1530,8 +1530,15 @@ void TorvaneEngine::CreationComplete(const js::Value& codeBlocks, const js::Valu
 
 void TorvaneEngine::OnRunComplete()
 {
+    if (services_.cameraObject) {
+        services_.cameraObject->callIfPresent(Operation::Init);
+    }
     const std::string level = GetCurrentLevelName().value_or("scene");
     SetLevel(level, [this] {
+        // Materials first: objects take their surfaces from the records when they initialise.
+        for (const auto& entry : std::map<int, GameObjectPtr>(materialList_)) {
+            entry.second->callIfPresent(Operation::Init);
+        }
         for (const GameObjectPtr& object : registry_.objects()) {
             object->call(Operation::Init);
         }
@@ -1550,7 +1557,9 @@ void TorvaneEngine::OnRunComplete()
 void TorvaneEngine::InitModelTextures(const std::string& textureName)
 {
     for (const GameObjectPtr& object : registry_.objects()) {
-        if (object->hasMember("textureName") && object->textOf("textureName") == textureName) {
+        // Meshes name their material in `texture`; other users keep it in `textureName`.
+        const char* member = object->hasMember("textureName") ? "textureName" : "texture";
+        if (object->hasMember(member) && object->textOf(member) == textureName) {
             object->callIfPresent(Operation::Init);
         }
     }

@@ -14,6 +14,8 @@
 #include "objects3d/MeshCharacter.hpp"
 #include "objects3d/MeshRigidBody.hpp"
 #include "objects3d/ScenePhysics.hpp"
+#include "online/MyMultiPlayer.hpp"
+#include "online/NetValues.hpp"
 #include "platform/js/Heap.hpp"
 #include "platform/scene3d/DefaultMaterial.hpp"
 #include "platform/scene3d/PointLight.hpp"
@@ -664,6 +666,10 @@ void MyMesh::Remove()
 {
     isDirty = true;
     isDeleted = true;
+    // Network: the removal goes out even when the object is released before the next tick.
+    if (MyMultiPlayer* multiplayer = MyMultiPlayer::of(engine())) {
+        multiplayer->objectRemoved(*this);
+    }
     if (TorvaneEngine* e = engine(); e && id_) {
         e->RemoveObject(*id_);
     }
@@ -834,6 +840,31 @@ void MyMesh::setMultiPlayerSend(bool on)
 {
     isDirty = true;
     multiPlayerSend_ = on;
+    // Registration happens only while the game runs; otherwise the flag is just kept.
+    TorvaneEngine* e = engine();
+    MyMultiPlayer* multiplayer = MyMultiPlayer::of(e);
+    if (!multiplayer || !e->running()) {
+        return;
+    }
+    if (on) {
+        if (const auto self = std::dynamic_pointer_cast<GameObject>(weak_from_this().lock())) {
+            multiplayer->addObject(guid_, self);
+        }
+    } else {
+        multiplayer->removeObject(guid_, this);
+    }
+}
+
+// ---------------------------------------------------------------- network state
+
+std::optional<codec::AmfObject> MyMesh::getObjForMultiPlayer(bool full)
+{
+    return MyMultiPlayer::utilsOf(engine()).getObjForMultiPlayer(*this, full);
+}
+
+void MyMesh::setObjForMultiPlayer(const codec::AmfObject& state, bool force)
+{
+    MyMultiPlayer::utilsOf(engine()).setObjForMultiPlayer(*this, state, force);
 }
 
 // ================================================================ physics
@@ -1645,6 +1676,41 @@ const js::ClassTable& MyMesh::table()
             .writeOnly("AnimationSpeed", &M::setAnimationSpeed)
             .method("StopAnimation", &M::StopAnimation)
             .field("moveFactor", &M::moveFactor);
+        // Network state.
+        b.method("getObjForMultiPlayer",
+                 [](M& m, const js::CallArgs& args) {
+                     const auto record = m.getObjForMultiPlayer(args[0].toBoolean());
+                     return record ? NetValues::toScript(args.heap(), codec::AmfValue(*record)) : js::Value::null();
+                 })
+            .method("setObjForMultiPlayer",
+                    [](M& m, const js::CallArgs& args) {
+                        const codec::AmfValue state = NetValues::fromScript(args[0]);
+                        if (state.isObject()) {
+                            m.setObjForMultiPlayer(state.asObject(), args[1].toBoolean());
+                        }
+                    })
+            .property("multiPlayerProps",
+                      [](M& m) {
+                          js::Heap* heap = js::Heap::current();
+                          if (!heap) {
+                              return js::Value::null();
+                          }
+                          js::Value list = heap->makeArray();
+                          for (std::uint32_t i = 0; i < m.multiPlayerProps.size(); ++i) {
+                              list.set(i, js::Value(m.multiPlayerProps[i]));
+                          }
+                          return list;
+                      },
+                      [](M& m, js::Value list) {
+                          if (!list.isArray()) {
+                              return;
+                          }
+                          m.multiPlayerProps.clear();
+                          for (std::uint32_t i = 0, n = list.length(); i < n; ++i) {
+                              m.multiPlayerProps.push_back(list.get(i).toString());
+                          }
+                      })
+            .property("lastUpdateTime", [](M& m) { return m.lastUpdateTime; }, [](M& m, double v) { m.lastUpdateTime = v; });
         // ---- physics: collision, contacts, rays, forces, turning, character
         auto optionalNumber = [](const std::optional<double>& v) { return v ? js::Value(*v) : js::Value::null(); };
         auto toOptional = [](const js::Value& v) {

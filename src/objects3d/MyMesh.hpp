@@ -12,6 +12,7 @@
 #include "engine/GameObject.hpp"
 #include "objects3d/BodyShape.hpp"
 #include "objects3d/CollisionHits.hpp"
+#include "online/NetworkObject.hpp"
 #include "platform/js/Callable.hpp"
 #include "platform/js/ClassTable.hpp"
 #include "platform/js/ScriptObject.hpp"
@@ -37,7 +38,7 @@ class Shape;
 // Every script setter first marks the object dirty for the network (also when it then ignores
 // the value), ignores values that are not finite, and keeps what `Init` applies again in a
 // field of its own.
-class MyMesh : public scene3d::Mesh, public GameObject, public js::ScriptObject {
+class MyMesh : public scene3d::Mesh, public GameObject, public js::ScriptObject, public NetworkObject {
 public:
     static constexpr double epsilon = 1e-8;  // what a scale of 0 becomes
     static constexpr double minShownAlpha = 0.4;
@@ -271,6 +272,21 @@ public:
     std::string playerName() const;
     bool multiPlayerSend() const { return multiPlayerSend_; }
     void setMultiPlayerSend(bool on);
+
+    // ---- network state: the record other players receive, and applying theirs
+    js::ScriptObject& netMembers() override { return *this; }
+    bool resetCollision() override
+    {
+        ResetCollision();
+        return true;
+    }
+    bool clearNetNames() override
+    {
+        clearNames();
+        return true;
+    }
+    std::optional<codec::AmfObject> getObjForMultiPlayer(bool full = false);
+    void setObjForMultiPlayer(const codec::AmfObject& state, bool force = false);
 
     // Fields scripts and the engine read and write directly.
     bool isDirty = false;

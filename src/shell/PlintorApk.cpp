@@ -8,6 +8,8 @@
 #include "engine/ProjectPackage.hpp"
 #include "engine/TorvaneEngine.hpp"
 #include "engine/Utils.hpp"
+#include "overlay/AppAlert.hpp"
+#include "overlay/OverlayLayers.hpp"
 #include "shell/LoadingScreen.hpp"
 #include "shell/PackageProgram.hpp"
 
@@ -29,6 +31,13 @@ std::vector<std::string> levelNames(pugi::xml_node description)
         }
     }
     return names;
+}
+
+// The shell's prompts open on the engine's top front layer.
+OverlayLayer* dialogLayer(TorvaneEngine& engine)
+{
+    auto* front = dynamic_cast<OverlayLayers*>(engine.services().overlayFrontLayers.get());
+    return front ? front->layer("frontLayer3") : nullptr;
 }
 
 }  // namespace
@@ -62,12 +71,16 @@ PlintorApk::PlintorApk(ShellHost& host, Stage& stage, LoadingScreen& loading, Pa
 
 PlintorApk::~PlintorApk()
 {
+    if (engine_ && AppDialog::layer == dialogLayer(*engine_)) {
+        AppDialog::layer = nullptr;
+    }
     if (frameListener_ != 0) {
         stage_.removeListener(frameListener_);
     }
 }
 
 // ---------------------------------------------------------------- start-up
+
 
 void PlintorApk::initFailed(const std::string& where, const std::exception& error)
 {
@@ -121,6 +134,7 @@ void PlintorApk::InitEngineComplete()
     try {
         TorvaneEngine& engine = *engine_;
         engine.setMobilePortraitFunc = [this](bool portrait) { host_.setPortrait(portrait); };
+        AppDialog::layer = dialogLayer(engine);
         host_.setStageColor(0);
         engine.setBackgroundColor(0);
         engine.onErrorFunc = [this](const std::string& message, bool force) { OnError(message, force); };
@@ -296,18 +310,38 @@ void PlintorApk::OnError(const std::string& message, bool force)
         playing_ = false;
         loading_.Hide();
     }
-    showAlert("Error", Utils::ErrorMessageFormat(message), {});
+    showAlert("Error", Utils::ErrorMessageFormat(message), 700, 400, {});
 }
 
-void PlintorApk::showAlert(const std::string& title, const std::string& text, std::function<void()> onOk)
+void PlintorApk::showAlert(const std::string& title, const std::string& text, double width, double height,
+                           std::function<void()> onOk)
 {
     spdlog::warn("alert \"{}\": {}", title, text);
+    const std::size_t index = alerts_.size();
+    alerts_.push_back(Alert{title, text, true});
+    if (engine_ && AppDialog::layer) {
+        // The dialog holds and resumes the game itself; its buttons end the alert here first.
+        const auto finish = [this, index](bool ok) {
+            alerts_[index].open = false;
+            if (alerts_[index].title == "Error") {
+                errorShow_ = false;
+            }
+            auto run = std::move(alertOk_[index]);
+            if (ok && run) {
+                run();
+            }
+        };
+        alertOk_.push_back(std::move(onOk));
+        alertDialogs_.resize(index + 1);
+        alertDialogs_[index] = AppAlert::show(title, text, width, height, [finish] { finish(true); },
+                                              [finish] { finish(false); }, engine_.get());
+        return;
+    }
     if (engine_ && engine_->playStatus() == PlayStatus::Play) {
         // An open alert holds the game; closing it plays again.
         engine_->Pause();
         pausedByAlert_ = true;
     }
-    alerts_.push_back(Alert{title, text, true});
     alertOk_.push_back(std::move(onOk));
 }
 
@@ -316,6 +350,11 @@ void PlintorApk::CloseAlert(bool ok)
     for (std::size_t i = alerts_.size(); i-- > 0;) {
         if (!alerts_[i].open) {
             continue;
+        }
+        if (i < alertDialogs_.size() && alertDialogs_[i]) {
+            const auto dialog = alertDialogs_[i];
+            ok ? dialog->OnOk() : dialog->OnCancel();
+            return;
         }
         alerts_[i].open = false;
         if (alerts_[i].title == "Error") {
@@ -351,7 +390,7 @@ void PlintorApk::HandleBack()
         Exit();
         return;
     }
-    showAlert("Exit", "Are you sure do you want to exit?", [this] { Exit(); });
+    showAlert("Exit", "Are you sure do you want to exit?", 600, 300, [this] { Exit(); });
 }
 
 void PlintorApk::Exit()

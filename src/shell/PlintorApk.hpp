@@ -15,6 +15,7 @@
 
 namespace torvane {
 
+class AppDialog;
 class LoadingScreen;
 class PackageProgram;
 class Stage;
@@ -23,8 +24,8 @@ class TorvaneEngine;
 // The player's application: brings the player up in a fixed order (loading screen, a stage
 // with a size, the engine, its hooks, the first resize, the package), keeps the 3D view
 // letterboxed at 16:9 on every resize, reads `bin.dat` and owns the one "Error" alert and the
-// back-key exit question. Until the shell dialogs exist, an alert is traced and kept in
-// `alerts()`.
+// back-key exit question. Each alert is traced, kept in `alerts()` and shown as a shell dialog
+// once the dialog layer exists.
 class PlintorApk {
 public:
     static constexpr int designWidth = 1280;
@@ -108,7 +109,8 @@ private:
     void runPackage(std::function<void()> onComplete);
     void OnCreationComplete();
     void OnEngineCreationComplete();
-    void showAlert(const std::string& title, const std::string& text, std::function<void()> onOk);
+    void showAlert(const std::string& title, const std::string& text, double width, double height,
+                   std::function<void()> onOk);
     void Exit();
     void initFailed(const std::string& where, const std::exception& error);
 
@@ -125,6 +127,8 @@ private:
     bool pausedByAlert_ = false;
     std::vector<Alert> alerts_;
     std::vector<std::function<void()>> alertOk_;
+    // The shell dialog of each alert; none while there was no dialog layer to open it on.
+    std::vector<std::shared_ptr<AppDialog>> alertDialogs_;
 };
 
 }  // namespace torvane

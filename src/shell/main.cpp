@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include <spdlog/spdlog.h>
@@ -231,6 +232,22 @@ int play(const Options& options) {
     stage->input().on<torvane::app::ResizeEvent>([&](const torvane::app::ResizeEvent&) {
         loadingScreen.setStageSize(stage->width(), stage->height());
         apk.OnResize();
+    });
+    // Keys feed the engine's key map; touches and the mouse reach the overlay, front set first.
+    stage->input().on<torvane::app::KeyEvent>([&](const torvane::app::KeyEvent& key) {
+        torvane::TorvaneEngine* engine = apk.engine();
+        if (!engine) return;
+        if (key.down) engine->OnKeyDown(key.keyCode);
+        else engine->OnKeyUp(key.keyCode);
+    });
+    stage->input().addListener([&](const torvane::app::InputEvent& event) {
+        const bool pointer = std::holds_alternative<torvane::app::TouchEvent>(event) ||
+                             std::holds_alternative<torvane::app::PointerButtonEvent>(event) ||
+                             std::holds_alternative<torvane::app::PointerMotionEvent>(event);
+        if (!pointer) return;
+        for (torvane::OverlayLayers* sets : {overlaySets[1], overlaySets[0]}) {
+            if (sets) sets->handleInput(event);
+        }
     });
     loop.setUncaughtErrorHandler([&](std::exception_ptr error) { apk.OnUncaughtError(error); });
 

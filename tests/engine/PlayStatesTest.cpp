@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/support/EngineHarness.hpp"
+#include "platform/js/ClassTable.hpp"
 
 namespace torvane::testing {
 namespace {
@@ -136,6 +137,43 @@ TEST(PlayStates, FailureInPauseIsReportedUnforcedAndRenderingStaysOn)
     EXPECT_FALSE(h.forced[0]);
     EXPECT_TRUE(h.engine->renderEnable);
     EXPECT_EQ(h.engine->playStatus(), PlayStatus::Stop);
+}
+
+}  // namespace
+}  // namespace torvane::testing
+
+namespace torvane::testing {
+namespace {
+
+TEST(PlayStates, RestartGameActsOnlyInGameModeThroughTheHostsHookWhenSet)
+{
+    // Generated code of the `restart` command calls it by this name.
+    EXPECT_TRUE(TorvaneEngine::table().hasMember("RestartGame"));
+    {
+        EngineHarness h;
+        h.engine->Play();
+        h.engine->Stop();
+        ASSERT_FALSE(h.engine->running());
+        h.engine->RestartGame();
+        EXPECT_EQ(h.engine->playStatus(), PlayStatus::Stop);
+    }
+    {
+        EngineHarness h;
+        h.engine->UpdateScript(false, true);
+        h.engine->Play();
+        h.engine->RestartGame();
+        EXPECT_EQ(h.engine->playStatus(), PlayStatus::Running);
+    }
+    {
+        EngineHarness h;
+        h.engine->UpdateScript(false, true);
+        h.engine->Play();
+        int hooked = 0;
+        h.engine->restartFunc = [&] { ++hooked; };
+        h.engine->RestartGame();
+        EXPECT_EQ(hooked, 1);
+        EXPECT_EQ(h.engine->playStatus(), PlayStatus::Play);
+    }
 }
 
 }  // namespace

@@ -143,6 +143,19 @@ TEST(MyMaterial, ObjectNamingTheRecordDrawsWithItsSurfaceAndARunningColourChange
     EXPECT_EQ(colourOf(cube->material()), 0x00FF00u);
 }
 
+TEST(MyMaterial, RunningColourChangeReachesAMeshNamingTheRecordWithoutItsOwnInit)
+{
+    MaterialRig rig;
+    rig.h.engine->Play();
+    rig.run("var m = engine.AddMaterial(41); m.name = 'paint'; m.color = '0xff0000'; m.Init();"
+            "var box = engine.cube(); box.texture = 'paint'; engine.Add3DObject(7, box, null, ''); box.Init();");
+    auto cube = std::dynamic_pointer_cast<MyCube>(rig.h.engine->GetModelById(7));
+    ASSERT_NE(cube, nullptr);
+    rig.run("m.color = '0x0000ff';");
+    // The mesh names its material in `texture`; the engine initialises it again by that name.
+    EXPECT_EQ(colourOf(cube->material()), 0x0000FFu);
+}
+
 TEST(MyMaterial, LightPickerNamesAreNotTrimmedAndNeedARunningEngine)
 {
     MaterialRig rig;

@@ -130,6 +130,25 @@ TEST_F(InputRouterTest, TopmostLayerTakesAPressOverBothJoysticks)
     EXPECT_FALSE(rig.engine->key("Up"));
 }
 
+TEST_F(InputRouterTest, HoverFromTheCubeOntoAControlOverItGivesTheCubeItsOut)
+{
+    heap.evaluate("onOver = new Counter(); onOut = new Counter();"
+                  "cube.AddEventListener('Mouse Over', onOver); cube.AddEventListener('Mouse Out', onOut);");
+    // The joystick's disc, 62 pixels across round x = 240, covers the right part of the cube.
+    auto joystick = std::make_shared<MyJoystick>(rig.engine.get());
+    joystick->setX(768);
+    joystick->setY(360);
+    rig.engine->Add2DObject(0, joystick, frontLayer2);
+
+    router.handle(app::PointerMotionEvent{185, kCubeY, 0, 0});
+    EXPECT_EQ(calls("onOver"), 1);
+    EXPECT_EQ(calls("onOut"), 0);
+    router.handle(app::PointerMotionEvent{220, kCubeY, 0, 0});  // still over the cube, under the control
+    EXPECT_EQ(calls("onOut"), 1);
+    router.handle(app::PointerMotionEvent{185, kCubeY, 0, 0});
+    EXPECT_EQ(calls("onOver"), 2);
+}
+
 TEST_F(InputRouterTest, KeysSetTheEngineKeyMapAndKeyByName)
 {
     struct Case {

@@ -1,0 +1,64 @@
+#pragma once
+
+// Runs the registered benchmarks of one program and prints, after Google Benchmark's own table,
+// each named pair as one ratio of their CPU times per iteration (steadier than wall time on a shared machine), all taken in this one run.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace torvane::bench {
+
+class TimeCollector : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.error_occurred) continue;
+            nanoseconds[run.benchmark_name()] = run.GetAdjustedCPUTime();
+            wallNanoseconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> nanoseconds;      // CPU time per iteration, in the run's time unit
+    std::map<std::string, double> wallNanoseconds;  // the same in wall time, for reference
+};
+
+struct Ratio {
+    std::string measured;
+    std::string baseline;
+    double limit;  // 0: only reported
+};
+
+inline int runWithRatios(int argc, char** argv, const std::vector<Ratio>& ratios)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    TimeCollector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    int status = 0;
+    for (const Ratio& r : ratios) {
+        const auto m = collector.nanoseconds.find(r.measured);
+        const auto b = collector.nanoseconds.find(r.baseline);
+        if (m == collector.nanoseconds.end() || b == collector.nanoseconds.end() || b->second <= 0) {
+            std::printf("ratio %s / %s: not measured\n", r.measured.c_str(), r.baseline.c_str());
+            continue;
+        }
+        const double ratio = m->second / b->second;
+        const double wall = collector.wallNanoseconds[r.measured] / collector.wallNanoseconds[r.baseline];
+        if (r.limit > 0) {
+            std::printf("ratio %s / %s = %.3f CPU, %.3f wall (limit %.2f: %s)\n", r.measured.c_str(), r.baseline.c_str(),
+                        ratio, wall, r.limit, ratio <= r.limit ? "within" : "OVER");
+        } else {
+            std::printf("ratio %s / %s = %.3f CPU, %.3f wall\n", r.measured.c_str(), r.baseline.c_str(), ratio, wall);
+        }
+    }
+    benchmark::Shutdown();
+    return status;
+}
+
+}  // namespace torvane::bench

@@ -1,0 +1,65 @@
+// Start-up of hello-cube, from nothing to its first game frame (the first frame drawn in state
+// `Play`), against the two things no start-up can skip: making the stage with its GL context
+// and reading the package file. In process on the offscreen stage; time is the CPU time of the
+// work, the manual clock only gives the timers their turns. Reported, no limit.
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "RatioReport.hpp"
+#include "e2e/PlayerRig.hpp"
+#include "engine/PlayStatus.hpp"
+#include "engine/ProjectPackage.hpp"
+
+namespace {
+
+using namespace torvane;
+
+const std::filesystem::path& helloCube()
+{
+    static const std::filesystem::path folder =
+        e2e::PlayerRig::packExample("hello-cube", std::filesystem::temp_directory_path() / "torvane-bench-startup");
+    return folder;
+}
+
+void StartToFirstGameFrame(benchmark::State& state)
+{
+    const auto& folder = helloCube();
+    for (auto _ : state) {
+        e2e::PlayerRig rig(folder);
+        rig.start();
+        const bool played = rig.framesUntil(
+            [&] { return rig.shell().engine() && rig.engine().playStatus() == PlayStatus::Play; }, 2000);
+        if (!played || rig.shell().errorShown()) {
+            state.SkipWithError("hello-cube did not reach Play");
+            break;
+        }
+        rig.frame();  // the first game frame itself
+    }
+}
+BENCHMARK(StartToFirstGameFrame)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void GlContextAndPackageRead(benchmark::State& state)
+{
+    const auto& folder = helloCube();
+    for (auto _ : state) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        auto stage = app::Stage::create({});
+        gfx::Device device(*stage);
+        std::ifstream in(folder / ProjectPackage::fileName, std::ios::binary);
+        const codec::Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        benchmark::DoNotOptimize(bytes.data());
+    }
+}
+BENCHMARK(GlContextAndPackageRead)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return torvane::bench::runWithRatios(
+        argc, argv, {{"StartToFirstGameFrame/iterations:5", "GlContextAndPackageRead/iterations:5", 0}});
+}

@@ -1,0 +1,99 @@
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "engine/TorvaneEngine.hpp"
+#include "engine/support/FakeStage.hpp"
+#include "overlay/AppAlert.hpp"
+#include "overlay/OverlayBuilder.hpp"
+#include "overlay/OverlayLayer.hpp"
+#include "overlay/support/OverlayHarness.hpp"
+#include "overlay/support/Probe.hpp"
+#include "platform/app/Stage.hpp"
+#include "platform/display2d/Quad.hpp"
+#include "platform/gfx/Device.hpp"
+
+namespace torvane::testing {
+namespace {
+
+using raster::Rgba;
+
+// Read back at present, before the swap.
+struct ShotSurface : RenderSurface {
+    explicit ShotSurface(gfx::Device& d) : device(d) {}
+    void clear() override { device.clearRgb(0); }
+    void present() override { shot = device.readBackBuffer(); }
+    std::uint32_t clearColor() const override { return 0; }
+    void setClearColor(std::uint32_t) override {}
+    gfx::Device& device;
+    raster::Picture shot;
+};
+
+bool near(Rgba p, Rgba q, int tolerance = 3)
+{
+    return std::abs(p.r - q.r) <= tolerance && std::abs(p.g - q.g) <= tolerance && std::abs(p.b - q.b) <= tolerance;
+}
+
+// A 320 x 180 surface under the 1280 x 720 design area: one pixel is four design units.
+TEST(AppDialogRenderTest, AlertPanelIsDrawnAboveTheTopLayersOwnObjects)
+{
+    app::StageOptions options;
+    options.width = 320;
+    options.height = 180;
+    options.resizable = false;
+    auto app = app::Stage::create(options);
+    auto device = std::make_unique<gfx::Device>(*app);
+    FakeStage stage;
+    OverlaySets sets = OverlayBuilder::InitOverlay(stage.clock(), device.get(), {0, 0, 320, 180});
+    OverlayLayer* top = sets.frontLayer3;
+    EngineServices s;
+    auto surfacePtr = std::make_unique<ShotSurface>(*device);
+    ShotSurface* surface = surfacePtr.get();
+    s.renderSurface = std::move(surfacePtr);
+    s.view = std::make_unique<SizedView>(320, 180);
+    OverlayBuilder::install(sets, s);
+    auto engine = std::make_unique<TorvaneEngine>(stage, "<Torvane/>", [] {}, [](const std::string&, bool) {},
+                                                  std::move(s));
+    engine->OnContextCreated();
+
+    // A red object of the layer itself under the whole design area.
+    auto red = std::make_shared<Probe>(nullptr, "", engine.get());
+    red->display()->removeChildren();
+    red->display()->addChild(std::make_shared<display2d::Quad>(1280, 720, Rgba{255, 0, 0, 255}));
+    top->AddComponnet(50, red);
+
+    AppDialog::layer = top;
+    auto dialog = AppAlert::show("Error", "x", 700, 400, {}, {}, engine.get());
+    stage.frame(16);
+    AppDialog::layer = nullptr;
+
+    const raster::Picture& shot = surface->shot;
+    ASSERT_EQ(shot.width(), 320);
+    // The panel spans design (290, 160) to (990, 560): pixels 72..247 by 40..140.
+    const Rgba panel{0x13, 0x17, 0x1A, 255};
+    EXPECT_TRUE(near(shot.pixel(160, 110), panel)) << int(shot.pixel(160, 110).r);
+    EXPECT_TRUE(near(shot.pixel(76, 100), panel));
+    EXPECT_TRUE(near(shot.pixel(244, 100), panel));
+    // Beside it the layer's red shows through the modal overlay's dimming.
+    const Rgba beside = shot.pixel(30, 90);
+    EXPECT_GT(beside.r, 100);
+    EXPECT_LT(beside.r, 250);
+    EXPECT_EQ(beside.g, 0);
+    // The close icon draws inside the header's right end.
+    bool iconPixel = false;
+    for (int y = 41; y < 55; ++y) {
+        for (int x = 225; x < 247; ++x) {
+            const Rgba p = shot.pixel(x, y);
+            iconPixel = iconPixel || (p.r > 60 && p.g > 60 && p.b > 60);
+        }
+    }
+    EXPECT_TRUE(iconPixel);
+
+    dialog.reset();
+    engine.reset();
+    device.reset();
+    app.reset();
+}
+
+}  // namespace
+}  // namespace torvane::testing
