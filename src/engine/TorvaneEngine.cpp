@@ -1342,6 +1342,8 @@ const js::ClassTable& TorvaneEngine::table()
             .readOnly("accelerometer", [](E& e) { return &e.accelerometer; })
             .readOnly("mySound",
                       [](E& e) { return e.services_.mySound ? e.services_.mySound->scriptObject() : nullptr; })
+            .readOnly("multiplayer",
+                      [](E& e) { return e.services_.multiplayer ? e.services_.multiplayer->scriptObject() : nullptr; })
             .field("renderEnable", &E::renderEnable)
             .field("hasFocus", &E::hasFocus)
             .field("cameraControllerEnable", &E::cameraControllerEnable)

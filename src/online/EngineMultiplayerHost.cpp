@@ -16,9 +16,6 @@ MyMultiPlayer& EngineMultiplayerHost::install(TorvaneEngine& engine, app::EventL
                                                        std::move(defaultServer));
     MyMultiPlayer& made = *multiplayer;
     engine.services().multiplayer = std::move(multiplayer);
-    if (heap) {
-        engine.wrapper(*heap).set("multiplayer", made.wrapper(*heap));
-    }
     return made;
 }
 

@@ -66,6 +66,7 @@ public:
     // ---- MultiplayerService
     void disconnect() override { Disconnect(); }
     void clean() override { Clean(); }
+    js::ScriptObject* scriptObject() override { return this; }
 
     bool Connect(const std::string& ip, bool autoRooms = true, double maxConnections = 16);
     bool Disconnect();

@@ -1,10 +1,13 @@
 #include "shell/PlayerServices.hpp"
 
+#include <cstdlib>
 #include <memory>
 
 #include "engine/FactoryTable.hpp"
 #include "engine/TorvaneEngine.hpp"
 #include "objects3d/PrimitiveFactories.hpp"
+#include "online/EngineMultiplayerHost.hpp"
+#include "online/MyMultiPlayer.hpp"
 #include "objects3d/ScenePhysics.hpp"
 #include "overlay/OverlayBuilder.hpp"
 #include "overlay/OverlayFactory.hpp"
@@ -42,6 +45,10 @@ EngineServices PlayerServices::make(app::EventLoop& loop, Stage& stage, gfx::Dev
     LightFactories::addTo(*factories);
     services.factory = std::move(factories);
     services.physics = std::make_unique<ScenePhysics>();
+    // The multiplayer server a game reaches when it names none is a deployment setting.
+    const char* server = std::getenv("TORVANE_MULTIPLAYER_HOST");
+    services.multiplayer =
+        std::make_unique<MyMultiPlayer>(loop, std::make_unique<EngineMultiplayerHost>(), server ? server : "");
     OverlaySets sets = OverlayBuilder::InitOverlay(loop.clock(), device, viewport);
     if (overlay) {
         *overlay = Overlay{sets.back.get(), sets.front.get(), sets.frontLayer2, sets.frontLayer3, sets.frontLayer1,

@@ -218,3 +218,18 @@ INSTANTIATE_TEST_SUITE_P(Commands, GeneratedCommandFamilies, ::testing::ValuesIn
 
 }  // namespace
 }  // namespace torvane::testing
+
+namespace torvane::testing {
+namespace {
+
+TEST_F(GeneratedProgramFixture, MultiplayerCommandsReachThePlayersMultiplayerObject)
+{
+    Play(R"(<Cube guid="G3" name="box"/>)");
+    ASSERT_TRUE(RunUntilPlaying()) << ::testing::PrintToString(errors);
+    EXPECT_EQ(Text("typeof engine.multiplayer.Connect"), "function");
+    EXPECT_EQ(Text("typeof engine.multiplayer.SendMessage"), "function");
+    EXPECT_FALSE(Eval("engine.multiplayer.isConnected").toBoolean());
+}
+
+}  // namespace
+}  // namespace torvane::testing
