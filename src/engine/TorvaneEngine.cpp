@@ -525,6 +525,10 @@ void TorvaneEngine::cleanNow(bool resetCamera, bool cleanCache)
         guarded("Clean fog", [&] { fog->call(Operation::dispose); });
     }
     lights_.clear();
+    // Nodes the game added but never registered are not reached above.
+    if (s.view) {
+        guarded("Clean scene", [&] { s.view->clearScene(); });
+    }
 
     tweenClock_.purge();
 

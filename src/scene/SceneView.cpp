@@ -72,4 +72,12 @@ void SceneView::removeFromScene(const GameObject& object)
     }
 }
 
+void SceneView::clearScene()
+{
+    const std::shared_ptr<scene3d::Node> scene = view_.scene();
+    while (!scene->children().empty()) {
+        scene->removeChildAt(scene->children().size() - 1);
+    }
+}
+
 }  // namespace torvane

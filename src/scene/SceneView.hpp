@@ -34,6 +34,7 @@ public:
     bool sceneHolds(const GameObject& object) const override;
     void addToScene(const GameObjectPtr& object) override;
     void removeFromScene(const GameObject& object) override;
+    void clearScene() override;
 
 private:
     gfx::Device& device_;

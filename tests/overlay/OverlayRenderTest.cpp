@@ -57,6 +57,7 @@ struct BlockView : ViewRenderer {
     bool sceneHolds(const GameObject&) const override { return false; }
     void addToScene(const GameObjectPtr&) override {}
     void removeFromScene(const GameObject&) override {}
+    void clearScene() override {}
     gfx::Device& device;
     gfx::Rect rect;
 };

@@ -106,3 +106,18 @@ TEST(SceneViewTest, LetterboxedViewDrawsOnlyInsideItsRectangleAtItsOwnAspect)
     EXPECT_EQ(shotAt(shot, 200, 224), kRed);
     EXPECT_EQ(shotAt(shot, 200, 112), kWhite);
 }
+
+TEST(SceneViewTest, CleanLeavesNothingOfTheRunInTheScene)
+{
+    SceneRig rig(64, 36);
+    auto cube = rig.cube(kRed, 0, 100, 0);
+    ASSERT_EQ(rgbAt(rig.frame(kGreen), 32, 18), kRed);
+
+    rig.engine->Clean();
+    EXPECT_FALSE(rig.view->sceneHolds(*cube));
+    EXPECT_EQ(cube->parent(), nullptr);
+    // The view let go of it: only the test holds the cube now.
+    EXPECT_EQ(cube.use_count(), 1);
+    EXPECT_NE(rgbAt(rig.frame(kGreen), 32, 18), kRed);
+    EXPECT_TRUE(rig.errors.empty());
+}

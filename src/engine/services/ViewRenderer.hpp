@@ -22,6 +22,9 @@ public:
     virtual bool sceneHolds(const GameObject& object) const = 0;
     virtual void addToScene(const GameObjectPtr& object) = 0;
     virtual void removeFromScene(const GameObject& object) = 0;
+    // Clean: the scene lets go of everything still in it, so nothing of an earlier run stays drawn
+    // or keeps its GPU copies.
+    virtual void clearScene() = 0;
 };
 
 }  // namespace torvane

@@ -57,6 +57,7 @@ struct FakeView : ViewRenderer, Logged {
         scene.erase(&object);
         note("scene.remove " + object.name());
     }
+    void clearScene() override { scene.clear(); }
     int failures = 0;
     bool copyWorks = true;
     std::set<const GameObject*> scene;

@@ -22,6 +22,7 @@ struct SizedView : ViewRenderer {
     bool sceneHolds(const GameObject&) const override { return false; }
     void addToScene(const GameObjectPtr&) override {}
     void removeFromScene(const GameObject&) override {}
+    void clearScene() override {}
     int w_, h_;
 };
 
