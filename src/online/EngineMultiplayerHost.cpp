@@ -9,7 +9,7 @@
 
 namespace torvane {
 
-MyMultiPlayer& EngineMultiplayerHost::install(TorvaneEngine& engine, app::EventLoop& loop, js::Heap* heap,
+MyMultiPlayer& EngineMultiplayerHost::install(TorvaneEngine& engine, app::EventLoop& loop, js::Heap* /*heap: the engine's class table answers `multiplayer`*/,
                                               std::string defaultServer)
 {
     auto multiplayer = std::make_unique<MyMultiPlayer>(loop, std::make_unique<EngineMultiplayerHost>(engine),
