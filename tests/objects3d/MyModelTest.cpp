@@ -1,5 +1,6 @@
 #include "objects3d/MyModel.hpp"
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -300,5 +301,23 @@ TEST(MyModelStatics, EditorScaleFitsTheLargestExtentInto400)
     for (const auto& [extent, scale] : cases) {
         SCOPED_TRACE(extent);
         EXPECT_DOUBLE_EQ(MyModel::EditorScale(extent), scale);
+    }
+}
+
+TEST(MyModelStatics, EveryAttributeOfTheModelCommandsIsAMember)
+{
+    const char* root = std::getenv("TORVANE_SOURCE_DIR");
+    ASSERT_TRUE(root);
+    pugi::xml_document schema;
+    ASSERT_TRUE(schema.load_file((std::string(root) + "/src/engine/schema/commands.xml").c_str()));
+    for (const char* command : {"Model", "Charictar"}) {
+        SCOPED_TRACE(command);
+        const pugi::xml_node node = schema.find_node([&](pugi::xml_node n) {
+            return std::string(n.name()) == "command" && std::string(n.attribute("name").value()) == command;
+        });
+        ASSERT_TRUE(node);
+        for (pugi::xml_node attribute : node.children("attribute")) {
+            EXPECT_TRUE(MyModel::table().hasMember(attribute.attribute("name").value())) << attribute.attribute("name").value();
+        }
     }
 }
