@@ -521,12 +521,18 @@ void MyMesh::setBothSides(bool on)
     if (material()) {
         material()->setBothSides(on);
     }
+    if (loader) {
+        loader->setBothSides(on);
+    }
 }
 
 void MyMesh::setAutoBothSides(bool on)
 {
     if (material() && material()->alphaBlending()) {
         material()->setBothSides(on);
+    }
+    if (loader) {
+        loader->setAutoBothSides(on);
     }
 }
 
@@ -536,6 +542,9 @@ void MyMesh::setSmooth(bool on)
     smooth_ = on;
     if (material()) {
         material()->setSmooth(on);
+    }
+    if (loader) {
+        loader->setSmooth(on);
     }
 }
 
@@ -559,6 +568,9 @@ void MyMesh::setLightPicker(const std::string& names)
     }
     // None of the names exists yet: no picker, and the next Init tries again.
     material()->setLightPicker(picked.empty() ? nullptr : std::make_shared<scene3d::LightPicker>(std::move(picked)));
+    if (loader) {
+        loader->setLightPicker(material()->lightPicker());
+    }
 }
 
 std::shared_ptr<scene3d::Light> MyMesh::effectedByLight() const

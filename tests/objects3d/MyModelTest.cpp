@@ -321,3 +321,16 @@ TEST(MyModelStatics, EveryAttributeOfTheModelCommandsIsAMember)
         }
     }
 }
+
+TEST_F(MyModelTest, DisplaySettersReachTheLoadedParts)
+{
+    auto m = model(kParts);
+    m->setBothSides(true);
+    m->setSmooth(false);
+    for (const auto& part : m->loader->meshes()) {
+        SCOPED_TRACE(part->name());
+        ASSERT_TRUE(part->material());
+        EXPECT_TRUE(part->material()->bothSides());
+        EXPECT_FALSE(part->material()->smooth());
+    }
+}
