@@ -1,6 +1,7 @@
 #include "objects3d/MyModel.hpp"
 
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -11,10 +12,12 @@
 
 #include "engine/AssetCache.hpp"
 #include "engine/FactoryTable.hpp"
+#include "objects3d/Fakes.hpp"
 #include "objects3d/MyModelFactories.hpp"
 #include "objects3d/PhysicsHarness.hpp"
 #include "platform/physics/RigidBody.hpp"
 #include "platform/physics/Shape.hpp"
+#include "platform/scene3d/ColorMaterial.hpp"
 #include "platform/scene3d/AwdFixture.hpp"
 #include "platform/scene3d/ImportFixtures.hpp"
 #include "platform/scene3d/import/SkinnedMesh.hpp"
@@ -333,4 +336,48 @@ TEST_F(MyModelTest, DisplaySettersReachTheLoadedParts)
         EXPECT_TRUE(part->material()->bothSides());
         EXPECT_FALSE(part->material()->smooth());
     }
+}
+
+TEST_F(MyModelTest, NamedTextureReachesTheWholeFile)
+{
+    auto m = model(kParts);
+    torvane::testing::addMaterial(*h.engine, "stone", std::make_shared<scene3d::ColorMaterial>(0x808080));
+    m->setTexture("stone");
+    ASSERT_TRUE(m->material());
+    for (const auto& part : m->loader->meshes()) EXPECT_EQ(part->material(), m->material());
+}
+
+TEST_F(MyModelTest, SecondUvFileWithOtherPartsIsReportedAndTheNameKept)
+{
+    std::vector<std::string> errors;
+    h.engine->onScriptError = [&](const std::string& text) { errors.push_back(text); };
+    auto m = model(kParts);
+    m->setSecondaryUV(kSkinned);
+    h.frames(1);
+    EXPECT_EQ(m->secondaryUV(), kSkinned);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("Error while loading SecondaryUV: Number of sub-models mismatch", 0), 0u) << errors[0];
+}
+
+TEST_F(MyModelTest, EditorLoadScalesAnUnscaledNodeToFit)
+{
+    auto m = std::dynamic_pointer_cast<MyModel>(factories.make("model"));
+    m->xmlNode = js::Value("<Model/>");
+    bool done = false;
+    m->EditorLoadFile(kParts, [&] { done = true; });
+    h.frames(1);
+    ASSERT_TRUE(done);
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(m->xmlNode.toString().c_str()));
+    // The largest extent is 6 (x from 0 to 6).
+    EXPECT_DOUBLE_EQ(doc.document_element().attribute("scaleX").as_double(), 66.6667);
+    EXPECT_DOUBLE_EQ(doc.document_element().attribute("scaleZ").as_double(), 66.6667);
+    EXPECT_FLOAT_EQ(m->loader->scale().y, 66.6667f);
+
+    // A node that already has a scale keeps it.
+    auto kept = std::dynamic_pointer_cast<MyModel>(factories.make("model"));
+    kept->xmlNode = js::Value("<Model scaleX=\"2\" scaleY=\"\" scaleZ=\"\"/>");
+    kept->EditorLoadFile(kParts);
+    h.frames(1);
+    EXPECT_EQ(kept->loader->scale(), glm::vec3(1.0f));
 }
