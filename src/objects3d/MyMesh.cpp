@@ -1226,6 +1226,9 @@ std::optional<glm::vec3> scenePositionOf(const GameObjectPtr& target)
     if (const auto* node = dynamic_cast<const scene3d::Node*>(target.get())) {
         return node->scenePosition();
     }
+    if (const auto point = target->pointInScene()) {
+        return point;
+    }
     if (target->hasProperty("x") && target->hasProperty("y") && target->hasProperty("z")) {
         const glm::vec3 p(target->getNumber("x"), target->getNumber("y"), target->getNumber("z"));
         if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) {
