@@ -570,6 +570,11 @@ void TorvaneEngine::cleanNow(bool resetCamera, bool cleanCache)
         s.multiplayer->clean();
     }
     SetVsyncEnable(false);
+    // What the old run's script made is garbage now; much of it is cyclic (functions and their
+    // prototypes), which only a full collection frees, so a restart would otherwise pile it up.
+    if (js::Heap* heap = js::Heap::current()) {
+        heap->collectGarbage();
+    }
 }
 
 // ---------------------------------------------------------------- errors
