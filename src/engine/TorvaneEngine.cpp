@@ -23,6 +23,7 @@
 #include "platform/js/ClassTable.hpp"
 #include "platform/js/Heap.hpp"
 #include "platform/js/ScriptError.hpp"
+#include "platform/scene3d/Animator.hpp"
 
 namespace torvane {
 namespace {
@@ -204,9 +205,29 @@ void TorvaneEngine::stepWorld()
             services_.physics->step(seconds, maxSubSteps, timeStep);
         }
         tweenClock_.advance(FPSCounter::elapsed());
+        animationClockMs_ += FPSCounter::elapsed() * 1000.0;
+        std::erase_if(animators_, [](const auto& weak) { return weak.expired(); });
+        for (const auto& weak : std::vector<std::weak_ptr<scene3d::Animator>>(animators_)) {
+            if (auto animator = weak.lock()) {
+                animator->update(animationClockMs_);
+            }
+        }
     } catch (const std::exception& error) {
         spdlog::debug("{}", error.what());
     }
+}
+
+void TorvaneEngine::AddAnimator(const std::shared_ptr<scene3d::Animator>& animator)
+{
+    if (!animator) {
+        return;
+    }
+    for (const auto& weak : animators_) {
+        if (weak.lock() == animator) {
+            return;
+        }
+    }
+    animators_.push_back(animator);
 }
 
 void TorvaneEngine::renderFailed(const std::string& message)

@@ -20,6 +20,7 @@
 #include "platform/scene3d/DefaultMaterial.hpp"
 #include "platform/scene3d/PointLight.hpp"
 #include "platform/scene3d/TextureMaterial.hpp"
+#include "scene/ModelLoader.hpp"
 
 namespace torvane {
 namespace {
@@ -416,6 +417,29 @@ scene3d::Bounds MyMesh::bounds() const
 void MyMesh::UpdateBounds()
 {
     handBounds_.reset();
+    if (loader && !isSubModelValid()) {
+        // Showing the whole loaded model: its bounds, where it sits inside this object.
+        const scene3d::Bounds inner = loader->subtreeBounds();
+        if (!inner.empty()) {
+            const glm::mat4 m = loader->transform();
+            scene3d::Bounds outer;
+            for (int corner = 0; corner < 8; ++corner) {
+                const glm::vec3 p((corner & 1) ? inner.max().x : inner.min().x, (corner & 2) ? inner.max().y : inner.min().y,
+                                  (corner & 4) ? inner.max().z : inner.min().z);
+                outer.extend(glm::vec3(m * glm::vec4(p, 1.0f)));
+            }
+            handBounds_ = outer;
+        }
+    }
+}
+
+bool MyMesh::isSubModelValid() const
+{
+    if (!loader || subModelNumber.isNullish() || (subModelNumber.isString() && subModelNumber.toString().empty())) {
+        return false;
+    }
+    const double n = subModelNumber.toNumber();
+    return std::isfinite(n) && n >= 0 && n < double(loader->numChildren());
 }
 
 // ---------------------------------------------------------------- material and display
@@ -610,6 +634,11 @@ void MyMesh::Init()
         const auto* surface = dynamic_cast<const MaterialRecord*>(record.get());
         const auto named = surface ? surface->surfaceMaterial() : nullptr;
         setMaterial(named ? modelMaterial(named, animated) : nullptr);
+        const bool partNumber =
+            !subModelNumber.isNullish() && !(subModelNumber.isString() && subModelNumber.toString().empty());
+        if (loader && !partNumber && material()) {
+            loader->setMaterial(material());
+        }
     } else {
         setMaterial(modelMaterial(material(), animated));
     }
@@ -1001,7 +1030,14 @@ MyMesh::BuiltShape MyMesh::BuildCollisionShape()
         }
         // No part takes part: the object's own box stands in, rather than an empty shape.
     } else if (polygonCollision_ || (collisonAxis && !isZero(axis_))) {
-        if (auto shape = meshShapeOf(*geometry())) {
+        if (loader && !isSubModelValid()) {
+            // The whole loaded model: one triangle mesh per part, where the part sits.
+            auto compound = physics::Shape::compound();
+            BuildCompoundShape(*loader, glm::vec3(0.0f), *compound, true, true);
+            if (compound->childCount() > 0) {
+                return {compound, glm::vec3(0.0f)};
+            }
+        } else if (auto shape = meshShapeOf(*geometry())) {
             return {shape, glm::vec3(0.0f)};
         }
     }
@@ -1030,13 +1066,15 @@ void MyMesh::BuildCompoundShape(scene3d::Node& part, glm::vec3 at, physics::Shap
         if (addOwnPosition) {
             at += part.position();
         }
+        // The parts of a loaded model are plain meshes: they take part without a flag of their own.
+        auto* shown = dynamic_cast<scene3d::Mesh*>(&part);
         auto* mesh = dynamic_cast<MyMesh*>(&part);
-        const bool takes = mesh && mesh != this && !(mesh->collisionFlag_.isBoolean() && !mesh->collision_) &&
+        const bool takes = shown && shown != this && !(mesh && mesh->collisionFlag_.isBoolean() && !mesh->collision_) &&
                            isZero(part.rotation()) && part.scale() == glm::vec3(1.0f);
         if (takes) {
-            const auto base = mesh->baseShape();
+            const auto base = mesh ? mesh->baseShape() : std::nullopt;
             if (polygonMode || !base) {
-                for (const auto& sub : mesh->geometry()->subGeometries()) {
+                for (const auto& sub : shown->geometry()->subGeometries()) {
                     scene3d::Geometry single;
                     single.addSubGeometry(sub);
                     if (auto child = meshShapeOf(single)) {
@@ -1045,6 +1083,11 @@ void MyMesh::BuildCompoundShape(scene3d::Node& part, glm::vec3 at, physics::Shap
                 }
             } else if (auto child = shapeOf(*base)) {
                 compound.addChild(child, at);
+            }
+            // A whole loaded model kept outside the tree is walked as if it were a child; one
+            // that is a child is walked below, and a part already shown is not added twice.
+            if (mesh && mesh->loader && mesh->loader->parent() != &part && !mesh->isSubModelValid()) {
+                BuildCompoundShape(*mesh->loader, at, compound, true, polygonMode);
             }
         }
         for (const auto& child : part.children()) {

@@ -22,6 +22,7 @@ namespace torvane {
 
 class MeshAnimator;
 class MeshBody;
+class ModelLoader;
 class TorvaneEngine;
 class ScenePhysics;
 
@@ -296,6 +297,10 @@ public:
     js::Value xmlNode;
     js::Value parentModel;
     js::Value subModelNumber;
+    // The loaded model a model object shows, or whose part it shows; null for other meshes.
+    std::shared_ptr<ModelLoader> loader;
+    // A loaded model and a part number inside it.
+    bool isSubModelValid() const;
     js::Value onSpawnClass;
     std::string originalGuid;
     std::string playerGuidOwn;
