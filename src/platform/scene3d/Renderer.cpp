@@ -17,6 +17,7 @@
 #include "platform/scene3d/DefaultMaterial.hpp"
 #include "platform/scene3d/DirectionalLight.hpp"
 #include "platform/scene3d/PointLight.hpp"
+#include "platform/scene3d/SpriteGeometry.hpp"
 
 namespace torvane::scene3d {
 
@@ -267,8 +268,10 @@ void Renderer::render(Node& scene, const Camera& camera, const gfx::Rect& viewpo
     std::vector<DrawItem> opaque, blended;
     const auto collect = [&](auto& self, Node& node, const glm::mat4& parent) -> void {
         if (!node.visible()) return;
-        const glm::mat4 model = parent * node.transform();
-        if (auto* mesh = dynamic_cast<Mesh*>(&node)) {
+        auto* mesh = dynamic_cast<Mesh*>(&node);
+        const glm::mat4 model = mesh && mesh->facesCamera() ? faceCamera(parent * node.transform(), cameraTransform)
+                                                            : parent * node.transform();
+        if (mesh) {
             for (auto& sub : mesh->subMeshes()) {
                 if (sub.subGeometry()->triangleCount() == 0) continue;
                 std::shared_ptr<Material> material = mesh->materialOf(sub);
