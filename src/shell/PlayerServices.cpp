@@ -17,6 +17,7 @@
 #include "scene/MyCamera.hpp"
 #include "scene/MyMaterialFactories.hpp"
 #include "scene/SceneView.hpp"
+#include "scene/SceneryFactories.hpp"
 #include "shell/DeviceSurface.hpp"
 
 namespace torvane {
@@ -45,6 +46,7 @@ EngineServices PlayerServices::make(app::EventLoop& loop, Stage& stage, gfx::Dev
     OverlayFactory::addTo(*factories, stage);
     MyMaterialFactories::addTo(*factories);
     LightFactories::addTo(*factories);
+    SceneryFactories::addTo(*factories);
     services.factory = std::move(factories);
     services.physics = std::make_unique<ScenePhysics>();
     // The multiplayer server a game reaches when it names none is a deployment setting.
