@@ -467,6 +467,21 @@ double& MyCameraController::dragPan() { return kind_ == Kind::Hover ? hover_->pa
 
 double& MyCameraController::dragTilt() { return kind_ == Kind::Hover ? hover_->tiltAngle : firstPerson_->tiltAngle; }
 
+void MyCameraController::applyDragLook()
+{
+    if (drag_ && !stageLocked() && enableLook) {
+        const glm::vec2 at = pointer();
+        dragPan() = lookDegreesPerPixel * (at.x - dragFrom_.x) + panFrom_;
+        dragTilt() = lookDegreesPerPixel * (at.y - dragFrom_.y) + tiltFrom_;
+    }
+}
+
+void MyCameraController::hoverUpdate()
+{
+    applyDragLook();
+    hover_->update();
+}
+
 void MyCameraController::onStageMove(const PointerInput& input)
 {
     if (stageLocked() && kind_ == Kind::FirstPerson && lookByMovement_) {
@@ -519,11 +534,7 @@ void MyCameraController::OnFullScreenChange(bool interactive)
 void MyCameraController::firstPersonUpdate()
 {
     TorvaneEngine* engine = TorvaneEngine::GetEngine();
-    if (drag_ && !stageLocked() && enableLook) {
-        const glm::vec2 at = pointer();
-        firstPerson_->panAngle = lookDegreesPerPixel * (at.x - dragFrom_.x) + panFrom_;
-        firstPerson_->tiltAngle = lookDegreesPerPixel * (at.y - dragFrom_.y) + tiltFrom_;
-    }
+    applyDragLook();
     const bool withBox = box_ && !editMode;
     if (withBox) {
         camera_.Node::setPosition(box_->position());

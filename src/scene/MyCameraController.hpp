@@ -99,7 +99,7 @@ public:
 
     // ---- per-frame steps
     void firstPersonUpdate();
-    void hoverUpdate() { hover_->update(); }
+    void hoverUpdate();
     void followUpdate() { follow_->update(); }
     void lookAtUpdate() { lookAt_->update(); }
     void springUpdate() { spring_->update(); }
@@ -139,6 +139,8 @@ private:
     // The angle pair that drags turn: first person's, or hover's.
     double& dragPan();
     double& dragTilt();
+    // While a drag runs: the dragged angles follow the pointer from where the drag started.
+    void applyDragLook();
 
     MyCamera& camera_;
     Stage& stage_;
