@@ -15,6 +15,7 @@
 #include "platform/app/EventLoop.hpp"
 #include "scene/LightFactories.hpp"
 #include "scene/MyCamera.hpp"
+#include "scene/MyCameraController.hpp"
 #include "scene/MyMaterialFactories.hpp"
 #include "scene/SceneView.hpp"
 #include "scene/SceneryFactories.hpp"
@@ -29,6 +30,7 @@ EngineServices PlayerServices::make(app::EventLoop& loop, Stage& stage, gfx::Dev
     EngineServices services;
     services.codeRunner = std::make_unique<CodeRunner>(loop, loading);
     auto camera = std::make_shared<MyCamera>();
+    camera->setCameraController(std::make_unique<MyCameraController>(*camera, stage));
     services.camera = std::make_unique<MyCamera::Rig>(camera);
     services.cameraObject = camera;
     if (device) {
