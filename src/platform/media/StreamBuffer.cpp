@@ -50,12 +50,19 @@ void StreamBuffer::close()
     arrived_.notify_all();
 }
 
-int StreamBuffer::read(std::int64_t offset, std::span<std::uint8_t> out)
+void StreamBuffer::wakeReaders()
+{
+    { std::lock_guard lock(mutex_); }
+    arrived_.notify_all();
+}
+
+int StreamBuffer::read(std::int64_t offset, std::span<std::uint8_t> out, const std::atomic<bool>* cancel)
 {
     std::function<void()> notify;
     std::unique_lock lock(mutex_);
     auto ready = [&] {
-        return closed_ || end_ != End::Open || offset < static_cast<std::int64_t>(bytes_.size());
+        return closed_ || (cancel && *cancel) || end_ != End::Open ||
+               offset < static_cast<std::int64_t>(bytes_.size());
     };
     if (!ready()) {
         starving_ = true;
@@ -66,7 +73,7 @@ int StreamBuffer::read(std::int64_t offset, std::span<std::uint8_t> out)
         arrived_.wait(lock, ready);
         starving_ = false;
     }
-    if (closed_ || offset < 0) return -1;
+    if (closed_ || (cancel && *cancel) || offset < 0) return -1;
     if (offset >= static_cast<std::int64_t>(bytes_.size())) return end_ == End::Complete ? 0 : -1;
     const std::size_t n = std::min(out.size(), bytes_.size() - static_cast<std::size_t>(offset));
     std::memcpy(out.data(), bytes_.data() + offset, n);
@@ -80,11 +87,11 @@ std::int64_t StreamBuffer::size() const
     return expected_;
 }
 
-std::int64_t StreamBuffer::waitForSize()
+std::int64_t StreamBuffer::waitForSize(const std::atomic<bool>* cancel)
 {
     std::unique_lock lock(mutex_);
-    arrived_.wait(lock, [&] { return closed_ || end_ != End::Open || expected_ >= 0; });
-    if (closed_ || end_ == End::Failed) return -1;
+    arrived_.wait(lock, [&] { return closed_ || (cancel && *cancel) || end_ != End::Open || expected_ >= 0; });
+    if (closed_ || (cancel && *cancel) || end_ == End::Failed) return -1;
     return end_ == End::Complete ? static_cast<std::int64_t>(bytes_.size()) : expected_;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -9,9 +10,9 @@
 
 namespace torvane::media {
 
-// The bytes of one progressive download as they arrive: one writer appends, one reader reads
-// at any offset it has already reached and blocks for what has not come yet. Everything stays
-// in memory, so a seek back never downloads again. Safe across threads.
+// The bytes of one progressive download as they arrive: one writer appends, readers read at
+// any offset and block for what has not come yet. Everything stays in memory, so a seek back
+// or a second stream of the same address never downloads again. Safe across threads.
 class StreamBuffer {
 public:
     // A download larger than this fails instead of exhausting memory.
@@ -29,12 +30,14 @@ public:
     void setWriterBusy(bool busy);
 
     // Reader side: copies up to `out.size()` bytes at `offset`; blocks while they have not
-    // arrived. 0 at the end of a complete source, -1 when it failed or was closed.
-    int read(std::int64_t offset, std::span<std::uint8_t> out);
+    // arrived. 0 at the end of a complete source, -1 when it failed or was closed, or once
+    // `cancel` is set and the readers are woken.
+    int read(std::int64_t offset, std::span<std::uint8_t> out, const std::atomic<bool>* cancel = nullptr);
+    void wakeReaders();
     // The total size: known once announced or complete, else -1.
     std::int64_t size() const;
     // Blocks until the whole size is known; -1 when the source failed or was closed.
-    std::int64_t waitForSize();
+    std::int64_t waitForSize(const std::atomic<bool>* cancel = nullptr);
     // Wakes a blocked reader for good; later reads fail.
     void close();
 

@@ -1,6 +1,7 @@
 #include "platform/media/VideoStream.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -40,13 +41,14 @@ struct Event {
 // The read position of the demuxer over the buffer.
 struct Reader {
     StreamBuffer* buffer;
+    const std::atomic<bool>* cancel;
     std::int64_t position = 0;
 };
 
 int readPacket(void* opaque, std::uint8_t* out, int size)
 {
     auto* r = static_cast<Reader*>(opaque);
-    const int n = r->buffer->read(r->position, {out, static_cast<std::size_t>(size)});
+    const int n = r->buffer->read(r->position, {out, static_cast<std::size_t>(size)}, r->cancel);
     if (n > 0) {
         r->position += n;
         return n;
@@ -65,7 +67,7 @@ std::int64_t seekPacket(void* opaque, std::int64_t offset, int whence)
     } else if (whence == SEEK_CUR) {
         target = r->position + offset;
     } else if (whence == SEEK_END) {
-        const std::int64_t size = r->buffer->waitForSize();
+        const std::int64_t size = r->buffer->waitForSize(r->cancel);
         if (size < 0) return -1;
         target = size + offset;
     }
@@ -139,7 +141,9 @@ public:
             std::lock_guard lock(shared_->mutex);
             shared_->stop = true;
         }
-        shared_->buffer->close();
+        // The buffer may feed other streams: only this reader is let go.
+        cancel_ = true;
+        shared_->buffer->wakeReaders();
         shared_->changed.notify_all();
         thread_.join();
     }
@@ -186,7 +190,7 @@ private:
     void decode()
     {
         StreamBuffer& buffer = *shared_->buffer;
-        Reader reader{&buffer};
+        Reader reader{&buffer, &cancel_};
         auto* ioBuffer = static_cast<std::uint8_t*>(av_malloc(kIoBufferBytes));
         if (!ioBuffer) throw std::bad_alloc();
         std::unique_ptr<AVIOContext, IoCloser> io(
@@ -350,6 +354,7 @@ private:
     double frameDuration_ = 1.0 / 25;
     double lastTime_ = -1;
     std::unique_ptr<SwsContext, ScaleCloser> scale_;
+    std::atomic<bool> cancel_{false};
     std::thread thread_;  // last: started once the members above exist
 };
 
