@@ -13,6 +13,7 @@
 #include "objects3d/MeshBody.hpp"
 #include "objects3d/MeshCharacter.hpp"
 #include "objects3d/MeshRigidBody.hpp"
+#include "objects3d/NetworkMembers.hpp"
 #include "objects3d/ScenePhysics.hpp"
 #include "online/MyMultiPlayer.hpp"
 #include "online/NetValues.hpp"
@@ -840,31 +841,19 @@ void MyMesh::setMultiPlayerSend(bool on)
 {
     isDirty = true;
     multiPlayerSend_ = on;
-    // Registration happens only while the game runs; otherwise the flag is just kept.
-    TorvaneEngine* e = engine();
-    MyMultiPlayer* multiplayer = MyMultiPlayer::of(e);
-    if (!multiplayer || !e->running()) {
-        return;
-    }
-    if (on) {
-        if (const auto self = std::dynamic_pointer_cast<GameObject>(weak_from_this().lock())) {
-            multiplayer->addObject(guid_, self);
-        }
-    } else {
-        multiplayer->removeObject(guid_, this);
-    }
+    NetworkMembers::registerSend(*this, guid_, on);
 }
 
 // ---------------------------------------------------------------- network state
 
 std::optional<codec::AmfObject> MyMesh::getObjForMultiPlayer(bool full)
 {
-    return MyMultiPlayer::utilsOf(engine()).getObjForMultiPlayer(*this, full);
+    return NetworkMembers::build(*this, full);
 }
 
 void MyMesh::setObjForMultiPlayer(const codec::AmfObject& state, bool force)
 {
-    MyMultiPlayer::utilsOf(engine()).setObjForMultiPlayer(*this, state, force);
+    NetworkMembers::apply(*this, state, force);
 }
 
 // ================================================================ physics
@@ -1677,40 +1666,7 @@ const js::ClassTable& MyMesh::table()
             .method("StopAnimation", &M::StopAnimation)
             .field("moveFactor", &M::moveFactor);
         // Network state.
-        b.method("getObjForMultiPlayer",
-                 [](M& m, const js::CallArgs& args) {
-                     const auto record = m.getObjForMultiPlayer(args[0].toBoolean());
-                     return record ? NetValues::toScript(args.heap(), codec::AmfValue(*record)) : js::Value::null();
-                 })
-            .method("setObjForMultiPlayer",
-                    [](M& m, const js::CallArgs& args) {
-                        const codec::AmfValue state = NetValues::fromScript(args[0]);
-                        if (state.isObject()) {
-                            m.setObjForMultiPlayer(state.asObject(), args[1].toBoolean());
-                        }
-                    })
-            .property("multiPlayerProps",
-                      [](M& m) {
-                          js::Heap* heap = js::Heap::current();
-                          if (!heap) {
-                              return js::Value::null();
-                          }
-                          js::Value list = heap->makeArray();
-                          for (std::uint32_t i = 0; i < m.multiPlayerProps.size(); ++i) {
-                              list.set(i, js::Value(m.multiPlayerProps[i]));
-                          }
-                          return list;
-                      },
-                      [](M& m, js::Value list) {
-                          if (!list.isArray()) {
-                              return;
-                          }
-                          m.multiPlayerProps.clear();
-                          for (std::uint32_t i = 0, n = list.length(); i < n; ++i) {
-                              m.multiPlayerProps.push_back(list.get(i).toString());
-                          }
-                      })
-            .property("lastUpdateTime", [](M& m) { return m.lastUpdateTime; }, [](M& m, double v) { m.lastUpdateTime = v; });
+        NetworkMembers::bind(b);
         // ---- physics: collision, contacts, rays, forces, turning, character
         auto optionalNumber = [](const std::optional<double>& v) { return v ? js::Value(*v) : js::Value::null(); };
         auto toOptional = [](const js::Value& v) {

@@ -309,6 +309,10 @@ public:
     double animationSpeed = 1.0;
     bool updateAnimatonPosition = false;
     double moveFactor = 0.0;
+    // Vertex editing: the gizmo may drag single vertices (models and sub-models say no).
+    bool enableVertexGizmo = true;
+    // Set once a vertex has been edited: sizes then change by scale.
+    bool vertexDirty = false;
 
 protected:
     // After a geometry regenerated its vertices: the pivot offset goes in again.

@@ -8,7 +8,9 @@
 
 #include "engine/TorvaneEngine.hpp"
 #include "platform/js/Callable.hpp"
+#include "objects3d/NetworkMembers.hpp"
 #include "objects3d/ScenePhysics.hpp"
+#include "online/MyMultiPlayer.hpp"
 
 namespace torvane {
 namespace {
@@ -158,6 +160,10 @@ void MyObjectContainer3D::Remove()
 {
     isDirty = true;
     isDeleted = true;
+    // Network: the removal goes out even when the object is released before the next tick.
+    if (MyMultiPlayer* multiplayer = MyMultiPlayer::of(engine())) {
+        multiplayer->objectRemoved(*this);
+    }
     if (TorvaneEngine* e = engine(); e && id_) {
         e->RemoveObject(*id_);
     }
@@ -351,13 +357,18 @@ void MyObjectContainer3D::setRestitution(double v)
 
 void MyObjectContainer3D::setBody(std::shared_ptr<physics::RigidBody> body)
 {
+    setBody(std::move(body), this, this);
+}
+
+void MyObjectContainer3D::setBody(std::shared_ptr<physics::RigidBody> body, physics::Skin* skin, scene3d::Node* user)
+{
     RemoveRigidBody();
     if (!body) {
         return;
     }
     body_ = std::move(body);
-    body_->setSkin(this);
-    body_->setUser(static_cast<scene3d::Node*>(this));
+    body_->setSkin(skin);
+    body_->setUser(user);
     body_->setFriction(static_cast<float>(friction_));
     body_->setRestitution(static_cast<float>(restitution_));
     // The container's handlers live inside its own body, so `this` outlives them.
@@ -541,6 +552,23 @@ void MyObjectContainer3D::setPlayerGuid(const std::string& guid)
     playerGuidOwn = guid;
 }
 
+void MyObjectContainer3D::setMultiPlayerSend(bool on)
+{
+    isDirty = true;
+    multiPlayerSend_ = on;
+    NetworkMembers::registerSend(*this, guid_, on);
+}
+
+std::optional<codec::AmfObject> MyObjectContainer3D::getObjForMultiPlayer(bool full)
+{
+    return NetworkMembers::build(*this, full);
+}
+
+void MyObjectContainer3D::setObjForMultiPlayer(const codec::AmfObject& state, bool force)
+{
+    NetworkMembers::apply(*this, state, force);
+}
+
 // ---------------------------------------------------------------- class table
 
 const js::ClassTable& MyObjectContainer3D::table()
@@ -606,6 +634,7 @@ const js::ClassTable& MyObjectContainer3D::table()
             .method("GridScale", &C::GridScale)
             .method("GridResize", &C::GridResize)
             .method("GridRotate", &C::GridRotate);
+        NetworkMembers::bind(b);
         static constexpr const char* axes[3] = {"X", "Y", "Z"};
         static constexpr const char* sizes[3] = {"width", "height", "depth"};
         for (int i = 0; i < 3; ++i) {
