@@ -8,6 +8,7 @@
 
 #include "engine/TorvaneEngine.hpp"
 #include "platform/js/Callable.hpp"
+#include "objects3d/GridEditing.hpp"
 #include "objects3d/NetworkMembers.hpp"
 #include "objects3d/ScenePhysics.hpp"
 #include "online/MyMultiPlayer.hpp"
@@ -26,10 +27,6 @@ glm::vec3 unitAxis(int axis)
     return v;
 }
 
-double round2(double v) { return std::round(v * 100.0) / 100.0; }
-
-// Snapping tolerates the float noise of sums such as 1.07 + 0.03.
-double snapDown(double value, double step) { return std::floor(value / step + 1e-9) * step; }
 
 const char* operationName(Operation op)
 {
@@ -477,14 +474,9 @@ void MyObjectContainer3D::GridUpdate()
 
 void MyObjectContainer3D::GridMove(double dx, double dy, double dz)
 {
-    const double d[3] = {dx, dy, dz};
+    const glm::dvec3 at = GridEditing::move(gridObject, dx, dy, dz);
     for (int i = 0; i < 3; ++i) {
-        if (d[i] != 0.0) {
-            gridObject.translateLocal(unitAxis(i), static_cast<float>(d[i]));
-        }
-    }
-    for (int i = 0; i < 3; ++i) {
-        setPositionAxis(i, round2(gridObject.position()[i]));
+        setPositionAxis(i, at[i]);
     }
 }
 
@@ -494,7 +486,7 @@ void MyObjectContainer3D::GridScale(double dx, double dy, double dz)
     const double d[3] = {dx, dy, dz};
     for (int i = 0; i < 3; ++i) {
         *accumulators[i] += d[i] / 100.0;
-        setScaleAxis(i, snapDown(*accumulators[i] * 100.0, grid()) / 100.0);
+        setScaleAxis(i, GridEditing::snapDown(*accumulators[i] * 100.0, grid()) / 100.0);
     }
 }
 
@@ -504,21 +496,15 @@ void MyObjectContainer3D::GridResize(double dx, double dy, double dz)
     const double d[3] = {dx, dy, dz};
     for (int i = 0; i < 3; ++i) {
         *accumulators[i] += d[i];
-        setSize(kSizes[i], snapDown(*accumulators[i], grid()));
+        setSize(kSizes[i], GridEditing::snapDown(*accumulators[i], grid()));
     }
 }
 
 void MyObjectContainer3D::GridRotate(double ax, double ay, double az)
 {
-    const double a[3] = {ax, ay, az};
+    const glm::dvec3 angles = GridEditing::rotate(gridObject, ax, ay, az);
     for (int i = 0; i < 3; ++i) {
-        if (a[i] != 0.0) {
-            gridObject.rotate(unitAxis(i), static_cast<float>(a[i]));
-        }
-    }
-    const glm::vec3 angles = scene3d::eulerDegrees(glm::mat3(scene3d::rotationMatrix(gridObject.rotation())));
-    for (int i = 0; i < 3; ++i) {
-        setRotationAxis(i, round2(angles[i]));
+        setRotationAxis(i, angles[i]);
     }
 }
 
