@@ -6,6 +6,7 @@
 #include "engine/FactoryTable.hpp"
 #include "engine/TorvaneEngine.hpp"
 #include "objects3d/MyModelFactories.hpp"
+#include "objects3d/ContainerFactories.hpp"
 #include "objects3d/PrimitiveFactories.hpp"
 #include "online/EngineMultiplayerHost.hpp"
 #include "online/MyMultiPlayer.hpp"
@@ -45,6 +46,7 @@ EngineServices PlayerServices::make(app::EventLoop& loop, Stage& stage, gfx::Dev
     auto factories = std::make_unique<FactoryTable>();
     PrimitiveFactories::addTo(*factories);
     MyModelFactories::addTo(*factories);
+    ContainerFactories::addTo(*factories);
     OverlayFactory::addTo(*factories, stage);
     MyMaterialFactories::addTo(*factories);
     LightFactories::addTo(*factories);
