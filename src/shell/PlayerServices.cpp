@@ -5,8 +5,8 @@
 
 #include "engine/FactoryTable.hpp"
 #include "engine/TorvaneEngine.hpp"
-#include "objects3d/MyModelFactories.hpp"
 #include "objects3d/ContainerFactories.hpp"
+#include "objects3d/MyModelFactories.hpp"
 #include "objects3d/PrimitiveFactories.hpp"
 #include "online/EngineMultiplayerHost.hpp"
 #include "online/MyMultiPlayer.hpp"
