@@ -591,6 +591,11 @@ void TorvaneEngine::cleanNow(bool resetCamera, bool cleanCache)
         s.multiplayer->clean();
     }
     SetVsyncEnable(false);
+    // What the old run's script made is garbage now; much of it is cyclic (functions and their
+    // prototypes), which only a full collection frees, so a restart would otherwise pile it up.
+    if (js::Heap* heap = js::Heap::current()) {
+        heap->collectGarbage();
+    }
 }
 
 // ---------------------------------------------------------------- errors
@@ -1369,6 +1374,9 @@ const js::ClassTable& TorvaneEngine::table()
                       [](E& e) { return e.services_.mySound ? e.services_.mySound->scriptObject() : nullptr; })
             .readOnly("multiplayer",
                       [](E& e) { return e.services_.multiplayer ? e.services_.multiplayer->scriptObject() : nullptr; })
+            .readOnly("ads", [](E& e) { return e.services_.ads ? e.services_.ads->scriptObject() : nullptr; })
+            .readOnly("videoplayer",
+                      [](E& e) { return e.services_.videoplayer ? e.services_.videoplayer->scriptObject() : nullptr; })
             .field("renderEnable", &E::renderEnable)
             .field("hasFocus", &E::hasFocus)
             .field("cameraControllerEnable", &E::cameraControllerEnable)
@@ -1735,6 +1743,13 @@ AssetLoading& TorvaneEngine::assetLoading()
             auto* sound = dynamic_cast<MySound*>(services_.mySound.get());
             if (!sound) return done();
             sound->LoadSound(file, name, [done](const std::string&, const std::string&, bool) { done(); });
+        };
+        assetLoading_->connectAdverts = [this](const std::string& apiId, const std::string& apiKey) {
+            if (services_.ads) services_.ads->NGConnect(apiId, apiKey);
+        };
+        assetLoading_->resolveVideo = [this](const std::string& link, std::function<void()> done) {
+            if (!services_.videoplayer) return done();
+            services_.videoplayer->ResolveVideoUrl(link, [done](const std::string&, const auto&) { done(); });
         };
     }
     return *assetLoading_;

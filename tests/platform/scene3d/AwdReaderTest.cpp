@@ -49,6 +49,9 @@ TEST(AwdReaderTest, PlayingTheClipMovesTheSkinnedVertices)
     const AwdModel model = AwdReader::read(AwdFixture::skinnedTriangle().file());
     auto set = std::make_shared<SkeletonAnimationSet>();
     set->addAnimation("wave", model.animations[0]);
+    auto skinned = std::dynamic_pointer_cast<SkinnedMesh>(model.parts[0]);
+    ASSERT_TRUE(skinned);
+    skinned->setSkinning(SkinnedMesh::Skinning::Cpu);  // the pose lands in the live geometry
     SkeletonAnimator animator(set, model.skeleton);
     animator.bind(*model.parts[0]);
     auto mesh = std::static_pointer_cast<Mesh>(model.parts[0]);
