@@ -12,6 +12,7 @@
 #include "overlay/OverlayBuilder.hpp"
 #include "overlay/OverlayFactory.hpp"
 #include "platform/app/EventLoop.hpp"
+#include "scene/EnvironmentFactories.hpp"
 #include "scene/LightFactories.hpp"
 #include "scene/MyCamera.hpp"
 #include "scene/MyMaterialFactories.hpp"
@@ -43,6 +44,7 @@ EngineServices PlayerServices::make(app::EventLoop& loop, Stage& stage, gfx::Dev
     OverlayFactory::addTo(*factories, stage);
     MyMaterialFactories::addTo(*factories);
     LightFactories::addTo(*factories);
+    EnvironmentFactories::addTo(*factories);
     services.factory = std::move(factories);
     services.physics = std::make_unique<ScenePhysics>();
     // The multiplayer server a game reaches when it names none is a deployment setting.

@@ -4,6 +4,7 @@
 
 #include "platform/scene3d/ColorMaterial.hpp"
 #include "platform/scene3d/Mesh.hpp"
+#include "platform/scene3d/import/SkinnedMesh.hpp"
 #include "platform/scene3d/ImportFixtures.hpp"
 #include "scene/LoaderTestRig.hpp"
 
@@ -118,6 +119,12 @@ TEST(ModelLoaderTest, CopiesShareTheFileButPlayApart)
     ASSERT_TRUE(copy->animationController());
     EXPECT_NE(copy->animationController(), model->animationController());
 
+    // The live geometry follows the pose only when the CPU skins.
+    for (const auto& mesh : {model->meshes()[0], copy->meshes()[0]}) {
+        auto skinned = std::dynamic_pointer_cast<scene3d::SkinnedMesh>(mesh);
+        ASSERT_TRUE(skinned);
+        skinned->setSkinning(scene3d::SkinnedMesh::Skinning::Cpu);
+    }
     const auto bind = copy->meshes()[0]->geometry()->subGeometries()[0]->positions();
     model->animationController()->play("walk");
     model->animationController()->update(0);
