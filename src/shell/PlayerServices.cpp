@@ -5,6 +5,8 @@
 
 #include "engine/FactoryTable.hpp"
 #include "engine/TorvaneEngine.hpp"
+#include "objects3d/ContainerFactories.hpp"
+#include "objects3d/MyModelFactories.hpp"
 #include "objects3d/PrimitiveFactories.hpp"
 #include "online/EngineMultiplayerHost.hpp"
 #include "online/MyMultiPlayer.hpp"
@@ -15,8 +17,10 @@
 #include "scene/EnvironmentFactories.hpp"
 #include "scene/LightFactories.hpp"
 #include "scene/MyCamera.hpp"
+#include "scene/MyCameraController.hpp"
 #include "scene/MyMaterialFactories.hpp"
 #include "scene/SceneView.hpp"
+#include "scene/SceneryFactories.hpp"
 #include "shell/DeviceSurface.hpp"
 
 namespace torvane {
@@ -28,6 +32,7 @@ EngineServices PlayerServices::make(app::EventLoop& loop, Stage& stage, gfx::Dev
     EngineServices services;
     services.codeRunner = std::make_unique<CodeRunner>(loop, loading);
     auto camera = std::make_shared<MyCamera>();
+    camera->setCameraController(std::make_unique<MyCameraController>(*camera, stage));
     services.camera = std::make_unique<MyCamera::Rig>(camera);
     services.cameraObject = camera;
     if (device) {
@@ -41,9 +46,12 @@ EngineServices PlayerServices::make(app::EventLoop& loop, Stage& stage, gfx::Dev
     }
     auto factories = std::make_unique<FactoryTable>();
     PrimitiveFactories::addTo(*factories);
+    MyModelFactories::addTo(*factories);
+    ContainerFactories::addTo(*factories);
     OverlayFactory::addTo(*factories, stage);
     MyMaterialFactories::addTo(*factories);
     LightFactories::addTo(*factories);
+    SceneryFactories::addTo(*factories);
     EnvironmentFactories::addTo(*factories);
     services.factory = std::move(factories);
     services.physics = std::make_unique<ScenePhysics>();

@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/scene3d/import/SkinnedMesh.hpp"
+
 #include "platform/scene3d/ColorMaterial.hpp"
 #include "platform/scene3d/Mesh.hpp"
-#include "platform/scene3d/import/SkinnedMesh.hpp"
 #include "platform/scene3d/ImportFixtures.hpp"
 #include "scene/LoaderTestRig.hpp"
 
@@ -119,11 +120,13 @@ TEST(ModelLoaderTest, CopiesShareTheFileButPlayApart)
     ASSERT_TRUE(copy->animationController());
     EXPECT_NE(copy->animationController(), model->animationController());
 
-    // The live geometry follows the pose only when the CPU skins.
-    for (const auto& mesh : {model->meshes()[0], copy->meshes()[0]}) {
-        auto skinned = std::dynamic_pointer_cast<scene3d::SkinnedMesh>(mesh);
-        ASSERT_TRUE(skinned);
-        skinned->setSkinning(scene3d::SkinnedMesh::Skinning::Cpu);
+    // Skinned on the CPU, so each copy's pose shows in its own live geometry.
+    for (const auto& loaded : {model, copy}) {
+        for (const auto& mesh : loaded->meshes()) {
+            if (auto skinned = std::dynamic_pointer_cast<scene3d::SkinnedMesh>(mesh)) {
+                skinned->setSkinning(scene3d::SkinnedMesh::Skinning::Cpu);
+            }
+        }
     }
     const auto bind = copy->meshes()[0]->geometry()->subGeometries()[0]->positions();
     model->animationController()->play("walk");

@@ -26,6 +26,7 @@
 #include "platform/scene3d/RendererShaders.hpp"
 #include "platform/scene3d/ShadowMapMethod.hpp"
 #include "platform/scene3d/SkyBox.hpp"
+#include "platform/scene3d/SpriteGeometry.hpp"
 #include "platform/scene3d/import/SkinnedMesh.hpp"
 
 namespace torvane::scene3d {
@@ -365,11 +366,13 @@ void Renderer::render(Node& scene, const Camera& camera, const gfx::Rect& viewpo
     const SkyBox* sky = nullptr;
     const auto collect = [&](auto& self, Node& node, const glm::mat4& parent) -> void {
         if (!node.visible()) return;
-        const glm::mat4 model = parent * node.transform();
+        auto* mesh = dynamic_cast<Mesh*>(&node);
+        const glm::mat4 model = mesh && mesh->facesCamera() ? faceCamera(parent * node.transform(), cameraTransform)
+                                                            : parent * node.transform();
         if (auto* box = dynamic_cast<SkyBox*>(&node); box && !sky && box->cubeTexture() && !box->cubeTexture()->disposed()) {
             sky = box;
         }
-        if (auto* mesh = dynamic_cast<Mesh*>(&node)) {
+        if (mesh) {
             auto* skinned = dynamic_cast<SkinnedMesh*>(mesh);
             if (skinned && (!skinned->skinnedOnGpu() || skinned->jointMatrices().size() > SkinnedMesh::kMaxGpuJoints)) {
                 skinned = nullptr;
