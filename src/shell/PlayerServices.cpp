@@ -14,6 +14,7 @@
 #include "overlay/OverlayBuilder.hpp"
 #include "overlay/OverlayFactory.hpp"
 #include "platform/app/EventLoop.hpp"
+#include "scene/EnvironmentFactories.hpp"
 #include "scene/LightFactories.hpp"
 #include "scene/MyCamera.hpp"
 #include "scene/MyCameraController.hpp"
@@ -51,6 +52,7 @@ EngineServices PlayerServices::make(app::EventLoop& loop, Stage& stage, gfx::Dev
     MyMaterialFactories::addTo(*factories);
     LightFactories::addTo(*factories);
     SceneryFactories::addTo(*factories);
+    EnvironmentFactories::addTo(*factories);
     services.factory = std::move(factories);
     services.physics = std::make_unique<ScenePhysics>();
     // The multiplayer server a game reaches when it names none is a deployment setting.
