@@ -133,7 +133,7 @@ TEST_F(MyTerrainTest, SphereDroppedOnTheTerrainComesToRestOnItsSurface)
     EXPECT_NEAR(surface, 150, 0.01);
 
     auto ball = std::make_shared<MySphere>();
-    ball->setProperty("radius", 50);
+    ball->setSize(scene3d::Dimension::Radius, 50);
     ball->setProperty("x", 100);
     ball->setProperty("y", 600);
     ball->setProperty("z", 200);
@@ -148,6 +148,32 @@ TEST_F(MyTerrainTest, SphereDroppedOnTheTerrainComesToRestOnItsSurface)
     // Contacts are filed under the inner mesh, never under the terrain's own name.
     EXPECT_FALSE(ball->IsCollideObject("ground"));
     EXPECT_TRUE(ball->IsCollideObject(std::nullopt));
+}
+
+TEST_F(MyTerrainTest, PhysicsSplitsACellAlongTheSameDiagonalAsTheDrawnMesh)
+{
+    // One cell whose far right corner alone is raised: split from near right to far left, the
+    // near left half is flat at 0; split the other way, the same spot would lie on a slope.
+    pictures.heightMap = std::make_shared<raster::Picture>(2, 2, raster::Rgba{0, 0, 0, 255});
+    pictures.heightMap->setPixel(1, 0, {255, 0, 0, 255});
+    offer(*h.engine, pictures);
+    auto ground = squareTerrain(1000, 1);
+    h.add(ground, "ground");
+    ground->setProperty("collision", true);
+    setPictures(*ground);
+    EXPECT_NEAR(ground->heightAt(-200, -200), 0, 1e-3);
+
+    auto ball = std::make_shared<MySphere>();
+    ball->setSize(scene3d::Dimension::Radius, 20);
+    ball->setProperty("x", -200);
+    ball->setProperty("y", 100);
+    ball->setProperty("z", -200);
+    ball->setCollision(true);
+    h.add(ball, "ball");
+    h.seconds(3);
+    EXPECT_NEAR(ball->y(), 20, 5);
+    EXPECT_NEAR(ball->x(), -200, 3);
+    EXPECT_NEAR(ball->z(), -200, 3);
 }
 
 TEST_F(MyTerrainTest, BodyTakesTheContainersPlaceAndGivesItBack)
