@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include "engine/AssetCache.hpp"
+#include "engine/FactoryTable.hpp"
 #include "engine/support/EngineHarness.hpp"
 #include "objects3d/MySphere.hpp"
 #include "objects3d/PhysicsHarness.hpp"
 #include "platform/app/Stage.hpp"
 #include "platform/gfx/Device.hpp"
 #include "platform/scene3d/View.hpp"
+#include "scene/LightFactories.hpp"
 #include "scene/MyTerrain.hpp"
 
 using namespace torvane;
@@ -253,6 +255,35 @@ TEST_F(MyTerrainTest, ANewPictureReloadsOnlyItsSlotAndRebuildsWhenItArrives)
     t->Init();
     EXPECT_TRUE(t->built());
     EXPECT_EQ(t->texture(Slot::Beach), beach);
+}
+
+TEST_F(MyTerrainTest, NamedLightsLightTheTerrainAndTheFirstLendsItsShadowDistance)
+{
+    auto table = std::make_unique<FactoryTable>();
+    LightFactories::addTo(*table);
+    h.engine->services().factory = std::move(table);
+    const GameObjectPtr sun = h.engine->AddDirectionalLight("sun");
+    ASSERT_NE(sun, nullptr);
+    sun->setNumber("shadowDistance", 800);
+
+    auto lit = squareTerrain();
+    lit->setProperty("lightPicker", "nothere,sun");
+    lit->setProperty("shadowType", "Hard");
+    setPictures(*lit);
+    ASSERT_NE(lit->terrainMaterial()->lightPicker(), nullptr);
+    EXPECT_EQ(lit->terrainMaterial()->lightPicker()->lights().size(), 1u);
+    EXPECT_EQ(lit->shadowDistance(), 800);
+    EXPECT_EQ(lit->shadowType(), "Hard");
+    EXPECT_EQ(lit->terrainMaterial()->ambientColor(), MyTerrain::kAmbientColor);
+    EXPECT_FLOAT_EQ(lit->terrainMaterial()->specular(), 0.2f);
+
+    auto dark = squareTerrain();
+    dark->setProperty("lightPicker", "nothere");
+    dark->setProperty("fog", "mist");
+    setPictures(*dark);
+    EXPECT_EQ(dark->terrainMaterial()->lightPicker(), nullptr);
+    EXPECT_EQ(dark->shadowDistance(), 0);
+    EXPECT_EQ(dark->getProperty("fog").toString(), "mist");
 }
 
 TEST_F(MyTerrainTest, FullCleanReleasesMeshBodyAndPictures)
