@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
 #include "engine/GameObject.hpp"
@@ -163,8 +164,8 @@ public:
     void Remove() override;
     void clean() override;
     void dispose() override { clean(); }
-    // Makes the object pickable by the pointer.
-    void EnableGizmo() { setMouseEnabled(true); }
+    // Makes the object pickable by the pointer; in edit mode a click on it attaches the gizmo.
+    void EnableGizmo();
     // This object's name and every descendant's become "" (copies made for another player).
     void clearNames();
 
@@ -358,6 +359,9 @@ private:
     std::shared_ptr<MeshAnimator> meshAnimator_;
     std::shared_ptr<MeshBody> body_;
     bool multiPlayerSend_ = false;
+    // Edit-mode selection: where the press on the object was.
+    glm::vec2 editPress_{0.0f};
+    scene3d::PointerListenerId editDown_ = 0;
 
     // ---- physics
     struct BuiltShape {
