@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cstdlib>
 #include <cmath>
 #include <exception>
 
@@ -42,6 +44,19 @@ std::string lower(std::string s)
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return s;
 }
+
+// Transforms are kept in floats: the shortest text that reads back as the same float.
+std::string floatText(double value)
+{
+    char buffer[32];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(value));
+    if (ec != std::errc()) {
+        return js::numberToString(value);
+    }
+    return js::numberToString(std::strtod(std::string(buffer, end).c_str(), nullptr));
+}
+
+double round2(double v) { return std::round(v * 100.0) / 100.0; }
 
 glm::vec3 normalizedOr0(const glm::vec3& v)
 {
@@ -216,8 +231,6 @@ void Gizmo::Attach(const GameObjectPtr& object, bool notify)
     }
     tell(attached_, false);
     attached_ = object;
-    active_ = nullptr;
-    over = false;
     if (attached_) {
         grid_.emplace(std::dynamic_pointer_cast<MyMesh>(attached_));
         root_->setVisible(true);
@@ -348,7 +361,10 @@ void Gizmo::onDragStart()
 void Gizmo::onDragEnd()
 {
     try {
-        active_ = nullptr;
+        // A handle still under the pointer stays ready for the next press.
+        if (!over) {
+            active_ = nullptr;
+        }
         mouseDown = false;
         if (auto* controller = camera_->cameraController()) {
             controller->ResetLastPos();
@@ -429,7 +445,7 @@ void Gizmo::writeNode(const char* const names[3], const glm::dvec3& values, cons
             if (!a) {
                 a = node.append_attribute(names[i]);
             }
-            a.set_value(js::numberToString(values[i]).c_str());
+            a.set_value(floatText(values[i]).c_str());
         }
     }
 }
@@ -473,7 +489,8 @@ void Gizmo::GridRotate(double dx, double dy, double dz)
     const auto& mesh = grid_->mesh();
     static const char* const names[3] = {"rotationX", "rotationY", "rotationZ"};
     static const bool all[3] = {true, true, true};
-    writeNode(names, {mesh->eulers(0), mesh->eulers(1), mesh->eulers(2)}, all);
+    // The grid keeps angles in hundredths; reading them back through the matrix adds float noise.
+    writeNode(names, {round2(mesh->eulers(0)), round2(mesh->eulers(1)), round2(mesh->eulers(2))}, all);
 }
 
 void Gizmo::GridScale(double dx, double dy, double dz)
