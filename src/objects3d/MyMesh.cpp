@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include <glm/common.hpp>
+
 #include <spdlog/spdlog.h>
 
 #include "engine/MaterialRecord.hpp"
@@ -171,6 +173,27 @@ MyMesh::~MyMesh() = default;
 TorvaneEngine* MyMesh::engine() const
 {
     return TorvaneEngine::GetEngine();
+}
+
+void MyMesh::EnableGizmo()
+{
+    setMouseEnabled(true);
+    if (editDown_ != 0) {
+        return;
+    }
+    using T = scene3d::PointerEventType;
+    editDown_ = addPointerListener(T::MouseDown, [this](const scene3d::PointerEvent& e) { editPress_ = e.screen; });
+    // A press and release in place (within `moveFactor` on one axis) selects; a camera drag does not.
+    addPointerListener(T::MouseUp, [this](const scene3d::PointerEvent& e) {
+        TorvaneEngine* e3d = engine();
+        if (!e3d || !e3d->editMode() || !e3d->services().editTools) {
+            return;
+        }
+        const glm::vec2 moved = glm::abs(e.screen - editPress_);
+        if (moved.x <= moveFactor || moved.y <= moveFactor) {
+            e3d->services().editTools->attachGizmo(std::dynamic_pointer_cast<GameObject>(shared_from_this()));
+        }
+    });
 }
 
 bool MyMesh::engineRunning() const

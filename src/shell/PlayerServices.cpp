@@ -17,8 +17,11 @@
 #include "scene/EnvironmentFactories.hpp"
 #include "scene/LightFactories.hpp"
 #include "scene/MyCamera.hpp"
+#include "scene/Gizmo.hpp"
 #include "scene/MyCameraController.hpp"
 #include "scene/MyMaterialFactories.hpp"
+#include "scene/PointerEvents.hpp"
+#include "scene/SceneEditTools.hpp"
 #include "scene/SceneView.hpp"
 #include "scene/SceneryFactories.hpp"
 #include "shell/DeviceSurface.hpp"
@@ -32,18 +35,24 @@ EngineServices PlayerServices::make(app::EventLoop& loop, Stage& stage, gfx::Dev
     EngineServices services;
     services.codeRunner = std::make_unique<CodeRunner>(loop, loading);
     auto camera = std::make_shared<MyCamera>();
-    camera->setCameraController(std::make_unique<MyCameraController>(*camera, stage));
+    // Pointer input of the stage and of the 3D view, as the camera's look and the gizmo hear it.
+    auto stagePointer = std::make_shared<PointerEvents>();
+    auto viewPointer = std::make_shared<PointerEvents>();
+    camera->setCameraController(std::make_unique<MyCameraController>(*camera, stage, viewPointer, stagePointer));
+    auto gizmo = std::make_unique<Gizmo>(stage, stagePointer, camera);
     services.camera = std::make_unique<MyCamera::Rig>(camera);
     services.cameraObject = camera;
     if (device) {
         auto surface = std::make_unique<DeviceSurface>(*device, TorvaneEngine::cleanClearColor);
         auto view = std::make_unique<SceneView>(*device, camera);
+        gizmo->setScene(view->view().scene());
         if (drawing) {
             *drawing = Drawing{view.get(), surface.get()};
         }
         services.renderSurface = std::move(surface);
         services.view = std::move(view);
     }
+    services.editTools = std::make_unique<SceneEditTools>(std::move(gizmo), camera);
     auto factories = std::make_unique<FactoryTable>();
     PrimitiveFactories::addTo(*factories);
     MyModelFactories::addTo(*factories);
