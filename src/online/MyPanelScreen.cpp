@@ -139,6 +139,10 @@ void MyPanelScreen::Close()
     if (!self) {
         self = weak_from_this().lock();
     }
+    if (OverlayLayer* on = overlayLayer(); on && self) {
+        // By this panel's own id and name: a script view answers them only inside a script.
+        on->remove(idValue(), name(), *self);
+    }
     if (engine() && self) {
         engine()->Remove2DObject(self);
     } else {

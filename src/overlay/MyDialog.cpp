@@ -134,6 +134,10 @@ void MyDialog::Close()
     if (!registered) {
         registered = weak_from_this().lock();
     }
+    if (OverlayLayer* layer = overlayLayer(); layer && registered) {
+        // By this dialog's own id and name: a script view answers them only inside a script.
+        layer->remove(idValue(), name(), *registered);
+    }
     if (engine() && registered) {
         engine()->Remove2DObject(registered);
     } else {
