@@ -198,12 +198,24 @@ TEST_F(EngineDialogsTest, WithRoomsTheDialogListsTheServersRoomsAndJoinsTheChose
     EXPECT_EQ(dialog->roomPicker()->items().size(), 3u);
 }
 
+// A project with a guid: the room's name is made from it.
+struct GuidOnlyProject : ProjectScript {
+    void reload(bool, std::function<void()> onComplete) override
+    {
+        if (onComplete) onComplete();
+    }
+    std::optional<std::string> nodeXml(int) const override { return std::nullopt; }
+    bool debug() const override { return false; }
+    std::string projectGuid() const override { return "5E1F0C2A-0000-4000-8000-0000000D1A10"; }
+};
+
 // Players of the Node.js loopback server: the one with the engine joins through the dialog.
 class JoinOverLoopbackTest : public EngineDialogsTest {
 protected:
     void SetUp() override
     {
         if (!server.unavailable().empty()) GTEST_SKIP() << "loopback RTMP server not available: " << server.unavailable();
+        h.engine->services().xmlScript = std::make_unique<GuidOnlyProject>();
     }
     bool runUntil(const std::function<bool()>& done, double boundMs = 20000)
     {
@@ -237,6 +249,7 @@ TEST_F(JoinOverLoopbackTest, NickNameFromTheDialogJoinsTheRoomAndChatLinesReachT
     MyMultiPlayer alice(loop, std::move(host));
     FakeMultiplayerHost bobHost;
     bobHost.nickName = "bob";
+    bobHost.project = GuidOnlyProject().projectGuid();
     MyMultiPlayer bob(loop, bobHost);
 
     ASSERT_TRUE(alice.Connect(address()));
