@@ -8,11 +8,14 @@
 #include "objects3d/ContainerFactories.hpp"
 #include "objects3d/MyModelFactories.hpp"
 #include "objects3d/PrimitiveFactories.hpp"
+#include "online/EngineDialogs.hpp"
 #include "online/EngineMultiplayerHost.hpp"
 #include "online/MyMultiPlayer.hpp"
+#include "online/PanelFactories.hpp"
 #include "objects3d/ScenePhysics.hpp"
 #include "overlay/OverlayBuilder.hpp"
 #include "overlay/OverlayFactory.hpp"
+#include "overlay/WidgetFactories.hpp"
 #include "platform/app/EventLoop.hpp"
 #include "scene/EnvironmentFactories.hpp"
 #include "scene/LightFactories.hpp"
@@ -58,6 +61,8 @@ EngineServices PlayerServices::make(app::EventLoop& loop, Stage& stage, gfx::Dev
     MyModelFactories::addTo(*factories);
     ContainerFactories::addTo(*factories);
     OverlayFactory::addTo(*factories, stage);
+    WidgetFactories::addTo(*factories);
+    PanelFactories::addTo(*factories);
     MyMaterialFactories::addTo(*factories);
     LightFactories::addTo(*factories);
     SceneryFactories::addTo(*factories);
@@ -66,8 +71,10 @@ EngineServices PlayerServices::make(app::EventLoop& loop, Stage& stage, gfx::Dev
     services.physics = std::make_unique<ScenePhysics>();
     // The multiplayer server a game reaches when it names none is a deployment setting.
     const char* server = std::getenv("TORVANE_MULTIPLAYER_HOST");
-    services.multiplayer =
-        std::make_unique<MyMultiPlayer>(loop, std::make_unique<EngineMultiplayerHost>(), server ? server : "");
+    auto multiplayerHost = std::make_unique<EngineMultiplayerHost>();
+    EngineDialogs::hook(*multiplayerHost);
+    services.multiplayer = std::make_unique<MyMultiPlayer>(loop, std::move(multiplayerHost), server ? server : "");
+    services.dialogs = std::make_unique<EngineDialogs>();
     OverlaySets sets = OverlayBuilder::InitOverlay(loop.clock(), device, viewport);
     if (overlay) {
         *overlay = Overlay{sets.back.get(), sets.front.get(), sets.frontLayer2, sets.frontLayer3, sets.frontLayer1,
