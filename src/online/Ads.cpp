@@ -113,14 +113,14 @@ void Ads::Clean()
 
 void Ads::setWidth(double width)
 {
-    const TorvaneEngine* e = engine();
+    TorvaneEngine* e = engine();
     const double view = e && e->services().view ? e->services().view->width() : 0;
     width_ = clampUpperFirst(width, 0, view - 60);
 }
 
 void Ads::setHeight(double height)
 {
-    const TorvaneEngine* e = engine();
+    TorvaneEngine* e = engine();
     const double view = e && e->services().view ? e->services().view->height() : 0;
     height_ = clampUpperFirst(height, 0, view - 40);
 }
