@@ -6,8 +6,11 @@
 #include "engine/FactoryTable.hpp"
 #include "engine/TorvaneEngine.hpp"
 #include "objects3d/PrimitiveFactories.hpp"
+#include "online/Ads.hpp"
 #include "online/EngineMultiplayerHost.hpp"
 #include "online/MyMultiPlayer.hpp"
+#include "online/MyVideoPlayer.hpp"
+#include "online/NoAdService.hpp"
 #include "objects3d/ScenePhysics.hpp"
 #include "overlay/OverlayBuilder.hpp"
 #include "overlay/OverlayFactory.hpp"
@@ -49,6 +52,10 @@ EngineServices PlayerServices::make(app::EventLoop& loop, Stage& stage, gfx::Dev
     const char* server = std::getenv("TORVANE_MULTIPLAYER_HOST");
     services.multiplayer =
         std::make_unique<MyMultiPlayer>(loop, std::make_unique<EngineMultiplayerHost>(), server ? server : "");
+    // The video-link service is a deployment setting; without one, page links do not play.
+    const char* linkHost = std::getenv("TORVANE_VIDEO_LINK_HOST");
+    services.videoplayer = std::make_unique<MyVideoPlayer>(stage, MyVideoPlayer::Settings{linkHost ? linkHost : "", {}});
+    services.ads = std::make_unique<Ads>(std::make_unique<NoAdService>(stage), "Mobile");
     OverlaySets sets = OverlayBuilder::InitOverlay(loop.clock(), device, viewport);
     if (overlay) {
         *overlay = Overlay{sets.back.get(), sets.front.get(), sets.frontLayer2, sets.frontLayer3, sets.frontLayer1,
