@@ -8,9 +8,12 @@
 #include "objects3d/ContainerFactories.hpp"
 #include "objects3d/MyModelFactories.hpp"
 #include "objects3d/PrimitiveFactories.hpp"
+#include "online/Ads.hpp"
 #include "online/EngineDialogs.hpp"
 #include "online/EngineMultiplayerHost.hpp"
 #include "online/MyMultiPlayer.hpp"
+#include "online/MyVideoPlayer.hpp"
+#include "online/NoAdService.hpp"
 #include "online/PanelFactories.hpp"
 #include "objects3d/ScenePhysics.hpp"
 #include "overlay/OverlayBuilder.hpp"
@@ -75,6 +78,10 @@ EngineServices PlayerServices::make(app::EventLoop& loop, Stage& stage, gfx::Dev
     EngineDialogs::hook(*multiplayerHost);
     services.multiplayer = std::make_unique<MyMultiPlayer>(loop, std::move(multiplayerHost), server ? server : "");
     services.dialogs = std::make_unique<EngineDialogs>();
+    // The video-link service is a deployment setting; without one, page links do not play.
+    const char* linkHost = std::getenv("TORVANE_VIDEO_LINK_HOST");
+    services.videoplayer = std::make_unique<MyVideoPlayer>(stage, MyVideoPlayer::Settings{linkHost ? linkHost : "", {}});
+    services.ads = std::make_unique<Ads>(std::make_unique<NoAdService>(stage), "Mobile");
     OverlaySets sets = OverlayBuilder::InitOverlay(loop.clock(), device, viewport);
     if (overlay) {
         *overlay = Overlay{sets.back.get(), sets.front.get(), sets.frontLayer2, sets.frontLayer3, sets.frontLayer1,
