@@ -6,6 +6,7 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/TorvaneEngine.hpp"
+#include "objects3d/BodyMotion.hpp"
 #include "objects3d/ModelParts.hpp"
 #include "objects3d/MyMesh.hpp"
 #include "objects3d/ScenePhysics.hpp"
@@ -267,57 +268,34 @@ void MyVehicle::setRotation(int axis, double degrees)
 
 double MyVehicle::gravity(int axis) const
 {
-    return body() ? double(body()->gravity()[axis]) : gravity_[axis];
+    return BodyMotion::get(body(), BodyMotion::Quantity::Gravity, gravity_, axis);
 }
 
 void MyVehicle::setGravity(int axis, double v)
 {
-    if (!std::isfinite(v)) {
-        return;
+    if (BodyMotion::set(body(), BodyMotion::Quantity::Gravity, gravity_, axis, v)) {
+        isDirty = true;
     }
-    gravity_[axis] = v;
-    if (physics::RigidBody* b = body()) {
-        glm::vec3 g = b->gravity();
-        g[axis] = static_cast<float>(v);
-        b->setGravity(g);
-    }
-    isDirty = true;
 }
 
 double MyVehicle::linearVelocity(int axis) const
 {
-    return body() ? double(body()->linearVelocity()[axis]) : linearVelocity_[axis];
+    return BodyMotion::get(body(), BodyMotion::Quantity::LinearVelocity, linearVelocity_, axis);
 }
 
 void MyVehicle::setLinearVelocity(int axis, double v)
 {
-    if (!std::isfinite(v)) {
-        return;
-    }
-    linearVelocity_[axis] = v;
-    if (physics::RigidBody* b = body()) {
-        glm::vec3 velocity = b->linearVelocity();
-        velocity[axis] = static_cast<float>(v);
-        b->setLinearVelocity(velocity);
-    }
+    BodyMotion::set(body(), BodyMotion::Quantity::LinearVelocity, linearVelocity_, axis, v);
 }
 
 double MyVehicle::angularVelocity(int axis) const
 {
-    return body() ? double(body()->angularVelocity()[axis]) : angularVelocity_[axis];
+    return BodyMotion::get(body(), BodyMotion::Quantity::AngularVelocity, angularVelocity_, axis);
 }
 
 void MyVehicle::setAngularVelocity(int axis, double v)
 {
-    if (!std::isfinite(v)) {
-        return;
-    }
-    angularVelocity_[axis] = v;
-    if (physics::RigidBody* b = body()) {
-        glm::vec3 velocity = b->angularVelocity();
-        velocity[axis] = static_cast<float>(v);
-        b->setAngularVelocity(velocity);
-    }
+    BodyMotion::set(body(), BodyMotion::Quantity::AngularVelocity, angularVelocity_, axis, v);
 }
 
 void MyVehicle::StopMotion()

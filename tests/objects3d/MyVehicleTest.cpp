@@ -8,7 +8,7 @@
 
 #include "objects3d/ModelFixtures.hpp"
 #include "objects3d/ModelParts.hpp"
-#include "objects3d/MyCube.hpp"
+#include "objects3d/MyPlane.hpp"
 #include "objects3d/MySubModel.hpp"
 #include "objects3d/MyVehicle.hpp"
 #include "objects3d/PhysicsHarness.hpp"
@@ -34,11 +34,10 @@ protected:
     std::shared_ptr<MyVehicle> car(const Layout& layout = {})
     {
         if (layout.withFloor && !floor) {
-            floor = std::make_shared<MyCube>();
+            floor = std::make_shared<MyPlane>();
             floor->setSize(Dimension::Width, 20000);
-            floor->setSize(Dimension::Height, 100);
-            floor->setSize(Dimension::Depth, 20000);
-            floor->setPosition({0, -150, 0});
+            floor->setSize(Dimension::Height, 20000);
+            floor->setPosition({0, -100, 0});
             floor->setStatic(true);
             floor->setCollision(true);
             h.add(floor, "floor");
@@ -73,7 +72,7 @@ protected:
     }
 
     PhysicsHarness h;
-    std::shared_ptr<MyCube> floor;
+    std::shared_ptr<MyPlane> floor;
 };
 
 }  // namespace
@@ -114,7 +113,8 @@ TEST_F(MyVehicleTest, DrivesForwardUnderThrottleAndTurnsWithSteering)
     h.seconds(1);  // settles on its wheels
     const double startZ = v->position(2);
     const double startX = v->position(0);
-    EXPECT_NEAR(v->position(1), -150 + 50 + 30 + 50 - 10, 25);  // floor top + wheel + travel
+    // On its wheels: the plane's top, the wheel's radius, the rest length less the sag.
+    EXPECT_NEAR(v->position(1), -99.5 + 50 + 30 - 10, 15);
 
     v->setAutoKeys(true);
     h.engine->OnKeyDown(MyVehicle::codeUp);
