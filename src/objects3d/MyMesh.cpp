@@ -14,6 +14,7 @@
 #include "objects3d/MeshAnimator.hpp"
 #include "objects3d/MeshBody.hpp"
 #include "objects3d/MeshCharacter.hpp"
+#include "objects3d/BodyMotion.hpp"
 #include "objects3d/GridEditing.hpp"
 #include "objects3d/MeshRigidBody.hpp"
 #include "objects3d/MyModelContainer.hpp"
@@ -1441,48 +1442,29 @@ void MyMesh::StopMotion()
 
 double MyMesh::gravity(int axis) const
 {
-    const physics::RigidBody* body = rigidBody();
-    return body ? double(body->gravity()[axis]) : gravity_[axis];
+    return BodyMotion::get(rigidBody(), BodyMotion::Quantity::Gravity, gravity_, axis);
 }
 
 void MyMesh::setGravity(int axis, double v)
 {
     isDirty = true;
-    if (!std::isfinite(v)) {
-        return;
-    }
-    gravity_[axis] = v;
-    if (physics::RigidBody* body = rigidBody()) {
-        glm::vec3 g = body->gravity();
-        g[axis] = static_cast<float>(v);
-        body->setGravity(g);
-    }
+    BodyMotion::set(rigidBody(), BodyMotion::Quantity::Gravity, gravity_, axis, v);
 }
 
 double MyMesh::linearVelocity(int axis) const
 {
-    const physics::RigidBody* body = rigidBody();
-    return body ? double(body->linearVelocity()[axis]) : linearVelocity_[axis];
+    return BodyMotion::get(rigidBody(), BodyMotion::Quantity::LinearVelocity, linearVelocity_, axis);
 }
 
 void MyMesh::setLinearVelocity(int axis, double v)
 {
     isDirty = true;
-    if (!std::isfinite(v)) {
-        return;
-    }
-    linearVelocity_[axis] = v;
-    if (physics::RigidBody* body = rigidBody()) {
-        glm::vec3 velocity = body->linearVelocity();
-        velocity[axis] = static_cast<float>(v);
-        body->setLinearVelocity(velocity);
-    }
+    BodyMotion::set(rigidBody(), BodyMotion::Quantity::LinearVelocity, linearVelocity_, axis, v);
 }
 
 double MyMesh::angularVelocity(int axis) const
 {
-    const physics::RigidBody* body = rigidBody();
-    return body ? double(body->angularVelocity()[axis]) : angularVelocity_[axis];
+    return BodyMotion::get(rigidBody(), BodyMotion::Quantity::AngularVelocity, angularVelocity_, axis);
 }
 
 void MyMesh::setAngularVelocity(int axis, double v)
