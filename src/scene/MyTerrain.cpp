@@ -10,6 +10,7 @@
 #include "engine/TorvaneEngine.hpp"
 #include "objects3d/ScenePhysics.hpp"
 #include "platform/js/Conversions.hpp"
+#include "platform/js/Heap.hpp"
 #include "platform/physics/RigidBody.hpp"
 #include "platform/physics/Shape.hpp"
 #include "platform/scene3d/LightPicker.hpp"
@@ -404,6 +405,24 @@ const js::ClassTable& MyTerrain::table()
             .writeOnly("shadowType", &T::setShadowType)
             .writeOnly("shadowDistance", &T::setShadowDistance)
             .field("inititalized", &T::inititalized)
+            .readOnly("bounds",
+                      [](T& t) {
+                          js::Heap* heap = js::Heap::current();
+                          if (!heap) {
+                              return js::Value::null();
+                          }
+                          // A new volume each read: a script that changes it changes no terrain.
+                          const scene3d::Bounds b = t.bounds();
+                          js::Value out = heap->makeObject();
+                          for (const auto& [key, corner] : {std::pair{"min", b.min()}, std::pair{"max", b.max()}}) {
+                              js::Value v = heap->makeObject();
+                              v.set("x", double(corner.x));
+                              v.set("y", double(corner.y));
+                              v.set("z", double(corner.z));
+                              out.set(key, v);
+                          }
+                          return out;
+                      })
             .method("AddRigidBody", [](T& t) { t.AddRigidBody(); })
             .method("RemoveRigidBody", [](T& t) { t.RemoveRigidBody(); })
             .method("Init", [](T& t) { t.Init(); })

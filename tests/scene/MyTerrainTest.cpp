@@ -12,6 +12,7 @@
 #include "objects3d/PhysicsHarness.hpp"
 #include "platform/app/Stage.hpp"
 #include "platform/gfx/Device.hpp"
+#include "platform/js/Heap.hpp"
 #include "platform/scene3d/View.hpp"
 #include "scene/LightFactories.hpp"
 #include "scene/MyTerrain.hpp"
@@ -118,6 +119,11 @@ TEST_F(MyTerrainTest, TerrainHeightScalesAndCapsTheElevation)
     // A value of 200 is clamped to the range 0..100 before it is scaled by 100 / 255.
     EXPECT_NEAR(t->heightAt(500, 0), 100.0 / 255 * 100, 0.01);
     EXPECT_NEAR(t->bounds().max().y, 100.0 / 255 * 100, 0.01);
+    // Scripts read the same volume.
+    js::Heap heap;
+    heap.defineGlobal("terrain", t->wrapper(heap));
+    EXPECT_NEAR(heap.evaluate("terrain.bounds.max.y").toNumber(), 100.0 / 255 * 100, 0.01);
+    EXPECT_EQ(heap.evaluate("terrain.bounds.min.x").toNumber(), -500);
 }
 
 TEST_F(MyTerrainTest, SphereDroppedOnTheTerrainComesToRestOnItsSurface)
