@@ -245,6 +245,12 @@ TEST_F(MyTerrainTest, SizeChangeRebuildsFromThePicturesAlreadyIn)
     EXPECT_NE(t->terrainMesh(), mesh);
     EXPECT_EQ(t->texture(Slot::Texture), texture);
     EXPECT_NEAR(t->bounds().size().x, 2000, 0.01);
+    // Same pictures and tiles: the composite is not baked again; a tile change bakes anew.
+    const auto composite = t->terrainMaterial()->texture();
+    t->setProperty("segmentsW", 30);
+    EXPECT_EQ(t->terrainMaterial()->texture(), composite);
+    t->setProperty("grassTile", 10);
+    EXPECT_NE(t->terrainMaterial()->texture(), composite);
     EXPECT_EQ(t->numChildren(), 1u);
 }
 
