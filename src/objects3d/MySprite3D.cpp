@@ -24,6 +24,13 @@ bool MySprite3D::has(Operation op) const
     return MyMesh::has(op);
 }
 
+void MySprite3D::RemoveAllChildrens()
+{
+    while (numChildren() > 0) {
+        removeChildAt(0);
+    }
+}
+
 void MySprite3D::GridUpdate()
 {
     gScaleX = scaleX();
@@ -49,6 +56,7 @@ const js::ClassTable& MySprite3D::table()
 {
     using S = MySprite3D;
     static const js::ClassTable t = js::ClassBuilder<S>("MySprite3D", &MyMesh::table())
+                                        .method("RemoveAllChildrens", &S::RemoveAllChildrens)
                                         .method("GridUpdate", &S::GridUpdate)
                                         .method("GridResize", &S::GridResize)
                                         .field("gScaleX", &S::gScaleX)

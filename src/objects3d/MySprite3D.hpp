@@ -24,6 +24,8 @@ public:
     void Pause() override {}
     void Stop() override {}
 
+    void RemoveAllChildrens();
+
     // ---- grid editing
     void GridUpdate();
     // Width and height snap down to the engine's grid; depth does not apply to a quad.
