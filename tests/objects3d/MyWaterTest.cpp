@@ -7,6 +7,7 @@
 #include "engine/AssetCache.hpp"
 #include "engine/FactoryTable.hpp"
 #include "engine/support/EngineHarness.hpp"
+#include "objects3d/MyCube.hpp"
 #include "objects3d/MyWater.hpp"
 #include "objects3d/PhysicsHarness.hpp"
 #include "platform/app/Stage.hpp"
@@ -153,6 +154,24 @@ TEST_F(MyWaterTest, CleanReleasesTheMaterialsAndLaterMovesDoNothing)
     EXPECT_EQ(w->normalMethod(), nullptr);
     h.frames(3);  // the engine's listener still calls; nothing is left to scroll
     w->setProperty("MoveWater", 1);
+}
+
+TEST_F(MyWaterTest, ACollidingWaterHoldsBodiesUpAsItsPlaneDoes)
+{
+    // Water is a plane to physics: no buoyancy, a static surface when its command asks for one.
+    auto w = water("lake");
+    w->setProperty("width", 2000);
+    w->setProperty("height", 2000);
+    w->setProperty("static", true);
+    w->setProperty("collision", true);
+    w->Init();
+    auto box = std::make_shared<MyCube>();
+    box->setY(500);
+    box->setCollision(true);
+    h.add(box, "box");
+    h.seconds(4);
+    EXPECT_NEAR(box->y(), 50.5, 1.0);
+    EXPECT_TRUE(box->IsCollideObject("lake"));
 }
 
 TEST(MyWaterEditTest, EditModeShowsHalfClearBlueAndDoesNotScroll)
