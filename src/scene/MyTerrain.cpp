@@ -198,19 +198,20 @@ void MyTerrain::Build()
     material_->setAmbientColor(kAmbientColor);
     material_->setAmbient(1.0f);
     material_->setSpecular(0.2f);
+    material_->setNormalMap(t[index(Slot::Normals)]);
+    applyFog();
     if (!lightPicker_.empty() && !material_->lightPicker()) {
         applyLightPicker();
     }
     if (!shadowType_.empty()) {
-        setShadowType(shadowType_);
+        applyShadowType();
     }
-    if (const auto light = material_->lightPicker() ? material_->lightPicker()->firstLight() : nullptr) {
-        const auto* object = dynamic_cast<const GameObject*>(light.get());
-        const double distance = object && object->hasProperty("shadowDistance") ? object->getNumber("shadowDistance") : 0.0;
-        shadowDistance_ = std::isfinite(distance) ? distance : 0.0;
-    } else {
-        shadowDistance_ = 0.0;
-    }
+    const auto light = firstPickedLight();
+    const auto* lightObject = dynamic_cast<const GameObject*>(light.get());
+    const double distance =
+        lightObject && lightObject->hasProperty("shadowDistance") ? lightObject->getNumber("shadowDistance") : 0.0;
+    shadows_.applyDistance(std::isfinite(distance) && distance != 0.0 ? js::Value(distance) : js::Value::null(),
+                           material_.get());
 
     terrainGeometry_ = std::make_shared<scene3d::TerrainGeometry>(*heightMap_, size_);
     mesh_ = std::make_shared<scene3d::Mesh>(terrainGeometry_, material_);
@@ -285,8 +286,33 @@ void MyTerrain::RemoveRigidBody()
 void MyTerrain::setFog(const std::string& name)
 {
     isDirty = true;
-    // The fog method itself comes with the materials' methods; the name waits for it.
     fog_ = name;
+    applyFog();
+}
+
+void MyTerrain::applyFog()
+{
+    if (!material_) {
+        return;
+    }
+    if (fogMethod_) {
+        material_->removeMethod(*fogMethod_);
+        fogMethod_.reset();
+    }
+    TorvaneEngine* e = engine();
+    if (fog_.empty() || !e || !e->running()) {
+        return;
+    }
+    auto fog = std::dynamic_pointer_cast<scene3d::FogMethod>(e->lights().fogByName(fog_));
+    if (fog && !fog->disposed()) {
+        material_->addMethod(fog);
+        fogMethod_ = std::move(fog);
+    }
+}
+
+std::shared_ptr<scene3d::Light> MyTerrain::firstPickedLight() const
+{
+    return material_ && material_->lightPicker() ? material_->lightPicker()->firstLight() : nullptr;
 }
 
 void MyTerrain::setLightPicker(const std::string& names)
@@ -319,17 +345,23 @@ void MyTerrain::setShadowType(const std::string& type)
 {
     isDirty = true;
     TorvaneEngine* e = engine();
-    const auto light = material_ && material_->lightPicker() ? material_->lightPicker()->firstLight() : nullptr;
+    const auto light = firstPickedLight();
     shadowType_ = e ? e->GetShadowType(type, dynamic_cast<const GameObject*>(light.get())) : type;
+    applyShadowType();
+}
+
+void MyTerrain::applyShadowType()
+{
+    // Stored without lit material; the next build applies it.
+    if (const auto light = firstPickedLight()) {
+        shadows_.applyType(shadowType_, light, material_.get());
+    }
 }
 
 void MyTerrain::setShadowDistance(const js::Value& distance)
 {
     isDirty = true;
-    const double d = distance.toNumber();
-    if (std::isfinite(d)) {
-        shadowDistance_ = d;
-    }
+    shadows_.applyDistance(distance, material_.get());
 }
 
 void MyTerrain::setCastShadowsEnable(const js::Value& v)
@@ -378,6 +410,8 @@ void MyTerrain::clean(bool dispose)
         }
     }
     if (dispose) {
+        shadows_.release();
+        fogMethod_.reset();
         MyObjectContainer3D::clean(true);
     }
 }
