@@ -13,7 +13,9 @@
 #include "platform/app/Stage.hpp"
 #include "platform/gfx/Device.hpp"
 #include "platform/scene3d/View.hpp"
+#include "scene/EnvironmentFactories.hpp"
 #include "scene/LightFactories.hpp"
+#include "scene/MySkyBox.hpp"
 
 using namespace torvane;
 using torvane::testing::PhysicsHarness;
@@ -133,7 +135,7 @@ TEST_F(MyWaterTest, ReflectionPictureWinsOverTheSkyBoxAndAFailedOneReflectsNothi
     w->setProperty("skyBox", "sky");
     w->Init();
     ASSERT_NE(w->reflectionMethod(), nullptr);
-    EXPECT_EQ(w->reflectionMethod()->faces()[5]->width(), MyWater::kReflectionSide);
+    EXPECT_EQ(w->reflectionMethod()->cubeTexture()->size(), MyWater::kReflectionSide);
 
     auto dry = water("pond");
     dry->setProperty("reflectionPicture", "missing.png");
@@ -141,6 +143,48 @@ TEST_F(MyWaterTest, ReflectionPictureWinsOverTheSkyBoxAndAFailedOneReflectsNothi
     h.frames(5);
     EXPECT_EQ(dry->reflectionMethod(), nullptr);
     EXPECT_NE(dry->waterMaterial(), nullptr);
+}
+
+TEST_F(MyWaterTest, WaterBuiltBeforeItsSkyBoxReflectsItOnceTheFacesArrive)
+{
+    auto& cache = h.engine->assetCache().bitmapChache;
+    const char* faces[] = {"right", "left", "top", "bottom", "front", "back"};
+    for (const char* face : faces)
+        cache[std::string(face) + ".png"] = std::make_shared<raster::Picture>(8, 8, raster::Rgba{90, 120, 200, 255});
+    auto sky = std::make_shared<MySkyBox>();
+    h.add(sky, "sky");
+    auto w = water("lake");
+    w->setProperty("skyBox", "sky");
+    w->Init();
+    EXPECT_EQ(w->reflectionMethod(), nullptr);
+    for (const char* face : faces) sky->setProperty(face, std::string(face) + ".png");
+    ASSERT_NE(sky->cubeTexture(), nullptr);
+    ASSERT_NE(w->reflectionMethod(), nullptr);
+    EXPECT_EQ(w->reflectionMethod()->cubeTexture(), sky->cubeTexture());
+    EXPECT_TRUE(w->waterMaterial()->hasMethod(*w->reflectionMethod()));
+
+    auto far = water("sea");
+    far->setProperty("skyBox", "nosuchsky");
+    far->Init();
+    EXPECT_EQ(far->reflectionMethod(), nullptr);
+}
+
+TEST_F(MyWaterTest, NamedFogRidesOnTheWaterMaterial)
+{
+    auto table = std::make_unique<FactoryTable>();
+    EnvironmentFactories::addTo(*table);
+    h.engine->services().factory = std::move(table);
+    const GameObjectPtr mist = h.engine->AddFog("mist");
+    ASSERT_NE(mist, nullptr);
+    auto w = water("lake");
+    w->setProperty("fog", "mist");
+    w->Init();
+    const auto* fog = dynamic_cast<scene3d::MaterialMethod*>(mist.get());
+    ASSERT_NE(fog, nullptr);
+    EXPECT_TRUE(w->waterMaterial()->hasMethod(*fog));
+    w->setProperty("fog", "");
+    EXPECT_FALSE(w->waterMaterial()->hasMethod(*fog));
+    EXPECT_EQ(w->getProperty("fog").toString(), "");
 }
 
 TEST_F(MyWaterTest, CleanReleasesTheMaterialsAndLaterMovesDoNothing)
