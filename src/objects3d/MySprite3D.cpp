@@ -69,15 +69,6 @@ void MySprite3D::RemoveAllChildrens()
     }
 }
 
-void MySprite3D::GridUpdate()
-{
-    gScaleX = scaleX();
-    gScaleY = scaleY();
-    gScaleZ = scaleZ();
-    gWidth = myGeometry->width();
-    gHeight = myGeometry->height();
-}
-
 void MySprite3D::GridResize(double dx, double dy, double /*dz*/)
 {
     const TorvaneEngine* e = engine();
@@ -99,14 +90,7 @@ const js::ClassTable& MySprite3D::table()
                                         .method("Init", [](S& s) { s.Init(); })
                                         .method("clean", [](S& s) { s.clean(); })
                                         .method("RemoveAllChildrens", &S::RemoveAllChildrens)
-                                        .method("GridUpdate", &S::GridUpdate)
                                         .method("GridResize", &S::GridResize)
-                                        .field("gScaleX", &S::gScaleX)
-                                        .field("gScaleY", &S::gScaleY)
-                                        .field("gScaleZ", &S::gScaleZ)
-                                        .field("gWidth", &S::gWidth)
-                                        .field("gHeight", &S::gHeight)
-                                        .field("gDepth", &S::gDepth)
                                         .build();
     return t;
 }

@@ -34,12 +34,9 @@ public:
 
     void RemoveAllChildrens();
 
-    // ---- grid editing
-    void GridUpdate();
-    // Width and height snap down to the engine's grid; depth does not apply to a quad.
+    // Width and height snap down to whole steps of the engine's grid; a quad has no depth.
     void GridResize(double dx, double dy, double dz);
 
-    double gScaleX = 1, gScaleY = 1, gScaleZ = 1, gWidth = 100, gHeight = 100, gDepth = 0;
     const std::shared_ptr<scene3d::SpriteGeometry> myGeometry;
 
 private:
