@@ -85,6 +85,8 @@ const js::ClassTable& MySprite3D::table()
 {
     using S = MySprite3D;
     static const js::ClassTable t = js::ClassBuilder<S>("MySprite3D", &MyMesh::table())
+                                        // No physics: a billboard never becomes a character either.
+                                        .property("charictar", [](S&) { return false; }, [](S& s, bool) { s.isDirty = true; })
                                         .writeOnly("shadowType", &S::setShadowType)
                                         .writeOnly("shadowDistance", &S::setShadowDistance)
                                         .method("Init", [](S& s) { s.Init(); })

@@ -59,8 +59,10 @@ MyTerrain::MyTerrain()
 
 MyTerrain::~MyTerrain()
 {
+    // The skin and the inner mesh go before the container's own teardown releases the body.
     if (body()) {
         body()->setSkin(nullptr);
+        body()->setUser(nullptr);
     }
 }
 

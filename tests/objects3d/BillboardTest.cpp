@@ -222,6 +222,18 @@ TEST_F(BillboardRenderTest, PointerFindsTheBillboardWhereItIsDrawnFromTheSide)
     EXPECT_EQ(hit->mesh.get(), static_cast<scene3d::Mesh*>(sprite.get()));
 }
 
+TEST(MySprite3DPhysicsTest, ABillboardInAGameTakesNoBodyAndNoCharacter)
+{
+    torvane::testing::PhysicsHarness h;
+    auto sprite = std::make_shared<MySprite3D>();
+    h.add(sprite, "tree");
+    sprite->setProperty("collision", true);
+    sprite->setProperty("charictar", true);
+    sprite->Init();
+    EXPECT_EQ(sprite->body(), nullptr);
+    EXPECT_FALSE(sprite->getProperty("charictar").toBoolean());
+}
+
 TEST(MySprite3DShadowTest, ShadowTypeAndDistanceFollowTheBillboardRules)
 {
     torvane::testing::PhysicsHarness h;  // a playing engine: game mode
