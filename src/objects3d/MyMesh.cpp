@@ -316,7 +316,7 @@ void MyMesh::setName(const std::string& name)
 {
     const std::string old = Node::name();
     Node::setName(name);
-    if (TorvaneEngine* e = engine()) {
+    if (TorvaneEngine* e = renameReachesRegistry_ ? engine() : nullptr) {
         // Only a registered object is known by name; before that weak_from_this may be empty.
         if (auto self = std::dynamic_pointer_cast<GameObject>(weak_from_this().lock())) {
             e->ChangeObjectName(self, old, name);

@@ -11,6 +11,7 @@ MySprite3D::MySprite3D()
       myGeometry(std::static_pointer_cast<scene3d::SpriteGeometry>(geometry()))
 {
     setFacesCamera(true);
+    renameReachesRegistry_ = false;
     GridUpdate();
     setAlpha(1.0);
     isDirty = false;

@@ -265,3 +265,14 @@ TEST(MySprite3DShadowTest, ShadowTypeAndDistanceFollowTheBillboardRules)
     EXPECT_EQ(sprite->GetShadowMapMethod(), nullptr);
     EXPECT_EQ(sprite->material()->shadowMethod(), nullptr);
 }
+
+TEST(MySprite3DTest, RenameStaysWithTheBillboardAndLeavesTheRegistry)
+{
+    torvane::testing::PhysicsHarness h;
+    auto sprite = std::make_shared<MySprite3D>();
+    h.add(sprite, "tree");
+    sprite->setName("bush");
+    EXPECT_EQ(sprite->name(), "bush");
+    EXPECT_EQ(h.engine->GetModelByName("tree"), sprite);
+    EXPECT_EQ(h.engine->GetModelByName("bush"), nullptr);
+}
