@@ -23,6 +23,7 @@
 #include "platform/js/ClassTable.hpp"
 #include "platform/js/Heap.hpp"
 #include "platform/js/ScriptError.hpp"
+#include "platform/scene3d/Animator.hpp"
 
 namespace torvane {
 namespace {
@@ -204,9 +205,29 @@ void TorvaneEngine::stepWorld()
             services_.physics->step(seconds, maxSubSteps, timeStep);
         }
         tweenClock_.advance(FPSCounter::elapsed());
+        animationClockMs_ += FPSCounter::elapsed() * 1000.0;
+        std::erase_if(animators_, [](const auto& weak) { return weak.expired(); });
+        for (const auto& weak : std::vector<std::weak_ptr<scene3d::Animator>>(animators_)) {
+            if (auto animator = weak.lock()) {
+                animator->update(animationClockMs_);
+            }
+        }
     } catch (const std::exception& error) {
         spdlog::debug("{}", error.what());
     }
+}
+
+void TorvaneEngine::AddAnimator(const std::shared_ptr<scene3d::Animator>& animator)
+{
+    if (!animator) {
+        return;
+    }
+    for (const auto& weak : animators_) {
+        if (weak.lock() == animator) {
+            return;
+        }
+    }
+    animators_.push_back(animator);
 }
 
 void TorvaneEngine::renderFailed(const std::string& message)
@@ -570,6 +591,11 @@ void TorvaneEngine::cleanNow(bool resetCamera, bool cleanCache)
         s.multiplayer->clean();
     }
     SetVsyncEnable(false);
+    // What the old run's script made is garbage now; much of it is cyclic (functions and their
+    // prototypes), which only a full collection frees, so a restart would otherwise pile it up.
+    if (js::Heap* heap = js::Heap::current()) {
+        heap->collectGarbage();
+    }
 }
 
 // ---------------------------------------------------------------- errors
@@ -1383,6 +1409,9 @@ const js::ClassTable& TorvaneEngine::table()
                       [](E& e) { return e.services_.mySound ? e.services_.mySound->scriptObject() : nullptr; })
             .readOnly("multiplayer",
                       [](E& e) { return e.services_.multiplayer ? e.services_.multiplayer->scriptObject() : nullptr; })
+            .readOnly("ads", [](E& e) { return e.services_.ads ? e.services_.ads->scriptObject() : nullptr; })
+            .readOnly("videoplayer",
+                      [](E& e) { return e.services_.videoplayer ? e.services_.videoplayer->scriptObject() : nullptr; })
             .field("renderEnable", &E::renderEnable)
             .field("hasFocus", &E::hasFocus)
             .field("cameraControllerEnable", &E::cameraControllerEnable)
@@ -1781,6 +1810,13 @@ AssetLoading& TorvaneEngine::assetLoading()
             auto* sound = dynamic_cast<MySound*>(services_.mySound.get());
             if (!sound) return done();
             sound->LoadSound(file, name, [done](const std::string&, const std::string&, bool) { done(); });
+        };
+        assetLoading_->connectAdverts = [this](const std::string& apiId, const std::string& apiKey) {
+            if (services_.ads) services_.ads->NGConnect(apiId, apiKey);
+        };
+        assetLoading_->resolveVideo = [this](const std::string& link, std::function<void()> done) {
+            if (!services_.videoplayer) return done();
+            services_.videoplayer->ResolveVideoUrl(link, [done](const std::string&, const auto&) { done(); });
         };
     }
     return *assetLoading_;

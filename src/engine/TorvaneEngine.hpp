@@ -37,6 +37,10 @@ class xml_node;
 
 namespace torvane {
 
+namespace scene3d {
+class Animator;
+}
+
 class AssetCache;
 class AssetLoading;
 
@@ -183,6 +187,9 @@ public:
                        const std::string& transition, double seconds, int repeatCount,
                        std::function<void()> onComplete, bool goBack = false);
     TweenClock& tweenClock() { return tweenClock_; }
+    // Skeleton animators of loaded models, advanced with the tweens while the game plays. Held
+    // weakly: the animator of a released model drops out by itself.
+    void AddAnimator(const std::shared_ptr<scene3d::Animator>& animator);
     double GetMaxDistance() const;
     std::string GetShadowType(const std::string& type, const GameObject* light) const;
 
@@ -355,6 +362,8 @@ private:
     ScriptEvents events_;
     LightRegistry lights_;
     TweenClock tweenClock_;
+    std::vector<std::weak_ptr<scene3d::Animator>> animators_;
+    double animationClockMs_ = 0;  // play time only, so a pause does not jump the animations
     PropertyTweens animationList_;
     std::map<int, GameObjectPtr> materialList_;
     std::map<std::string, GameObjectPtr> materialListByName_;
