@@ -40,6 +40,7 @@
 #include "scene/SceneView.hpp"
 #include "shell/DeviceSurface.hpp"
 #include "shell/InputRouter.hpp"
+#include "platform/ui/TextInput.hpp"
 
 namespace {
 
@@ -260,6 +261,8 @@ int play(const Options& options) {
     });
     // Keys feed the engine's key map; touches and the mouse reach the overlay, front set first.
     stage->input().on<torvane::app::KeyEvent>([&](const torvane::app::KeyEvent& key) {
+        // A text input that a tap focused (the join dialog's nick name) takes the typing.
+        if (key.down && torvane::ui::TextInput::deliverKey(key.keyCode)) return;
         torvane::TorvaneEngine* engine = apk.engine();
         if (!engine) return;
         if (key.down) engine->OnKeyDown(key.keyCode);

@@ -16,21 +16,16 @@
 #include "overlay/MyList.hpp"
 #include "overlay/MyRect.hpp"
 #include "overlay/MyTextInput.hpp"
+#include "overlay/OverlayBuilder.hpp"
+#include "overlay/OverlayLayer.hpp"
 #include "overlay/WidgetFactories.hpp"
+#include "engine/support/FakeStage.hpp"
 #include "overlay/support/OverlayHarness.hpp"
 #include "platform/js/Heap.hpp"
 #include "platform/raster/PictureCodec.hpp"
 
 namespace torvane::testing {
 namespace {
-
-template <class T>
-std::shared_ptr<T> made(const GameObjectPtr& object)
-{
-    auto* script = dynamic_cast<ScriptGameObject*>(object.get());
-    return script ? std::dynamic_pointer_cast<T>(std::shared_ptr<js::ScriptObject>(object, script->native()))
-                  : nullptr;
-}
 
 TEST(WidgetsTest, EachFactoryMakesItsWidgetUnderItsScriptName)
 {
@@ -46,6 +41,42 @@ TEST(WidgetsTest, EachFactoryMakesItsWidgetUnderItsScriptName)
         ASSERT_NE(object, nullptr) << factory;
         EXPECT_EQ(object->className(), className) << factory;
         EXPECT_NE(MySprite::from(object.get()), nullptr) << factory;
+    }
+}
+
+// The engine as generated code reaches it: `engine.label()` ... registered on the game's layer,
+// found by name, removed again.
+TEST(WidgetsTest, GeneratedCodeMakesRegistersAndRemovesEveryWidget)
+{
+    FakeStage stage;
+    OverlaySets sets = OverlayBuilder::InitOverlay(stage.clock(), nullptr);
+    OverlayLayer* frontLayer1 = sets.frontLayer1;
+    OverlayLayers* front = sets.front.get();
+    EngineServices s;
+    s.view = std::make_unique<SizedView>(1280, 720);
+    auto table = std::make_unique<FactoryTable>();
+    WidgetFactories::addTo(*table);
+    s.factory = std::move(table);
+    OverlayBuilder::install(sets, s);
+    TorvaneEngine engine(stage, "<Torvane/>", [] {}, [](const std::string&, bool) {}, std::move(s));
+    engine.OnContextCreated();
+    front->setEngine(&engine);
+    js::Heap heap;
+    heap.defineGlobal("engine", engine.wrapper(heap));
+    int id = 10;
+    for (const char* factory : {"button", "label", "textinput", "list", "rectangle", "image", "container", "dialog"}) {
+        const std::string code = std::string("var w = engine.") + factory + "(); w.id = " + std::to_string(id) +
+                                 "; w.name = 'Widget'; if ('x' in w) w.x = 12;"
+                                 "engine.Add2DObject(w.id, w, engine.frontLayer1, null);";
+        heap.evaluate(code);
+        EXPECT_TRUE(heap.evaluate("engine.Get2DObjectByName('widget', engine.frontLayer1) === w").toBoolean())
+            << factory;
+        ASSERT_NE(frontLayer1->GetComponent(id), nullptr) << factory;
+        EXPECT_EQ(MySprite::from(frontLayer1->GetComponent(id).get())->x(), 12) << factory;
+        heap.evaluate("engine.Remove2DObject(w);");
+        EXPECT_EQ(frontLayer1->GetComponent(id), nullptr) << factory;
+        EXPECT_FALSE(heap.evaluate("w.visible").toBoolean()) << factory;
+        ++id;
     }
 }
 

@@ -144,23 +144,31 @@ void List::scrollToPosition(double position, double seconds)
         setVerticalScrollPosition(position);
         return;
     }
+    // The clock may outlive the list and the list the clock: each step finds the list first.
+    const std::weak_ptr<DisplayObject> weak = weak_from_this();
+    const std::uint64_t generation = scrollGeneration_;
     const double from = position_;
-    tweenJuggler_ = &on->juggler();
-    scrollTween_ = tweenJuggler_->tween(
-        seconds, [this, from, position](double ratio) { setVerticalScrollPosition(from + (position - from) * ratio); },
-        [this] {
-            scrollTween_ = 0;
-            tweenJuggler_ = nullptr;
-        });
+    scrolling_ = true;
+    on->juggler().add([weak, generation, from, position, seconds, elapsed = 0.0](double step) mutable {
+        const auto self = std::static_pointer_cast<List>(weak.lock());
+        if (!self || self->scrollGeneration_ != generation) {
+            return false;
+        }
+        elapsed += step;
+        const double ratio = std::min(1.0, elapsed / seconds);
+        self->setVerticalScrollPosition(from + (position - from) * ratio);
+        if (ratio >= 1.0) {
+            self->scrolling_ = false;
+            return false;
+        }
+        return true;
+    });
 }
 
 void List::stopScrollTween()
 {
-    if (scrollTween_ != 0 && tweenJuggler_) {
-        tweenJuggler_->remove(scrollTween_);
-    }
-    scrollTween_ = 0;
-    tweenJuggler_ = nullptr;
+    ++scrollGeneration_;
+    scrolling_ = false;
 }
 
 void List::onRemovedFromParent()

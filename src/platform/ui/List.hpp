@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -65,7 +66,7 @@ public:
     void setVerticalScrollPosition(double position);
     // Over `seconds` of the stage's clock, at once when the list is on no stage or seconds is 0.
     void scrollToPosition(double position, double seconds);
-    bool scrolling() const { return scrollTween_ != 0; }
+    bool scrolling() const { return scrolling_; }
 
     std::function<void()> onScroll;
     std::function<void()> onChange;
@@ -100,8 +101,10 @@ private:
     double rowHeight_;
     double position_ = 0;
     bool enabled_ = true;
-    display2d::Juggler::Id scrollTween_ = 0;
-    display2d::Juggler* tweenJuggler_ = nullptr;
+    // A scroll in progress runs on the stage's clock only while its generation is current: a
+    // stop, a new scroll or leaving the stage moves the generation on.
+    std::uint64_t scrollGeneration_ = 0;
+    bool scrolling_ = false;
 
     struct Drag {
         double startY = 0, lastY = 0;

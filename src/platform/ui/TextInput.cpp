@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/display2d/TouchEvent.hpp"
+
 namespace torvane::ui {
 
 namespace {
@@ -43,6 +45,46 @@ TextInput::TextInput(const Theme& theme)
     addChild(background_);
     addChild(field_);
     setSize(width_, height_);
+    addTouchListener([this](display2d::TouchEvent& event) { onTouch(event); });
+}
+
+std::weak_ptr<TextInput>& TextInput::focus()
+{
+    static std::weak_ptr<TextInput> input;
+    return input;
+}
+
+std::shared_ptr<TextInput> TextInput::focused()
+{
+    std::shared_ptr<TextInput> input = focus().lock();
+    return input && input->stage() && input->typingAllowed() ? input : nullptr;
+}
+
+void TextInput::onTouch(display2d::TouchEvent& event)
+{
+    if (event.getTouch(*this, display2d::TouchPhase::Began) && typingAllowed()) {
+        focus() = std::static_pointer_cast<TextInput>(shared_from_this());
+    }
+}
+
+bool TextInput::deliverKey(int keyCode)
+{
+    const std::shared_ptr<TextInput> input = focused();
+    if (!input) {
+        return false;
+    }
+    if (keyCode >= 'A' && keyCode <= 'Z') {
+        input->insertText(std::string(1, static_cast<char>(keyCode - 'A' + 'a')));
+    } else if ((keyCode >= '0' && keyCode <= '9') || keyCode == ' ') {
+        input->insertText(std::string(1, static_cast<char>(keyCode)));
+    } else if (keyCode == 8) {
+        input->deleteBackward();
+    } else if (keyCode == 13) {
+        input->enter();
+    } else {
+        return false;
+    }
+    return true;
 }
 
 std::size_t TextInput::characterCount(const std::string& text)

@@ -55,10 +55,19 @@ public:
     display2d::Bounds localBounds() const override { return {0, 0, width_, height_}; }
     std::shared_ptr<display2d::DisplayObject> hitTest(glm::dvec2 local) override;
 
+    // The input a tap last went to, while it is on a stage and takes typing.
+    static std::shared_ptr<TextInput> focused();
+    // A key pressed on the device's keyboard, by the player's key code, goes to the focused
+    // input: letters (lower case), digits and space type, backspace deletes and enter enters.
+    // False when no input took it.
+    static bool deliverKey(int keyCode);
+
     // Characters of UTF-8 text; a stray continuation byte counts as none.
     static std::size_t characterCount(const std::string& text);
 
 private:
+    static std::weak_ptr<TextInput>& focus();
+    void onTouch(display2d::TouchEvent& event);
     void refresh();
     bool typingAllowed() const { return enabled_ && editable_; }
 

@@ -185,3 +185,41 @@ TEST(ControlTreeTest, EveryControlInTheTreeFollows)
 
 }  // namespace
 }  // namespace torvane::ui
+
+namespace torvane::ui {
+namespace {
+
+TEST(TextInputTest, KeysTypeIntoTheInputATapFocusedWhileItIsOnAStage)
+{
+    display2d::Stage2D stage{1280, 720};
+    stage.setViewport({0, 0, 1280, 720});
+    auto input = std::make_shared<TextInput>();
+    auto other = std::make_shared<TextInput>();
+    other->setPosition(0, 200);
+    stage.root().addChild(input);
+    stage.root().addChild(other);
+    const auto tap = [&](float x, float y) {
+        stage.handleInput(app::PointerButtonEvent{app::PointerButton::Primary, true, x, y});
+        stage.handleInput(app::PointerButtonEvent{app::PointerButton::Primary, false, x, y});
+        stage.advanceTime(0);
+    };
+    tap(10, 10);
+    int enters = 0;
+    input->onEnter = [&] { ++enters; };
+    for (const int code : {int{'A'}, int{'C'}, int{'E'}, int{' '}, int{'7'}, 8, int{'9'}, 13}) {
+        EXPECT_TRUE(TextInput::deliverKey(code)) << code;
+    }
+    EXPECT_FALSE(TextInput::deliverKey(37)) << "an arrow key types nothing";
+    EXPECT_EQ(input->text(), "ace 9");
+    EXPECT_EQ(enters, 1);
+
+    tap(10, 210);
+    TextInput::deliverKey('B');
+    EXPECT_EQ(other->text(), "b");
+    other->removeFromParent();
+    EXPECT_FALSE(TextInput::deliverKey('B'));
+    EXPECT_EQ(other->text(), "b");
+}
+
+}  // namespace
+}  // namespace torvane::ui
