@@ -27,6 +27,14 @@ namespace {
 constexpr int kIoBufferBytes = 64 * 1024;
 constexpr std::int64_t kProbeBytes = 32 * 1024;
 
+// Frames larger than 4K are refused: a few of them queued ahead would already hold hundreds of
+// megabytes.
+bool frameSizeAllowed(int width, int height)
+{
+    return width > 0 && height > 0 && width <= 4096 && height <= 4096 &&
+           static_cast<std::int64_t>(width) * height <= 3840 * 2160;
+}
+
 struct QueuedFrame {
     raster::Picture picture;
     double time = 0;
@@ -231,8 +239,7 @@ private:
         if (!context || avcodec_parameters_to_context(context.get(), stream->codecpar) < 0 ||
             avcodec_open2(context.get(), codec, nullptr) < 0)
             throw StreamError("NetStream.Play.NoSupportedTrackFound");
-        if (!raster::Picture::sizeAllowed(static_cast<std::uint64_t>(std::max(0, context->width)),
-                                          static_cast<std::uint64_t>(std::max(0, context->height))))
+        if (!frameSizeAllowed(context->width, context->height))
             throw StreamError("NetStream.Play.FileStructureInvalid");
 
         timeBase_ = av_q2d(stream->time_base);
@@ -325,10 +332,7 @@ private:
 
     QueuedFrame convert(const AVFrame& frame)
     {
-        if (!raster::Picture::sizeAllowed(static_cast<std::uint64_t>(std::max(0, frame.width)),
-                                          static_cast<std::uint64_t>(std::max(0, frame.height))) ||
-            frame.width <= 0 || frame.height <= 0)
-            throw StreamError("NetStream.Play.FileStructureInvalid");
+        if (!frameSizeAllowed(frame.width, frame.height)) throw StreamError("NetStream.Play.FileStructureInvalid");
         scale_.reset(sws_getCachedContext(scale_.release(), frame.width, frame.height,
                                           static_cast<AVPixelFormat>(frame.format), frame.width, frame.height,
                                           AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr));
