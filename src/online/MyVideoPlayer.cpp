@@ -9,6 +9,7 @@
 #include "engine/AssetCache.hpp"
 #include "engine/TorvaneEngine.hpp"
 #include "engine/Utils.hpp"
+#include "online/MySound.hpp"
 #include "platform/codec/Digest.hpp"
 #include "platform/js/Callable.hpp"
 #include "platform/js/ClassTable.hpp"
@@ -258,6 +259,10 @@ void MyVideoPlayer::playAddress(const std::string& address)
         return;
     }
     address_ = address;
+    // The video's sound goes through the game's mixer, opened on first use.
+    if (TorvaneEngine* e = engine()) {
+        if (auto* sound = dynamic_cast<MySound*>(e->services().mySound.get())) sound->sounds().open();
+    }
     stream_.play(preBuffer_.PreBuffer(*where));
     stream_.setVolume(volume_ * masterVolume_);
     shownSerial_ = 0;
