@@ -234,7 +234,10 @@ void MyVideoPlayer::setVideoURL(const std::string& link)
     rememberedPlay_.reset();
     const std::uint64_t serial = ++linkSerial_;
     TorvaneEngine* e = engine();
-    if (!e || !e->running()) return;
+    if (!e || !e->running()) {
+        spdlog::debug("video {}: kept for later, the game is not running", link);
+        return;
+    }
     loading_ = true;
     failed_ = false;
     std::weak_ptr<bool> alive = alive_;
@@ -263,6 +266,7 @@ void MyVideoPlayer::playAddress(const std::string& address)
     if (TorvaneEngine* e = engine()) {
         if (auto* sound = dynamic_cast<MySound*>(e->services().mySound.get())) sound->sounds().open();
     }
+    spdlog::debug("video: playing {}", *where);
     stream_.play(preBuffer_.PreBuffer(*where));
     stream_.setVolume(volume_ * masterVolume_);
     shownSerial_ = 0;
