@@ -29,6 +29,8 @@ TEST(MyVideoPlayerTest, YoutubeIdIsTheVKeyOfTheQuery)
         {"https://www.youtube.com/watch?v=abc123", "abc123"},
         {"https://www.youtube.com/watch?feature=share&v=a%2Bb+c&t=3", "a+b c"},
         {"https://www.youtube.com/watch?v=", ""},
+        {"https://www.youtube.com/watch?v=ab%2", "ab%2"},  // a broken escape stays as it is
+        {"https://www.youtube.com/watch?v=ab%2B", "ab+"},
         {"https://host/clip.flv", std::nullopt},
         {"https://host/clip.flv?w=1&vv=2", std::nullopt},
     };
