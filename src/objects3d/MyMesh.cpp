@@ -179,7 +179,9 @@ TorvaneEngine* MyMesh::engine() const
 void MyMesh::EnableGizmo()
 {
     setMouseEnabled(true);
-    if (editDown_ != 0) {
+    // A running game keeps the pointer for its own listeners; the editor's come only outside it.
+    const TorvaneEngine* e = engine();
+    if (editDown_ != 0 || (e && e->running())) {
         return;
     }
     using T = scene3d::PointerEventType;
@@ -314,7 +316,7 @@ void MyMesh::setName(const std::string& name)
 {
     const std::string old = Node::name();
     Node::setName(name);
-    if (TorvaneEngine* e = engine()) {
+    if (TorvaneEngine* e = renameReachesRegistry_ ? engine() : nullptr) {
         // Only a registered object is known by name; before that weak_from_this may be empty.
         if (auto self = std::dynamic_pointer_cast<GameObject>(weak_from_this().lock())) {
             e->ChangeObjectName(self, old, name);

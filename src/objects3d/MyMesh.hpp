@@ -360,6 +360,8 @@ protected:
     // After a geometry regenerated its vertices: the pivot offset goes in again.
     void reapplyAxis();
     void setHandBounds(const scene3d::Bounds& b) { handBounds_ = b; }
+    // Billboards keep the name they were registered under: a later rename stays their own.
+    bool renameReachesRegistry_ = true;
     TorvaneEngine* engine() const;
     bool engineRunning() const;
 
