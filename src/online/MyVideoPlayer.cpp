@@ -9,6 +9,7 @@
 #include "engine/AssetCache.hpp"
 #include "engine/TorvaneEngine.hpp"
 #include "engine/Utils.hpp"
+#include "online/MySound.hpp"
 #include "platform/codec/Digest.hpp"
 #include "platform/js/Callable.hpp"
 #include "platform/js/ClassTable.hpp"
@@ -44,8 +45,7 @@ std::string urlDecode(std::string_view text)
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '+') {
             out += ' ';
-        } else if (text[i] == '%' && i + 2 < text.size() + 0 && i + 2 <= text.size() - 1 + 0 &&
-                   hexDigit(text[i + 1]) >= 0 && hexDigit(text[i + 2]) >= 0) {
+        } else if (text[i] == '%' && i + 2 < text.size() && hexDigit(text[i + 1]) >= 0 && hexDigit(text[i + 2]) >= 0) {
             out += static_cast<char>(hexDigit(text[i + 1]) * 16 + hexDigit(text[i + 2]));
             i += 2;
         } else {
@@ -233,7 +233,10 @@ void MyVideoPlayer::setVideoURL(const std::string& link)
     rememberedPlay_.reset();
     const std::uint64_t serial = ++linkSerial_;
     TorvaneEngine* e = engine();
-    if (!e || !e->running()) return;
+    if (!e || !e->running()) {
+        spdlog::debug("video {}: kept for later, the game is not running", link);
+        return;
+    }
     loading_ = true;
     failed_ = false;
     std::weak_ptr<bool> alive = alive_;
@@ -258,6 +261,11 @@ void MyVideoPlayer::playAddress(const std::string& address)
         return;
     }
     address_ = address;
+    // The video's sound goes through the game's mixer, opened on first use.
+    if (TorvaneEngine* e = engine()) {
+        if (auto* sound = dynamic_cast<MySound*>(e->services().mySound.get())) sound->sounds().open();
+    }
+    spdlog::debug("video: playing {}", *where);
     stream_.play(preBuffer_.PreBuffer(*where));
     stream_.setVolume(volume_ * masterVolume_);
     shownSerial_ = 0;

@@ -6,6 +6,7 @@
 #include "engine/AssetLoading.hpp"
 #include "online/VideoRig.hpp"
 #include "platform/codec/Digest.hpp"
+#include "platform/js/Heap.hpp"
 
 namespace torvane::testing {
 namespace {
@@ -28,6 +29,8 @@ TEST(MyVideoPlayerTest, YoutubeIdIsTheVKeyOfTheQuery)
         {"https://www.youtube.com/watch?v=abc123", "abc123"},
         {"https://www.youtube.com/watch?feature=share&v=a%2Bb+c&t=3", "a+b c"},
         {"https://www.youtube.com/watch?v=", ""},
+        {"https://www.youtube.com/watch?v=ab%2", "ab%2"},  // a broken escape stays as it is
+        {"https://www.youtube.com/watch?v=ab%2B", "ab+"},
         {"https://host/clip.flv", std::nullopt},
         {"https://host/clip.flv?w=1&vv=2", std::nullopt},
     };
@@ -355,6 +358,33 @@ TEST(MyVideoPlayerTest, AssetLoadingResolvesEachLinkOnceAndWaitsForTheAnswers)
     ASSERT_TRUE(rig.runUntil([&] { return complete; }));
     EXPECT_EQ(rig.server.requests("/cdn/youtube_url_cache/" + digestOf("one")).size(), 1u);
     EXPECT_TRUE(rig.player->preBuffer().has(rig.server.url("/one.flv")));
+}
+
+TEST(MyVideoPlayerTest, TheVideoCommandReachesThePlayerThroughTheEngine)
+{
+    VideoRig rig;
+    rig.write("clip.flv", makeVideo(redThenGreen()));
+    js::Heap heap;
+    heap.defineGlobal("engine", rig.engine->wrapper(heap));
+    // As the generated code of a `video` command assigns its attributes.
+    heap.evaluate(R"(
+        if (engine.running) {
+            engine.videoplayer.repeat = true;
+            engine.videoplayer.skipButtonLabel = "Go";
+            engine.videoplayer.videoURL = "clip.flv";
+            engine.videoplayer.visible = true;
+            engine.videoplayer.play = true;
+        }
+    )");
+    EXPECT_EQ(heap.evaluate("engine.videoplayer.status").toString(), "Loading");
+    EXPECT_TRUE(rig.player->repeat);
+    EXPECT_EQ(rig.player->skipButtonLabel(), "Go");
+    EXPECT_TRUE(heap.evaluate("engine.videoplayer.duration === null").toBoolean()) << "until the metadata";
+    ASSERT_TRUE(rig.runUntil([&] { return rig.player->duration().has_value(); }));
+    EXPECT_NEAR(heap.evaluate("engine.videoplayer.duration").toNumber(), 1.0, 0.15);
+    EXPECT_TRUE(heap.evaluate("engine.videoplayer.play").toBoolean());
+    EXPECT_TRUE(heap.evaluate("'ads' in engine && 'videoplayer' in engine").toBoolean());
+    EXPECT_TRUE(heap.evaluate("engine.videoplayer.GetYoutubeId('x') === null").toBoolean());
 }
 
 }  // namespace

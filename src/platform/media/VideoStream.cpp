@@ -15,6 +15,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
+#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
@@ -26,6 +27,14 @@ namespace {
 
 constexpr int kIoBufferBytes = 64 * 1024;
 constexpr std::int64_t kProbeBytes = 32 * 1024;
+
+// Frames larger than 4K are refused: a few of them queued ahead would already hold hundreds of
+// megabytes.
+bool frameSizeAllowed(int width, int height)
+{
+    return width > 0 && height > 0 && width <= 4096 && height <= 4096 &&
+           static_cast<std::int64_t>(width) * height <= 3840 * 2160;
+}
 
 struct QueuedFrame {
     raster::Picture picture;
@@ -98,6 +107,9 @@ struct FrameCloser {
 struct ScaleCloser {
     void operator()(SwsContext* s) const { sws_freeContext(s); }
 };
+struct ResampleCloser {
+    void operator()(SwrContext* s) const { swr_free(&s); }
+};
 
 // Thrown inside the worker to end the stream with one of its error codes.
 struct StreamError : std::runtime_error {
@@ -117,6 +129,7 @@ struct VideoStream::Shared {
     bool eof = false;     // the decoder has queued its last frame
     bool failed = false;  // the stream never opened; its code has been sent
     std::shared_ptr<StreamBuffer> buffer;
+    std::shared_ptr<VideoSound> sound;  // none: the sound is not decoded
 
     bool idle() const
     {
@@ -231,9 +244,10 @@ private:
         if (!context || avcodec_parameters_to_context(context.get(), stream->codecpar) < 0 ||
             avcodec_open2(context.get(), codec, nullptr) < 0)
             throw StreamError("NetStream.Play.NoSupportedTrackFound");
-        if (!raster::Picture::sizeAllowed(static_cast<std::uint64_t>(std::max(0, context->width)),
-                                          static_cast<std::uint64_t>(std::max(0, context->height))))
+        if (!frameSizeAllowed(context->width, context->height))
             throw StreamError("NetStream.Play.FileStructureInvalid");
+
+        if (shared_->sound) openSound(*format, index);
 
         timeBase_ = av_q2d(stream->time_base);
         startPts_ = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
@@ -272,6 +286,8 @@ private:
                 if (av_seek_frame(format.get(), index, target, AVSEEK_FLAG_BACKWARD) < 0)
                     av_seek_frame(format.get(), index, startPts_, AVSEEK_FLAG_BACKWARD);
                 avcodec_flush_buffers(context.get());
+                if (audio_) avcodec_flush_buffers(audio_.get());
+                soundFrom_ = *seek;
                 draining = false;
                 dropBefore = *seek;
                 lastTime_ = -1;
@@ -293,6 +309,7 @@ private:
                 } else {
                     if (packet->stream_index == index && avcodec_send_packet(context.get(), packet.get()) < 0)
                         spdlog::debug("video stream: a damaged packet was skipped");
+                    if (packet->stream_index == audioIndex_) decodeSound(*packet);
                     av_packet_unref(packet.get());
                 }
             }
@@ -323,12 +340,70 @@ private:
         }
     }
 
+    void openSound(AVFormatContext& format, int videoIndex)
+    {
+        const AVCodec* codec = nullptr;
+        const int index = av_find_best_stream(&format, AVMEDIA_TYPE_AUDIO, -1, videoIndex, &codec, 0);
+        if (index < 0 || !codec) return;
+        std::unique_ptr<AVCodecContext, CodecCloser> context(avcodec_alloc_context3(codec));
+        if (!context || avcodec_parameters_to_context(context.get(), format.streams[index]->codecpar) < 0 ||
+            avcodec_open2(context.get(), codec, nullptr) < 0) {
+            spdlog::debug("video stream: its sound cannot be decoded");
+            return;
+        }
+        audio_ = std::move(context);
+        audioIndex_ = index;
+        audioTimeBase_ = av_q2d(format.streams[index]->time_base);
+        audioStart_ = format.streams[index]->start_time != AV_NOPTS_VALUE ? format.streams[index]->start_time : 0;
+        audioFrame_.reset(av_frame_alloc());
+    }
+
+    // Decodes one packet of the sound track and queues it in the output's format. A damaged
+    // packet costs only its own sound.
+    void decodeSound(const AVPacket& packet)
+    {
+        VideoSound& out = *shared_->sound;
+        if (!audioFrame_ || avcodec_send_packet(audio_.get(), &packet) < 0) return;
+        while (avcodec_receive_frame(audio_.get(), audioFrame_.get()) == 0) {
+            AVFrame& frame = *audioFrame_;
+            const double at = frame.best_effort_timestamp != AV_NOPTS_VALUE
+                                  ? static_cast<double>(frame.best_effort_timestamp - audioStart_) * audioTimeBase_
+                                  : soundFrom_;
+            const double length = frame.sample_rate > 0 ? static_cast<double>(frame.nb_samples) / frame.sample_rate : 0;
+            if (at + length <= soundFrom_ || frame.nb_samples <= 0 || frame.sample_rate <= 0) {
+                av_frame_unref(&frame);
+                continue;
+            }
+            if (!resample_) {
+                AVChannelLayout layout;
+                av_channel_layout_default(&layout, out.channels());
+                SwrContext* raw = nullptr;
+                if (swr_alloc_set_opts2(&raw, &layout, AV_SAMPLE_FMT_S16, out.frequency(), &frame.ch_layout,
+                                        static_cast<AVSampleFormat>(frame.format), frame.sample_rate, 0, nullptr) < 0 ||
+                    swr_init(raw) < 0) {
+                    swr_free(&raw);
+                    av_frame_unref(&frame);
+                    audioIndex_ = -1;  // a sound we cannot convert is left out
+                    return;
+                }
+                resample_.reset(raw);
+            }
+            const int room = swr_get_out_samples(resample_.get(), frame.nb_samples);
+            if (room > 0) {
+                pcm_.resize(static_cast<std::size_t>(room) * static_cast<std::size_t>(out.channels()));
+                std::uint8_t* planes[1] = {reinterpret_cast<std::uint8_t*>(pcm_.data())};
+                const int got = swr_convert(resample_.get(), planes, room,
+                                            const_cast<const std::uint8_t**>(frame.extended_data), frame.nb_samples);
+                if (got > 0)
+                    out.push({pcm_.data(), static_cast<std::size_t>(got) * static_cast<std::size_t>(out.channels())});
+            }
+            av_frame_unref(&frame);
+        }
+    }
+
     QueuedFrame convert(const AVFrame& frame)
     {
-        if (!raster::Picture::sizeAllowed(static_cast<std::uint64_t>(std::max(0, frame.width)),
-                                          static_cast<std::uint64_t>(std::max(0, frame.height))) ||
-            frame.width <= 0 || frame.height <= 0)
-            throw StreamError("NetStream.Play.FileStructureInvalid");
+        if (!frameSizeAllowed(frame.width, frame.height)) throw StreamError("NetStream.Play.FileStructureInvalid");
         scale_.reset(sws_getCachedContext(scale_.release(), frame.width, frame.height,
                                           static_cast<AVPixelFormat>(frame.format), frame.width, frame.height,
                                           AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr));
@@ -354,6 +429,14 @@ private:
     double frameDuration_ = 1.0 / 25;
     double lastTime_ = -1;
     std::unique_ptr<SwsContext, ScaleCloser> scale_;
+    std::unique_ptr<AVCodecContext, CodecCloser> audio_;
+    std::unique_ptr<AVFrame, FrameCloser> audioFrame_;
+    std::unique_ptr<SwrContext, ResampleCloser> resample_;
+    std::vector<std::int16_t> pcm_;
+    int audioIndex_ = -1;
+    double audioTimeBase_ = 1;
+    std::int64_t audioStart_ = 0;
+    double soundFrom_ = 0;  // sound before this stream time (a seek's target) is dropped
     std::atomic<bool> cancel_{false};
     std::thread thread_;  // last: started once the members above exist
 };
@@ -380,6 +463,13 @@ void VideoStream::start(std::shared_ptr<StreamBuffer> bytes, std::unique_ptr<Str
 {
     shared_ = std::make_shared<Shared>();
     shared_->buffer = bytes;
+    sound_ = soundOutput_ ? soundOutput_ : VideoSound::forMixer();
+    if (sound_) {
+        sound_->clear();
+        sound_->setPaused(false);
+        sound_->setVolume(volume_);
+    }
+    shared_->sound = sound_;
     std::weak_ptr<Shared> weak = shared_;
     bytes->setOnStarving([weak] {
         if (auto shared = weak.lock()) {
@@ -406,6 +496,8 @@ void VideoStream::close()
     download_.reset();
     if (shared_) shared_->buffer->setOnStarving({});
     shared_.reset();
+    if (sound_) sound_->clear();
+    sound_.reset();
     ++playSerial_;
     state_ = State::Idle;
     pending_.clear();
@@ -415,6 +507,7 @@ void VideoStream::pause()
 {
     if (paused_ || !worker_) return;
     paused_ = true;
+    if (sound_) sound_->setPaused(true);
     // A stream that has ended keeps "Play.Stop" as its last word.
     if (state_ != State::Ended) emit("NetStream.Pause.Notify");
 }
@@ -423,6 +516,7 @@ void VideoStream::resume()
 {
     if (!paused_) return;
     paused_ = false;
+    if (sound_) sound_->setPaused(false);
     lastNowMs_ = clock_.nowMs();
     if (worker_ && state_ != State::Ended) emit("NetStream.Unpause.Notify");
 }
@@ -439,6 +533,7 @@ void VideoStream::seek(double seconds)
         shared_->frames.clear();
     }
     shared_->changed.notify_all();
+    if (sound_) sound_->clear();
     time_ = seconds;
     lastFrameEnd_ = seconds;
     state_ = State::Buffering;
@@ -512,6 +607,12 @@ void VideoStream::update()
         if (serial != playSerial_ || !worker_) return;
         if (status) status(code);
     }
+}
+
+void VideoStream::setVolume(double volume)
+{
+    volume_ = volume;
+    if (sound_) sound_->setVolume(volume);
 }
 
 bool VideoStream::waitingForBytes() const

@@ -10,6 +10,7 @@
 
 #include "platform/app/Clock.hpp"
 #include "platform/media/StreamBuffer.hpp"
+#include "platform/media/VideoSound.hpp"
 #include "platform/raster/Picture.hpp"
 
 namespace torvane::media {
@@ -34,7 +35,7 @@ struct VideoMetadata {
 //   "NetStream.Play.StreamNotFound"       the address could not be read
 //   "NetStream.Play.FileStructureInvalid" the bytes are no video FFmpeg can read
 //   "NetStream.Play.NoSupportedTrackFound" no video track it can decode
-// Video sound is not decoded; `volume` is kept for the day it is.
+// The first audio track plays through a sound output: the open mixer's, unless one is given.
 class VideoStream {
 public:
     using StatusHandler = std::function<void(const std::string& code)>;
@@ -70,8 +71,12 @@ public:
     void seek(double seconds);
     double time() const { return time_; }
 
-    void setVolume(double volume) { volume_ = volume; }
+    void setVolume(double volume);
     double volume() const { return volume_; }
+
+    // Where the sound of the streams played from now on goes; none: the open mixer, if any.
+    void setSoundOutput(std::shared_ptr<VideoSound> output) { soundOutput_ = std::move(output); }
+    const std::shared_ptr<VideoSound>& sound() const { return sound_; }
 
     // The frame the stream time has reached; none before the first. The serial changes with
     // every newly shown frame.
@@ -104,6 +109,8 @@ private:
     double lastNowMs_ = 0;
     double lastFrameEnd_ = 0;  // stream time at which the frame shown runs out
     double volume_ = 1;
+    std::shared_ptr<VideoSound> soundOutput_;
+    std::shared_ptr<VideoSound> sound_;  // of the stream being played
     double duration_ = 0;
     std::optional<raster::Picture> current_;
     std::uint64_t frameSerial_ = 0;

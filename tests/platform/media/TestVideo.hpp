@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -23,9 +24,10 @@ struct TestColour {
 
 // A small video made in memory, one frame per colour, each frame filled with its colour, at
 // `fps` frames a second (its top quarter noise): by default Sorenson H.263 in FLV, the progressive web format.
+// With `toneHz`, a mono 22050 Hz PCM track of that sine tone runs along.
 inline std::vector<std::uint8_t> makeVideo(const std::vector<TestColour>& frames, int width = 64, int height = 48,
                                            int fps = 10, const char* container = "flv",
-                                           AVCodecID codecId = AV_CODEC_ID_FLV1)
+                                           AVCodecID codecId = AV_CODEC_ID_FLV1, double toneHz = 0)
 {
     auto check = [](int result, const char* what) {
         if (result < 0) throw std::runtime_error(what);
@@ -49,6 +51,19 @@ inline std::vector<std::uint8_t> makeVideo(const std::vector<TestColour>& frames
     check(avcodec_open2(enc, codec, nullptr), "open encoder");
     check(avcodec_parameters_from_context(stream->codecpar, enc), "parameters");
     stream->time_base = enc->time_base;
+    AVStream* sound = nullptr;
+    const int rate = 22050;
+    if (toneHz > 0) {
+        sound = avformat_new_stream(out, nullptr);
+        sound->codecpar->codec_type = AVMEDIA_TYPE_AUDIO;
+        sound->codecpar->codec_id = AV_CODEC_ID_PCM_S16LE;
+        sound->codecpar->sample_rate = rate;
+        sound->codecpar->format = AV_SAMPLE_FMT_S16;
+        av_channel_layout_default(&sound->codecpar->ch_layout, 1);
+        sound->codecpar->bits_per_coded_sample = 16;
+        sound->codecpar->block_align = 2;
+        sound->time_base = {1, rate};
+    }
     // Muxers rewrite their header at the end, so the file is made on disk and read back.
     static int serial = 0;
     const auto path = std::filesystem::temp_directory_path() /
@@ -92,6 +107,24 @@ inline std::vector<std::uint8_t> makeVideo(const std::vector<TestColour>& frames
         frame->pts = static_cast<std::int64_t>(i);
         check(avcodec_send_frame(enc, frame), "encode");
         drain();
+        if (sound) {
+            // One video frame's worth of tone.
+            const int count = rate / fps;
+            AVPacket* pcm = av_packet_alloc();
+            check(av_new_packet(pcm, count * 2), "sound packet");
+            for (int k = 0; k < count; ++k) {
+                const double t = static_cast<double>(static_cast<int>(i) * count + k) / rate;
+                const auto v = static_cast<std::int16_t>(12000 * std::sin(2 * 3.14159265358979 * toneHz * t));
+                pcm->data[2 * k] = static_cast<std::uint8_t>(v & 0xff);
+                pcm->data[2 * k + 1] = static_cast<std::uint8_t>((v >> 8) & 0xff);
+            }
+            pcm->pts = pcm->dts = static_cast<std::int64_t>(i) * count;
+            pcm->duration = count;
+            pcm->stream_index = sound->index;
+            av_packet_rescale_ts(pcm, {1, rate}, sound->time_base);
+            check(av_interleaved_write_frame(out, pcm), "write sound");
+            av_packet_free(&pcm);
+        }
     }
     avcodec_send_frame(enc, nullptr);
     drain();

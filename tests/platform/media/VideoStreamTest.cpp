@@ -219,5 +219,32 @@ TEST(VideoStreamTest, PlaysALocalFileAndStopsWhenClosed)
     std::filesystem::remove(path);
 }
 
+TEST(VideoStreamTest, TheSoundTrackReachesTheOutputAtTheVolume)
+{
+    auto output = std::make_shared<media::VideoSound>(44100, 2);
+    StreamRig rig;
+    rig.stream.setSoundOutput(output);
+    rig.stream.play(bufferOf(makeVideo(threeColours(), 64, 48, 10, "flv", AV_CODEC_ID_FLV1, 440), SIZE_MAX, true));
+    rig.run(100);
+    ASSERT_GT(output->queued(), 4000u) << "decoded ahead with the frames";
+    auto peak = [&] {
+        std::vector<std::int16_t> out(2048);
+        output->mix(out);
+        int p = 0;
+        for (const auto v : out) p = std::max(p, std::abs(static_cast<int>(v)));
+        return p;
+    };
+    // Mono spreads over both channels at -3 dB.
+    EXPECT_NEAR(peak(), 12000 / std::sqrt(2.0), 300) << "the tone, resampled to the output";
+    rig.stream.setVolume(0.5);
+    EXPECT_NEAR(peak(), 6000 / std::sqrt(2.0), 300);
+    rig.stream.pause();
+    const auto kept = output->queued();
+    EXPECT_EQ(peak(), 0) << "paused: silence";
+    EXPECT_GE(output->queued(), kept) << "and nothing is taken from the queue";
+    rig.stream.close();
+    EXPECT_EQ(output->queued(), 0u);
+}
+
 }  // namespace
 }  // namespace torvane::testing
