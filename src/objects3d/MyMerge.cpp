@@ -76,12 +76,6 @@ bool MyMerge::decideCastShadows() const
     return false;
 }
 
-bool MyMerge::inScene() const
-{
-    TorvaneEngine* e = engine();
-    return e && e->services().view && e->services().view->sceneHolds(*this);
-}
-
 void MyMerge::AddToScene()
 {
     TorvaneEngine* e = engine();
@@ -95,9 +89,7 @@ void MyMerge::AddToScene()
             }
         }
     }
-    if (auto self = std::dynamic_pointer_cast<GameObject>(shared_from_this())) {
-        e->services().view->addToScene(self);
-    }
+    showInScene();
 }
 
 void MyMerge::RemoveFromScene()
@@ -113,7 +105,7 @@ void MyMerge::RemoveFromScene()
             }
         }
     }
-    e->services().view->removeFromScene(*this);
+    hideFromScene();
 }
 
 void MyMerge::clean(bool dispose)
