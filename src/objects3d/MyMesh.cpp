@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include <glm/common.hpp>
+
 #include <spdlog/spdlog.h>
 
 #include "engine/MaterialRecord.hpp"
@@ -26,6 +28,7 @@
 #include "platform/scene3d/DefaultMaterial.hpp"
 #include "platform/scene3d/PointLight.hpp"
 #include "platform/scene3d/TextureMaterial.hpp"
+#include "scene/ModelLoader.hpp"
 
 namespace torvane {
 namespace {
@@ -171,6 +174,27 @@ MyMesh::~MyMesh() = default;
 TorvaneEngine* MyMesh::engine() const
 {
     return TorvaneEngine::GetEngine();
+}
+
+void MyMesh::EnableGizmo()
+{
+    setMouseEnabled(true);
+    if (editDown_ != 0) {
+        return;
+    }
+    using T = scene3d::PointerEventType;
+    editDown_ = addPointerListener(T::MouseDown, [this](const scene3d::PointerEvent& e) { editPress_ = e.screen; });
+    // A press and release in place (within `moveFactor` on one axis) selects; a camera drag does not.
+    addPointerListener(T::MouseUp, [this](const scene3d::PointerEvent& e) {
+        TorvaneEngine* e3d = engine();
+        if (!e3d || !e3d->editMode() || !e3d->services().editTools) {
+            return;
+        }
+        const glm::vec2 moved = glm::abs(e.screen - editPress_);
+        if (moved.x <= moveFactor || moved.y <= moveFactor) {
+            e3d->services().editTools->attachGizmo(std::dynamic_pointer_cast<GameObject>(shared_from_this()));
+        }
+    });
 }
 
 bool MyMesh::engineRunning() const
@@ -475,6 +499,29 @@ scene3d::Bounds MyMesh::bounds() const
 void MyMesh::UpdateBounds()
 {
     handBounds_.reset();
+    if (loader && !isSubModelValid()) {
+        // Showing the whole loaded model: its bounds, where it sits inside this object.
+        const scene3d::Bounds inner = loader->subtreeBounds();
+        if (!inner.empty()) {
+            const glm::mat4 m = loader->transform();
+            scene3d::Bounds outer;
+            for (int corner = 0; corner < 8; ++corner) {
+                const glm::vec3 p((corner & 1) ? inner.max().x : inner.min().x, (corner & 2) ? inner.max().y : inner.min().y,
+                                  (corner & 4) ? inner.max().z : inner.min().z);
+                outer.extend(glm::vec3(m * glm::vec4(p, 1.0f)));
+            }
+            handBounds_ = outer;
+        }
+    }
+}
+
+bool MyMesh::isSubModelValid() const
+{
+    if (!loader || subModelNumber.isNullish() || (subModelNumber.isString() && subModelNumber.toString().empty())) {
+        return false;
+    }
+    const double n = subModelNumber.toNumber();
+    return std::isfinite(n) && n >= 0 && n < double(loader->numChildren());
 }
 
 // ---------------------------------------------------------------- material and display
@@ -556,12 +603,18 @@ void MyMesh::setBothSides(bool on)
     if (material()) {
         material()->setBothSides(on);
     }
+    if (loader) {
+        loader->setBothSides(on);
+    }
 }
 
 void MyMesh::setAutoBothSides(bool on)
 {
     if (material() && material()->alphaBlending()) {
         material()->setBothSides(on);
+    }
+    if (loader) {
+        loader->setAutoBothSides(on);
     }
 }
 
@@ -571,6 +624,9 @@ void MyMesh::setSmooth(bool on)
     smooth_ = on;
     if (material()) {
         material()->setSmooth(on);
+    }
+    if (loader) {
+        loader->setSmooth(on);
     }
 }
 
@@ -594,6 +650,9 @@ void MyMesh::setLightPicker(const std::string& names)
     }
     // None of the names exists yet: no picker, and the next Init tries again.
     material()->setLightPicker(picked.empty() ? nullptr : std::make_shared<scene3d::LightPicker>(std::move(picked)));
+    if (loader) {
+        loader->setLightPicker(material()->lightPicker());
+    }
 }
 
 std::shared_ptr<scene3d::Light> MyMesh::effectedByLight() const
@@ -669,6 +728,11 @@ void MyMesh::Init()
         const auto* surface = dynamic_cast<const MaterialRecord*>(record.get());
         const auto named = surface ? surface->surfaceMaterial() : nullptr;
         setMaterial(named ? modelMaterial(named, animated) : nullptr);
+        const bool partNumber =
+            !subModelNumber.isNullish() && !(subModelNumber.isString() && subModelNumber.toString().empty());
+        if (loader && !partNumber && material()) {
+            loader->setMaterial(material());
+        }
     } else {
         setMaterial(modelMaterial(material(), animated));
     }
@@ -1050,7 +1114,14 @@ MyMesh::BuiltShape MyMesh::BuildCollisionShape()
         }
         // No part takes part: the object's own box stands in, rather than an empty shape.
     } else if (polygonCollision_ || (collisonAxis && !isZero(axis_))) {
-        if (auto shape = meshShapeOf(*geometry())) {
+        if (loader && !isSubModelValid()) {
+            // The whole loaded model: one triangle mesh per part, where the part sits.
+            auto compound = physics::Shape::compound();
+            BuildCompoundShape(*loader, glm::vec3(0.0f), *compound, true, true);
+            if (compound->childCount() > 0) {
+                return {compound, glm::vec3(0.0f)};
+            }
+        } else if (auto shape = meshShapeOf(*geometry())) {
             return {shape, glm::vec3(0.0f)};
         }
     }
@@ -1079,13 +1150,15 @@ void MyMesh::BuildCompoundShape(scene3d::Node& part, glm::vec3 at, physics::Shap
         if (addOwnPosition) {
             at += part.position();
         }
+        // The parts of a loaded model are plain meshes: they take part without a flag of their own.
+        auto* shown = dynamic_cast<scene3d::Mesh*>(&part);
         auto* mesh = dynamic_cast<MyMesh*>(&part);
-        const bool takes = mesh && mesh != this && !(mesh->collisionFlag_.isBoolean() && !mesh->collision_) &&
+        const bool takes = shown && shown != this && !(mesh && mesh->collisionFlag_.isBoolean() && !mesh->collision_) &&
                            isZero(part.rotation()) && part.scale() == glm::vec3(1.0f);
         if (takes) {
-            const auto base = mesh->baseShape();
+            const auto base = mesh ? mesh->baseShape() : std::nullopt;
             if (polygonMode || !base) {
-                for (const auto& sub : mesh->geometry()->subGeometries()) {
+                for (const auto& sub : shown->geometry()->subGeometries()) {
                     scene3d::Geometry single;
                     single.addSubGeometry(sub);
                     if (auto child = meshShapeOf(single)) {
@@ -1094,6 +1167,11 @@ void MyMesh::BuildCompoundShape(scene3d::Node& part, glm::vec3 at, physics::Shap
                 }
             } else if (auto child = shapeOf(*base)) {
                 compound.addChild(child, at);
+            }
+            // A whole loaded model kept outside the tree is walked as if it were a child; one
+            // that is a child is walked below, and a part already shown is not added twice.
+            if (mesh && mesh->loader && mesh->loader->parent() != &part && !mesh->isSubModelValid()) {
+                BuildCompoundShape(*mesh->loader, at, compound, true, polygonMode);
             }
         }
         for (const auto& child : part.children()) {
@@ -1274,6 +1352,9 @@ std::optional<glm::vec3> scenePositionOf(const GameObjectPtr& target)
     }
     if (const auto* node = dynamic_cast<const scene3d::Node*>(target.get())) {
         return node->scenePosition();
+    }
+    if (const auto point = target->pointInScene()) {
+        return point;
     }
     if (target->hasProperty("x") && target->hasProperty("y") && target->hasProperty("z")) {
         const glm::vec3 p(target->getNumber("x"), target->getNumber("y"), target->getNumber("z"));

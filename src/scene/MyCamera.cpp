@@ -55,6 +55,14 @@ MyCamera::MyCamera(std::shared_ptr<scene3d::PerspectiveLens> lens, std::unique_p
 
 MyCamera::~MyCamera() = default;
 
+void MyCamera::setCameraController(std::unique_ptr<Controller> controller)
+{
+    controller_ = std::move(controller);
+    if (controller_) {
+        controller_->Reset();
+    }
+}
+
 void MyCamera::call(Operation op)
 {
     if (op == Operation::Init) {

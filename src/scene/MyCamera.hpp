@@ -82,6 +82,8 @@ public:
     void setNumber(std::string_view name, double value) override;
 
     Controller* cameraController() const { return controller_.get(); }
+    // The controller is made once the camera exists (it drives the camera); it is reset here.
+    void setCameraController(std::unique_ptr<Controller> controller);
 
     // ---- lens
     double maxDistance() const { return lens()->far(); }

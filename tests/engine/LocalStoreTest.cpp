@@ -96,6 +96,8 @@ TEST_F(LocalValuesTest, SavedNumberLoadsAsItsTextAlsoInANewEngine)
 
 TEST_F(LocalValuesTest, RecordNamesAndKeysThatLookLikePathsOrSqlStayData)
 {
+    // Another program may own a folder beside ours; only one this test makes counts.
+    const bool besideBefore = fs::exists(folder.parent_path() / "x");
     StoreHarness h(file());
     h.run("engine.SaveValue('x', 'k', 'kept')");
     const js::Value allRead = h.run(R"(
@@ -112,7 +114,7 @@ TEST_F(LocalValuesTest, RecordNamesAndKeysThatLookLikePathsOrSqlStayData)
     for (const auto& entry : fs::directory_iterator(folder)) {
         EXPECT_EQ(entry.path().filename().string().rfind("store.sqlite", 0), 0u) << entry.path();
     }
-    EXPECT_FALSE(fs::exists(folder.parent_path() / "x"));
+    EXPECT_EQ(fs::exists(folder.parent_path() / "x"), besideBefore);
 }
 
 TEST_F(LocalValuesTest, AWriteThatCannotLandIsTracedAndThrownIntoTheScript)

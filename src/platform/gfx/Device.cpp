@@ -126,6 +126,11 @@ raster::Picture Device::readPixels(const Rect& rect) const {
 
 raster::Picture Device::readBackBuffer() const { return readPixels({0, 0, surfaceWidth(), surfaceHeight()}); }
 
-void Device::present() { stage_.swap(); }
+void Device::present() {
+    // The offscreen stage's swap is a no-op: without a flush the driver keeps queueing every
+    // frame's commands, and the buffers they hold, for as long as the game runs.
+    glFlush();
+    stage_.swap();
+}
 
 }  // namespace torvane::gfx
