@@ -4,6 +4,7 @@
 
 #include "engine/TorvaneEngine.hpp"
 #include "objects3d/MyMesh.hpp"
+#include "objects3d/MyModel.hpp"
 #include "platform/scene3d/MeshMerge.hpp"
 #include "platform/scene3d/PointLight.hpp"
 
@@ -117,8 +118,8 @@ void MyMerge::clean(bool dispose)
         if (auto node = std::dynamic_pointer_cast<scene3d::Node>(member); node && node->parent() == inner_.get()) {
             inner_->removeChild(*node);
         }
-        if (editing && member->hasMember("ClearCache")) {
-            member->invoke("ClearCache");
+        if (auto* model = dynamic_cast<MyModel*>(member.get()); editing && model) {
+            model->ClearCache();  // the editor loads the file afresh next time
         }
         member->callIfPresent(Operation::clean);
     }
