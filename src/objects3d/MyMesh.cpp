@@ -179,7 +179,9 @@ TorvaneEngine* MyMesh::engine() const
 void MyMesh::EnableGizmo()
 {
     setMouseEnabled(true);
-    if (editDown_ != 0) {
+    // A running game keeps the pointer for its own listeners; the editor's come only outside it.
+    const TorvaneEngine* e = engine();
+    if (editDown_ != 0 || (e && e->running())) {
         return;
     }
     using T = scene3d::PointerEventType;

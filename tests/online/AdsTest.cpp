@@ -47,7 +47,7 @@ struct RecordingPlatform : AdPlatform {
 struct AdsRig : EngineHarness {
     explicit AdsRig(std::string playerType = "Mobile")
     {
-        engine->services().view = std::make_unique<SizedView>(&log, 800, 600);
+        engine->services().view = std::make_unique<LoggedSizedView>(&log, 800, 600);
         auto recording = std::make_unique<RecordingPlatform>();
         platform = recording.get();
         engine->services().ads = std::make_unique<Ads>(std::move(recording), std::move(playerType), engine.get());

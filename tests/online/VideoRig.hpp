@@ -38,8 +38,8 @@ struct NamedCall : EventObject {
 };
 
 // A 3D view of a chosen size.
-struct SizedView : FakeView {
-    SizedView(Log* log, int w, int h) : FakeView(log), w(w), h(h) {}
+struct LoggedSizedView : FakeView {
+    LoggedSizedView(Log* log, int w, int h) : FakeView(log), w(w), h(h) {}
     int width() const override { return w; }
     int height() const override { return h; }
     int w, h;
@@ -55,7 +55,7 @@ struct VideoRig : EngineHarness {
     {
         std::filesystem::create_directories(root);
         engine->SetAssetRoot(root);
-        engine->services().view = std::make_unique<SizedView>(&log, 1280, 720);
+        engine->services().view = std::make_unique<LoggedSizedView>(&log, 1280, 720);
         MyVideoPlayer::Settings settings;
         settings.linkHost = server.url("");
         engine->services().videoplayer = std::make_unique<MyVideoPlayer>(stage, settings, engine.get());
