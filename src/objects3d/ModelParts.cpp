@@ -10,8 +10,7 @@ namespace torvane {
 
 std::shared_ptr<scene3d::Mesh> ModelParts::part(const ModelLoader* model, double index)
 {
-    if (!model || !std::isfinite(index) || index < 0 || index >= double(model->numChildren()) ||
-        index != std::floor(index)) {
+    if (!model || !std::isfinite(index) || index < 0 || index >= double(model->numChildren())) {
         return emptyMesh();
     }
     const std::shared_ptr<scene3d::Node> child = model->childAt(static_cast<std::size_t>(index));

@@ -4,6 +4,7 @@
 
 #include "engine/TorvaneEngine.hpp"
 #include "objects3d/MyMesh.hpp"
+#include "objects3d/MyModel.hpp"
 #include "platform/scene3d/MeshMerge.hpp"
 #include "platform/scene3d/PointLight.hpp"
 
@@ -76,12 +77,6 @@ bool MyMerge::decideCastShadows() const
     return false;
 }
 
-bool MyMerge::inScene() const
-{
-    TorvaneEngine* e = engine();
-    return e && e->services().view && e->services().view->sceneHolds(*this);
-}
-
 void MyMerge::AddToScene()
 {
     TorvaneEngine* e = engine();
@@ -95,9 +90,7 @@ void MyMerge::AddToScene()
             }
         }
     }
-    if (auto self = std::dynamic_pointer_cast<GameObject>(shared_from_this())) {
-        e->services().view->addToScene(self);
-    }
+    showInScene();
 }
 
 void MyMerge::RemoveFromScene()
@@ -113,7 +106,7 @@ void MyMerge::RemoveFromScene()
             }
         }
     }
-    e->services().view->removeFromScene(*this);
+    hideFromScene();
 }
 
 void MyMerge::clean(bool dispose)
@@ -125,8 +118,8 @@ void MyMerge::clean(bool dispose)
         if (auto node = std::dynamic_pointer_cast<scene3d::Node>(member); node && node->parent() == inner_.get()) {
             inner_->removeChild(*node);
         }
-        if (editing && member->hasMember("ClearCache")) {
-            member->invoke("ClearCache");
+        if (auto* model = dynamic_cast<MyModel*>(member.get()); editing && model) {
+            model->ClearCache();  // the editor loads the file afresh next time
         }
         member->callIfPresent(Operation::clean);
     }

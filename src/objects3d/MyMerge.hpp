@@ -41,7 +41,6 @@ public:
 private:
     void merge();
     bool decideCastShadows() const;
-    bool inScene() const;
 
     std::shared_ptr<scene3d::Node> inner_;
     bool isMerge_ = false;

@@ -11,10 +11,10 @@
 
 #include "engine/AssetCache.hpp"
 #include "engine/TorvaneEngine.hpp"
+#include "objects3d/ModelParts.hpp"
 #include "objects3d/MyObjectContainer3D.hpp"
 #include "platform/js/CallArgs.hpp"
 #include "platform/js/Callable.hpp"
-#include "platform/scene3d/MeshMerge.hpp"
 #include "platform/scene3d/import/SkinnedMesh.hpp"
 #include "scene/ModelLoader.hpp"
 
@@ -83,6 +83,7 @@ MyModel::MyModel()
 {
     subModelNumber = js::Value::null();
     setCastShadowsEnable(true);
+    enableVertexGizmo = false;
     isDirty = false;
 }
 
@@ -90,19 +91,12 @@ MyModel::~MyModel() = default;
 
 const std::shared_ptr<scene3d::Mesh>& MyModel::emptyMesh()
 {
-    static const std::shared_ptr<scene3d::Mesh> empty = std::make_shared<scene3d::Mesh>();
-    return empty;
+    return ModelParts::emptyMesh();
 }
 
 std::shared_ptr<scene3d::Mesh> MyModel::PartOf(const ModelLoader& model, double number)
 {
-    if (!std::isfinite(number) || number < 0 || number >= double(model.numChildren())) return emptyMesh();
-    const auto child = model.childAt(static_cast<std::size_t>(number));
-    if (auto mesh = std::dynamic_pointer_cast<scene3d::Mesh>(child)) return mesh;
-    if (child && child->numChildren() > 0) {
-        if (auto merged = scene3d::MeshMerge::merge(*child, scene3d::MergeSources::Keep)) return merged;
-    }
-    return emptyMesh();
+    return ModelParts::part(&model, number);
 }
 
 void MyModel::CopySecondaryUV(const scene3d::Node* source, scene3d::Node* target)

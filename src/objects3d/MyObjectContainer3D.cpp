@@ -65,6 +65,28 @@ bool MyObjectContainer3D::engineRunning() const
     return e && e->running();
 }
 
+bool MyObjectContainer3D::inScene() const
+{
+    TorvaneEngine* e = engine();
+    return e && e->services().view && e->services().view->sceneHolds(*this);
+}
+
+void MyObjectContainer3D::showInScene()
+{
+    TorvaneEngine* e = engine();
+    auto self = std::dynamic_pointer_cast<GameObject>(weak_from_this().lock());
+    if (e && e->services().view && self) {
+        e->services().view->addToScene(self);
+    }
+}
+
+void MyObjectContainer3D::hideFromScene()
+{
+    if (TorvaneEngine* e = engine(); e && e->services().view) {
+        e->services().view->removeFromScene(*this);
+    }
+}
+
 // ---------------------------------------------------------------- GameObject
 
 std::string MyObjectContainer3D::textOf(std::string_view name) const

@@ -174,6 +174,11 @@ protected:
     void storeCollision(bool on) { collision_ = on; }
     TorvaneEngine* engine() const;
     bool engineRunning() const;
+    // For subclasses that enter and leave the scene their own way: whether the engine's view
+    // holds this container, and showing it there or taking it out.
+    bool inScene() const;
+    void showInScene();
+    void hideFromScene();
 
 private:
     void onContact(physics::Collider& other);

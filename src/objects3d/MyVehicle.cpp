@@ -103,6 +103,49 @@ std::shared_ptr<MyMesh> MyVehicle::getChildAt(double index) const
 
 // ---------------------------------------------------------------- life
 
+bool MyVehicle::has(Operation op) const
+{
+    return op == Operation::AddToScene || op == Operation::RemoveFromScene || MyModelContainer::has(op);
+}
+
+void MyVehicle::call(Operation op)
+{
+    switch (op) {
+    case Operation::AddToScene: AddToScene(); break;
+    case Operation::RemoveFromScene: RemoveFromScene(); break;
+    default: MyModelContainer::call(op); break;
+    }
+}
+
+void MyVehicle::AddToScene()
+{
+    TorvaneEngine* e = engine();
+    if (!e || inScene()) {
+        return;
+    }
+    if (body() && collision() && e->IsAtCurrentLevel(*this)) {
+        body()->addToWorld();
+        if (car_) {
+            car_->addToWorld();
+        }
+    }
+    showInScene();
+}
+
+void MyVehicle::RemoveFromScene()
+{
+    if (!inScene()) {
+        return;
+    }
+    if (car_) {
+        car_->removeFromWorld();
+    }
+    if (body()) {
+        body()->removeFromWorld();
+    }
+    hideFromScene();
+}
+
 void MyVehicle::onModelLoaded(std::shared_ptr<ModelLoader> model)
 {
     if (model) {
@@ -535,6 +578,8 @@ const js::ClassTable& MyVehicle::table()
                         return heap ? child->wrapper(*heap) : js::Value::null();
                     })
             .method("Init", [](C& c) { c.Init(); })
+            .method("AddToScene", &C::AddToScene)
+            .method("RemoveFromScene", &C::RemoveFromScene)
             .method("AddRigidBody", &C::AddRigidBody)
             .method("RemoveRigidBody", &C::RemoveRigidBody)
             .method("clean", [](C& c, const js::CallArgs& args) { c.clean(args[0].isUndefined() || args[0].toBoolean()); })

@@ -40,8 +40,14 @@ public:
     // The child at that index; the shared empty mesh for an index that is not a child.
     std::shared_ptr<MyMesh> getChildAt(double index) const;
 
+    // ---- GameObject: the ray-cast vehicle enters and leaves the world with the chassis
+    bool has(Operation op) const override;
+    void call(Operation op) override;
+
     void Init() override;
     void clean(bool dispose = true) override;
+    void AddToScene() override;
+    void RemoveFromScene() override;
     void AddRigidBody() override;
     void RemoveRigidBody();
 

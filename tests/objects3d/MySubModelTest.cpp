@@ -107,7 +107,7 @@ TEST_F(MySubModelTest, PartNumbersOutsideTheFileAndFailedLoadsShowNothing)
         const char* file;
         double number;
     };
-    for (const Case c : {Case{"two.obj", 2}, Case{"two.obj", -1}, Case{"two.obj", 0.5}, Case{"missing.obj", 0}}) {
+    for (const Case c : {Case{"two.obj", 2}, Case{"two.obj", -1}, Case{"two.obj", 1.5e300}, Case{"missing.obj", 0}}) {
         auto holder = std::make_shared<MyModelContainer>();
         holder->setFileName(c.file);
         h.frames(2);

@@ -301,3 +301,18 @@ TEST_F(MyVehicleTest, ImpulsesAndForcesPushTheChassisAlongTheirDirection)
     bare->ApplyCenteralImpulse(0, 0, 1, 0, 0, 0, 6000, false);
     EXPECT_FALSE(bare->isDirty);  // nothing without a body
 }
+
+TEST_F(MyVehicleTest, LeavingTheSceneTakesTheChassisAndItsWheelsOutOfTheWorld)
+{
+    auto v = car();
+    ASSERT_TRUE(v->car()->inWorld());
+    h.engine->RemoveFromScene(v);
+    EXPECT_FALSE(v->body()->inWorld());
+    EXPECT_FALSE(v->car()->inWorld());
+    const double z = v->position(2);
+    h.seconds(0.5);
+    EXPECT_EQ(v->position(2), z);
+    h.engine->AddToScene(v);
+    EXPECT_TRUE(v->body()->inWorld());
+    EXPECT_TRUE(v->car()->inWorld());
+}
