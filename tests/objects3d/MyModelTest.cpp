@@ -161,6 +161,8 @@ TEST_F(MyModelTest, AnimationAdvancesWithTheClockAndMovesTheSkinnedVertices)
     ASSERT_EQ(m->loader->meshes().size(), 1u);
     auto skinned = std::dynamic_pointer_cast<scene3d::SkinnedMesh>(m->loader->meshes()[0]);
     ASSERT_TRUE(skinned);
+    // The live geometry is read back here, so the CPU skins it.
+    skinned->setSkinning(scene3d::SkinnedMesh::Skinning::Cpu);
     const scene3d::SubGeometry& sub = *skinned->geometry()->subGeometries()[0];
     EXPECT_EQ(sub.vertexCount(), 3u);
 
@@ -184,9 +186,11 @@ TEST_F(MyModelTest, AnimationAdvancesWithTheClockAndMovesTheSkinnedVertices)
 TEST_F(MyModelTest, AnimationHoldsWhileTheGamePauses)
 {
     auto m = model(kSkinned);
+    auto skinned = std::dynamic_pointer_cast<scene3d::SkinnedMesh>(m->loader->meshes()[0]);
+    skinned->setSkinning(scene3d::SkinnedMesh::Skinning::Cpu);
     m->setPlayAnimation("wave");
     h.frames(6);
-    const auto& sub = *m->loader->meshes()[0]->geometry()->subGeometries()[0];
+    const auto& sub = *skinned->geometry()->subGeometries()[0];
     const float at = sub.vertex(2).y;
     h.engine->Pause();
     h.frames(10);
