@@ -131,7 +131,7 @@ void MyModel::setFileName(const std::string& name)
 void MyModel::setSubModelNumber(const js::Value& number)
 {
     // Leaving part mode loads the file afresh rather than from the cache.
-    const bool bypassCache = !subModelNumber.isNull() && number.isNull();
+    const bool bypassCache = !subModelNumber.isNullish() && number.isNullish();
     subModelNumber = number;
     reload(bypassCache);
 }
