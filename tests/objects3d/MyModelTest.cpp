@@ -385,3 +385,14 @@ TEST_F(MyModelTest, EditorLoadScalesAnUnscaledNodeToFit)
     h.frames(1);
     EXPECT_EQ(kept->loader->scale(), glm::vec3(1.0f));
 }
+
+TEST_F(MyModelTest, SkinnedPartShownAsTheModelsOwnGeometryAnimates)
+{
+    auto m = model(kSkinned);
+    m->setSubModelNumber(js::Value(0));
+    h.frames(1);
+    ASSERT_EQ(m->geometry()->vertexCount(), 3u);
+    m->setPlayAnimation("wave");
+    h.frames(30);
+    EXPECT_NEAR(m->geometry()->subGeometries()[0]->vertex(2).y, 13.0f, 0.5f);
+}
