@@ -161,8 +161,7 @@ TEST_F(MyModelTest, AnimationAdvancesWithTheClockAndMovesTheSkinnedVertices)
     ASSERT_EQ(m->loader->meshes().size(), 1u);
     auto skinned = std::dynamic_pointer_cast<scene3d::SkinnedMesh>(m->loader->meshes()[0]);
     ASSERT_TRUE(skinned);
-    // The live geometry is read back here, so the CPU skins it.
-    skinned->setSkinning(scene3d::SkinnedMesh::Skinning::Cpu);
+    skinned->setSkinning(scene3d::SkinnedMesh::Skinning::Cpu);  // the pose lands in the live geometry
     const scene3d::SubGeometry& sub = *skinned->geometry()->subGeometries()[0];
     EXPECT_EQ(sub.vertexCount(), 3u);
 

@@ -40,10 +40,9 @@ TEST(ModelLoaderAwdTest, SkinnedFileLoadsIntoMeshesWithItsAnimation)
     EXPECT_EQ(mesh.geometry()->vertexCount(), 3u);
     EXPECT_EQ(mesh.geometry()->bounds().max(), glm::vec3(4, 3, 0));
 
-    // The live geometry is read back here, so the CPU skins it.
     auto skinned = std::dynamic_pointer_cast<scene3d::SkinnedMesh>(loader->meshes()[0]);
     ASSERT_TRUE(skinned);
-    skinned->setSkinning(scene3d::SkinnedMesh::Skinning::Cpu);
+    skinned->setSkinning(scene3d::SkinnedMesh::Skinning::Cpu);  // the pose lands in the live geometry
     loader->Init();
     ASSERT_TRUE(loader->animationController());
     auto animator = loader->meshAnimator();

@@ -6,12 +6,17 @@
 #include <gtest/gtest.h>
 
 #include "engine/AssetCache.hpp"
+#include "engine/FactoryTable.hpp"
 #include "engine/support/EngineHarness.hpp"
 #include "objects3d/MySphere.hpp"
 #include "objects3d/PhysicsHarness.hpp"
 #include "platform/app/Stage.hpp"
 #include "platform/gfx/Device.hpp"
+#include "platform/js/Heap.hpp"
+#include "platform/scene3d/NearShadowMapMethod.hpp"
 #include "platform/scene3d/View.hpp"
+#include "scene/EnvironmentFactories.hpp"
+#include "scene/LightFactories.hpp"
 #include "scene/MyTerrain.hpp"
 
 using namespace torvane;
@@ -116,6 +121,11 @@ TEST_F(MyTerrainTest, TerrainHeightScalesAndCapsTheElevation)
     // A value of 200 is clamped to the range 0..100 before it is scaled by 100 / 255.
     EXPECT_NEAR(t->heightAt(500, 0), 100.0 / 255 * 100, 0.01);
     EXPECT_NEAR(t->bounds().max().y, 100.0 / 255 * 100, 0.01);
+    // Scripts read the same volume.
+    js::Heap heap;
+    heap.defineGlobal("terrain", t->wrapper(heap));
+    EXPECT_NEAR(heap.evaluate("terrain.bounds.max.y").toNumber(), 100.0 / 255 * 100, 0.01);
+    EXPECT_EQ(heap.evaluate("terrain.bounds.min.x").toNumber(), -500);
 }
 
 TEST_F(MyTerrainTest, SphereDroppedOnTheTerrainComesToRestOnItsSurface)
@@ -133,7 +143,7 @@ TEST_F(MyTerrainTest, SphereDroppedOnTheTerrainComesToRestOnItsSurface)
     EXPECT_NEAR(surface, 150, 0.01);
 
     auto ball = std::make_shared<MySphere>();
-    ball->setProperty("radius", 50);
+    ball->setSize(scene3d::Dimension::Radius, 50);
     ball->setProperty("x", 100);
     ball->setProperty("y", 600);
     ball->setProperty("z", 200);
@@ -148,6 +158,32 @@ TEST_F(MyTerrainTest, SphereDroppedOnTheTerrainComesToRestOnItsSurface)
     // Contacts are filed under the inner mesh, never under the terrain's own name.
     EXPECT_FALSE(ball->IsCollideObject("ground"));
     EXPECT_TRUE(ball->IsCollideObject(std::nullopt));
+}
+
+TEST_F(MyTerrainTest, PhysicsSplitsACellAlongTheSameDiagonalAsTheDrawnMesh)
+{
+    // One cell whose far right corner alone is raised: split from near right to far left, the
+    // near left half is flat at 0; split the other way, the same spot would lie on a slope.
+    pictures.heightMap = std::make_shared<raster::Picture>(2, 2, raster::Rgba{0, 0, 0, 255});
+    pictures.heightMap->setPixel(1, 0, {255, 0, 0, 255});
+    offer(*h.engine, pictures);
+    auto ground = squareTerrain(1000, 1);
+    h.add(ground, "ground");
+    ground->setProperty("collision", true);
+    setPictures(*ground);
+    EXPECT_NEAR(ground->heightAt(-200, -200), 0, 1e-3);
+
+    auto ball = std::make_shared<MySphere>();
+    ball->setSize(scene3d::Dimension::Radius, 20);
+    ball->setProperty("x", -200);
+    ball->setProperty("y", 100);
+    ball->setProperty("z", -200);
+    ball->setCollision(true);
+    h.add(ball, "ball");
+    h.seconds(3);
+    EXPECT_NEAR(ball->y(), 20, 5);
+    EXPECT_NEAR(ball->x(), -200, 3);
+    EXPECT_NEAR(ball->z(), -200, 3);
 }
 
 TEST_F(MyTerrainTest, BodyTakesTheContainersPlaceAndGivesItBack)
@@ -211,6 +247,12 @@ TEST_F(MyTerrainTest, SizeChangeRebuildsFromThePicturesAlreadyIn)
     EXPECT_NE(t->terrainMesh(), mesh);
     EXPECT_EQ(t->texture(Slot::Texture), texture);
     EXPECT_NEAR(t->bounds().size().x, 2000, 0.01);
+    // Same pictures and tiles: the composite is not baked again; a tile change bakes anew.
+    const auto composite = t->terrainMaterial()->texture();
+    t->setProperty("segmentsW", 30);
+    EXPECT_EQ(t->terrainMaterial()->texture(), composite);
+    t->setProperty("grassTile", 10);
+    EXPECT_NE(t->terrainMaterial()->texture(), composite);
     EXPECT_EQ(t->numChildren(), 1u);
 }
 
@@ -227,6 +269,64 @@ TEST_F(MyTerrainTest, ANewPictureReloadsOnlyItsSlotAndRebuildsWhenItArrives)
     t->Init();
     EXPECT_TRUE(t->built());
     EXPECT_EQ(t->texture(Slot::Beach), beach);
+}
+
+TEST_F(MyTerrainTest, NamedLightsLightTheTerrainAndTheFirstLendsItsShadowDistance)
+{
+    auto table = std::make_unique<FactoryTable>();
+    LightFactories::addTo(*table);
+    h.engine->services().factory = std::move(table);
+    const GameObjectPtr sun = h.engine->AddDirectionalLight("sun");
+    ASSERT_NE(sun, nullptr);
+    sun->setNumber("shadowDistance", 800);
+
+    auto lit = squareTerrain();
+    lit->setProperty("lightPicker", "nothere,sun");
+    lit->setProperty("shadowType", "Hard");
+    setPictures(*lit);
+    ASSERT_NE(lit->terrainMaterial()->lightPicker(), nullptr);
+    EXPECT_EQ(lit->terrainMaterial()->lightPicker()->lights().size(), 1u);
+    EXPECT_EQ(lit->shadowDistance(), 800);
+    EXPECT_EQ(lit->shadowType(), "Hard");
+    // The light's distance wraps the hard method; a text that is no number unwraps it.
+    auto wrapped = std::dynamic_pointer_cast<scene3d::NearShadowMapMethod>(lit->GetShadowMapMethod());
+    ASSERT_NE(wrapped, nullptr);
+    EXPECT_EQ(wrapped->nearDistance(), 800);
+    EXPECT_EQ(lit->terrainMaterial()->shadowMethod(), wrapped);
+    lit->setProperty("shadowDistance", "far");
+    ASSERT_NE(lit->GetShadowMapMethod(), nullptr);
+    EXPECT_EQ(lit->GetShadowMapMethod()->kind(), "shadow");
+    EXPECT_EQ(lit->terrainMaterial()->shadowMethod(), lit->GetShadowMapMethod());
+    lit->setProperty("shadowType", "None");
+    EXPECT_EQ(lit->GetShadowMapMethod(), nullptr);
+    EXPECT_EQ(lit->terrainMaterial()->shadowMethod(), nullptr);
+    EXPECT_EQ(lit->terrainMaterial()->ambientColor(), MyTerrain::kAmbientColor);
+    EXPECT_FLOAT_EQ(lit->terrainMaterial()->specular(), 0.2f);
+
+    auto dark = squareTerrain();
+    dark->setProperty("lightPicker", "nothere");
+    dark->setProperty("fog", "mist");
+    setPictures(*dark);
+    EXPECT_EQ(dark->terrainMaterial()->lightPicker(), nullptr);
+    EXPECT_EQ(dark->shadowDistance(), 0);
+    EXPECT_EQ(dark->getProperty("fog").toString(), "mist");
+}
+
+TEST_F(MyTerrainTest, NamedFogAndTheNormalsPictureReachTheTerrainMaterial)
+{
+    auto table = std::make_unique<FactoryTable>();
+    EnvironmentFactories::addTo(*table);
+    h.engine->services().factory = std::move(table);
+    const GameObjectPtr mist = h.engine->AddFog("mist");
+    h.engine->assetCache().bitmapChache["n.png"] = solid({128, 128, 255, 255});
+    auto t = squareTerrain();
+    t->setProperty("fog", "mist");
+    t->setProperty("normalsPicture", "n.png");
+    setPictures(*t);
+    ASSERT_TRUE(t->built());
+    EXPECT_TRUE(t->terrainMaterial()->hasMethod(*dynamic_cast<scene3d::MaterialMethod*>(mist.get())));
+    EXPECT_EQ(t->terrainMaterial()->normalMap(), t->texture(Slot::Normals));
+    EXPECT_NE(t->texture(Slot::Normals), nullptr);
 }
 
 TEST_F(MyTerrainTest, FullCleanReleasesMeshBodyAndPictures)

@@ -495,11 +495,14 @@ void Renderer::renderShadowMaps(const std::vector<DrawItem>& items, const Camera
         const float nearDistance = method->nearDistance();
         if (shadowMapFor(*method)) continue;
 
-        // What the map must cover: every caster, or only those within reach of the camera.
+        // What the map must cover: the casters and the surfaces that receive this light's
+        // shadow, all of them or only those within reach of the camera.
         Bounds reach;
-        for (const DrawItem& caster : items) {
-            if (!caster.castsShadows) continue;
-            Bounds b = caster.sub->subGeometry()->bounds().transformed(caster.model);
+        for (const DrawItem& other : items) {
+            const ShadowMapMethod* received = other.material->shadowMethod().get();
+            const bool receives = received && received->light() == light && received->nearDistance() == nearDistance;
+            if (!other.castsShadows && !receives) continue;
+            Bounds b = other.sub->subGeometry()->bounds().transformed(other.model);
             if (b.empty()) continue;
             if (nearDistance > 0) {
                 const glm::vec3 lo = glm::max(b.min(), cameraPosition - glm::vec3(nearDistance));

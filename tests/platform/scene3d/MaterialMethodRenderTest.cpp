@@ -106,7 +106,8 @@ protected:
         light->setAmbient(0.2f);
         auto wallMaterial = litWhite(light);
         wallMaterial->setShadowMethod(make(light));
-        addWall(wallMaterial);
+        // The map must reach the surfaces that receive shadows, not only those that cast them.
+        addWall(wallMaterial)->setCastsShadows(false);
         cube = addCube(std::make_shared<ColorMaterial>(0xFF0000));
     }
 
