@@ -125,7 +125,7 @@ void MyModel::setFileName(const std::string& name)
 void MyModel::setSubModelNumber(const js::Value& number)
 {
     // Leaving part mode loads the file afresh rather than from the cache.
-    const bool bypassCache = !subModelNumber.isNull() && number.isNull();
+    const bool bypassCache = !subModelNumber.isNullish() && number.isNullish();
     subModelNumber = number;
     reload(bypassCache);
 }
@@ -289,7 +289,12 @@ void MyModel::Init()
         geometry = mesh_->geometry();
         // A skinned part has its own live geometry; any other is shared with the model cache,
         // so centring and pivot offsets work on a copy.
-        if (mesh_ != emptyMesh() && !std::dynamic_pointer_cast<scene3d::SkinnedMesh>(mesh_)) geometry = geometry->clone();
+        if (auto skinned = std::dynamic_pointer_cast<scene3d::SkinnedMesh>(mesh_)) {
+            // This model draws the part's live geometry itself, so the pose must be written into it.
+            skinned->setSkinning(scene3d::SkinnedMesh::Skinning::Cpu);
+        } else if (mesh_ != emptyMesh()) {
+            geometry = geometry->clone();
+        }
         if (autoCenter) {
             const scene3d::Bounds b = geometry->bounds();
             if (!b.empty()) geometry->translate(-b.center());

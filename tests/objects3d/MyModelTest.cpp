@@ -185,9 +185,11 @@ TEST_F(MyModelTest, AnimationAdvancesWithTheClockAndMovesTheSkinnedVertices)
 TEST_F(MyModelTest, AnimationHoldsWhileTheGamePauses)
 {
     auto m = model(kSkinned);
+    auto skinned = std::dynamic_pointer_cast<scene3d::SkinnedMesh>(m->loader->meshes()[0]);
+    skinned->setSkinning(scene3d::SkinnedMesh::Skinning::Cpu);
     m->setPlayAnimation("wave");
     h.frames(6);
-    const auto& sub = *m->loader->meshes()[0]->geometry()->subGeometries()[0];
+    const auto& sub = *skinned->geometry()->subGeometries()[0];
     const float at = sub.vertex(2).y;
     h.engine->Pause();
     h.frames(10);
@@ -381,4 +383,15 @@ TEST_F(MyModelTest, EditorLoadScalesAnUnscaledNodeToFit)
     kept->EditorLoadFile(kParts);
     h.frames(1);
     EXPECT_EQ(kept->loader->scale(), glm::vec3(1.0f));
+}
+
+TEST_F(MyModelTest, SkinnedPartShownAsTheModelsOwnGeometryAnimates)
+{
+    auto m = model(kSkinned);
+    m->setSubModelNumber(js::Value(0));
+    h.frames(1);
+    ASSERT_EQ(m->geometry()->vertexCount(), 3u);
+    m->setPlayAnimation("wave");
+    h.frames(30);
+    EXPECT_NEAR(m->geometry()->subGeometries()[0]->vertex(2).y, 13.0f, 0.5f);
 }

@@ -8,6 +8,7 @@
 #include <set>
 #include <utility>
 
+#include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/matrix_decompose.hpp>
 #include <spdlog/spdlog.h>
@@ -237,6 +238,17 @@ struct ClipRecord {
 // joint matrices are stored pre-mirrored and come out unchanged.
 const glm::mat4 kMirrorZ = glm::mat4(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1);
 glm::mat4 mirrored(const glm::mat4& m) { return kMirrorZ * m * kMirrorZ; }
+
+bool finite(const glm::mat4& m)
+{
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            if (!std::isfinite(m[c][r])) return false;
+    return true;
+}
+
+// A singular bind matrix has no inverse; the joint then sits at the origin.
+glm::mat4 finiteOrIdentity(const glm::mat4& m) { return finite(m) ? m : glm::mat4(1.0f); }
 
 class Parser {
 public:
@@ -626,11 +638,12 @@ private:
             std::vector<glm::mat4> global(joints_.size());
             for (std::size_t i = 0; i < joints_.size(); ++i) {
                 const JointRecord& j = joints_[i];
-                global[i] = glm::inverse(j.inverseBind);
+                global[i] = finiteOrIdentity(glm::inverse(j.inverseBind));
                 Skeleton::Joint joint;
                 joint.name = j.name;
                 joint.parent = j.parent;
-                const glm::mat4 local = j.parent >= 0 ? glm::inverse(global[std::size_t(j.parent)]) * global[i] : global[i];
+                const glm::mat4 local = finiteOrIdentity(
+                    j.parent >= 0 ? glm::inverse(global[std::size_t(j.parent)]) * global[i] : global[i]);
                 joint.bindLocal = mirrored(local);
                 joint.inverseBind = mirrored(j.inverseBind);
                 skeleton->joints().push_back(std::move(joint));
@@ -745,7 +758,11 @@ private:
                 glm::vec3 scale, translation, skew;
                 glm::vec4 perspective;
                 glm::quat rotation;
-                if (!glm::decompose(local, scale, rotation, translation, skew, perspective)) {
+                const bool usable = glm::decompose(local, scale, rotation, translation, skew, perspective) &&
+                                    std::isfinite(glm::dot(scale, scale)) && std::isfinite(glm::dot(translation, translation)) &&
+                                    std::isfinite(rotation.w) && std::isfinite(rotation.x) && std::isfinite(rotation.y) &&
+                                    std::isfinite(rotation.z);
+                if (!usable) {
                     scale = glm::vec3(1.0f);
                     rotation = glm::quat(1, 0, 0, 0);
                     translation = glm::vec3(local[3]);
