@@ -346,8 +346,8 @@ bool Renderer::bindCube(CubeTexture& cube, int unit)
 {
     if (cube.disposed()) return false;
     auto& slot = slotOf<CubeSlot>(cube.gpuSlot());
-    if (!slot.id) slot.upload(cube);
     glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+    if (!slot.id) slot.upload(cube);
     glBindTexture(GL_TEXTURE_CUBE_MAP, slot.id);
     glActiveTexture(GL_TEXTURE0);
     return true;
