@@ -1243,6 +1243,41 @@ void TorvaneEngine::SetVsyncEnable(bool enable)
     }
 }
 
+GameObjectPtr TorvaneEngine::ShowAlert(const std::string& title, const std::string& text, double width, double height,
+                                       double x, double y)
+{
+    if (std::isnan(x)) {
+        x = (OverlayWidth - width) / 2;
+    }
+    if (std::isnan(y)) {
+        y = (OverlayHeight - height) / 2;
+    }
+    if (!services_.dialogs) {
+        spdlog::warn("{}: {}", title, text);
+        return nullptr;
+    }
+    return services_.dialogs->showAlert(title, text, width, height, x, y);
+}
+
+GameObjectPtr TorvaneEngine::ShowLoginDialog(bool showDialog, DialogService::JoinCallback onOk,
+                                             std::function<void()> onCancel)
+{
+    if (!showDialog && shouldLogIn()) {
+        ShowAlert("Multi player", "Please login in order to connect to the multi player server", 1000, 300);
+        return nullptr;
+    }
+    if (showDialog && services_.dialogs) {
+        return services_.dialogs->showLoginDialog(std::move(onOk), std::move(onCancel));
+    }
+    if (showDialog) {
+        spdlog::warn("no join dialog in this host: joining under the user name");
+    }
+    if (onOk) {
+        onOk(userName(), std::nullopt);
+    }
+    return nullptr;
+}
+
 void TorvaneEngine::Dispose()
 {
     renderEnable = false;
@@ -1584,7 +1619,39 @@ const js::ClassTable& TorvaneEngine::table()
             .readOnly("isPrivateServer", [](E& e) { return e.isPrivateServer(); })
             .readOnly("shouldLogIn", [](E& e) { return e.shouldLogIn(); })
             .readOnly("userName", [](E& e) { return e.userName(); })
-            .method("Dispose", &E::Dispose);
+            .method("Dispose", &E::Dispose)
+            .method("ShowAlert",
+                    [](E& e, const Args& a) {
+                        const auto number = [&](std::size_t i, double fallback) {
+                            return a[i].isUndefined() ? fallback : a[i].toNumber();
+                        };
+                        const double nan = std::numeric_limits<double>::quiet_NaN();
+                        return e.bridge_.toValue(e.ShowAlert(a[0].toString(), a[1].toString(), number(2, 640),
+                                                             number(3, 360), number(4, nan), number(5, nan)));
+                    })
+            .method("ShowLoginDialog", [](E& e, const Args& a) {
+                js::Callable ok(a[1]);
+                js::Callable cancel(a[2]);
+                // Each callback is a script call of its own: what it throws stays in it.
+                auto onOk = [ok](const std::string& name, const std::optional<std::string>& room) {
+                    if (!ok) return;
+                    try {
+                        const js::Value args[] = {js::Value(name), room ? js::Value(*room) : js::Value::null()};
+                        ok(args);
+                    } catch (const std::exception& error) {
+                        spdlog::warn("ShowLoginDialog: {}", error.what());
+                    }
+                };
+                auto onCancel = [cancel] {
+                    if (!cancel) return;
+                    try {
+                        cancel();
+                    } catch (const std::exception& error) {
+                        spdlog::warn("ShowLoginDialog: {}", error.what());
+                    }
+                };
+                return e.bridge_.toValue(e.ShowLoginDialog(a[0].toBoolean(), onOk, onCancel));
+            });
         for (const char* name : kFactories) {
             b.method(name, [name](E& e) { return e.bridge_.toValue(e.factory(name)); });
         }

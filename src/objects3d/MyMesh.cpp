@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include <glm/common.hpp>
+
 #include <spdlog/spdlog.h>
 
 #include "engine/MaterialRecord.hpp"
@@ -12,6 +14,7 @@
 #include "objects3d/MeshAnimator.hpp"
 #include "objects3d/MeshBody.hpp"
 #include "objects3d/MeshCharacter.hpp"
+#include "objects3d/BodyMotion.hpp"
 #include "objects3d/GridEditing.hpp"
 #include "objects3d/MeshRigidBody.hpp"
 #include "objects3d/MyModelContainer.hpp"
@@ -171,6 +174,29 @@ MyMesh::~MyMesh() = default;
 TorvaneEngine* MyMesh::engine() const
 {
     return TorvaneEngine::GetEngine();
+}
+
+void MyMesh::EnableGizmo()
+{
+    setMouseEnabled(true);
+    // A running game keeps the pointer for its own listeners; the editor's come only outside it.
+    const TorvaneEngine* e = engine();
+    if (editDown_ != 0 || (e && e->running())) {
+        return;
+    }
+    using T = scene3d::PointerEventType;
+    editDown_ = addPointerListener(T::MouseDown, [this](const scene3d::PointerEvent& e) { editPress_ = e.screen; });
+    // A press and release in place (within `moveFactor` on one axis) selects; a camera drag does not.
+    addPointerListener(T::MouseUp, [this](const scene3d::PointerEvent& e) {
+        TorvaneEngine* e3d = engine();
+        if (!e3d || !e3d->editMode() || !e3d->services().editTools) {
+            return;
+        }
+        const glm::vec2 moved = glm::abs(e.screen - editPress_);
+        if (moved.x <= moveFactor || moved.y <= moveFactor) {
+            e3d->services().editTools->attachGizmo(std::dynamic_pointer_cast<GameObject>(shared_from_this()));
+        }
+    });
 }
 
 bool MyMesh::engineRunning() const
@@ -579,12 +605,18 @@ void MyMesh::setBothSides(bool on)
     if (material()) {
         material()->setBothSides(on);
     }
+    if (loader) {
+        loader->setBothSides(on);
+    }
 }
 
 void MyMesh::setAutoBothSides(bool on)
 {
     if (material() && material()->alphaBlending()) {
         material()->setBothSides(on);
+    }
+    if (loader) {
+        loader->setAutoBothSides(on);
     }
 }
 
@@ -594,6 +626,9 @@ void MyMesh::setSmooth(bool on)
     smooth_ = on;
     if (material()) {
         material()->setSmooth(on);
+    }
+    if (loader) {
+        loader->setSmooth(on);
     }
 }
 
@@ -617,6 +652,9 @@ void MyMesh::setLightPicker(const std::string& names)
     }
     // None of the names exists yet: no picker, and the next Init tries again.
     material()->setLightPicker(picked.empty() ? nullptr : std::make_shared<scene3d::LightPicker>(std::move(picked)));
+    if (loader) {
+        loader->setLightPicker(material()->lightPicker());
+    }
 }
 
 std::shared_ptr<scene3d::Light> MyMesh::effectedByLight() const
@@ -1406,48 +1444,29 @@ void MyMesh::StopMotion()
 
 double MyMesh::gravity(int axis) const
 {
-    const physics::RigidBody* body = rigidBody();
-    return body ? double(body->gravity()[axis]) : gravity_[axis];
+    return BodyMotion::get(rigidBody(), BodyMotion::Quantity::Gravity, gravity_, axis);
 }
 
 void MyMesh::setGravity(int axis, double v)
 {
     isDirty = true;
-    if (!std::isfinite(v)) {
-        return;
-    }
-    gravity_[axis] = v;
-    if (physics::RigidBody* body = rigidBody()) {
-        glm::vec3 g = body->gravity();
-        g[axis] = static_cast<float>(v);
-        body->setGravity(g);
-    }
+    BodyMotion::set(rigidBody(), BodyMotion::Quantity::Gravity, gravity_, axis, v);
 }
 
 double MyMesh::linearVelocity(int axis) const
 {
-    const physics::RigidBody* body = rigidBody();
-    return body ? double(body->linearVelocity()[axis]) : linearVelocity_[axis];
+    return BodyMotion::get(rigidBody(), BodyMotion::Quantity::LinearVelocity, linearVelocity_, axis);
 }
 
 void MyMesh::setLinearVelocity(int axis, double v)
 {
     isDirty = true;
-    if (!std::isfinite(v)) {
-        return;
-    }
-    linearVelocity_[axis] = v;
-    if (physics::RigidBody* body = rigidBody()) {
-        glm::vec3 velocity = body->linearVelocity();
-        velocity[axis] = static_cast<float>(v);
-        body->setLinearVelocity(velocity);
-    }
+    BodyMotion::set(rigidBody(), BodyMotion::Quantity::LinearVelocity, linearVelocity_, axis, v);
 }
 
 double MyMesh::angularVelocity(int axis) const
 {
-    const physics::RigidBody* body = rigidBody();
-    return body ? double(body->angularVelocity()[axis]) : angularVelocity_[axis];
+    return BodyMotion::get(rigidBody(), BodyMotion::Quantity::AngularVelocity, angularVelocity_, axis);
 }
 
 void MyMesh::setAngularVelocity(int axis, double v)

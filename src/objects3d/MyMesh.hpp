@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
 #include "engine/GameObject.hpp"
@@ -165,8 +166,8 @@ public:
     void Remove() override;
     void clean() override;
     void dispose() override { clean(); }
-    // Makes the object pickable by the pointer.
-    void EnableGizmo() { setMouseEnabled(true); }
+    // Makes the object pickable by the pointer; in edit mode a click on it attaches the gizmo.
+    void EnableGizmo();
     // This object's name and every descendant's become "" (copies made for another player).
     void clearNames();
 
@@ -407,6 +408,9 @@ private:
     std::vector<std::shared_ptr<MyVertex>> vertexHandles_;
     std::vector<std::shared_ptr<MyMesh>> clones_;
     std::shared_ptr<MyVertex> handleOf(const MyVertex& vertex) const;
+    // Edit-mode selection: where the press on the object was.
+    glm::vec2 editPress_{0.0f};
+    scene3d::PointerListenerId editDown_ = 0;
 
     // ---- physics
     struct BuiltShape {

@@ -382,6 +382,7 @@ const js::ClassTable& MyModel::table()
             .property("autoCenter", [](M& m) { return m.autoCenter; }, [](M& m, bool on) { m.setAutoCenter(on); })
             .property("secondaryUV", [](M& m) { return m.secondaryUV_; }, [](M& m, std::string v) { m.setSecondaryUV(v); })
             .readOnly("isSubModelValid", [](M& m) { return m.isSubModelValid(); })
+            .field("autoKeys", &M::autoKeys)
             .method("ClearCache", [](M& m) { m.ClearCache(); })
             .method("EditorLoadFile",
                     [](M& m, const js::CallArgs& args) {

@@ -41,6 +41,9 @@ public:
     double modelAxis(int axis) const;
     void setModelAxis(int axis, double value);
 
+    // Read by the on-screen controls from the project document; kept so games can read it.
+    bool autoKeys = false;
+
     void Init() override;
     void clean() override;
     // Leaves the parent and drops material and geometry; the geometry belongs to the loaded model.

@@ -581,6 +581,8 @@ const js::ClassTable& MyObjectContainer3D::table()
             .field("onSpawnClass", &C::onSpawnClass)
             .field("mass", &C::mass)
             .field("isStatic", &C::isStatic)
+            // The project's attribute name for the same switch.
+            .field("static", &C::isStatic)
             .field("moveFactor", &C::moveFactor)
             .property("visible", [](C& c) { return c.Node::visible(); }, [](C& c, bool v) { c.Node::setVisible(v); })
             .property("collision", &C::collision, &C::setCollision)

@@ -6,6 +6,7 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/TorvaneEngine.hpp"
+#include "objects3d/BodyMotion.hpp"
 #include "objects3d/ModelParts.hpp"
 #include "objects3d/MyMesh.hpp"
 #include "objects3d/ScenePhysics.hpp"
@@ -36,11 +37,6 @@ std::shared_ptr<scene3d::Texture> carSkinPicture()
         return scene3d::Texture::create(side, side, std::move(rgba));
     }();
     return picture;
-}
-
-bool finite(std::initializer_list<double> values)
-{
-    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
 }
 
 // The multiplayer record of a vehicle: rotations rather than Euler angles, its forces and
@@ -272,57 +268,34 @@ void MyVehicle::setRotation(int axis, double degrees)
 
 double MyVehicle::gravity(int axis) const
 {
-    return body() ? double(body()->gravity()[axis]) : gravity_[axis];
+    return BodyMotion::get(body(), BodyMotion::Quantity::Gravity, gravity_, axis);
 }
 
 void MyVehicle::setGravity(int axis, double v)
 {
-    if (!std::isfinite(v)) {
-        return;
+    if (BodyMotion::set(body(), BodyMotion::Quantity::Gravity, gravity_, axis, v)) {
+        isDirty = true;
     }
-    gravity_[axis] = v;
-    if (physics::RigidBody* b = body()) {
-        glm::vec3 g = b->gravity();
-        g[axis] = static_cast<float>(v);
-        b->setGravity(g);
-    }
-    isDirty = true;
 }
 
 double MyVehicle::linearVelocity(int axis) const
 {
-    return body() ? double(body()->linearVelocity()[axis]) : linearVelocity_[axis];
+    return BodyMotion::get(body(), BodyMotion::Quantity::LinearVelocity, linearVelocity_, axis);
 }
 
 void MyVehicle::setLinearVelocity(int axis, double v)
 {
-    if (!std::isfinite(v)) {
-        return;
-    }
-    linearVelocity_[axis] = v;
-    if (physics::RigidBody* b = body()) {
-        glm::vec3 velocity = b->linearVelocity();
-        velocity[axis] = static_cast<float>(v);
-        b->setLinearVelocity(velocity);
-    }
+    BodyMotion::set(body(), BodyMotion::Quantity::LinearVelocity, linearVelocity_, axis, v);
 }
 
 double MyVehicle::angularVelocity(int axis) const
 {
-    return body() ? double(body()->angularVelocity()[axis]) : angularVelocity_[axis];
+    return BodyMotion::get(body(), BodyMotion::Quantity::AngularVelocity, angularVelocity_, axis);
 }
 
 void MyVehicle::setAngularVelocity(int axis, double v)
 {
-    if (!std::isfinite(v)) {
-        return;
-    }
-    angularVelocity_[axis] = v;
-    if (physics::RigidBody* b = body()) {
-        glm::vec3 velocity = b->angularVelocity();
-        velocity[axis] = static_cast<float>(v);
-        b->setAngularVelocity(velocity);
-    }
+    BodyMotion::set(body(), BodyMotion::Quantity::AngularVelocity, angularVelocity_, axis, v);
 }
 
 void MyVehicle::StopMotion()
@@ -334,45 +307,58 @@ void MyVehicle::StopMotion()
     isDirty = true;
 }
 
-void MyVehicle::ApplyCenteralImpulse(double x, double y, double z, double localX, double localY, double localZ,
-                                     double power, bool useLocal)
+glm::vec3 MyVehicle::aimedDirection(double x, double y, double z, double localX, double localY, double localZ,
+                                    bool useLocal) const
+{
+    if (!useLocal) {
+        return glm::vec3(x, y, z);
+    }
+    scene3d::Node aim;
+    aim.setTransform(transform());
+    aim.lookAt(glm::vec3(localX, localY, localZ), upVector());
+    return aim.forwardVector();
+}
+
+void MyVehicle::push(bool impulse, const glm::vec3& direction, double power)
 {
     physics::RigidBody* b = body();
     if (!b) {
         return;
     }
     isDirty = true;
-    if (!finite({x, y, z, localX, localY, localZ, power})) {
+    const float length = glm::length(direction);
+    if (!std::isfinite(power) || !std::isfinite(length) || length == 0.0f) {
         return;
     }
-    glm::vec3 direction(x, y, z);
-    if (useLocal) {
-        scene3d::Node aim;
-        aim.setTransform(transform());
-        aim.lookAt(glm::vec3(localX, localY, localZ), upVector());
-        direction = aim.forwardVector();
+    const glm::vec3 amount = direction / length * static_cast<float>(power);
+    if (impulse) {
+        b->applyCentralImpulse(amount);
+    } else {
+        b->applyCentralForce(amount);
     }
-    if (glm::length(direction) == 0.0f) {
-        return;
+}
+
+void MyVehicle::ApplyCenteralImpulse(double x, double y, double z, double localX, double localY, double localZ,
+                                     double power, bool useLocal)
+{
+    if (body()) {
+        push(true, aimedDirection(x, y, z, localX, localY, localZ, useLocal), power);
     }
-    b->applyCentralImpulse(glm::normalize(direction) * static_cast<float>(power));
+}
+
+void MyVehicle::ApplyMeshFormForce(double x, double y, double z, double localX, double localY, double localZ,
+                                   double power, bool useLocal)
+{
+    if (body()) {
+        push(false, aimedDirection(x, y, z, localX, localY, localZ, useLocal), power);
+    }
 }
 
 void MyVehicle::ApplyCenteralForce(double x, double y, double z, double power, bool useRight)
 {
-    physics::RigidBody* b = body();
-    if (!b) {
-        return;
+    if (body()) {
+        push(false, useRight ? rightVector() : glm::vec3(x, y, z), power);
     }
-    isDirty = true;
-    if (!finite({x, y, z, power})) {
-        return;
-    }
-    const glm::vec3 direction = useRight ? rightVector() : glm::vec3(x, y, z);
-    if (glm::length(direction) == 0.0f) {
-        return;
-    }
-    b->applyCentralForce(glm::normalize(direction) * static_cast<float>(power));
 }
 
 // ---------------------------------------------------------------- driving
@@ -560,6 +546,13 @@ const js::ClassTable& MyVehicle::table()
                                                a[4].toNumber(), a[5].toNumber(), a[6].toNumber(), a[7].toBoolean());
                     })
             .method("ApplyCenteralForce", [](C& c, const js::CallArgs& a) {
+                // The project's force command passes the mesh form: x, y, z, localX, localY,
+                // localZ, power, useLocal, target.
+                if (a.size() > 5) {
+                    c.ApplyMeshFormForce(a[0].toNumber(), a[1].toNumber(), a[2].toNumber(), a[3].toNumber(),
+                                         a[4].toNumber(), a[5].toNumber(), a[6].toNumber(), a[7].toBoolean());
+                    return;
+                }
                 c.ApplyCenteralForce(a[0].toNumber(), a[1].toNumber(), a[2].toNumber(), a[3].toNumber(),
                                      a[4].toBoolean());
             });

@@ -62,6 +62,9 @@ public:
     void ApplyCenteralImpulse(double x, double y, double z, double localX, double localY, double localZ,
                               double power, bool useLocal);
     void ApplyCenteralForce(double x, double y, double z, double power, bool useRight);
+    // The force in the form meshes take it, as the project's force command sends it.
+    void ApplyMeshFormForce(double x, double y, double z, double localX, double localY, double localZ,
+                            double power, bool useLocal);
 
     // ---- driving
     bool autoKeys() const { return autoKeys_; }
@@ -115,6 +118,11 @@ private:
     };
 
     bool held(int code) const;
+    // (x, y, z), or with `useLocal` the forward vector of the vehicle turned towards the local point.
+    glm::vec3 aimedDirection(double x, double y, double z, double localX, double localY, double localZ,
+                             bool useLocal) const;
+    // Non-finite or zero directions push nothing.
+    void push(bool impulse, const glm::vec3& direction, double power);
     void unregisterFrame();
 
     bool autoKeys_ = false;

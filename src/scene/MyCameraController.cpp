@@ -36,9 +36,9 @@ bool isVehicle(const scene3d::Node* node)
 
 }  // namespace
 
-MyCameraController::MyCameraController(MyCamera& camera, Stage& stage, PointerEvents* view,
-                                       PointerEvents* stagePointer)
-    : camera_(camera), stage_(stage), view_(view), stagePointer_(stagePointer)
+MyCameraController::MyCameraController(MyCamera& camera, Stage& stage, std::shared_ptr<PointerEvents> view,
+                                       std::shared_ptr<PointerEvents> stagePointer)
+    : camera_(camera), stage_(stage), view_(std::move(view)), stagePointer_(std::move(stagePointer))
 {
     Reset();
 }

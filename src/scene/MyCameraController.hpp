@@ -35,8 +35,8 @@ public:
 
     // `view` carries the presses on the 3D view, `stagePointer` the releases and moves of the
     // whole stage; without them there is no pointer look.
-    MyCameraController(MyCamera& camera, Stage& stage, PointerEvents* view = nullptr,
-                       PointerEvents* stagePointer = nullptr);
+    MyCameraController(MyCamera& camera, Stage& stage, std::shared_ptr<PointerEvents> view = nullptr,
+                       std::shared_ptr<PointerEvents> stagePointer = nullptr);
     ~MyCameraController() override;
 
     static const js::ClassTable& table();
@@ -144,8 +144,8 @@ private:
 
     MyCamera& camera_;
     Stage& stage_;
-    PointerEvents* view_;
-    PointerEvents* stagePointer_;
+    std::shared_ptr<PointerEvents> view_;
+    std::shared_ptr<PointerEvents> stagePointer_;
 
     std::unique_ptr<FirstPersonController> firstPerson_;
     std::unique_ptr<HoverController> hover_;

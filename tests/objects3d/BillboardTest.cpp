@@ -202,3 +202,19 @@ TEST(MySprite3DTest, PointerEventAttachesOnlyWhenAddedDuringPlay)
     EXPECT_EQ(heap.evaluate("stopped.calls").toNumber(), 0);
     EXPECT_EQ(sprite->eventCount(), 1u);
 }
+
+TEST_F(BillboardRenderTest, PointerFindsTheBillboardWhereItIsDrawnFromTheSide)
+{
+    view->setSurfaceSize(200, 200);
+    auto sprite = std::make_shared<MySprite3D>();
+    sprite->setZ(300);
+    sprite->EnableGizmo();
+    show(sprite);
+    auto& camera = *view->camera();
+    camera.setPosition({300, 0, 300});
+    camera.lookAt({0, 0, 300});
+    // Off the centre, where the quad left unturned (edge-on to this camera) would not be.
+    const auto hit = view->pickAt({110, 100});
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->mesh.get(), static_cast<scene3d::Mesh*>(sprite.get()));
+}

@@ -132,3 +132,17 @@ TEST_F(MySubModelTest, NewFileNameRemovesEveryChildAndTheSameNameChangesNothing)
     holder->setFileName("other.obj");
     EXPECT_EQ(holder->numChildren(), 0u);
 }
+
+TEST_F(MySubModelTest, PivotOffsetMovesOnlyTheSubModelsOwnCopyOnEveryBinding)
+{
+    auto holder = std::make_shared<MyModelContainer>();
+    holder->setFileName("two.obj");
+    h.frames(1);
+    auto shifted = part(*holder, 1);
+    shifted->setAxisOffset(0, 30);
+    auto plain = part(*holder, 1);
+    holder->Init();
+    holder->Init();
+    EXPECT_NEAR(shifted->bounds().center().x, 180, 1e-3);
+    EXPECT_NEAR(plain->bounds().center().x, 150, 1e-3);
+}

@@ -1,5 +1,6 @@
 #include <array>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -7,7 +8,7 @@
 
 #include "objects3d/ModelFixtures.hpp"
 #include "objects3d/ModelParts.hpp"
-#include "objects3d/MyCube.hpp"
+#include "objects3d/MyPlane.hpp"
 #include "objects3d/MySubModel.hpp"
 #include "objects3d/MyVehicle.hpp"
 #include "objects3d/PhysicsHarness.hpp"
@@ -33,11 +34,10 @@ protected:
     std::shared_ptr<MyVehicle> car(const Layout& layout = {})
     {
         if (layout.withFloor && !floor) {
-            floor = std::make_shared<MyCube>();
+            floor = std::make_shared<MyPlane>();
             floor->setSize(Dimension::Width, 20000);
-            floor->setSize(Dimension::Height, 100);
-            floor->setSize(Dimension::Depth, 20000);
-            floor->setPosition({0, -150, 0});
+            floor->setSize(Dimension::Height, 20000);
+            floor->setPosition({0, -100, 0});
             floor->setStatic(true);
             floor->setCollision(true);
             h.add(floor, "floor");
@@ -72,7 +72,7 @@ protected:
     }
 
     PhysicsHarness h;
-    std::shared_ptr<MyCube> floor;
+    std::shared_ptr<MyPlane> floor;
 };
 
 }  // namespace
@@ -113,7 +113,8 @@ TEST_F(MyVehicleTest, DrivesForwardUnderThrottleAndTurnsWithSteering)
     h.seconds(1);  // settles on its wheels
     const double startZ = v->position(2);
     const double startX = v->position(0);
-    EXPECT_NEAR(v->position(1), -150 + 50 + 30 + 50 - 10, 25);  // floor top + wheel + travel
+    // On its wheels: the plane's top, the wheel's radius, the rest length less the sag.
+    EXPECT_NEAR(v->position(1), -99.5 + 50 + 30 - 10, 15);
 
     v->setAutoKeys(true);
     h.engine->OnKeyDown(MyVehicle::codeUp);
@@ -264,4 +265,39 @@ TEST_F(MyVehicleTest, NetworkRecordCarriesTheVehiclesOwnKeysAndAppliesToACopy)
     EXPECT_EQ(copy->turningSuspensionStiffness, 77);
     EXPECT_NEAR(copy->position(0), 500, 1e-3);
     EXPECT_EQ(copy->multiPlayerProps, v->multiPlayerProps);
+}
+
+TEST_F(MyVehicleTest, ImpulsesAndForcesPushTheChassisAlongTheirDirection)
+{
+    struct Case {
+        const char* name;
+        std::function<void(MyVehicle&)> push;
+        glm::vec3 direction;  // expected sign of the velocity on x and z; 0: unchanged
+    };
+    const Case cases[] = {
+        {"impulse", [](MyVehicle& v) { v.ApplyCenteralImpulse(0, 0, 1, 0, 0, 0, 6000, false); }, {0, 0, 1}},
+        {"impulse towards a local point", [](MyVehicle& v) { v.ApplyCenteralImpulse(0, 0, 0, 5, 0, 0, 6000, true); }, {1, 0, 0}},
+        {"force to the right", [](MyVehicle& v) { v.ApplyCenteralForce(0, 0, 0, 200000, true); }, {1, 0, 0}},
+        {"mesh form force", [](MyVehicle& v) { v.ApplyMeshFormForce(0, 0, -1, 0, 0, 0, 200000, false); }, {0, 0, -1}},
+        {"not a number", [](MyVehicle& v) { v.ApplyCenteralImpulse(NAN, 0, 1, 0, 0, 0, 6000, false); }, {0, 0, 0}},
+        {"no direction", [](MyVehicle& v) { v.ApplyCenteralImpulse(0, 0, 0, 0, 0, 0, 6000, false); }, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        auto v = car({-30, {1, 1, 1}, {50, 50, 50, 50}, false});
+        c.push(*v);
+        h.frames(1);
+        for (int axis : {0, 2}) {
+            const double velocity = v->linearVelocity(axis);
+            if (c.direction[axis] == 0) {
+                EXPECT_NEAR(velocity, 0, 1e-3) << c.name;
+            } else {
+                EXPECT_GT(velocity * c.direction[axis], 1) << c.name;
+            }
+        }
+        h.engine->RemoveObject(*v->id());
+    }
+    auto bare = std::make_shared<MyVehicle>();
+    bare->isDirty = false;
+    bare->ApplyCenteralImpulse(0, 0, 1, 0, 0, 0, 6000, false);
+    EXPECT_FALSE(bare->isDirty);  // nothing without a body
 }

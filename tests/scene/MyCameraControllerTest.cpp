@@ -40,7 +40,7 @@ protected:
         engine = std::make_unique<TorvaneEngine>(stage, "<Torvane/>", [] {}, [](const std::string&, bool) {},
                                                  std::move(services));
         engine->OnContextCreated();
-        auto owned = std::make_unique<MyCameraController>(*camera, stage, &view, &stagePointer);
+        auto owned = std::make_unique<MyCameraController>(*camera, stage, viewPtr, stagePtr);
         controller = owned.get();
         camera->setCameraController(std::move(owned));
     }
@@ -73,8 +73,10 @@ protected:
     void releaseStage() { stagePointer.dispatch(PointerPhase::Up, PointerInput{stagePointer.position()}); }
 
     FakeStage stage;
-    PointerEvents view;
-    PointerEvents stagePointer;
+    std::shared_ptr<PointerEvents> viewPtr = std::make_shared<PointerEvents>();
+    std::shared_ptr<PointerEvents> stagePtr = std::make_shared<PointerEvents>();
+    PointerEvents& view = *viewPtr;
+    PointerEvents& stagePointer = *stagePtr;
     std::shared_ptr<MyCamera> camera;
     std::unique_ptr<TorvaneEngine> engine;
     MyCameraController* controller = nullptr;

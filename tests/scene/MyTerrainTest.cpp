@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include "engine/AssetCache.hpp"
+#include "engine/FactoryTable.hpp"
 #include "engine/support/EngineHarness.hpp"
 #include "objects3d/MySphere.hpp"
 #include "objects3d/PhysicsHarness.hpp"
 #include "platform/app/Stage.hpp"
 #include "platform/gfx/Device.hpp"
 #include "platform/scene3d/View.hpp"
+#include "scene/LightFactories.hpp"
 #include "scene/MyTerrain.hpp"
 
 using namespace torvane;
@@ -133,7 +135,7 @@ TEST_F(MyTerrainTest, SphereDroppedOnTheTerrainComesToRestOnItsSurface)
     EXPECT_NEAR(surface, 150, 0.01);
 
     auto ball = std::make_shared<MySphere>();
-    ball->setProperty("radius", 50);
+    ball->setSize(scene3d::Dimension::Radius, 50);
     ball->setProperty("x", 100);
     ball->setProperty("y", 600);
     ball->setProperty("z", 200);
@@ -148,6 +150,32 @@ TEST_F(MyTerrainTest, SphereDroppedOnTheTerrainComesToRestOnItsSurface)
     // Contacts are filed under the inner mesh, never under the terrain's own name.
     EXPECT_FALSE(ball->IsCollideObject("ground"));
     EXPECT_TRUE(ball->IsCollideObject(std::nullopt));
+}
+
+TEST_F(MyTerrainTest, PhysicsSplitsACellAlongTheSameDiagonalAsTheDrawnMesh)
+{
+    // One cell whose far right corner alone is raised: split from near right to far left, the
+    // near left half is flat at 0; split the other way, the same spot would lie on a slope.
+    pictures.heightMap = std::make_shared<raster::Picture>(2, 2, raster::Rgba{0, 0, 0, 255});
+    pictures.heightMap->setPixel(1, 0, {255, 0, 0, 255});
+    offer(*h.engine, pictures);
+    auto ground = squareTerrain(1000, 1);
+    h.add(ground, "ground");
+    ground->setProperty("collision", true);
+    setPictures(*ground);
+    EXPECT_NEAR(ground->heightAt(-200, -200), 0, 1e-3);
+
+    auto ball = std::make_shared<MySphere>();
+    ball->setSize(scene3d::Dimension::Radius, 20);
+    ball->setProperty("x", -200);
+    ball->setProperty("y", 100);
+    ball->setProperty("z", -200);
+    ball->setCollision(true);
+    h.add(ball, "ball");
+    h.seconds(3);
+    EXPECT_NEAR(ball->y(), 20, 5);
+    EXPECT_NEAR(ball->x(), -200, 3);
+    EXPECT_NEAR(ball->z(), -200, 3);
 }
 
 TEST_F(MyTerrainTest, BodyTakesTheContainersPlaceAndGivesItBack)
@@ -227,6 +255,35 @@ TEST_F(MyTerrainTest, ANewPictureReloadsOnlyItsSlotAndRebuildsWhenItArrives)
     t->Init();
     EXPECT_TRUE(t->built());
     EXPECT_EQ(t->texture(Slot::Beach), beach);
+}
+
+TEST_F(MyTerrainTest, NamedLightsLightTheTerrainAndTheFirstLendsItsShadowDistance)
+{
+    auto table = std::make_unique<FactoryTable>();
+    LightFactories::addTo(*table);
+    h.engine->services().factory = std::move(table);
+    const GameObjectPtr sun = h.engine->AddDirectionalLight("sun");
+    ASSERT_NE(sun, nullptr);
+    sun->setNumber("shadowDistance", 800);
+
+    auto lit = squareTerrain();
+    lit->setProperty("lightPicker", "nothere,sun");
+    lit->setProperty("shadowType", "Hard");
+    setPictures(*lit);
+    ASSERT_NE(lit->terrainMaterial()->lightPicker(), nullptr);
+    EXPECT_EQ(lit->terrainMaterial()->lightPicker()->lights().size(), 1u);
+    EXPECT_EQ(lit->shadowDistance(), 800);
+    EXPECT_EQ(lit->shadowType(), "Hard");
+    EXPECT_EQ(lit->terrainMaterial()->ambientColor(), MyTerrain::kAmbientColor);
+    EXPECT_FLOAT_EQ(lit->terrainMaterial()->specular(), 0.2f);
+
+    auto dark = squareTerrain();
+    dark->setProperty("lightPicker", "nothere");
+    dark->setProperty("fog", "mist");
+    setPictures(*dark);
+    EXPECT_EQ(dark->terrainMaterial()->lightPicker(), nullptr);
+    EXPECT_EQ(dark->shadowDistance(), 0);
+    EXPECT_EQ(dark->getProperty("fog").toString(), "mist");
 }
 
 TEST_F(MyTerrainTest, FullCleanReleasesMeshBodyAndPictures)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/GameObject.hpp"
+
 namespace torvane {
 
 // The gizmo and the editor grid of edit mode.
@@ -8,6 +10,8 @@ public:
     virtual ~EditTools() = default;
     virtual void updateGizmo() = 0;
     virtual void detachGizmo() = 0;
+    // An object clicked in edit mode asks for the gizmo.
+    virtual void attachGizmo(const GameObjectPtr& /*object*/) {}
     virtual bool gridVisible() const = 0;
     virtual void moveGrid(double x, double z) = 0;
     // Shows the grid, enables the gizmo and puts the camera in edit mode, or the reverse.

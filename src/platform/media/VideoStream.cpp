@@ -415,7 +415,8 @@ void VideoStream::pause()
 {
     if (paused_ || !worker_) return;
     paused_ = true;
-    emit("NetStream.Pause.Notify");
+    // A stream that has ended keeps "Play.Stop" as its last word.
+    if (state_ != State::Ended) emit("NetStream.Pause.Notify");
 }
 
 void VideoStream::resume()
@@ -423,7 +424,7 @@ void VideoStream::resume()
     if (!paused_) return;
     paused_ = false;
     lastNowMs_ = clock_.nowMs();
-    if (worker_) emit("NetStream.Unpause.Notify");
+    if (worker_ && state_ != State::Ended) emit("NetStream.Unpause.Notify");
 }
 
 void VideoStream::seek(double seconds)
@@ -511,6 +512,11 @@ void VideoStream::update()
         if (serial != playSerial_ || !worker_) return;
         if (status) status(code);
     }
+}
+
+bool VideoStream::waitingForBytes() const
+{
+    return shared_ && shared_->buffer->end() == StreamBuffer::End::Open && !shared_->buffer->closed();
 }
 
 bool VideoStream::settle(double timeoutMs)

@@ -60,6 +60,8 @@ public:
     void play(std::shared_ptr<StreamBuffer> bytes);
     void close();
     bool active() const { return worker_ != nullptr; }
+    // Playing from a download that has not finished.
+    bool waitingForBytes() const;
 
     void pause();
     void resume();
