@@ -24,13 +24,49 @@ bool MySprite3D::has(Operation op) const
     return MyMesh::has(op);
 }
 
-void MySprite3D::GridUpdate()
+void MySprite3D::Init()
 {
-    gScaleX = scaleX();
-    gScaleY = scaleY();
-    gScaleZ = scaleZ();
-    gWidth = myGeometry->width();
-    gHeight = myGeometry->height();
+    MyMesh::Init();
+    if (!shadowType().empty()) {
+        applyShadowType();
+    }
+    const auto* light = dynamic_cast<const GameObject*>(effectedByLight().get());
+    const double distance = light && light->hasProperty("shadowDistance") ? light->getNumber("shadowDistance") : 0.0;
+    shadows_.applyDistance(std::isfinite(distance) && distance != 0.0 ? js::Value(distance) : js::Value::null(),
+                           material().get());
+}
+
+void MySprite3D::setShadowType(const std::string& type)
+{
+    MyMesh::setShadowType(type);
+    applyShadowType();
+}
+
+void MySprite3D::applyShadowType()
+{
+    // Without a lit material the type waits for a later Init.
+    if (const auto light = effectedByLight(); light && material()) {
+        shadows_.applyType(shadowType(), light, material().get());
+    }
+}
+
+void MySprite3D::setShadowDistance(const js::Value& distance)
+{
+    MyMesh::setShadowDistance(distance);
+    shadows_.applyDistance(distance, material().get());
+}
+
+void MySprite3D::clean()
+{
+    shadows_.release();
+    MyMesh::clean();
+}
+
+void MySprite3D::RemoveAllChildrens()
+{
+    while (numChildren() > 0) {
+        removeChildAt(0);
+    }
 }
 
 void MySprite3D::GridResize(double dx, double dy, double /*dz*/)
@@ -49,14 +85,14 @@ const js::ClassTable& MySprite3D::table()
 {
     using S = MySprite3D;
     static const js::ClassTable t = js::ClassBuilder<S>("MySprite3D", &MyMesh::table())
-                                        .method("GridUpdate", &S::GridUpdate)
+                                        // No physics: a billboard never becomes a character either.
+                                        .property("charictar", [](S&) { return false; }, [](S& s, bool) { s.isDirty = true; })
+                                        .writeOnly("shadowType", &S::setShadowType)
+                                        .writeOnly("shadowDistance", &S::setShadowDistance)
+                                        .method("Init", [](S& s) { s.Init(); })
+                                        .method("clean", [](S& s) { s.clean(); })
+                                        .method("RemoveAllChildrens", &S::RemoveAllChildrens)
                                         .method("GridResize", &S::GridResize)
-                                        .field("gScaleX", &S::gScaleX)
-                                        .field("gScaleY", &S::gScaleY)
-                                        .field("gScaleZ", &S::gScaleZ)
-                                        .field("gWidth", &S::gWidth)
-                                        .field("gHeight", &S::gHeight)
-                                        .field("gDepth", &S::gDepth)
                                         .build();
     return t;
 }

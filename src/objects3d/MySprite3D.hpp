@@ -4,6 +4,7 @@
 
 #include "objects3d/MyMesh.hpp"
 #include "platform/scene3d/SpriteGeometry.hpp"
+#include "scene/SurfaceShadows.hpp"
 
 namespace torvane {
 
@@ -19,18 +20,29 @@ public:
     const js::ClassTable& classTable() const override { return table(); }
 
     bool has(Operation op) const override;
+    // The mesh's Init, then the shadow method on the material and the picked light's distance.
+    void Init() override;
+    void setShadowType(const std::string& type);
+    void setShadowDistance(const js::Value& distance);
+    // The near-shadow wrapper when there is one, else the shadow method.
+    std::shared_ptr<scene3d::ShadowMapMethod> GetShadowMapMethod() const { return shadows_.GetShadowMapMethod(); }
+    void clean() override;
     void AddRigidBody() override {}
     void Play() override {}
     void Pause() override {}
     void Stop() override {}
 
-    // ---- grid editing
-    void GridUpdate();
-    // Width and height snap down to the engine's grid; depth does not apply to a quad.
+    void RemoveAllChildrens();
+
+    // Width and height snap down to whole steps of the engine's grid; a quad has no depth.
     void GridResize(double dx, double dy, double dz);
 
-    double gScaleX = 1, gScaleY = 1, gScaleZ = 1, gWidth = 100, gHeight = 100, gDepth = 0;
     const std::shared_ptr<scene3d::SpriteGeometry> myGeometry;
+
+private:
+    void applyShadowType();
+
+    SurfaceShadows shadows_;
 };
 
 }  // namespace torvane

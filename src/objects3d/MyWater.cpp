@@ -8,7 +8,9 @@
 
 #include "engine/AssetCache.hpp"
 #include "engine/TorvaneEngine.hpp"
+#include "platform/scene3d/CubeTexture.hpp"
 #include "platform/scene3d/LightPicker.hpp"
+#include "scene/MySkyBox.hpp"
 
 namespace torvane {
 
@@ -106,8 +108,9 @@ void MyWater::buildWater()
                 }
             },
             kReflectionSide, kReflectionSide);
+    } else {
+        reflectSkyBox();
     }
-    // A sky box to reflect waits for the sky box object, which brings its own cube.
 
     waterMaterial_->addMethod(fresnelMethod_);
     waterMaterial_->setGloss(kGloss);
@@ -140,14 +143,36 @@ void MyWater::reflect(const std::string& address, const std::shared_ptr<raster::
     if (!picture || !waterMaterial_ || address != reflectionPicture) {
         return;
     }
-    auto face = scene3d::Texture::create(*picture);
-    if (!face) {
+    auto cube = scene3d::CubeTexture::fromOnePicture(*picture, kReflectionSide);
+    if (!cube) {
         return;
     }
     dropReflection();
-    reflectionMethod_ = std::make_shared<scene3d::WaterReflectionMethod>(std::array{face, face, face, face, face, face});
+    reflectionMethod_ = std::make_shared<scene3d::EnvMapMethod>(std::move(cube));
     waterMaterial_->addMethod(reflectionMethod_);
-    repaint();
+}
+
+void MyWater::reflectSkyBox()
+{
+    TorvaneEngine* e = engine();
+    auto sky = e ? std::dynamic_pointer_cast<MySkyBox>(e->GetModelByName(skyBox)) : nullptr;
+    if (!sky) {
+        return;
+    }
+    std::weak_ptr<scene3d::Node> weak = weak_from_this();
+    std::weak_ptr<MySkyBox> weakSky = sky;
+    sky->OnLoadComplete([weak, weakSky] {
+        auto self = std::static_pointer_cast<MyWater>(weak.lock());
+        auto box = weakSky.lock();
+        if (!self || !box || !self->waterMaterial_) {
+            return;
+        }
+        self->dropReflection();
+        if (box->cubeTexture()) {
+            self->reflectionMethod_ = std::make_shared<scene3d::EnvMapMethod>(box->cubeTexture());
+            self->waterMaterial_->addMethod(self->reflectionMethod_);
+        }
+    });
 }
 
 void MyWater::dropReflection()
@@ -163,17 +188,7 @@ void MyWater::repaint()
     if (!waterMaterial_ || !normalMethod_) {
         return;
     }
-    std::uint32_t argb = kWaterArgb;
-    if (reflectionMethod_ && reflectionMethod_->faces()[0]) {
-        // The reflected picture's mean colour tints the surface by the head-on reflectance.
-        const auto& pixels = reflectionMethod_->faces()[0]->pixels();
-        glm::dvec3 sum(0.0);
-        for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) sum += glm::dvec3(pixels[i], pixels[i + 1], pixels[i + 2]);
-        const glm::dvec3 mean = sum / std::max<double>(1.0, double(pixels.size() / 4));
-        const glm::dvec3 own((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
-        const glm::dvec3 mixed = own * (1.0 - kNormalReflectance) + mean * double(kNormalReflectance);
-        argb = (argb & 0xFF000000u) | (std::uint32_t(mixed.r) << 16) | (std::uint32_t(mixed.g) << 8) | std::uint32_t(mixed.b);
-    }
+    const std::uint32_t argb = kWaterArgb;
     auto pixels = normalMethod_->shade(argb, kSurfaceSide, kGloss, 1.0f);
     if (auto texture = waterMaterial_->texture()) {
         texture->setPixels(kSurfaceSide, kSurfaceSide, std::move(pixels));
@@ -185,7 +200,23 @@ void MyWater::repaint()
 void MyWater::setFog(const std::string& name)
 {
     fog_ = name;
-    // The fog method itself comes with the materials' methods; the name waits for it.
+    auto* surface = dynamic_cast<scene3d::TextureMaterial*>(material().get());
+    if (!surface) {
+        return;
+    }
+    if (fogMethod_) {
+        surface->removeMethod(*fogMethod_);
+        fogMethod_.reset();
+    }
+    TorvaneEngine* e = engine();
+    if (name.empty() || !e || !e->running()) {
+        return;
+    }
+    auto fog = std::dynamic_pointer_cast<scene3d::FogMethod>(e->lights().fogByName(name));
+    if (fog && !fog->disposed()) {
+        surface->addMethod(fog);
+        fogMethod_ = std::move(fog);
+    }
 }
 
 void MyWater::setEnableAlpha(bool on)
@@ -216,6 +247,7 @@ void MyWater::clean()
     waterMaterial_.reset();
     colorMaterial_.reset();
     reflectionMethod_.reset();
+    fogMethod_.reset();
     MyMesh::clean();
 }
 

@@ -6,6 +6,8 @@
 #include "engine/EventObject.hpp"
 #include "objects3d/MyPlane.hpp"
 #include "platform/scene3d/ColorMaterial.hpp"
+#include "platform/scene3d/EnvMapMethod.hpp"
+#include "platform/scene3d/FogMethod.hpp"
 #include "platform/scene3d/TextureMaterial.hpp"
 #include "platform/scene3d/WaterNormalMethod.hpp"
 
@@ -42,7 +44,7 @@ public:
     const std::shared_ptr<scene3d::TextureMaterial>& waterMaterial() const { return waterMaterial_; }
     const std::shared_ptr<scene3d::ColorMaterial>& colorMaterial() const { return colorMaterial_; }
     const std::shared_ptr<scene3d::WaterNormalMethod>& normalMethod() const { return normalMethod_; }
-    const std::shared_ptr<scene3d::WaterReflectionMethod>& reflectionMethod() const { return reflectionMethod_; }
+    const std::shared_ptr<scene3d::EnvMapMethod>& reflectionMethod() const { return reflectionMethod_; }
     // The embedded normal map "MyWater_WaterNormals", both layers' picture.
     static std::shared_ptr<scene3d::Texture> waterNormals();
 
@@ -55,6 +57,7 @@ public:
 private:
     void buildWater();
     void reflect(const std::string& address, const std::shared_ptr<raster::Picture>& picture);
+    void reflectSkyBox();
     void dropReflection();
     void repaint();
 
@@ -62,7 +65,8 @@ private:
     std::shared_ptr<scene3d::TextureMaterial> waterMaterial_;
     std::shared_ptr<scene3d::WaterNormalMethod> normalMethod_;
     std::shared_ptr<scene3d::WaterFresnelMethod> fresnelMethod_;
-    std::shared_ptr<scene3d::WaterReflectionMethod> reflectionMethod_;
+    std::shared_ptr<scene3d::EnvMapMethod> reflectionMethod_;
+    std::shared_ptr<scene3d::FogMethod> fogMethod_;
     EventObjectPtr moveListener_;
     std::string fog_;
     bool enableAlpha_ = true;

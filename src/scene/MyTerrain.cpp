@@ -10,6 +10,7 @@
 #include "engine/TorvaneEngine.hpp"
 #include "objects3d/ScenePhysics.hpp"
 #include "platform/js/Conversions.hpp"
+#include "platform/js/Heap.hpp"
 #include "platform/physics/RigidBody.hpp"
 #include "platform/physics/Shape.hpp"
 #include "platform/scene3d/LightPicker.hpp"
@@ -58,8 +59,10 @@ MyTerrain::MyTerrain()
 
 MyTerrain::~MyTerrain()
 {
+    // The skin and the inner mesh go before the container's own teardown releases the body.
     if (body()) {
         body()->setSkin(nullptr);
+        body()->setUser(nullptr);
     }
 }
 
@@ -187,24 +190,30 @@ void MyTerrain::Build()
     splat_ = std::make_shared<scene3d::TerrainSplatMethod>(
         std::array{t[index(Slot::Beach)], t[index(Slot::Grass)], t[index(Slot::Rock)]}, t[index(Slot::Blend)],
         std::array{float(tiles_[0]), float(tiles_[1]), float(tiles_[2]), float(tiles_[3])});
-    material_ = std::make_shared<scene3d::TextureMaterial>(splat_->bake(*t[index(Slot::Texture)]));
+    const std::array from{t[index(Slot::Beach)], t[index(Slot::Grass)], t[index(Slot::Rock)], t[index(Slot::Blend)],
+                          t[index(Slot::Texture)]};
+    if (!baked_.texture || baked_.from != from || baked_.tiles != tiles_) {
+        baked_ = Baked{from, tiles_, splat_->bake(*t[index(Slot::Texture)])};
+    }
+    material_ = std::make_shared<scene3d::TextureMaterial>(baked_.texture);
     material_->addMethod(splat_);
     material_->setAmbientColor(kAmbientColor);
     material_->setAmbient(1.0f);
     material_->setSpecular(0.2f);
+    material_->setNormalMap(t[index(Slot::Normals)]);
+    applyFog();
     if (!lightPicker_.empty() && !material_->lightPicker()) {
         applyLightPicker();
     }
     if (!shadowType_.empty()) {
-        setShadowType(shadowType_);
+        applyShadowType();
     }
-    if (const auto light = material_->lightPicker() ? material_->lightPicker()->firstLight() : nullptr) {
-        const auto* object = dynamic_cast<const GameObject*>(light.get());
-        const double distance = object && object->hasProperty("shadowDistance") ? object->getNumber("shadowDistance") : 0.0;
-        shadowDistance_ = std::isfinite(distance) ? distance : 0.0;
-    } else {
-        shadowDistance_ = 0.0;
-    }
+    const auto light = firstPickedLight();
+    const auto* lightObject = dynamic_cast<const GameObject*>(light.get());
+    const double distance =
+        lightObject && lightObject->hasProperty("shadowDistance") ? lightObject->getNumber("shadowDistance") : 0.0;
+    shadows_.applyDistance(std::isfinite(distance) && distance != 0.0 ? js::Value(distance) : js::Value::null(),
+                           material_.get());
 
     terrainGeometry_ = std::make_shared<scene3d::TerrainGeometry>(*heightMap_, size_);
     mesh_ = std::make_shared<scene3d::Mesh>(terrainGeometry_, material_);
@@ -279,8 +288,33 @@ void MyTerrain::RemoveRigidBody()
 void MyTerrain::setFog(const std::string& name)
 {
     isDirty = true;
-    // The fog method itself comes with the materials' methods; the name waits for it.
     fog_ = name;
+    applyFog();
+}
+
+void MyTerrain::applyFog()
+{
+    if (!material_) {
+        return;
+    }
+    if (fogMethod_) {
+        material_->removeMethod(*fogMethod_);
+        fogMethod_.reset();
+    }
+    TorvaneEngine* e = engine();
+    if (fog_.empty() || !e || !e->running()) {
+        return;
+    }
+    auto fog = std::dynamic_pointer_cast<scene3d::FogMethod>(e->lights().fogByName(fog_));
+    if (fog && !fog->disposed()) {
+        material_->addMethod(fog);
+        fogMethod_ = std::move(fog);
+    }
+}
+
+std::shared_ptr<scene3d::Light> MyTerrain::firstPickedLight() const
+{
+    return material_ && material_->lightPicker() ? material_->lightPicker()->firstLight() : nullptr;
 }
 
 void MyTerrain::setLightPicker(const std::string& names)
@@ -313,17 +347,23 @@ void MyTerrain::setShadowType(const std::string& type)
 {
     isDirty = true;
     TorvaneEngine* e = engine();
-    const auto light = material_ && material_->lightPicker() ? material_->lightPicker()->firstLight() : nullptr;
+    const auto light = firstPickedLight();
     shadowType_ = e ? e->GetShadowType(type, dynamic_cast<const GameObject*>(light.get())) : type;
+    applyShadowType();
+}
+
+void MyTerrain::applyShadowType()
+{
+    // Stored without lit material; the next build applies it.
+    if (const auto light = firstPickedLight()) {
+        shadows_.applyType(shadowType_, light, material_.get());
+    }
 }
 
 void MyTerrain::setShadowDistance(const js::Value& distance)
 {
     isDirty = true;
-    const double d = distance.toNumber();
-    if (std::isfinite(d)) {
-        shadowDistance_ = d;
-    }
+    shadows_.applyDistance(distance, material_.get());
 }
 
 void MyTerrain::setCastShadowsEnable(const js::Value& v)
@@ -368,9 +408,12 @@ void MyTerrain::clean(bool dispose)
         if (dispose) {
             textures_ = {};
             heightMap_.reset();
+            baked_ = {};
         }
     }
     if (dispose) {
+        shadows_.release();
+        fogMethod_.reset();
         MyObjectContainer3D::clean(true);
     }
 }
@@ -404,6 +447,24 @@ const js::ClassTable& MyTerrain::table()
             .writeOnly("shadowType", &T::setShadowType)
             .writeOnly("shadowDistance", &T::setShadowDistance)
             .field("inititalized", &T::inititalized)
+            .readOnly("bounds",
+                      [](T& t) {
+                          js::Heap* heap = js::Heap::current();
+                          if (!heap) {
+                              return js::Value::null();
+                          }
+                          // A new volume each read: a script that changes it changes no terrain.
+                          const scene3d::Bounds b = t.bounds();
+                          js::Value out = heap->makeObject();
+                          for (const auto& [key, corner] : {std::pair{"min", b.min()}, std::pair{"max", b.max()}}) {
+                              js::Value v = heap->makeObject();
+                              v.set("x", double(corner.x));
+                              v.set("y", double(corner.y));
+                              v.set("z", double(corner.z));
+                              out.set(key, v);
+                          }
+                          return out;
+                      })
             .method("AddRigidBody", [](T& t) { t.AddRigidBody(); })
             .method("RemoveRigidBody", [](T& t) { t.RemoveRigidBody(); })
             .method("Init", [](T& t) { t.Init(); })

@@ -7,9 +7,11 @@
 #include <string>
 
 #include "objects3d/MyObjectContainer3D.hpp"
+#include "scene/SurfaceShadows.hpp"
 #include "platform/js/Value.hpp"
 #include "platform/physics/Skin.hpp"
 #include "platform/raster/Picture.hpp"
+#include "platform/scene3d/FogMethod.hpp"
 #include "platform/scene3d/Mesh.hpp"
 #include "platform/scene3d/TerrainGeometry.hpp"
 #include "platform/scene3d/TerrainSplatMethod.hpp"
@@ -61,7 +63,9 @@ public:
     const scene3d::TerrainSize& terrainSize() const { return size_; }
     std::uint32_t tile(int i) const { return tiles_[i]; }
     const std::string& shadowType() const { return shadowType_; }
-    double shadowDistance() const { return shadowDistance_; }
+    double shadowDistance() const { return shadows_.distance(); }
+    // The near-shadow wrapper when there is one, else the base shadow method, else none.
+    std::shared_ptr<scene3d::ShadowMapMethod> GetShadowMapMethod() const { return shadows_.GetShadowMapMethod(); }
     bool built() const { return inititalized; }
     // The bounds of the terrain geometry; empty before the first build.
     scene3d::Bounds bounds() const;
@@ -91,6 +95,9 @@ private:
     void Build();
     void releaseMesh();
     void applyLightPicker();
+    void applyShadowType();
+    void applyFog();
+    std::shared_ptr<scene3d::Light> firstPickedLight() const;
 
     std::array<std::string, kSlots> names_;
     // Textures of the six pictures (none at the height map's place) and the raw height map.
@@ -102,8 +109,16 @@ private:
     std::string fog_;
     std::string lightPicker_;
     std::string shadowType_;
-    double shadowDistance_ = 0.0;
+    SurfaceShadows shadows_;
+    std::shared_ptr<scene3d::FogMethod> fogMethod_;
 
+    // The last baked composite and what it was baked from: a size change reuses it.
+    struct Baked {
+        std::array<std::shared_ptr<scene3d::Texture>, 5> from{};
+        std::array<std::uint32_t, 4> tiles{};
+        std::shared_ptr<scene3d::Texture> texture;
+    };
+    Baked baked_;
     std::shared_ptr<scene3d::TerrainSplatMethod> splat_;
     std::shared_ptr<scene3d::TextureMaterial> material_;
     std::shared_ptr<scene3d::Mesh> mesh_;

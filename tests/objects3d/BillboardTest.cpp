@@ -4,14 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/FactoryTable.hpp"
 #include "engine/support/EngineHarness.hpp"
 #include "objects3d/MyLabel3D.hpp"
 #include "objects3d/MySprite3D.hpp"
+#include "objects3d/PhysicsHarness.hpp"
 #include "platform/app/Stage.hpp"
 #include "platform/gfx/Device.hpp"
 #include "platform/js/Heap.hpp"
 #include "platform/scene3d/ColorMaterial.hpp"
 #include "platform/scene3d/View.hpp"
+#include "scene/LightFactories.hpp"
 #include "scene/MyTextMaterial.hpp"
 
 using namespace torvane;
@@ -217,4 +220,48 @@ TEST_F(BillboardRenderTest, PointerFindsTheBillboardWhereItIsDrawnFromTheSide)
     const auto hit = view->pickAt({110, 100});
     ASSERT_TRUE(hit.has_value());
     EXPECT_EQ(hit->mesh.get(), static_cast<scene3d::Mesh*>(sprite.get()));
+}
+
+TEST(MySprite3DPhysicsTest, ABillboardInAGameTakesNoBodyAndNoCharacter)
+{
+    torvane::testing::PhysicsHarness h;
+    auto sprite = std::make_shared<MySprite3D>();
+    h.add(sprite, "tree");
+    sprite->setProperty("collision", true);
+    sprite->setProperty("charictar", true);
+    sprite->Init();
+    EXPECT_EQ(sprite->body(), nullptr);
+    EXPECT_FALSE(sprite->getProperty("charictar").toBoolean());
+}
+
+TEST(MySprite3DShadowTest, ShadowTypeAndDistanceFollowTheBillboardRules)
+{
+    torvane::testing::PhysicsHarness h;  // a playing engine: game mode
+    auto table = std::make_unique<FactoryTable>();
+    LightFactories::addTo(*table);
+    h.engine->services().factory = std::move(table);
+    ASSERT_NE(h.engine->AddDirectionalLight("sun"), nullptr);
+
+    auto sprite = std::make_shared<MySprite3D>();
+    sprite->Init();
+    sprite->setProperty("shadowType", "Hard");  // not lit yet: kept for a later Init
+    EXPECT_EQ(sprite->GetShadowMapMethod(), nullptr);
+    sprite->setProperty("lightPicker", "sun");
+    sprite->Init();
+    ASSERT_NE(sprite->GetShadowMapMethod(), nullptr);
+    EXPECT_EQ(sprite->material()->shadowMethod(), sprite->GetShadowMapMethod());
+
+    struct Case { const char* distance; bool wrapped; };
+    for (const Case& c : {Case{"500", true}, Case{"not a number", false}, Case{"0", false}, Case{"250", true}}) {
+        sprite->setProperty("shadowDistance", c.distance);
+        EXPECT_EQ(sprite->GetShadowMapMethod()->kind() == "nearShadow", c.wrapped) << c.distance;
+        EXPECT_EQ(sprite->material()->shadowMethod(), sprite->GetShadowMapMethod()) << c.distance;
+    }
+    // A new type keeps the near limit around the new method; no type leaves no shadow at all.
+    sprite->setProperty("shadowType", "Soft");
+    ASSERT_NE(sprite->GetShadowMapMethod(), nullptr);
+    EXPECT_EQ(sprite->GetShadowMapMethod()->nearDistance(), 250);
+    sprite->setProperty("shadowType", "None");
+    EXPECT_EQ(sprite->GetShadowMapMethod(), nullptr);
+    EXPECT_EQ(sprite->material()->shadowMethod(), nullptr);
 }

@@ -7,12 +7,15 @@
 #include "engine/AssetCache.hpp"
 #include "engine/FactoryTable.hpp"
 #include "engine/support/EngineHarness.hpp"
+#include "objects3d/MyCube.hpp"
 #include "objects3d/MyWater.hpp"
 #include "objects3d/PhysicsHarness.hpp"
 #include "platform/app/Stage.hpp"
 #include "platform/gfx/Device.hpp"
 #include "platform/scene3d/View.hpp"
+#include "scene/EnvironmentFactories.hpp"
 #include "scene/LightFactories.hpp"
+#include "scene/MySkyBox.hpp"
 
 using namespace torvane;
 using torvane::testing::PhysicsHarness;
@@ -132,7 +135,7 @@ TEST_F(MyWaterTest, ReflectionPictureWinsOverTheSkyBoxAndAFailedOneReflectsNothi
     w->setProperty("skyBox", "sky");
     w->Init();
     ASSERT_NE(w->reflectionMethod(), nullptr);
-    EXPECT_EQ(w->reflectionMethod()->faces()[5]->width(), MyWater::kReflectionSide);
+    EXPECT_EQ(w->reflectionMethod()->cubeTexture()->size(), MyWater::kReflectionSide);
 
     auto dry = water("pond");
     dry->setProperty("reflectionPicture", "missing.png");
@@ -140,6 +143,48 @@ TEST_F(MyWaterTest, ReflectionPictureWinsOverTheSkyBoxAndAFailedOneReflectsNothi
     h.frames(5);
     EXPECT_EQ(dry->reflectionMethod(), nullptr);
     EXPECT_NE(dry->waterMaterial(), nullptr);
+}
+
+TEST_F(MyWaterTest, WaterBuiltBeforeItsSkyBoxReflectsItOnceTheFacesArrive)
+{
+    auto& cache = h.engine->assetCache().bitmapChache;
+    const char* faces[] = {"right", "left", "top", "bottom", "front", "back"};
+    for (const char* face : faces)
+        cache[std::string(face) + ".png"] = std::make_shared<raster::Picture>(8, 8, raster::Rgba{90, 120, 200, 255});
+    auto sky = std::make_shared<MySkyBox>();
+    h.add(sky, "sky");
+    auto w = water("lake");
+    w->setProperty("skyBox", "sky");
+    w->Init();
+    EXPECT_EQ(w->reflectionMethod(), nullptr);
+    for (const char* face : faces) sky->setProperty(face, std::string(face) + ".png");
+    ASSERT_NE(sky->cubeTexture(), nullptr);
+    ASSERT_NE(w->reflectionMethod(), nullptr);
+    EXPECT_EQ(w->reflectionMethod()->cubeTexture(), sky->cubeTexture());
+    EXPECT_TRUE(w->waterMaterial()->hasMethod(*w->reflectionMethod()));
+
+    auto far = water("sea");
+    far->setProperty("skyBox", "nosuchsky");
+    far->Init();
+    EXPECT_EQ(far->reflectionMethod(), nullptr);
+}
+
+TEST_F(MyWaterTest, NamedFogRidesOnTheWaterMaterial)
+{
+    auto table = std::make_unique<FactoryTable>();
+    EnvironmentFactories::addTo(*table);
+    h.engine->services().factory = std::move(table);
+    const GameObjectPtr mist = h.engine->AddFog("mist");
+    ASSERT_NE(mist, nullptr);
+    auto w = water("lake");
+    w->setProperty("fog", "mist");
+    w->Init();
+    const auto* fog = dynamic_cast<scene3d::MaterialMethod*>(mist.get());
+    ASSERT_NE(fog, nullptr);
+    EXPECT_TRUE(w->waterMaterial()->hasMethod(*fog));
+    w->setProperty("fog", "");
+    EXPECT_FALSE(w->waterMaterial()->hasMethod(*fog));
+    EXPECT_EQ(w->getProperty("fog").toString(), "");
 }
 
 TEST_F(MyWaterTest, CleanReleasesTheMaterialsAndLaterMovesDoNothing)
@@ -153,6 +198,24 @@ TEST_F(MyWaterTest, CleanReleasesTheMaterialsAndLaterMovesDoNothing)
     EXPECT_EQ(w->normalMethod(), nullptr);
     h.frames(3);  // the engine's listener still calls; nothing is left to scroll
     w->setProperty("MoveWater", 1);
+}
+
+TEST_F(MyWaterTest, ACollidingWaterHoldsBodiesUpAsItsPlaneDoes)
+{
+    // Water is a plane to physics: no buoyancy, a static surface when its command asks for one.
+    auto w = water("lake");
+    w->setProperty("width", 2000);
+    w->setProperty("height", 2000);
+    w->setProperty("static", true);
+    w->setProperty("collision", true);
+    w->Init();
+    auto box = std::make_shared<MyCube>();
+    box->setY(500);
+    box->setCollision(true);
+    h.add(box, "box");
+    h.seconds(4);
+    EXPECT_NEAR(box->y(), 50.5, 1.0);
+    EXPECT_TRUE(box->IsCollideObject("lake"));
 }
 
 TEST(MyWaterEditTest, EditModeShowsHalfClearBlueAndDoesNotScroll)

@@ -12,7 +12,10 @@
 #include "objects3d/PhysicsHarness.hpp"
 #include "platform/app/Stage.hpp"
 #include "platform/gfx/Device.hpp"
+#include "platform/js/Heap.hpp"
+#include "platform/scene3d/NearShadowMapMethod.hpp"
 #include "platform/scene3d/View.hpp"
+#include "scene/EnvironmentFactories.hpp"
 #include "scene/LightFactories.hpp"
 #include "scene/MyTerrain.hpp"
 
@@ -118,6 +121,11 @@ TEST_F(MyTerrainTest, TerrainHeightScalesAndCapsTheElevation)
     // A value of 200 is clamped to the range 0..100 before it is scaled by 100 / 255.
     EXPECT_NEAR(t->heightAt(500, 0), 100.0 / 255 * 100, 0.01);
     EXPECT_NEAR(t->bounds().max().y, 100.0 / 255 * 100, 0.01);
+    // Scripts read the same volume.
+    js::Heap heap;
+    heap.defineGlobal("terrain", t->wrapper(heap));
+    EXPECT_NEAR(heap.evaluate("terrain.bounds.max.y").toNumber(), 100.0 / 255 * 100, 0.01);
+    EXPECT_EQ(heap.evaluate("terrain.bounds.min.x").toNumber(), -500);
 }
 
 TEST_F(MyTerrainTest, SphereDroppedOnTheTerrainComesToRestOnItsSurface)
@@ -239,6 +247,12 @@ TEST_F(MyTerrainTest, SizeChangeRebuildsFromThePicturesAlreadyIn)
     EXPECT_NE(t->terrainMesh(), mesh);
     EXPECT_EQ(t->texture(Slot::Texture), texture);
     EXPECT_NEAR(t->bounds().size().x, 2000, 0.01);
+    // Same pictures and tiles: the composite is not baked again; a tile change bakes anew.
+    const auto composite = t->terrainMaterial()->texture();
+    t->setProperty("segmentsW", 30);
+    EXPECT_EQ(t->terrainMaterial()->texture(), composite);
+    t->setProperty("grassTile", 10);
+    EXPECT_NE(t->terrainMaterial()->texture(), composite);
     EXPECT_EQ(t->numChildren(), 1u);
 }
 
@@ -274,6 +288,18 @@ TEST_F(MyTerrainTest, NamedLightsLightTheTerrainAndTheFirstLendsItsShadowDistanc
     EXPECT_EQ(lit->terrainMaterial()->lightPicker()->lights().size(), 1u);
     EXPECT_EQ(lit->shadowDistance(), 800);
     EXPECT_EQ(lit->shadowType(), "Hard");
+    // The light's distance wraps the hard method; a text that is no number unwraps it.
+    auto wrapped = std::dynamic_pointer_cast<scene3d::NearShadowMapMethod>(lit->GetShadowMapMethod());
+    ASSERT_NE(wrapped, nullptr);
+    EXPECT_EQ(wrapped->nearDistance(), 800);
+    EXPECT_EQ(lit->terrainMaterial()->shadowMethod(), wrapped);
+    lit->setProperty("shadowDistance", "far");
+    ASSERT_NE(lit->GetShadowMapMethod(), nullptr);
+    EXPECT_EQ(lit->GetShadowMapMethod()->kind(), "shadow");
+    EXPECT_EQ(lit->terrainMaterial()->shadowMethod(), lit->GetShadowMapMethod());
+    lit->setProperty("shadowType", "None");
+    EXPECT_EQ(lit->GetShadowMapMethod(), nullptr);
+    EXPECT_EQ(lit->terrainMaterial()->shadowMethod(), nullptr);
     EXPECT_EQ(lit->terrainMaterial()->ambientColor(), MyTerrain::kAmbientColor);
     EXPECT_FLOAT_EQ(lit->terrainMaterial()->specular(), 0.2f);
 
@@ -284,6 +310,23 @@ TEST_F(MyTerrainTest, NamedLightsLightTheTerrainAndTheFirstLendsItsShadowDistanc
     EXPECT_EQ(dark->terrainMaterial()->lightPicker(), nullptr);
     EXPECT_EQ(dark->shadowDistance(), 0);
     EXPECT_EQ(dark->getProperty("fog").toString(), "mist");
+}
+
+TEST_F(MyTerrainTest, NamedFogAndTheNormalsPictureReachTheTerrainMaterial)
+{
+    auto table = std::make_unique<FactoryTable>();
+    EnvironmentFactories::addTo(*table);
+    h.engine->services().factory = std::move(table);
+    const GameObjectPtr mist = h.engine->AddFog("mist");
+    h.engine->assetCache().bitmapChache["n.png"] = solid({128, 128, 255, 255});
+    auto t = squareTerrain();
+    t->setProperty("fog", "mist");
+    t->setProperty("normalsPicture", "n.png");
+    setPictures(*t);
+    ASSERT_TRUE(t->built());
+    EXPECT_TRUE(t->terrainMaterial()->hasMethod(*dynamic_cast<scene3d::MaterialMethod*>(mist.get())));
+    EXPECT_EQ(t->terrainMaterial()->normalMap(), t->texture(Slot::Normals));
+    EXPECT_NE(t->texture(Slot::Normals), nullptr);
 }
 
 TEST_F(MyTerrainTest, FullCleanReleasesMeshBodyAndPictures)

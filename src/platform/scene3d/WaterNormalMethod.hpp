@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -50,17 +49,6 @@ public:
 
 private:
     float normalReflectance_;
-};
-
-// What the water reflects: the six faces of a cube (right, left, top, bottom, front, back).
-class WaterReflectionMethod : public MaterialMethod {
-public:
-    explicit WaterReflectionMethod(std::array<std::shared_ptr<Texture>, 6> faces) : faces_(std::move(faces)) {}
-    std::string_view kind() const override { return "waterReflection"; }
-    const std::array<std::shared_ptr<Texture>, 6>& faces() const { return faces_; }
-
-private:
-    std::array<std::shared_ptr<Texture>, 6> faces_;
 };
 
 }  // namespace torvane::scene3d
