@@ -17,7 +17,7 @@ namespace {
 struct EnvironmentRender : ::testing::Test {
     void SetUp() override
     {
-        auto made = std::make_unique<SceneView>(*screen.device, std::make_shared<scene3d::Camera>());
+        auto made = std::make_unique<SceneView>(*screen.device, camera);
         view = made.get();
         rig.h.engine->services().view = std::move(made);
         rig.writePicture("white.png", raster::Picture(4, 4, {255, 255, 255, 255}));
@@ -34,6 +34,7 @@ struct EnvironmentRender : ::testing::Test {
 
     MaterialRig rig;
     Offscreen screen;
+    std::shared_ptr<scene3d::Camera> camera = std::make_shared<scene3d::Camera>();
     SceneView* view = nullptr;
 };
 
@@ -80,6 +81,48 @@ TEST_F(EnvironmentRender, FogCommandBlendsFarSurfacesTowardItsColourAndCleanRele
     rig.h.engine->Clean(true, false);
     EXPECT_TRUE(mist->disposed());
     EXPECT_EQ(rig.h.engine->lights().fogByName("mist"), nullptr);
+}
+
+TEST_F(EnvironmentRender, SkyBoxShowsItsFacesAroundTheSceneAndLendsThemToAReflection)
+{
+    const struct {
+        const char* face;
+        Rgb colour;
+        glm::vec3 look;  // camera rotation that faces it
+    } faces[] = {
+        {"right", {255, 0, 0}, {0, 90, 0}},   {"left", {0, 255, 255}, {0, -90, 0}},
+        {"top", {0, 255, 0}, {-90, 0, 0}},    {"bottom", {255, 0, 255}, {90, 0, 0}},
+        {"front", {0, 0, 255}, {0, 0, 0}},    {"back", {255, 255, 0}, {0, 180, 0}},
+    };
+    std::string code = "var sky = engine.skybox(); sky.name = 'sky'; engine.Add3DObject(7, sky, null, '');";
+    for (const auto& f : faces) {
+        const auto& c = f.colour;
+        rig.writePicture(std::string(f.face) + ".png",
+                         raster::Picture(8, 8, {static_cast<std::uint8_t>(c[0]), static_cast<std::uint8_t>(c[1]),
+                                                static_cast<std::uint8_t>(c[2]), 255}));
+        code += std::string("sky.") + f.face + " = '" + f.face + ".png';";
+    }
+    rig.run(code);
+    rig.settle();
+    for (const auto& f : faces) {
+        camera->setRotation(f.look);
+        frame();
+        expectColour(screen.at(0, 0), f.colour);
+        expectColour(screen.at(80, -80), f.colour);
+    }
+
+    // A mirror ball in front of the camera shows the face behind the camera at its centre.
+    camera->setRotation({0, 0, 0});
+    rig.run("var m = engine.AddMaterial(40); m.name = 'chrome'; m.reflectionSkyBox = 'sky'; m.Init();"
+            "var ball = engine.sphere(); ball.z = 400; ball.texture = 'chrome'; engine.Add3DObject(8, ball, null, '');");
+    frame();
+    expectColour(screen.at(0, 0), {255, 255, 0}, 8);
+    expectColour(screen.at(90, 0), {0, 0, 255});  // the sky beside it
+
+    rig.run("sky.visible = false;");
+    frame();
+    expectColour(screen.at(90, 0), {0, 0, 0});
+    expectColour(screen.at(0, 0), {255, 255, 255}, 3);  // a released cube is not reflected
 }
 
 }  // namespace

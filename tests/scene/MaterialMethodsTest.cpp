@@ -243,6 +243,9 @@ TEST_F(Lit, FogComesFromTheRegistryAndCleanReleasesIt)
     EXPECT_EQ(fog->color(), 0x336699u);
     EXPECT_EQ(fog->minDistance(), 0);
     EXPECT_EQ(fog->maxDistance(), 800);
+    rig.run("mist.minDistance = NaN; mist.maxDistance = 1 / 0;");
+    EXPECT_EQ(fog->minDistance(), 0);
+    EXPECT_EQ(fog->maxDistance(), 800);
     // A second record on another picture shares the one fog.
     auto other = std::make_shared<MyMaterial>();
     rig.writePicture("stone.png", raster::Picture(4, 4, {9, 9, 9, 255}));

@@ -248,8 +248,9 @@ struct Renderer::ShadowMap {
     GLuint framebuffer = 0;
     GLuint texture = 0;
     glm::mat4 matrix{1.0f};  // scene to the map's clip space
-    bool covers = false;     // false when no caster lay in its reach
+    bool covers = false;     // false when nothing lay in its reach this frame
     bool used = false;
+    bool broken = false;     // the driver refused the depth surface: no shadows from it
 };
 
 namespace {
@@ -346,8 +347,8 @@ bool Renderer::bindCube(CubeTexture& cube, int unit)
 {
     if (cube.disposed()) return false;
     auto& slot = slotOf<CubeSlot>(cube.gpuSlot());
-    if (!slot.id) slot.upload(cube);
     glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+    if (!slot.id) slot.upload(cube);
     glBindTexture(GL_TEXTURE_CUBE_MAP, slot.id);
     glActiveTexture(GL_TEXTURE0);
     return true;
@@ -419,11 +420,11 @@ void Renderer::render(Node& scene, const Camera& camera, const gfx::Rect& viewpo
     glUniform3fv(uniforms_->cameraPosition, 1, glm::value_ptr(cameraPosition));
 
     device_.setBlend(gfx::Blend::Off);
-    for (const auto& item : opaque) draw(item, camera);
+    for (const auto& item : opaque) draw(item);
     // Blended surfaces test depth against the opaque ones but do not hide each other.
     device_.setBlend(gfx::Blend::Alpha);
     device_.setDepth(gfx::DepthTest::LessEqual, gfx::DepthWrite::No);
-    for (const auto& item : blended) draw(item, camera);
+    for (const auto& item : blended) draw(item);
 
     // Leave the state the 2D layers expect.
     device_.setDepth(gfx::DepthTest::Off, gfx::DepthWrite::Yes);
@@ -493,7 +494,11 @@ void Renderer::renderShadowMaps(const std::vector<DrawItem>& items, const Camera
         const std::shared_ptr<Light> light = method->light();
         if (!light) continue;
         const float nearDistance = method->nearDistance();
-        if (shadowMapFor(*method)) continue;
+        // One map per light and near distance, kept from frame to frame and drawn again in each.
+        ShadowMap* found = nullptr;
+        for (auto& map : shadowMaps_)
+            if (map->lightKey == light.get() && map->nearDistance == nearDistance) found = map.get();
+        if (found && found->used) continue;
 
         // What the map must cover: the casters and the surfaces that receive this light's
         // shadow, all of them or only those within reach of the camera.
@@ -513,13 +518,16 @@ void Renderer::renderShadowMaps(const std::vector<DrawItem>& items, const Camera
             reach.extend(b);
         }
 
-        auto map = std::make_unique<ShadowMap>();
-        map->light = light;
-        map->lightKey = light.get();
-        map->nearDistance = nearDistance;
-        map->used = true;
-        ShadowMap& sm = *map;
-        shadowMaps_.push_back(std::move(map));
+        if (!found) {
+            shadowMaps_.push_back(std::make_unique<ShadowMap>());
+            found = shadowMaps_.back().get();
+            found->lightKey = light.get();
+            found->nearDistance = nearDistance;
+        }
+        ShadowMap& sm = *found;
+        sm.light = light;
+        sm.used = true;
+        sm.covers = false;
         if (reach.empty()) continue;
 
         const glm::vec3 centre = reach.center();
@@ -544,6 +552,7 @@ void Renderer::renderShadowMaps(const std::vector<DrawItem>& items, const Camera
         }
         sm.matrix = lightProjection * lightView;
         sm.covers = true;
+        if (sm.texture) continue;
 
         glGenTextures(1, &sm.texture);
         glBindTexture(GL_TEXTURE_2D, sm.texture);
@@ -563,17 +572,22 @@ void Renderer::renderShadowMaps(const std::vector<DrawItem>& items, const Camera
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     bool drew = false;
     for (auto& map : shadowMaps_) {
-        if (!map->covers || map->framebuffer) continue;
-        glGenFramebuffers(1, &map->framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, map->framebuffer);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, map->texture, 0);
-        GLenum none = GL_NONE;
-        glDrawBuffers(1, &none);
-        glReadBuffer(GL_NONE);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-            spdlog::warn("scene3d: shadow map surface is incomplete; shadows are off");
-            map->covers = false;
-            continue;
+        if (!map->covers || map->broken) continue;
+        if (!map->framebuffer) {
+            glGenFramebuffers(1, &map->framebuffer);
+            glBindFramebuffer(GL_FRAMEBUFFER, map->framebuffer);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, map->texture, 0);
+            GLenum none = GL_NONE;
+            glDrawBuffers(1, &none);
+            glReadBuffer(GL_NONE);
+            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+                spdlog::warn("scene3d: shadow map surface is incomplete; shadows are off");
+                map->broken = true;
+                map->covers = false;
+                continue;
+            }
+        } else {
+            glBindFramebuffer(GL_FRAMEBUFFER, map->framebuffer);
         }
         if (!drew) {
             depthProgram_->use();
@@ -636,9 +650,8 @@ void Renderer::drawDepth(const DrawItem& item, const glm::mat4& lightViewProject
 
 // ---------------------------------------------------------------- surfaces
 
-void Renderer::draw(const DrawItem& item, const Camera& camera)
+void Renderer::draw(const DrawItem& item)
 {
-    (void)camera;
     SubGeometry& g = *item.sub->subGeometry();
     const Uniforms& u = *uniforms_;
     gfx::VertexArray* array = nullptr;

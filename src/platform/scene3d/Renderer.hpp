@@ -53,7 +53,7 @@ private:
     struct ShadowMap;
 
     bool ensurePrograms();
-    void draw(const DrawItem& item, const Camera& camera);
+    void draw(const DrawItem& item);
     void drawSky(const SkyBox& sky, const Camera& camera);
     void renderShadowMaps(const std::vector<DrawItem>& items, const Camera& camera);
     void drawDepth(const DrawItem& item, const glm::mat4& lightViewProjection);

@@ -163,6 +163,18 @@ TEST_F(ShadowRender, NearShadowReachesOnlyAsFarAsItsDistance)
     }
 }
 
+TEST_F(ShadowRender, ShadowFollowsTheCasterFromFrameToFrame)
+{
+    build([](const std::shared_ptr<Light>& l) { return std::make_shared<ShadowMapMethod>(l, ShadowFilter::Hard); });
+    frame();
+    expectColour(at(48, 0), kShadowed, 4);
+    cube->setY(-120);  // the shadow drops below the centre line with it
+    frame();
+    expectColour(at(48, 0), kLit, 4);
+    expectColour(at(48, 40), kShadowed, 4);
+    EXPECT_EQ(view->renderer()->shadowMapCount(), 1u);
+}
+
 TEST_F(ShadowRender, ShadowMapIsKeptOnlyWhileSomethingDrawsWithIt)
 {
     build([](const std::shared_ptr<Light>& l) { return std::make_shared<ShadowMapMethod>(l, ShadowFilter::Hard); });
