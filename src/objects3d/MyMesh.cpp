@@ -120,7 +120,9 @@ TorvaneEngine* MyMesh::engine() const
 void MyMesh::EnableGizmo()
 {
     setMouseEnabled(true);
-    if (editDown_ != 0) {
+    // Only objects built for editing listen for selection; a game's objects keep their events.
+    TorvaneEngine* e3d = engine();
+    if (editDown_ != 0 || !e3d || !e3d->editMode()) {
         return;
     }
     using T = scene3d::PointerEventType;

@@ -101,7 +101,8 @@ void Gizmo::buildHandles(bool bigHandles)
     moveSet_ = std::make_shared<scene3d::Node>();
     rotateSet_ = std::make_shared<scene3d::Node>();
     scaleSet_ = std::make_shared<scene3d::Node>();
-    for (const auto& set : {moveSet_, rotateSet_, scaleSet_}) {
+    copySet_ = std::make_shared<scene3d::Node>();
+    for (const auto& set : {moveSet_, rotateSet_, scaleSet_, copySet_}) {
         root_->addChild(set);
     }
 
@@ -155,6 +156,41 @@ void Gizmo::buildHandles(bool bigHandles)
             d[axis] = -md_ * 0.1;
             GridRotate(d.x, d.y, d.z);
         };
+        handles_.push_back(std::move(h));
+    }
+    // Copy arrows: all six ways, a fixed length, blunt tips; a release on a tip asks the host.
+    struct CopyArrow {
+        int axis;
+        glm::vec3 turn;
+        const char* direction;
+    };
+    static const CopyArrow copies[6] = {{0, {0, 0, -90}, "Right"}, {1, {0, 0, 0}, "Up"},   {2, {-90, 0, 0}, "Front"},
+                                        {0, {0, 0, 90}, "Left"},   {1, {180, 0, 0}, "Down"}, {2, {90, 0, 0}, "Back"}};
+    for (const CopyArrow& c : copies) {
+        const float copyLength = float(lineHeight);
+        auto arm = std::make_shared<scene3d::Node>();
+        arm->setRotation(c.turn);
+        auto line = std::make_shared<scene3d::Mesh>(
+            std::make_shared<scene3d::CylinderGeometry>(lineRadius, lineRadius, copyLength, 6, 1), axisLine_[c.axis]);
+        line->setY(copyLength / 2);
+        auto tip = std::make_shared<scene3d::Mesh>(
+            std::make_shared<scene3d::CylinderGeometry>(float(coneRadius) * b, float(coneRadius) * b,
+                                                        float(coneHeight) * b, 16, 1),
+            axisTip_[c.axis]);
+        tip->setY(copyLength + float(coneHeight) * b / 2);
+        arm->addChild(line);
+        arm->addChild(tip);
+        copySet_->addChild(arm);
+        Handle h;
+        h.axis = c.axis;
+        h.line = line;
+        h.tip = tip;
+        h.copyDirection = c.direction;
+        tip->addPointerListener(scene3d::PointerEventType::MouseUp, [this, direction = c.direction](const auto&) {
+            if (funcCopy && attached_) {
+                funcCopy(attached_, direction);
+            }
+        });
         handles_.push_back(std::move(h));
     }
     for (std::size_t i = 0; i < handles_.size(); ++i) {
@@ -286,6 +322,7 @@ void Gizmo::SetGizmoType(GizmoType mode)
     moveSet_->setVisible(mode == GizmoType::move || mode == GizmoType::vertex);
     rotateSet_->setVisible(mode == GizmoType::rotate);
     scaleSet_->setVisible(mode == GizmoType::scale);
+    copySet_->setVisible(mode == GizmoType::copy || mode == GizmoType::smartCopy);
 }
 
 void Gizmo::SetGizmoTypeByName(const std::string& name)

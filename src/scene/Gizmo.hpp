@@ -116,6 +116,7 @@ private:
         std::shared_ptr<scene3d::Mesh> line;  // none for a ring
         std::shared_ptr<scene3d::Mesh> tip;   // the cone, the box or the ring
         std::function<void()> action;
+        const char* copyDirection = nullptr;  // copy arrows only
     };
 
     void buildHandles(bool bigHandles);
@@ -134,7 +135,7 @@ private:
     std::shared_ptr<MyCamera> camera_;
     std::shared_ptr<scene3d::Node> scene_;
     std::shared_ptr<scene3d::Node> root_;
-    std::shared_ptr<scene3d::Node> moveSet_, rotateSet_, scaleSet_;
+    std::shared_ptr<scene3d::Node> moveSet_, rotateSet_, scaleSet_, copySet_;
     std::vector<Handle> handles_;
     std::shared_ptr<scene3d::ColorMaterial> axisLine_[3], axisTip_[3], hoverLine_, hoverTip_;
     std::unique_ptr<MouseTouchEvent> drag_;

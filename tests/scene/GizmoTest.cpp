@@ -16,6 +16,7 @@
 #include "platform/scene3d/View.hpp"
 #include "scene/Gizmo.hpp"
 #include "scene/MyCamera.hpp"
+#include "scene/SceneEditTools.hpp"
 
 using namespace torvane;
 using torvane::testing::FakeStage;
@@ -323,4 +324,57 @@ TEST_F(GizmoTest, TheSameHandleDragsAgainWithoutLeavingIt)
     gizmo->Update();
     stagePointer.dispatch(PointerPhase::Up, PointerInput{});
     EXPECT_NEAR(cube->x(), 7, 1e-3);
+}
+
+TEST_F(GizmoTest, AReleaseOnACopyArrowAsksTheHostForACopyThatWay)
+{
+    gizmo->SetGizmoType(GizmoType::copy);
+    EXPECT_EQ(gizmo->GetGizmoTypeName(), "");
+    std::vector<std::string> copies;
+    gizmo->funcCopy = [&](const GameObjectPtr& object, const std::string& direction) {
+        EXPECT_EQ(object, gizmo->GetAttached());
+        copies.push_back(direction);
+    };
+    auto cube = object();
+    gizmo->Attach(cube);
+    gizmo->Update();
+    for (int arrow : {3, 0}) {  // "Left", then "Right"
+        const glm::vec2 at = screenOf(tip(3, arrow)->scenePosition());
+        view->pointerMove(at);
+        view->pointerDown(at);
+        view->pointerUp(at);
+    }
+    EXPECT_EQ(copies, (std::vector<std::string>{"Left", "Right"}));
+    EXPECT_EQ(cube->position(), glm::vec3(0));
+}
+
+TEST(GizmoSelectionTest, AClickInPlaceOnAMeshInEditModeAttachesIt)
+{
+    FakeStage stage;
+    auto camera = std::make_shared<MyCamera>();
+    auto gizmo = std::make_unique<Gizmo>(stage, std::make_shared<PointerEvents>(), camera);
+    Gizmo& g = *gizmo;
+    g.setScene(std::make_shared<scene3d::Node>());
+    EngineServices services;
+    services.cameraObject = camera;
+    services.editTools = std::make_unique<SceneEditTools>(std::move(gizmo), camera);
+    TorvaneEngine engine(stage, "<Torvane/>", [] {}, [](const std::string&, bool) {}, std::move(services));
+    engine.OnContextCreated();
+
+    auto game = std::make_shared<MyCube>();
+    game->EnableGizmo();  // built for a game: no selection
+    EXPECT_FALSE(game->hasPointerListener(scene3d::PointerEventType::MouseDown));
+
+    engine.EnableEdit(true);
+    ASSERT_TRUE(g.enabled());
+    auto cube = std::make_shared<MyCube>();
+    cube->EnableGizmo();
+    auto click = [&](glm::vec2 down, glm::vec2 up) {
+        cube->dispatchPointerEvent({scene3d::PointerEventType::MouseDown, cube.get(), {}, {}, {}, {}, down});
+        cube->dispatchPointerEvent({scene3d::PointerEventType::MouseUp, cube.get(), {}, {}, {}, {}, up});
+    };
+    click({100, 100}, {130, 140});  // a camera drag across the object
+    EXPECT_EQ(g.GetAttached(), nullptr);
+    click({100, 100}, {100, 140});  // in place on one axis
+    EXPECT_EQ(g.GetAttached(), cube);
 }
