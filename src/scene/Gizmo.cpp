@@ -8,6 +8,7 @@
 #include <exception>
 
 #include <glm/geometric.hpp>
+#include <glm/mat3x3.hpp>
 #include <spdlog/spdlog.h>
 
 #include "engine/TorvaneEngine.hpp"
@@ -18,6 +19,7 @@
 #include "platform/scene3d/ConeGeometry.hpp"
 #include "platform/scene3d/CylinderGeometry.hpp"
 #include "platform/scene3d/Mesh.hpp"
+#include "platform/scene3d/SphereGeometry.hpp"
 #include "platform/scene3d/TorusGeometry.hpp"
 #include "scene/MyCamera.hpp"
 
@@ -80,9 +82,9 @@ Gizmo::Gizmo(Stage& stage, std::shared_ptr<PointerEvents> stagePointer, std::sha
 
 Gizmo::~Gizmo()
 {
-    if (root_) {
-        root_->removeFromParent();
-    }
+    root_->removeFromParent();
+    locationTracer_->removeFromParent();
+    normalTracer_->removeFromParent();
 }
 
 void Gizmo::buildHandles(bool bigHandles)
@@ -207,6 +209,48 @@ void Gizmo::buildHandles(bool bigHandles)
     }
     SetGizmoType(gizmoType);
     root_->setVisible(false);
+
+    locationTracer_ = std::make_shared<scene3d::Mesh>(std::make_shared<scene3d::SphereGeometry>(5.0f, 12, 8),
+                                                      material(0xFFFF00, 1.0f));
+    // A line 3 pixels thick, 25 units long, built along +Y from its foot.
+    auto normalLine = std::make_shared<scene3d::Mesh>(
+        std::make_shared<scene3d::CylinderGeometry>(0.3f, 0.3f, 25.0f, 6, 1), material(0xFFFFFF, 1.0f));
+    normalLine->setY(12.5f);
+    normalTracer_ = std::make_shared<scene3d::Mesh>();
+    normalTracer_->addChild(normalLine);
+    for (const auto& tracer : {locationTracer_, normalTracer_}) {
+        tracer->setMouseEnabled(false);
+        tracer->setCastsShadows(false);
+        tracer->setVisible(false);
+    }
+}
+
+void Gizmo::OnObjectMouseOver(const scene3d::PointerEvent&)
+{
+    if (gizmoType == GizmoType::vertex) {
+        locationTracer_->setVisible(true);
+        normalTracer_->setVisible(true);
+    }
+}
+
+void Gizmo::OnObjectMouseOut(const scene3d::PointerEvent&)
+{
+    locationTracer_->setVisible(false);
+    normalTracer_->setVisible(false);
+}
+
+void Gizmo::OnObjectMouseMove(const scene3d::PointerEvent& event)
+{
+    locationTracer_->setPosition(event.scenePosition);
+    normalTracer_->setPosition(event.scenePosition);
+    const glm::vec3 normal = normalizedOr0(event.sceneNormal);
+    if (normal != glm::vec3(0.0f)) {
+        // The line is built along +Y: turn +Y onto the normal by looking along it with a side up.
+        const glm::vec3 side = std::abs(normal.y) < 0.99f ? glm::vec3(0, 1, 0) : glm::vec3(1, 0, 0);
+        const glm::vec3 forward = normalizedOr0(glm::cross(side, normal));
+        const glm::vec3 right = glm::cross(normal, forward);
+        normalTracer_->setRotation(scene3d::eulerDegrees(glm::mat3(right, normal, forward)));
+    }
 }
 
 void Gizmo::hover(Handle& handle, bool on)
@@ -235,9 +279,16 @@ void Gizmo::hover(Handle& handle, bool on)
 void Gizmo::Enable()
 {
     root_->setVisible(false);
+    locationTracer_->setVisible(false);
+    normalTracer_->setVisible(false);
     // A clean of the scene lets go of the handles too: they go back in on the next enable.
-    if (scene_ && !root_->parent()) {
-        scene_->addChild(root_);
+    if (scene_) {
+        for (const auto& node : {root_, std::static_pointer_cast<scene3d::Node>(locationTracer_),
+                                 std::static_pointer_cast<scene3d::Node>(normalTracer_)}) {
+            if (!node->parent()) {
+                scene_->addChild(node);
+            }
+        }
     }
     enabled_ = true;
 }
@@ -246,6 +297,8 @@ void Gizmo::Disable()
 {
     if (enabled_) {
         root_->removeFromParent();
+        locationTracer_->removeFromParent();
+        normalTracer_->removeFromParent();
         enabled_ = false;
     }
 }

@@ -22,6 +22,7 @@ namespace scene3d {
 class ColorMaterial;
 class Mesh;
 class Node;
+struct PointerEvent;
 }  // namespace scene3d
 class MyCamera;
 class MyMesh;
@@ -71,6 +72,14 @@ public:
     void setVisible(bool on);
 
     void Update();
+
+    // Vertex tracers, fed by the pointer events of the objects: a marker where the pointer meets
+    // the object and a line along the face's normal there. Shown in vertex mode only.
+    void OnObjectMouseOver(const scene3d::PointerEvent& event);
+    void OnObjectMouseOut(const scene3d::PointerEvent& event);
+    void OnObjectMouseMove(const scene3d::PointerEvent& event);
+    const std::shared_ptr<scene3d::Mesh>& locationTracer() const { return locationTracer_; }
+    const std::shared_ptr<scene3d::Mesh>& normalTracer() const { return normalTracer_; }
 
     void GridMove(double dx, double dy, double dz);
     void GridRotate(double dx, double dy, double dz);
@@ -137,6 +146,7 @@ private:
     std::shared_ptr<scene3d::Node> root_;
     std::shared_ptr<scene3d::Node> moveSet_, rotateSet_, scaleSet_, copySet_;
     std::vector<Handle> handles_;
+    std::shared_ptr<scene3d::Mesh> locationTracer_, normalTracer_;
     std::shared_ptr<scene3d::ColorMaterial> axisLine_[3], axisTip_[3], hoverLine_, hoverTip_;
     std::unique_ptr<MouseTouchEvent> drag_;
 

@@ -378,3 +378,28 @@ TEST(GizmoSelectionTest, AClickInPlaceOnAMeshInEditModeAttachesIt)
     click({100, 100}, {100, 140});  // in place on one axis
     EXPECT_EQ(g.GetAttached(), cube);
 }
+
+TEST_F(GizmoTest, VertexTracersShowOnlyInVertexModeAtTheHitAlongItsNormal)
+{
+    scene3d::PointerEvent hit;
+    hit.scenePosition = {10, 20, 30};
+    hit.sceneNormal = {1, 0, 0};
+    gizmo->OnObjectMouseOver(hit);
+    EXPECT_FALSE(gizmo->locationTracer()->visible());
+
+    gizmo->SetGizmoType(GizmoType::vertex);
+    gizmo->OnObjectMouseOver(hit);
+    gizmo->OnObjectMouseMove(hit);
+    EXPECT_TRUE(gizmo->locationTracer()->visible());
+    EXPECT_TRUE(gizmo->normalTracer()->visible());
+    EXPECT_EQ(gizmo->locationTracer()->position(), hit.scenePosition);
+    // The line's far end lies 25 units out along the normal.
+    const auto& line = gizmo->normalTracer()->children()[0];
+    const glm::vec3 end = glm::vec3(gizmo->normalTracer()->sceneTransform() * glm::vec4(0, 25, 0, 1));
+    EXPECT_LT(glm::distance(end, glm::vec3(35, 20, 30)), 1e-3f);
+    EXPECT_FALSE(static_cast<scene3d::Mesh&>(*line).mouseEnabled());
+
+    gizmo->OnObjectMouseOut(hit);
+    EXPECT_FALSE(gizmo->locationTracer()->visible());
+    EXPECT_FALSE(gizmo->normalTracer()->visible());
+}
