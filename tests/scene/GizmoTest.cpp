@@ -2,6 +2,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <glm/geometric.hpp>
 #include <glm/mat4x4.hpp>
 #include <glm/vec4.hpp>
 #include <pugixml.hpp>
@@ -139,19 +140,20 @@ TEST_F(GizmoTest, DraggingTheXArrowMovesTheObjectAlongItsGridRightOnly)
     struct Case {
         float turnY;
         glm::vec2 pointer;
-        float expectedX;
+        glm::vec3 expected;
+        const char* x;  // the node's attribute
     };
-    // 500 units away one pixel is one unit; the object follows the pointer however it is turned.
-    for (const Case& c : {Case{0, {10, 0}, 10}, Case{180, {10, 0}, 10}, Case{0, {0, 10}, -10}}) {
+    // 500 units away one pixel is one unit; the object follows the pointer however it is turned,
+    // and only along its own right vector.
+    for (const Case& c : {Case{0, {10, 0}, {10, 0, 0}, "10"}, Case{180, {10, 0}, {10, 0, 0}, "10"},
+                          Case{0, {0, 10}, {-10, 0, 0}, "-10"}, Case{60, {10, 0}, {5, 0, -8.66f}, "5"}}) {
         SCOPED_TRACE("turned " + std::to_string(c.turnY));
         auto cube = object();
         cube->setRotationY(c.turnY);
         gizmo->Attach(cube);
         dragHandle(0, 0, c.pointer);
-        EXPECT_NEAR(cube->x(), c.expectedX, 1e-3);
-        EXPECT_NEAR(cube->y(), 0, 1e-3);
-        EXPECT_NEAR(cube->z(), 0, 1e-3);
-        EXPECT_EQ(attribute("x"), std::to_string(int(c.expectedX)));
+        EXPECT_LT(glm::distance(cube->position(), c.expected), 1e-3f);
+        EXPECT_EQ(attribute("x"), c.x);
         EXPECT_EQ(attribute("y"), "0");
         scene->removeChild(*cube);
         pointerTo({5, 5});
