@@ -131,12 +131,15 @@ void AssetLoading::visit(const pugi::xml_node& element)
         if (const std::string picture = lower(attr(map)); !picture.empty() && pending(picture))
             cache_.LoadBitmap(picture, [arrived](const std::string& address, auto) { arrived(address); });
     }
-    if (!attr("ngApiId").empty() && !attr("ngApiKey").empty()) {
-        spdlog::debug("advert keys found: no advert service yet");
+    if (!attr("ngApiId").empty() && !attr("ngApiKey").empty() && connectAdverts) {
+        connectAdverts(attr("ngApiId"), attr("ngApiKey"));
     }
     if (const std::string link = attr("videoURL"); !link.empty() && pending(link)) {
-        spdlog::debug("video link {} counted as resolved: no video service yet", link);
-        countDone(link);
+        if (resolveVideo) {
+            resolveVideo(link, [arrived, link] { arrived(link); });
+        } else {
+            countDone(link);
+        }
     }
 }
 

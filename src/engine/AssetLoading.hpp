@@ -44,6 +44,11 @@ public:
     // Loads a sound under a name and calls `done` once it has an answer; without it sounds
     // count as done at once.
     std::function<void(const std::string& file, const std::string& name, std::function<void()> done)> loadSound;
+    // Connects the game portal for a node that carries both advert keys.
+    std::function<void(const std::string& apiId, const std::string& apiKey)> connectAdverts;
+    // Resolves a video link and calls `done` once it has an answer, with or without an address;
+    // without it links count as done at once.
+    std::function<void(const std::string& link, std::function<void()> done)> resolveVideo;
 
     // Cancels the run in progress (without its completion) and starts a new one. The completion
     // runs from a frame, never earlier than the next one.

@@ -6,6 +6,7 @@
 #include "engine/services/AdsService.hpp"
 #include "engine/services/BlockRunner.hpp"
 #include "engine/services/CameraRig.hpp"
+#include "engine/services/DialogService.hpp"
 #include "engine/services/EditTools.hpp"
 #include "engine/services/MultiplayerService.hpp"
 #include "engine/services/ObjectFactory.hpp"
@@ -41,6 +42,7 @@ struct EngineServices {
     std::unique_ptr<VideoService> videoplayer;
     std::unique_ptr<AdsService> ads;
     std::unique_ptr<MultiplayerService> multiplayer;
+    std::unique_ptr<DialogService> dialogs;  // alerts and the join dialog
     std::unique_ptr<RunResettables> resettables;
     std::unique_ptr<app::LocalStore> localStore;  // the `save` and `load` commands' records
 };

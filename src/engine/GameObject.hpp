@@ -64,6 +64,8 @@ public:
 
     // 2D objects: the overlay layer they sit on, if any.
     virtual OverlayRegistry* layer() const { return nullptr; }
+    // 2D objects: the scene point in front of the camera under the object, if there is a view.
+    virtual std::optional<glm::vec3> pointInScene() const { return std::nullopt; }
     virtual bool hasVisible() const { return false; }
     virtual void setVisible(bool /*visible*/) {}
 

@@ -23,6 +23,7 @@
 #include "platform/js/ClassTable.hpp"
 #include "platform/js/Heap.hpp"
 #include "platform/js/ScriptError.hpp"
+#include "platform/scene3d/Animator.hpp"
 
 namespace torvane {
 namespace {
@@ -204,9 +205,29 @@ void TorvaneEngine::stepWorld()
             services_.physics->step(seconds, maxSubSteps, timeStep);
         }
         tweenClock_.advance(FPSCounter::elapsed());
+        animationClockMs_ += FPSCounter::elapsed() * 1000.0;
+        std::erase_if(animators_, [](const auto& weak) { return weak.expired(); });
+        for (const auto& weak : std::vector<std::weak_ptr<scene3d::Animator>>(animators_)) {
+            if (auto animator = weak.lock()) {
+                animator->update(animationClockMs_);
+            }
+        }
     } catch (const std::exception& error) {
         spdlog::debug("{}", error.what());
     }
+}
+
+void TorvaneEngine::AddAnimator(const std::shared_ptr<scene3d::Animator>& animator)
+{
+    if (!animator) {
+        return;
+    }
+    for (const auto& weak : animators_) {
+        if (weak.lock() == animator) {
+            return;
+        }
+    }
+    animators_.push_back(animator);
 }
 
 void TorvaneEngine::renderFailed(const std::string& message)
@@ -570,6 +591,11 @@ void TorvaneEngine::cleanNow(bool resetCamera, bool cleanCache)
         s.multiplayer->clean();
     }
     SetVsyncEnable(false);
+    // What the old run's script made is garbage now; much of it is cyclic (functions and their
+    // prototypes), which only a full collection frees, so a restart would otherwise pile it up.
+    if (js::Heap* heap = js::Heap::current()) {
+        heap->collectGarbage();
+    }
 }
 
 // ---------------------------------------------------------------- errors
@@ -1217,6 +1243,41 @@ void TorvaneEngine::SetVsyncEnable(bool enable)
     }
 }
 
+GameObjectPtr TorvaneEngine::ShowAlert(const std::string& title, const std::string& text, double width, double height,
+                                       double x, double y)
+{
+    if (std::isnan(x)) {
+        x = (OverlayWidth - width) / 2;
+    }
+    if (std::isnan(y)) {
+        y = (OverlayHeight - height) / 2;
+    }
+    if (!services_.dialogs) {
+        spdlog::warn("{}: {}", title, text);
+        return nullptr;
+    }
+    return services_.dialogs->showAlert(title, text, width, height, x, y);
+}
+
+GameObjectPtr TorvaneEngine::ShowLoginDialog(bool showDialog, DialogService::JoinCallback onOk,
+                                             std::function<void()> onCancel)
+{
+    if (!showDialog && shouldLogIn()) {
+        ShowAlert("Multi player", "Please login in order to connect to the multi player server", 1000, 300);
+        return nullptr;
+    }
+    if (showDialog && services_.dialogs) {
+        return services_.dialogs->showLoginDialog(std::move(onOk), std::move(onCancel));
+    }
+    if (showDialog) {
+        spdlog::warn("no join dialog in this host: joining under the user name");
+    }
+    if (onOk) {
+        onOk(userName(), std::nullopt);
+    }
+    return nullptr;
+}
+
 void TorvaneEngine::Dispose()
 {
     renderEnable = false;
@@ -1348,6 +1409,9 @@ const js::ClassTable& TorvaneEngine::table()
                       [](E& e) { return e.services_.mySound ? e.services_.mySound->scriptObject() : nullptr; })
             .readOnly("multiplayer",
                       [](E& e) { return e.services_.multiplayer ? e.services_.multiplayer->scriptObject() : nullptr; })
+            .readOnly("ads", [](E& e) { return e.services_.ads ? e.services_.ads->scriptObject() : nullptr; })
+            .readOnly("videoplayer",
+                      [](E& e) { return e.services_.videoplayer ? e.services_.videoplayer->scriptObject() : nullptr; })
             .field("renderEnable", &E::renderEnable)
             .field("hasFocus", &E::hasFocus)
             .field("cameraControllerEnable", &E::cameraControllerEnable)
@@ -1555,7 +1619,39 @@ const js::ClassTable& TorvaneEngine::table()
             .readOnly("isPrivateServer", [](E& e) { return e.isPrivateServer(); })
             .readOnly("shouldLogIn", [](E& e) { return e.shouldLogIn(); })
             .readOnly("userName", [](E& e) { return e.userName(); })
-            .method("Dispose", &E::Dispose);
+            .method("Dispose", &E::Dispose)
+            .method("ShowAlert",
+                    [](E& e, const Args& a) {
+                        const auto number = [&](std::size_t i, double fallback) {
+                            return a[i].isUndefined() ? fallback : a[i].toNumber();
+                        };
+                        const double nan = std::numeric_limits<double>::quiet_NaN();
+                        return e.bridge_.toValue(e.ShowAlert(a[0].toString(), a[1].toString(), number(2, 640),
+                                                             number(3, 360), number(4, nan), number(5, nan)));
+                    })
+            .method("ShowLoginDialog", [](E& e, const Args& a) {
+                js::Callable ok(a[1]);
+                js::Callable cancel(a[2]);
+                // Each callback is a script call of its own: what it throws stays in it.
+                auto onOk = [ok](const std::string& name, const std::optional<std::string>& room) {
+                    if (!ok) return;
+                    try {
+                        const js::Value args[] = {js::Value(name), room ? js::Value(*room) : js::Value::null()};
+                        ok(args);
+                    } catch (const std::exception& error) {
+                        spdlog::warn("ShowLoginDialog: {}", error.what());
+                    }
+                };
+                auto onCancel = [cancel] {
+                    if (!cancel) return;
+                    try {
+                        cancel();
+                    } catch (const std::exception& error) {
+                        spdlog::warn("ShowLoginDialog: {}", error.what());
+                    }
+                };
+                return e.bridge_.toValue(e.ShowLoginDialog(a[0].toBoolean(), onOk, onCancel));
+            });
         for (const char* name : kFactories) {
             b.method(name, [name](E& e) { return e.bridge_.toValue(e.factory(name)); });
         }
@@ -1714,6 +1810,13 @@ AssetLoading& TorvaneEngine::assetLoading()
             auto* sound = dynamic_cast<MySound*>(services_.mySound.get());
             if (!sound) return done();
             sound->LoadSound(file, name, [done](const std::string&, const std::string&, bool) { done(); });
+        };
+        assetLoading_->connectAdverts = [this](const std::string& apiId, const std::string& apiKey) {
+            if (services_.ads) services_.ads->NGConnect(apiId, apiKey);
+        };
+        assetLoading_->resolveVideo = [this](const std::string& link, std::function<void()> done) {
+            if (!services_.videoplayer) return done();
+            services_.videoplayer->ResolveVideoUrl(link, [done](const std::string&, const auto&) { done(); });
         };
     }
     return *assetLoading_;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -35,6 +36,10 @@ class xml_node;
 }
 
 namespace torvane {
+
+namespace scene3d {
+class Animator;
+}
 
 class AssetCache;
 class AssetLoading;
@@ -182,6 +187,9 @@ public:
                        const std::string& transition, double seconds, int repeatCount,
                        std::function<void()> onComplete, bool goBack = false);
     TweenClock& tweenClock() { return tweenClock_; }
+    // Skeleton animators of loaded models, advanced with the tweens while the game plays. Held
+    // weakly: the animator of a released model drops out by itself.
+    void AddAnimator(const std::shared_ptr<scene3d::Animator>& animator);
     double GetMaxDistance() const;
     std::string GetShadowType(const std::string& type, const GameObject* light) const;
 
@@ -219,6 +227,15 @@ public:
     bool isPrivateServer() const { return !getUserNameFunc; }
     bool shouldLogIn() const { return !isPrivateServer() && userName().empty(); }
     std::string userName() const { return getUserNameFunc ? getUserNameFunc() : std::string(); }
+    // An alert centred on the 1280 x 720 design area unless x and y are given (the size as
+    // passed, before the alert's own minimum); opened on the top layer and returned.
+    GameObjectPtr ShowAlert(const std::string& title, const std::string& text, double width = 640,
+                            double height = 360, double x = std::numeric_limits<double>::quiet_NaN(),
+                            double y = std::numeric_limits<double>::quiet_NaN());
+    // Before a room is joined: with `showDialog` the join dialog asks for the nick name; without
+    // it a host that wants a signed-in user gets an alert, and otherwise `onOk` runs at once
+    // with `userName`. Answers the dialog, or null.
+    GameObjectPtr ShowLoginDialog(bool showDialog, DialogService::JoinCallback onOk, std::function<void()> onCancel);
     // Teardown for hosts that drop the engine while the app goes on: no more frames, then a
     // clean with caches, then the overlay layer sets and the 3D view are released.
     void Dispose();
@@ -345,6 +362,8 @@ private:
     ScriptEvents events_;
     LightRegistry lights_;
     TweenClock tweenClock_;
+    std::vector<std::weak_ptr<scene3d::Animator>> animators_;
+    double animationClockMs_ = 0;  // play time only, so a pause does not jump the animations
     PropertyTweens animationList_;
     std::map<int, GameObjectPtr> materialList_;
     std::map<std::string, GameObjectPtr> materialListByName_;

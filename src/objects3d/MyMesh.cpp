@@ -14,7 +14,13 @@
 #include "objects3d/MeshAnimator.hpp"
 #include "objects3d/MeshBody.hpp"
 #include "objects3d/MeshCharacter.hpp"
+#include "objects3d/BodyMotion.hpp"
+#include "objects3d/GridEditing.hpp"
 #include "objects3d/MeshRigidBody.hpp"
+#include "objects3d/MyModelContainer.hpp"
+#include "objects3d/MyObjectContainer3D.hpp"
+#include "objects3d/MyVertex.hpp"
+#include "objects3d/NetworkMembers.hpp"
 #include "objects3d/ScenePhysics.hpp"
 #include "online/MyMultiPlayer.hpp"
 #include "online/NetValues.hpp"
@@ -22,6 +28,7 @@
 #include "platform/scene3d/DefaultMaterial.hpp"
 #include "platform/scene3d/PointLight.hpp"
 #include "platform/scene3d/TextureMaterial.hpp"
+#include "scene/ModelLoader.hpp"
 
 namespace torvane {
 namespace {
@@ -77,6 +84,57 @@ js::Value vectorValue(js::Heap& heap, const glm::vec3& v)
     return out;
 }
 
+glm::vec3 vectorFrom(const js::Value& v)
+{
+    if (!v.isObject()) {
+        return glm::vec3(NAN);
+    }
+    return glm::vec3(v.get("x").toNumber(), v.get("y").toNumber(), v.get("z").toNumber());
+}
+
+js::Value editsValue(const std::optional<std::vector<MyMesh::VertexEdit>>& edits)
+{
+    js::Heap* heap = js::Heap::current();
+    if (!edits || !heap) {
+        return js::Value::null();
+    }
+    js::Value list = heap->makeArray();
+    for (std::uint32_t i = 0; i < edits->size(); ++i) {
+        const MyMesh::VertexEdit& e = (*edits)[i];
+        js::Value item = heap->makeObject();
+        item.set("num", double(e.num));
+        item.set("pos", double(e.pos));
+        item.set("x", double(e.at.x));
+        item.set("y", double(e.at.y));
+        item.set("z", double(e.at.z));
+        list.set(i, item);
+    }
+    return list;
+}
+
+// A list from the project: entries that are not objects of finite numbers are left out.
+std::optional<std::vector<MyMesh::VertexEdit>> editsFrom(const js::Value& list)
+{
+    if (!list.isArray()) {
+        return std::nullopt;
+    }
+    std::vector<MyMesh::VertexEdit> edits;
+    for (std::uint32_t i = 0, n = list.length(); i < n; ++i) {
+        const js::Value item = list.get(i);
+        if (!item.isObject()) {
+            continue;
+        }
+        const double num = item.get("num").toNumber(), pos = item.get("pos").toNumber();
+        const glm::vec3 at = vectorFrom(item);
+        if (!std::isfinite(num) || !std::isfinite(pos) || !std::isfinite(at.x) || !std::isfinite(at.y) ||
+            !std::isfinite(at.z) || std::abs(num) > 1e9 || std::abs(pos) > 1e9) {
+            continue;
+        }
+        edits.push_back({static_cast<int>(num), static_cast<int>(pos), at});
+    }
+    return edits;
+}
+
 // The script wrapper of a scene node that scripts know; null for one they do not.
 js::Value wrapperOf(js::Heap& heap, scene3d::Node* node)
 {
@@ -108,6 +166,7 @@ MyMesh::MyMesh(std::shared_ptr<scene3d::Geometry> geometry, std::shared_ptr<scen
     if (TorvaneEngine* e = engine(); e && e->accelerometer.isSupported()) {
         moveFactor = 10.0;
     }
+    GridUpdate();
 }
 
 MyMesh::~MyMesh() = default;
@@ -398,7 +457,8 @@ void MyMesh::setSize(Dimension d, double value)
         return;
     }
     if (geometry()->setDimension(d, static_cast<float>(value))) {
-        // The primitive builds its vertices afresh, without the offset.
+        // The primitive builds its vertices afresh, without the offset and without the edits.
+        UpdateCustomVertexList();
         reapplyAxis();
     }
 }
@@ -441,6 +501,29 @@ scene3d::Bounds MyMesh::bounds() const
 void MyMesh::UpdateBounds()
 {
     handBounds_.reset();
+    if (loader && !isSubModelValid()) {
+        // Showing the whole loaded model: its bounds, where it sits inside this object.
+        const scene3d::Bounds inner = loader->subtreeBounds();
+        if (!inner.empty()) {
+            const glm::mat4 m = loader->transform();
+            scene3d::Bounds outer;
+            for (int corner = 0; corner < 8; ++corner) {
+                const glm::vec3 p((corner & 1) ? inner.max().x : inner.min().x, (corner & 2) ? inner.max().y : inner.min().y,
+                                  (corner & 4) ? inner.max().z : inner.min().z);
+                outer.extend(glm::vec3(m * glm::vec4(p, 1.0f)));
+            }
+            handBounds_ = outer;
+        }
+    }
+}
+
+bool MyMesh::isSubModelValid() const
+{
+    if (!loader || subModelNumber.isNullish() || (subModelNumber.isString() && subModelNumber.toString().empty())) {
+        return false;
+    }
+    const double n = subModelNumber.toNumber();
+    return std::isfinite(n) && n >= 0 && n < double(loader->numChildren());
 }
 
 // ---------------------------------------------------------------- material and display
@@ -522,12 +605,18 @@ void MyMesh::setBothSides(bool on)
     if (material()) {
         material()->setBothSides(on);
     }
+    if (loader) {
+        loader->setBothSides(on);
+    }
 }
 
 void MyMesh::setAutoBothSides(bool on)
 {
     if (material() && material()->alphaBlending()) {
         material()->setBothSides(on);
+    }
+    if (loader) {
+        loader->setAutoBothSides(on);
     }
 }
 
@@ -537,6 +626,9 @@ void MyMesh::setSmooth(bool on)
     smooth_ = on;
     if (material()) {
         material()->setSmooth(on);
+    }
+    if (loader) {
+        loader->setSmooth(on);
     }
 }
 
@@ -560,6 +652,9 @@ void MyMesh::setLightPicker(const std::string& names)
     }
     // None of the names exists yet: no picker, and the next Init tries again.
     material()->setLightPicker(picked.empty() ? nullptr : std::make_shared<scene3d::LightPicker>(std::move(picked)));
+    if (loader) {
+        loader->setLightPicker(material()->lightPicker());
+    }
 }
 
 std::shared_ptr<scene3d::Light> MyMesh::effectedByLight() const
@@ -635,6 +730,11 @@ void MyMesh::Init()
         const auto* surface = dynamic_cast<const MaterialRecord*>(record.get());
         const auto named = surface ? surface->surfaceMaterial() : nullptr;
         setMaterial(named ? modelMaterial(named, animated) : nullptr);
+        const bool partNumber =
+            !subModelNumber.isNullish() && !(subModelNumber.isString() && subModelNumber.toString().empty());
+        if (loader && !partNumber && material()) {
+            loader->setMaterial(material());
+        }
     } else {
         setMaterial(modelMaterial(material(), animated));
     }
@@ -713,6 +813,8 @@ void MyMesh::clean()
         meshAnimator_.reset();
     }
     eventList_.clear();
+    vertexHandles_.clear();
+    clones_.clear();
     Mesh::dispose();
 }
 
@@ -865,31 +967,19 @@ void MyMesh::setMultiPlayerSend(bool on)
 {
     isDirty = true;
     multiPlayerSend_ = on;
-    // Registration happens only while the game runs; otherwise the flag is just kept.
-    TorvaneEngine* e = engine();
-    MyMultiPlayer* multiplayer = MyMultiPlayer::of(e);
-    if (!multiplayer || !e->running()) {
-        return;
-    }
-    if (on) {
-        if (const auto self = std::dynamic_pointer_cast<GameObject>(weak_from_this().lock())) {
-            multiplayer->addObject(guid_, self);
-        }
-    } else {
-        multiplayer->removeObject(guid_, this);
-    }
+    NetworkMembers::registerSend(*this, guid_, on);
 }
 
 // ---------------------------------------------------------------- network state
 
 std::optional<codec::AmfObject> MyMesh::getObjForMultiPlayer(bool full)
 {
-    return MyMultiPlayer::utilsOf(engine()).getObjForMultiPlayer(*this, full);
+    return NetworkMembers::build(*this, full);
 }
 
 void MyMesh::setObjForMultiPlayer(const codec::AmfObject& state, bool force)
 {
-    MyMultiPlayer::utilsOf(engine()).setObjForMultiPlayer(*this, state, force);
+    NetworkMembers::apply(*this, state, force);
 }
 
 // ================================================================ physics
@@ -1026,7 +1116,14 @@ MyMesh::BuiltShape MyMesh::BuildCollisionShape()
         }
         // No part takes part: the object's own box stands in, rather than an empty shape.
     } else if (polygonCollision_ || (collisonAxis && !isZero(axis_))) {
-        if (auto shape = meshShapeOf(*geometry())) {
+        if (loader && !isSubModelValid()) {
+            // The whole loaded model: one triangle mesh per part, where the part sits.
+            auto compound = physics::Shape::compound();
+            BuildCompoundShape(*loader, glm::vec3(0.0f), *compound, true, true);
+            if (compound->childCount() > 0) {
+                return {compound, glm::vec3(0.0f)};
+            }
+        } else if (auto shape = meshShapeOf(*geometry())) {
             return {shape, glm::vec3(0.0f)};
         }
     }
@@ -1055,13 +1152,15 @@ void MyMesh::BuildCompoundShape(scene3d::Node& part, glm::vec3 at, physics::Shap
         if (addOwnPosition) {
             at += part.position();
         }
+        // The parts of a loaded model are plain meshes: they take part without a flag of their own.
+        auto* shown = dynamic_cast<scene3d::Mesh*>(&part);
         auto* mesh = dynamic_cast<MyMesh*>(&part);
-        const bool takes = mesh && mesh != this && !(mesh->collisionFlag_.isBoolean() && !mesh->collision_) &&
+        const bool takes = shown && shown != this && !(mesh && mesh->collisionFlag_.isBoolean() && !mesh->collision_) &&
                            isZero(part.rotation()) && part.scale() == glm::vec3(1.0f);
         if (takes) {
-            const auto base = mesh->baseShape();
+            const auto base = mesh ? mesh->baseShape() : std::nullopt;
             if (polygonMode || !base) {
-                for (const auto& sub : mesh->geometry()->subGeometries()) {
+                for (const auto& sub : shown->geometry()->subGeometries()) {
                     scene3d::Geometry single;
                     single.addSubGeometry(sub);
                     if (auto child = meshShapeOf(single)) {
@@ -1070,6 +1169,11 @@ void MyMesh::BuildCompoundShape(scene3d::Node& part, glm::vec3 at, physics::Shap
                 }
             } else if (auto child = shapeOf(*base)) {
                 compound.addChild(child, at);
+            }
+            // A whole loaded model kept outside the tree is walked as if it were a child; one
+            // that is a child is walked below, and a part already shown is not added twice.
+            if (mesh && mesh->loader && mesh->loader->parent() != &part && !mesh->isSubModelValid()) {
+                BuildCompoundShape(*mesh->loader, at, compound, true, polygonMode);
             }
         }
         for (const auto& child : part.children()) {
@@ -1251,6 +1355,9 @@ std::optional<glm::vec3> scenePositionOf(const GameObjectPtr& target)
     if (const auto* node = dynamic_cast<const scene3d::Node*>(target.get())) {
         return node->scenePosition();
     }
+    if (const auto point = target->pointInScene()) {
+        return point;
+    }
     if (target->hasProperty("x") && target->hasProperty("y") && target->hasProperty("z")) {
         const glm::vec3 p(target->getNumber("x"), target->getNumber("y"), target->getNumber("z"));
         if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) {
@@ -1337,48 +1444,29 @@ void MyMesh::StopMotion()
 
 double MyMesh::gravity(int axis) const
 {
-    const physics::RigidBody* body = rigidBody();
-    return body ? double(body->gravity()[axis]) : gravity_[axis];
+    return BodyMotion::get(rigidBody(), BodyMotion::Quantity::Gravity, gravity_, axis);
 }
 
 void MyMesh::setGravity(int axis, double v)
 {
     isDirty = true;
-    if (!std::isfinite(v)) {
-        return;
-    }
-    gravity_[axis] = v;
-    if (physics::RigidBody* body = rigidBody()) {
-        glm::vec3 g = body->gravity();
-        g[axis] = static_cast<float>(v);
-        body->setGravity(g);
-    }
+    BodyMotion::set(rigidBody(), BodyMotion::Quantity::Gravity, gravity_, axis, v);
 }
 
 double MyMesh::linearVelocity(int axis) const
 {
-    const physics::RigidBody* body = rigidBody();
-    return body ? double(body->linearVelocity()[axis]) : linearVelocity_[axis];
+    return BodyMotion::get(rigidBody(), BodyMotion::Quantity::LinearVelocity, linearVelocity_, axis);
 }
 
 void MyMesh::setLinearVelocity(int axis, double v)
 {
     isDirty = true;
-    if (!std::isfinite(v)) {
-        return;
-    }
-    linearVelocity_[axis] = v;
-    if (physics::RigidBody* body = rigidBody()) {
-        glm::vec3 velocity = body->linearVelocity();
-        velocity[axis] = static_cast<float>(v);
-        body->setLinearVelocity(velocity);
-    }
+    BodyMotion::set(rigidBody(), BodyMotion::Quantity::LinearVelocity, linearVelocity_, axis, v);
 }
 
 double MyMesh::angularVelocity(int axis) const
 {
-    const physics::RigidBody* body = rigidBody();
-    return body ? double(body->angularVelocity()[axis]) : angularVelocity_[axis];
+    return BodyMotion::get(rigidBody(), BodyMotion::Quantity::AngularVelocity, angularVelocity_, axis);
 }
 
 void MyMesh::setAngularVelocity(int axis, double v)
@@ -1560,6 +1648,205 @@ void MyMesh::setJump(double v)
     }
 }
 
+// ================================================================ editing
+
+namespace {
+
+double grid()
+{
+    const TorvaneEngine* e = TorvaneEngine::GetEngine();
+    return e && e->grid > 0 ? e->grid : 5.0;
+}
+
+}  // namespace
+
+void MyMesh::GridUpdate()
+{
+    gridObject.setTransform(transform());
+    gScaleX = scaleX();
+    gScaleY = scaleY();
+    gScaleZ = scaleZ();
+    gWidth = size(Dimension::Width);
+    gHeight = size(Dimension::Height);
+    gDepth = size(Dimension::Depth);
+}
+
+void MyMesh::GridMove(double dx, double dy, double dz)
+{
+    const glm::dvec3 at = GridEditing::move(gridObject, dx, dy, dz);
+    for (int i = 0; i < 3; ++i) {
+        setPositionAxis(i, at[i]);
+    }
+}
+
+void MyMesh::GridRotate(double dx, double dy, double dz)
+{
+    const glm::dvec3 angles = GridEditing::rotate(gridObject, dx, dy, dz);
+    for (int i = 0; i < 3; ++i) {
+        setRotationAxis(i, angles[i]);
+    }
+}
+
+void MyMesh::GridScale(double dx, double dy, double dz)
+{
+    double* scales[3] = {&gScaleX, &gScaleY, &gScaleZ};
+    const double d[3] = {dx, dy, dz};
+    for (int i = 0; i < 3; ++i) {
+        *scales[i] += d[i] * 0.01;
+        setScaleAxis(i, *scales[i]);
+    }
+}
+
+void MyMesh::GridResize(double dw, double dh, double dd)
+{
+    double* sizes[3] = {&gWidth, &gHeight, &gDepth};
+    const double d[3] = {dw, dh, dd};
+    const double step = grid();
+    for (int i = 0; i < 3; ++i) {
+        *sizes[i] += d[i];
+        // Hundredths in whole grid steps: with the grid 5, multiples of 0.05.
+        setSize(kSizes[i], GridEditing::snapDown(*sizes[i] * 100.0, step) / 100.0);
+    }
+}
+
+void MyMesh::GirdApply()
+{
+    gridObject.setTransform(transform());
+    for (int i = 0; i < 3; ++i) {
+        setRotationAxis(i, gridObject.rotation()[i]);
+    }
+    for (int i = 0; i < 3; ++i) {
+        setPositionAxis(i, gridObject.position()[i]);
+    }
+}
+
+glm::vec3 MyMesh::TransformVertex(const glm::vec3& v) const
+{
+    glm::vec3 out = glm::vec3(transform() * glm::vec4(v, 1.0f));
+    for (const scene3d::Node* at = parent(); at; at = at->parent()) {
+        if (!dynamic_cast<const MyMesh*>(at) && !dynamic_cast<const MyModelContainer*>(at)) {
+            break;
+        }
+        out = glm::vec3(at->transform() * glm::vec4(out, 1.0f));
+    }
+    return out;
+}
+
+std::vector<std::shared_ptr<MyVertex>> MyMesh::GetNearstVertexList(const glm::vec3& point) const
+{
+    std::vector<std::shared_ptr<MyVertex>> nearest;
+    float best = std::numeric_limits<float>::infinity();
+    const auto& subs = geometry()->subGeometries();
+    for (std::size_t n = 0; n < subs.size(); ++n) {
+        const std::vector<float>& p = subs[n]->positions();
+        for (std::size_t i = 0; i + 2 < p.size(); i += 3) {
+            const float distance = glm::length(TransformVertex(glm::vec3(p[i], p[i + 1], p[i + 2])) - point);
+            if (distance > best) {
+                continue;
+            }
+            if (distance < best) {
+                nearest.clear();
+                best = distance;
+            }
+            nearest.push_back(std::make_shared<MyVertex>(subs[n], static_cast<int>(i), static_cast<int>(n)));
+        }
+    }
+    return nearest;
+}
+
+void MyMesh::VertexMove(const std::vector<std::shared_ptr<MyVertex>>& vertices, double dx, double dy, double dz)
+{
+    vertexDirty = true;
+    const glm::vec3 step(GridEditing::round2(dx), GridEditing::round2(dy), GridEditing::round2(dz));
+    if (!std::isfinite(step.x) || !std::isfinite(step.y) || !std::isfinite(step.z)) {
+        return;
+    }
+    for (const auto& vertex : vertices) {
+        if (vertex) {
+            vertex->Get() += step;
+            vertex->Update();
+        }
+    }
+}
+
+void MyMesh::UpdateCustomVertexList()
+{
+    if (!customVertexList) {
+        return;
+    }
+    const auto& subs = geometry()->subGeometries();
+    for (const VertexEdit& edit : *customVertexList) {
+        if (edit.num < 0 || std::size_t(edit.num) >= subs.size() || edit.pos < 0) {
+            continue;
+        }
+        MyVertex vertex(subs[edit.num], edit.pos, edit.num);
+        if (!vertex.isValid()) {
+            continue;
+        }
+        vertex.Get() = edit.at;
+        vertex.Update();
+    }
+    UpdateVertexList();
+    if (collision_ && polygonCollision_ && engineRunning()) {
+        RemoveRigidBody();
+        setCollision(true);
+    }
+}
+
+void MyMesh::UpdateVertexList()
+{
+    for (const auto& sub : geometry()->subGeometries()) {
+        // Positions given again derive the normals from the faces and upload anew.
+        sub->setPositions(std::vector<float>(sub->positions()));
+    }
+    vertexDirty = true;
+}
+
+void MyMesh::RemoveAllChildrens()
+{
+    while (numChildren() > 0) {
+        removeChildAt(0);
+    }
+}
+
+void MyMesh::RemoveLoaderChildrens()
+{
+    for (const auto& child : std::vector<std::shared_ptr<scene3d::Node>>(Node::children())) {
+        if (!dynamic_cast<MyMesh*>(child.get()) && !dynamic_cast<MyObjectContainer3D*>(child.get())) {
+            removeChild(*child);
+        }
+    }
+}
+
+std::shared_ptr<MyMesh> MyMesh::Clone() const
+{
+    auto copy = std::make_shared<MyMesh>(geometry()->clone(), material());
+    copy->setTransform(transform());
+    copy->setPivot(pivot());
+    copy->Node::setName(Node::name());
+    copy->setCastsShadows(castsShadows());
+    if (handBounds_) {
+        copy->handBounds_ = *handBounds_;
+    }
+    copy->xmlNode = xmlNode;
+    auto& mine = const_cast<MyMesh*>(this)->subMeshes();
+    auto& theirs = copy->subMeshes();
+    for (std::size_t i = 0; i < mine.size() && i < theirs.size(); ++i) {
+        theirs[i].setMaterial(materialOf(mine[i]));
+    }
+    for (const auto& child : Node::children()) {
+        if (const auto* mesh = dynamic_cast<const MyMesh*>(child.get())) {
+            copy->Node::addChild(mesh->Clone());
+        }
+    }
+    return copy;
+}
+
+std::shared_ptr<MyVertex> MyMesh::handleOf(const MyVertex& vertex) const
+{
+    return std::make_shared<MyVertex>(vertex.subGeometry(), vertex.position(), vertex.meshNumber());
+}
+
 // ---------------------------------------------------------------- class table
 
 const js::ClassTable& MyMesh::table()
@@ -1614,6 +1901,63 @@ const js::ClassTable& MyMesh::table()
             .property("segmentsH", [](M& m) { return m.segments(Dimension::SegmentsH); },
                       [](M& m, double v) { m.setSegments(Dimension::SegmentsH, v); })
             .method("GetAxis", [](M& m, const js::CallArgs& args) { return vectorValue(args.heap(), m.axis_); })
+            // Editing: grid steps, vertex handles and the vertex edits the project keeps.
+            .method("GridUpdate", &M::GridUpdate)
+            .method("GridMove", &M::GridMove)
+            .method("GridRotate", &M::GridRotate)
+            .method("GridScale", &M::GridScale)
+            .method("GridResize", &M::GridResize)
+            .method("GirdApply", &M::GirdApply)
+            .field("gScaleX", &M::gScaleX)
+            .field("gScaleY", &M::gScaleY)
+            .field("gScaleZ", &M::gScaleZ)
+            .field("gWidth", &M::gWidth)
+            .field("gHeight", &M::gHeight)
+            .field("gDepth", &M::gDepth)
+            .field("vertexDirty", &M::vertexDirty)
+            .field("enableVertexGizmo", &M::enableVertexGizmo)
+            .property("customVertexList", [](M& m) { return editsValue(m.customVertexList); },
+                      [](M& m, const js::Value& list) { m.customVertexList = editsFrom(list); })
+            .method("GetNearstVertexList",
+                    [](M& m, const js::CallArgs& args) {
+                        const auto found = m.GetNearstVertexList(vectorFrom(args[0]));
+                        if (found.empty()) {
+                            return js::Value::null();
+                        }
+                        js::Value list = args.heap().makeArray();
+                        // The last list handed out is the one the gizmo holds.
+                        m.vertexHandles_.clear();
+                        for (std::uint32_t i = 0; i < found.size(); ++i) {
+                            list.set(i, found[i]->wrapper(args.heap()));
+                            m.vertexHandles_.push_back(found[i]);
+                        }
+                        return list;
+                    })
+            .method("TransformVertex",
+                    [](M& m, const js::CallArgs& args) {
+                        return vectorValue(args.heap(), m.TransformVertex(vectorFrom(args[0])));
+                    })
+            .method("VertexMove",
+                    [](M& m, const js::CallArgs& args) {
+                        std::vector<std::shared_ptr<MyVertex>> vertices;
+                        const js::Value list = args[0];
+                        for (std::uint32_t i = 0, n = list.isArray() ? list.length() : 0; i < n; ++i) {
+                            if (auto* v = dynamic_cast<MyVertex*>(list.get(i).native())) {
+                                vertices.push_back(m.handleOf(*v));
+                            }
+                        }
+                        m.VertexMove(vertices, args[1].toNumber(), args[2].toNumber(), args[3].toNumber());
+                    })
+            .method("UpdateCustomVertexList", &M::UpdateCustomVertexList)
+            .method("UpdateVertexList", &M::UpdateVertexList)
+            .method("RemoveAllChildrens", &M::RemoveAllChildrens)
+            .method("RemoveLoaderChildrens", &M::RemoveLoaderChildrens)
+            .method("Clone",
+                    [](M& m, const js::CallArgs& args) {
+                        auto copy = m.Clone();
+                        m.clones_.push_back(copy);
+                        return copy->wrapper(args.heap());
+                    })
             // The display tree by name, as the engine walks plain script objects.
             .readOnly("numChildren", [](M& m) { return double(m.Node::children().size()); })
             .method("getChildAt",
@@ -1702,40 +2046,7 @@ const js::ClassTable& MyMesh::table()
             .method("StopAnimation", &M::StopAnimation)
             .field("moveFactor", &M::moveFactor);
         // Network state.
-        b.method("getObjForMultiPlayer",
-                 [](M& m, const js::CallArgs& args) {
-                     const auto record = m.getObjForMultiPlayer(args[0].toBoolean());
-                     return record ? NetValues::toScript(args.heap(), codec::AmfValue(*record)) : js::Value::null();
-                 })
-            .method("setObjForMultiPlayer",
-                    [](M& m, const js::CallArgs& args) {
-                        const codec::AmfValue state = NetValues::fromScript(args[0]);
-                        if (state.isObject()) {
-                            m.setObjForMultiPlayer(state.asObject(), args[1].toBoolean());
-                        }
-                    })
-            .property("multiPlayerProps",
-                      [](M& m) {
-                          js::Heap* heap = js::Heap::current();
-                          if (!heap) {
-                              return js::Value::null();
-                          }
-                          js::Value list = heap->makeArray();
-                          for (std::uint32_t i = 0; i < m.multiPlayerProps.size(); ++i) {
-                              list.set(i, js::Value(m.multiPlayerProps[i]));
-                          }
-                          return list;
-                      },
-                      [](M& m, js::Value list) {
-                          if (!list.isArray()) {
-                              return;
-                          }
-                          m.multiPlayerProps.clear();
-                          for (std::uint32_t i = 0, n = list.length(); i < n; ++i) {
-                              m.multiPlayerProps.push_back(list.get(i).toString());
-                          }
-                      })
-            .property("lastUpdateTime", [](M& m) { return m.lastUpdateTime; }, [](M& m, double v) { m.lastUpdateTime = v; });
+        NetworkMembers::bind(b);
         // ---- physics: collision, contacts, rays, forces, turning, character
         auto optionalNumber = [](const std::optional<double>& v) { return v ? js::Value(*v) : js::Value::null(); };
         auto toOptional = [](const js::Value& v) {

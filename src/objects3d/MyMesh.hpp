@@ -23,6 +23,8 @@ namespace torvane {
 
 class MeshAnimator;
 class MeshBody;
+class ModelLoader;
+class MyVertex;
 class TorvaneEngine;
 class ScenePhysics;
 
@@ -297,6 +299,10 @@ public:
     js::Value xmlNode;
     js::Value parentModel;
     js::Value subModelNumber;
+    // The loaded model a model object shows, or whose part it shows; null for other meshes.
+    std::shared_ptr<ModelLoader> loader;
+    // A loaded model and a part number inside it.
+    bool isSubModelValid() const;
     js::Value onSpawnClass;
     std::string originalGuid;
     std::string playerGuidOwn;
@@ -310,6 +316,45 @@ public:
     double animationSpeed = 1.0;
     bool updateAnimatonPosition = false;
     double moveFactor = 0.0;
+    // ================================================================ editing
+    // Grid steps of the gizmo (they also work while a game runs) and single-vertex edits, which
+    // the project keeps and the generated code applies again before the attributes.
+    struct VertexEdit {
+        int num = 0;  // sub-geometry
+        int pos = 0;  // index of the vertex's x in that sub-geometry's positions
+        glm::vec3 at{0.0f};  // without the pivot offset
+    };
+
+    void GridUpdate();
+    void GridMove(double dx, double dy, double dz);
+    void GridRotate(double dx, double dy, double dz);
+    void GridScale(double dx, double dy, double dz);
+    void GridResize(double dw, double dh, double dd);
+    void GirdApply();
+
+    // The vertices nearest to a scene point, one handle per vertex (a cube corner has one per
+    // face); empty when the object has no vertex.
+    std::vector<std::shared_ptr<MyVertex>> GetNearstVertexList(const glm::vec3& point) const;
+    // Carried by this object's transform and its parents' while they are meshes or model containers.
+    glm::vec3 TransformVertex(const glm::vec3& v) const;
+    void VertexMove(const std::vector<std::shared_ptr<MyVertex>>& vertices, double dx, double dy, double dz);
+    void UpdateCustomVertexList();
+    void UpdateVertexList();
+
+    void RemoveAllChildrens();
+    // Drops what a loaded model put here: every child that is no script 3D object.
+    void RemoveLoaderChildrens();
+    // A plain mesh object over a copy of the geometry, children that are meshes cloned alike.
+    std::shared_ptr<MyMesh> Clone() const;
+
+    scene3d::Node gridObject;
+    double gScaleX = 1, gScaleY = 1, gScaleZ = 1;
+    double gWidth = 0, gHeight = 0, gDepth = 0;
+    std::optional<std::vector<VertexEdit>> customVertexList;
+    // Vertex editing: the gizmo may drag single vertices (models and sub-models say no).
+    bool enableVertexGizmo = true;
+    // Set once a vertex has been edited: sizes then change by scale.
+    bool vertexDirty = false;
 
 protected:
     // After a geometry regenerated its vertices: the pivot offset goes in again.
@@ -359,6 +404,10 @@ private:
     std::shared_ptr<MeshAnimator> meshAnimator_;
     std::shared_ptr<MeshBody> body_;
     bool multiPlayerSend_ = false;
+    // What scripts were handed: wrappers do not own their objects, so the object keeps them.
+    std::vector<std::shared_ptr<MyVertex>> vertexHandles_;
+    std::vector<std::shared_ptr<MyMesh>> clones_;
+    std::shared_ptr<MyVertex> handleOf(const MyVertex& vertex) const;
     // Edit-mode selection: where the press on the object was.
     glm::vec2 editPress_{0.0f};
     scene3d::PointerListenerId editDown_ = 0;

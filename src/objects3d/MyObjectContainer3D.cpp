@@ -8,7 +8,10 @@
 
 #include "engine/TorvaneEngine.hpp"
 #include "platform/js/Callable.hpp"
+#include "objects3d/GridEditing.hpp"
+#include "objects3d/NetworkMembers.hpp"
 #include "objects3d/ScenePhysics.hpp"
+#include "online/MyMultiPlayer.hpp"
 
 namespace torvane {
 namespace {
@@ -24,10 +27,6 @@ glm::vec3 unitAxis(int axis)
     return v;
 }
 
-double round2(double v) { return std::round(v * 100.0) / 100.0; }
-
-// Snapping tolerates the float noise of sums such as 1.07 + 0.03.
-double snapDown(double value, double step) { return std::floor(value / step + 1e-9) * step; }
 
 const char* operationName(Operation op)
 {
@@ -158,6 +157,10 @@ void MyObjectContainer3D::Remove()
 {
     isDirty = true;
     isDeleted = true;
+    // Network: the removal goes out even when the object is released before the next tick.
+    if (MyMultiPlayer* multiplayer = MyMultiPlayer::of(engine())) {
+        multiplayer->objectRemoved(*this);
+    }
     if (TorvaneEngine* e = engine(); e && id_) {
         e->RemoveObject(*id_);
     }
@@ -351,13 +354,18 @@ void MyObjectContainer3D::setRestitution(double v)
 
 void MyObjectContainer3D::setBody(std::shared_ptr<physics::RigidBody> body)
 {
+    setBody(std::move(body), this, this);
+}
+
+void MyObjectContainer3D::setBody(std::shared_ptr<physics::RigidBody> body, physics::Skin* skin, scene3d::Node* user)
+{
     RemoveRigidBody();
     if (!body) {
         return;
     }
     body_ = std::move(body);
-    body_->setSkin(this);
-    body_->setUser(static_cast<scene3d::Node*>(this));
+    body_->setSkin(skin);
+    body_->setUser(user);
     body_->setFriction(static_cast<float>(friction_));
     body_->setRestitution(static_cast<float>(restitution_));
     // The container's handlers live inside its own body, so `this` outlives them.
@@ -466,14 +474,9 @@ void MyObjectContainer3D::GridUpdate()
 
 void MyObjectContainer3D::GridMove(double dx, double dy, double dz)
 {
-    const double d[3] = {dx, dy, dz};
+    const glm::dvec3 at = GridEditing::move(gridObject, dx, dy, dz);
     for (int i = 0; i < 3; ++i) {
-        if (d[i] != 0.0) {
-            gridObject.translateLocal(unitAxis(i), static_cast<float>(d[i]));
-        }
-    }
-    for (int i = 0; i < 3; ++i) {
-        setPositionAxis(i, round2(gridObject.position()[i]));
+        setPositionAxis(i, at[i]);
     }
 }
 
@@ -483,7 +486,7 @@ void MyObjectContainer3D::GridScale(double dx, double dy, double dz)
     const double d[3] = {dx, dy, dz};
     for (int i = 0; i < 3; ++i) {
         *accumulators[i] += d[i] / 100.0;
-        setScaleAxis(i, snapDown(*accumulators[i] * 100.0, grid()) / 100.0);
+        setScaleAxis(i, GridEditing::snapDown(*accumulators[i] * 100.0, grid()) / 100.0);
     }
 }
 
@@ -493,21 +496,15 @@ void MyObjectContainer3D::GridResize(double dx, double dy, double dz)
     const double d[3] = {dx, dy, dz};
     for (int i = 0; i < 3; ++i) {
         *accumulators[i] += d[i];
-        setSize(kSizes[i], snapDown(*accumulators[i], grid()));
+        setSize(kSizes[i], GridEditing::snapDown(*accumulators[i], grid()));
     }
 }
 
 void MyObjectContainer3D::GridRotate(double ax, double ay, double az)
 {
-    const double a[3] = {ax, ay, az};
+    const glm::dvec3 angles = GridEditing::rotate(gridObject, ax, ay, az);
     for (int i = 0; i < 3; ++i) {
-        if (a[i] != 0.0) {
-            gridObject.rotate(unitAxis(i), static_cast<float>(a[i]));
-        }
-    }
-    const glm::vec3 angles = scene3d::eulerDegrees(glm::mat3(scene3d::rotationMatrix(gridObject.rotation())));
-    for (int i = 0; i < 3; ++i) {
-        setRotationAxis(i, round2(angles[i]));
+        setRotationAxis(i, angles[i]);
     }
 }
 
@@ -541,6 +538,23 @@ void MyObjectContainer3D::setPlayerGuid(const std::string& guid)
     playerGuidOwn = guid;
 }
 
+void MyObjectContainer3D::setMultiPlayerSend(bool on)
+{
+    isDirty = true;
+    multiPlayerSend_ = on;
+    NetworkMembers::registerSend(*this, guid_, on);
+}
+
+std::optional<codec::AmfObject> MyObjectContainer3D::getObjForMultiPlayer(bool full)
+{
+    return NetworkMembers::build(*this, full);
+}
+
+void MyObjectContainer3D::setObjForMultiPlayer(const codec::AmfObject& state, bool force)
+{
+    NetworkMembers::apply(*this, state, force);
+}
+
 // ---------------------------------------------------------------- class table
 
 const js::ClassTable& MyObjectContainer3D::table()
@@ -567,6 +581,8 @@ const js::ClassTable& MyObjectContainer3D::table()
             .field("onSpawnClass", &C::onSpawnClass)
             .field("mass", &C::mass)
             .field("isStatic", &C::isStatic)
+            // The project's attribute name for the same switch.
+            .field("static", &C::isStatic)
             .field("moveFactor", &C::moveFactor)
             .property("visible", [](C& c) { return c.Node::visible(); }, [](C& c, bool v) { c.Node::setVisible(v); })
             .property("collision", &C::collision, &C::setCollision)
@@ -606,6 +622,7 @@ const js::ClassTable& MyObjectContainer3D::table()
             .method("GridScale", &C::GridScale)
             .method("GridResize", &C::GridResize)
             .method("GridRotate", &C::GridRotate);
+        NetworkMembers::bind(b);
         static constexpr const char* axes[3] = {"X", "Y", "Z"};
         static constexpr const char* sizes[3] = {"width", "height", "depth"};
         for (int i = 0; i < 3; ++i) {

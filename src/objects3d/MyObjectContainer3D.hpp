@@ -10,6 +10,7 @@
 
 #include "engine/GameObject.hpp"
 #include "objects3d/CollisionHits.hpp"
+#include "online/NetworkObject.hpp"
 #include "platform/js/ClassTable.hpp"
 #include "platform/js/ScriptObject.hpp"
 #include "platform/physics/RigidBody.hpp"
@@ -26,7 +27,11 @@ class TorvaneEngine;
 // transform routed to the body when there is one, collision flag, friction and restitution,
 // rays and hits, turning, removal, grid editing and the network hooks. The base builds no
 // body; a subclass that has one hands it over with `setBody`.
-class MyObjectContainer3D : public scene3d::Node, public GameObject, public js::ScriptObject, public physics::Skin {
+class MyObjectContainer3D : public scene3d::Node,
+                            public GameObject,
+                            public js::ScriptObject,
+                            public physics::Skin,
+                            public NetworkObject {
 public:
     static constexpr double epsilon = 1e-8;  // what a scale of 0 becomes
 
@@ -115,7 +120,22 @@ public:
     std::string playerGuid() const;
     void setPlayerGuid(const std::string& guid);
     bool multiPlayerSend() const { return multiPlayerSend_; }
-    void setMultiPlayerSend(bool on) { multiPlayerSend_ = on; }
+    void setMultiPlayerSend(bool on);
+
+    // ---- network state: the record other players receive, and applying theirs
+    js::ScriptObject& netMembers() override { return *this; }
+    bool resetCollision() override
+    {
+        ResetCollision();
+        return true;
+    }
+    bool clearNetNames() override
+    {
+        clearNames();
+        return true;
+    }
+    std::optional<codec::AmfObject> getObjForMultiPlayer(bool full = false);
+    void setObjForMultiPlayer(const codec::AmfObject& state, bool force = false);
 
     // physics::Skin: the body moves the container itself.
     void applyPose(const physics::Pose& pose) override;
@@ -147,6 +167,11 @@ protected:
     // and ray hits. The body joins the world when collision is on and the object is at the
     // current level.
     void setBody(std::shared_ptr<physics::RigidBody> body);
+    // The same for a body that moves another shown object than the container (the vehicle's
+    // chassis part): `skin` follows it and `user` is who its contacts and rays report.
+    void setBody(std::shared_ptr<physics::RigidBody> body, physics::Skin* skin, scene3d::Node* user);
+    // Keeps the collision switch without marking the object or recording the flag.
+    void storeCollision(bool on) { collision_ = on; }
     TorvaneEngine* engine() const;
     bool engineRunning() const;
 

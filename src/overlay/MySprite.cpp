@@ -96,6 +96,19 @@ const js::ClassTable& MySprite::table()
             .property("realX", &MySprite::realX, &MySprite::setRealX)
             .property("realY", &MySprite::realY, &MySprite::setRealY)
             .property("targetDepth", &MySprite::targetDepth, &MySprite::setTargetDepth)
+            .readOnly("position",
+                      [](MySprite& s) {
+                          const auto p = s.position();
+                          js::Heap* heap = js::Heap::current();
+                          if (!p || !heap) {
+                              return js::Value::null();
+                          }
+                          js::Value out = heap->makeObject();
+                          out.set("x", static_cast<double>(p->x));
+                          out.set("y", static_cast<double>(p->y));
+                          out.set("z", static_cast<double>(p->z));
+                          return out;
+                      })
             .method("AddEventListener",
                     [](MySprite& s, const js::CallArgs& args) {
                         EventObjectPtr event;
@@ -182,9 +195,13 @@ void MySprite::setRealY(double value)
     }
 }
 
-glm::dvec3 MySprite::scenePosition() const
+std::optional<glm::vec3> MySprite::position() const
 {
-    return {x(), y(), std::numeric_limits<double>::quiet_NaN()};
+    const double px = realX(), py = realY();
+    if (!std::isfinite(px) || !std::isfinite(py)) {
+        return std::nullopt;
+    }
+    return engine_->services().view->unproject(px, py, targetDepth_);
 }
 
 bool MySprite::inPlayOrRunning() const

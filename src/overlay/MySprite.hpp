@@ -71,7 +71,9 @@ public:
     void setRealY(double value);
     double targetDepth() const { return targetDepth_; }
     void setTargetDepth(double depth) { targetDepth_ = depth; }
-    glm::dvec3 scenePosition() const;
+    // The scene point `targetDepth` in front of the camera under the object's place on the view.
+    std::optional<glm::vec3> position() const;
+    std::optional<glm::vec3> pointInScene() const override { return position(); }
 
     // One listener per event function; the repeat flag is ignored, every 2D listener repeats.
     void AddEventListener(const std::string& eventType, const EventObjectPtr& eventClass, bool repeat = true);

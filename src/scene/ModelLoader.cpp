@@ -1,14 +1,26 @@
 #include "scene/ModelLoader.hpp"
 
+#include <cctype>
 #include <functional>
 
 #include <spdlog/spdlog.h>
 
 #include "platform/scene3d/Mesh.hpp"
+#include "platform/scene3d/import/AwdReader.hpp"
 #include "platform/scene3d/import/ModelImporter.hpp"
 #include "scene/ModelLoaderAnimator.hpp"
 
 namespace torvane {
+
+namespace {
+
+std::string lowerCase(std::string text)
+{
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+}  // namespace
 
 std::shared_ptr<ModelLoader> ModelLoader::create(Stage& stage, net::UrlLoader* urls)
 {
@@ -61,9 +73,19 @@ void ModelLoader::fail(const std::string& text)
 
 void ModelLoader::parse(const std::vector<std::uint8_t>& bytes, const std::string& extension, const std::string& nameSpace)
 {
+    // .awd files have parts nested in containers; the other formats give flat meshes.
+    std::vector<std::shared_ptr<scene3d::Node>> parts;
     scene3d::ImportedModel model;
     try {
-        model = scene3d::ModelImporter::import(bytes, extension);
+        if (lowerCase(extension) == "awd") {
+            scene3d::AwdModel awd = scene3d::AwdReader::read(bytes);
+            parts = std::move(awd.parts);
+            model.skeleton = std::move(awd.skeleton);
+            model.animations = std::move(awd.animations);
+        } else {
+            model = scene3d::ModelImporter::import(bytes, extension);
+            parts.assign(model.meshes.begin(), model.meshes.end());
+        }
     } catch (const std::exception& error) {
         spdlog::debug("model does not parse: {}", error.what());
         fail(std::string("Error while parsing model: ") + error.what());
@@ -72,9 +94,9 @@ void ModelLoader::parse(const std::vector<std::uint8_t>& bytes, const std::strin
     completed_ = true;
     // Handlers may release this loader; a keep-alive holds it to the end of the report.
     auto self = std::static_pointer_cast<ModelLoader>(shared_from_this());
-    for (auto& mesh : model.meshes) {
-        addChild(mesh);
-        if (onAssetComplete) onAssetComplete(AssetType::Mesh, mesh->name());
+    for (auto& part : parts) {
+        addChild(part);
+        if (onAssetComplete) onAssetComplete(AssetType::Mesh, part->name());
     }
     if (model.skeleton) {
         assetLoaded_->skeleton["skeleton"] = model.skeleton;

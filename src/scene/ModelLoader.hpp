@@ -54,7 +54,7 @@ public:
     std::function<void()> onComplete;
     std::function<void(const std::string&)> onError;
 
-    // `extension` picks the parser ("obj", "3ds", "md5mesh", "md5anim"); an animation file's
+    // `extension` picks the parser ("obj", "3ds", "md5mesh", "md5anim", "awd"); an animation file's
     // states are named after `nameSpace` when one is given.
     void load(const std::string& url, const std::string& extension, const std::string& nameSpace = {});
     // From bytes already in memory: no watch and no retry; reports on the next turn of the loop.

@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "engine/AssetCache.hpp"
 #include "engine/TorvaneEngine.hpp"
 #include "platform/js/Conversions.hpp"
 #include "platform/scene3d/DefaultMaterial.hpp"
+#include "platform/scene3d/DirectionalLight.hpp"
 #include "platform/scene3d/TextureMaterial.hpp"
+#include "scene/MyDirectionalLight.hpp"
+#include "scene/MySkyBox.hpp"
 
 namespace torvane {
 namespace {
@@ -321,22 +325,281 @@ std::shared_ptr<scene3d::Light> MyMaterial::firstPickedLight() const
     return material_->lightPicker()->firstLight();
 }
 
+void MyMaterial::releaseBaseShadow()
+{
+    if (baseShadow_) {
+        baseShadow_->dispose();
+        baseShadow_.reset();
+    }
+}
+
+void MyMaterial::releaseNearShadow()
+{
+    if (nearShadow_) {
+        nearShadow_->dispose();
+        nearShadow_.reset();
+    }
+}
+
+std::shared_ptr<scene3d::ShadowMapMethod> MyMaterial::GetShadowMapMethod() const
+{
+    if (nearShadow_) return nearShadow_;
+    return baseShadow_;
+}
+
 void MyMaterial::setShadowType(const std::string& type)
 {
     const auto light = firstPickedLight();
     TorvaneEngine* e = engine();
     shadowType_ = e ? e->GetShadowType(type, dynamic_cast<const GameObject*>(light.get())) : type;
+    scene3d::Material* s = surface();
+    if (!s || !light) {
+        return;
+    }
+    releaseBaseShadow();
+    const bool directional = dynamic_cast<const scene3d::DirectionalLight*>(light.get()) != nullptr;
+    std::optional<scene3d::ShadowFilter> filter;
+    if (shadowType_ == "Hard") {
+        filter = scene3d::ShadowFilter::Hard;
+    } else if (directional && shadowType_ == "Soft") {
+        filter = scene3d::ShadowFilter::Soft;
+    } else if (directional && shadowType_ == "Filtered") {
+        filter = scene3d::ShadowFilter::Filtered;
+    } else if (directional && shadowType_ == "Triple Filtered") {
+        filter = scene3d::ShadowFilter::TripleFiltered;
+    }
+    if (filter) {
+        baseShadow_ = std::make_shared<scene3d::ShadowMapMethod>(light, *filter);
+    }
+    if (nearShadow_ && baseShadow_) {
+        // The near limit carries over to the new method.
+        setShadowDistance(js::Value(shadowDistance_));
+        return;
+    }
+    releaseNearShadow();
+    s->setShadowMethod(baseShadow_);
 }
 
 void MyMaterial::setShadowDistance(const js::Value& distance)
 {
-    if (distance.isNullish()) {
+    if (!baseShadow_) {
         return;
     }
-    const double d = distance.toNumber();
+    releaseNearShadow();
+    // Numeric text only: none, blank text and text that does not read as a number drop the limit.
+    double d = std::numeric_limits<double>::quiet_NaN();
+    if (distance.isNumber()) {
+        d = distance.toNumber();
+    } else if (distance.isString()) {
+        const std::string text = distance.toString();
+        if (text.find_first_not_of(" \t\n\r\f\v") != std::string::npos) d = distance.toNumber();
+    }
     if (std::isfinite(d)) {
         shadowDistance_ = d;
+        if (d > 0 && dynamic_cast<const MyDirectionalLight*>(baseShadow_->light().get())) {
+            nearShadow_ = std::make_shared<scene3d::NearShadowMapMethod>(baseShadow_, static_cast<float>(d));
+        }
     }
+    if (scene3d::Material* s = surface()) {
+        s->setShadowMethod(GetShadowMapMethod());
+    }
+}
+
+// ---------------------------------------------------------------- maps
+
+scene3d::TextureMaterial* MyMaterial::textureSurface() const
+{
+    return dynamic_cast<scene3d::TextureMaterial*>(surface());
+}
+
+void MyMaterial::loadMap(MapSlot slot, const std::string& name)
+{
+    TorvaneEngine* e = engine();
+    scene3d::TextureMaterial* t = textureSurface();
+    if (!e || !e->running() || !t) {
+        return;
+    }
+    auto& texture = slot == MapSlot::Normal ? normalTexture_ : specularTexture_;
+    const auto apply = [slot](scene3d::Material& m, std::shared_ptr<scene3d::Texture> tex) {
+        if (slot == MapSlot::Normal) m.setNormalMap(std::move(tex));
+        else m.setSpecularMap(std::move(tex));
+    };
+    if (name.empty()) {
+        if (texture) texture->dispose();
+        texture.reset();
+        apply(*t, nullptr);
+        return;
+    }
+    std::weak_ptr<MyMaterial> weak = weak_from_this();
+    e->assetCache().LoadBitmap(name, [weak, slot, apply](const std::string& address, AssetCache::Picture picture) {
+        auto self = weak.lock();
+        if (!self) return;
+        const std::string& wanted = slot == MapSlot::Normal ? self->normalMap_ : self->specularMap_;
+        // An answer to a name since replaced changes nothing.
+        if (address != wanted) return;
+        auto& held = slot == MapSlot::Normal ? self->normalTexture_ : self->specularTexture_;
+        if (held) held->dispose();
+        held = picture ? scene3d::Texture::create(*picture) : nullptr;
+        if (scene3d::Material* s = self->surface()) apply(*s, held);
+    });
+}
+
+void MyMaterial::setNormalMap(const std::string& name)
+{
+    normalMap_ = name;
+    loadMap(MapSlot::Normal, name);
+}
+
+void MyMaterial::setSpecularMap(const std::string& name)
+{
+    specularMap_ = name;
+    loadMap(MapSlot::Specular, name);
+}
+
+void MyMaterial::setLightMap(const std::string& name)
+{
+    lightMap_ = name;
+    TorvaneEngine* e = engine();
+    if (!e || !e->running() || !textureSurface()) {
+        return;
+    }
+    if (name.empty()) {
+        RemoveLightmap();
+        return;
+    }
+    std::weak_ptr<MyMaterial> weak = weak_from_this();
+    e->assetCache().LoadBitmap(name, [weak](const std::string& address, AssetCache::Picture picture) {
+        auto self = weak.lock();
+        if (!self || address != self->lightMap_) return;
+        self->RemoveLightmap();
+        scene3d::Material* s = self->surface();
+        if (!picture || !s) return;
+        self->lightMapTexture_ = scene3d::Texture::create(*picture);
+        if (!self->lightMapTexture_) return;
+        self->lightMapMethod_ = std::make_shared<scene3d::LightMapMethod>(
+            self->lightMapTexture_, scene3d::LightMapBlend::Multiply,
+            self->lightMapSecondaryUV ? scene3d::LightMapUv::Secondary : scene3d::LightMapUv::Primary);
+        s->addMethod(self->lightMapMethod_);
+    });
+}
+
+void MyMaterial::RemoveLightmap()
+{
+    if (lightMapMethod_) {
+        if (material_ && material_->hasMethod(*lightMapMethod_)) material_->removeMethod(*lightMapMethod_);
+        lightMapMethod_->dispose();
+        lightMapMethod_.reset();
+    }
+    if (lightMapTexture_) {
+        lightMapTexture_->dispose();
+        lightMapTexture_.reset();
+    }
+}
+
+// ---------------------------------------------------------------- reflections
+
+void MyMaterial::setReflectionSkyBox(const std::string& name)
+{
+    reflectionSkyBox_ = name;
+    setReflection(name, {});
+}
+
+void MyMaterial::setReflectionPicture(const std::string& name)
+{
+    reflectionPicture_ = name;
+    setReflection({}, name);
+}
+
+void MyMaterial::setReflection(const std::string& skyBox, const std::string& picture)
+{
+    const std::uint64_t request = ++reflectionRequest_;
+    if ((!skyBox.empty() || !picture.empty()) && !surface()) {
+        // A reflection needs a surface of its own: the default is every unmaterialled mesh's.
+        material_ = LoadColorMaterial(0xFFFFFF);
+        applySurfaceSettings();
+    }
+    RemoveEnvMap();
+    if (ownCube_) {
+        ownCube_->dispose();
+        ownCube_.reset();
+    }
+    TorvaneEngine* e = engine();
+    if (!e) {
+        return;
+    }
+    std::weak_ptr<MyMaterial> weak = weak_from_this();
+    if (!skyBox.empty()) {
+        // Anything by that name other than a sky box gives no reflection.
+        auto box = std::dynamic_pointer_cast<MySkyBox>(e->GetModelByName(skyBox));
+        if (!box) {
+            return;
+        }
+        std::weak_ptr<MySkyBox> weakBox = box;
+        box->OnLoadComplete([weak, weakBox, request] {
+            auto self = weak.lock();
+            auto b = weakBox.lock();
+            if (!self || !b || request != self->reflectionRequest_ || !b->cubeTexture()) return;
+            self->addEnvMap(b->cubeTexture());
+            b->follow(self->envMap_);
+        });
+    } else if (!picture.empty()) {
+        e->assetCache().LoadBitmap(
+            picture,
+            [weak, request](const std::string&, AssetCache::Picture bitmap) {
+                auto self = weak.lock();
+                if (!self || request != self->reflectionRequest_ || !bitmap) return;
+                auto cube = scene3d::CubeTexture::fromOnePicture(*bitmap, MySkyBox::kFaceSize);
+                if (!cube) return;
+                self->ownCube_ = cube;
+                self->addEnvMap(std::move(cube));
+            },
+            MySkyBox::kFaceSize, MySkyBox::kFaceSize);
+    }
+}
+
+void MyMaterial::addEnvMap(std::shared_ptr<scene3d::CubeTexture> cube)
+{
+    RemoveEnvMap();
+    if (!material_) {
+        return;
+    }
+    envMap_ = std::make_shared<scene3d::EnvMapMethod>(std::move(cube));
+    material_->addMethod(envMap_);
+}
+
+void MyMaterial::RemoveEnvMap()
+{
+    if (envMap_) {
+        if (material_ && material_->hasMethod(*envMap_)) material_->removeMethod(*envMap_);
+        envMap_->dispose();
+        envMap_.reset();
+    }
+}
+
+// ---------------------------------------------------------------- fog
+
+void MyMaterial::setFog(const std::string& name)
+{
+    fog_ = name;
+    scene3d::TextureMaterial* t = textureSurface();
+    if (!t) {
+        return;
+    }
+    if (fogMethod_) {
+        if (t->hasMethod(*fogMethod_)) t->removeMethod(*fogMethod_);
+        fogMethod_.reset();
+    }
+    TorvaneEngine* e = engine();
+    if (name.empty() || !e || !e->running()) {
+        return;
+    }
+    // One fog of the registry may ride on many materials.
+    auto fog = std::dynamic_pointer_cast<scene3d::FogMethod>(e->lights().fogByName(name));
+    if (!fog || fog->disposed()) {
+        return;
+    }
+    if (!t->hasMethod(*fog)) t->addMethod(fog);
+    fogMethod_ = std::move(fog);
 }
 
 // ---------------------------------------------------------------- life
@@ -347,33 +610,55 @@ void MyMaterial::Init()
     if (auto self = weak_from_this().lock(); self && e && !name_.empty()) {
         e->materialListByName()[name_] = self;
     }
+    if (!fog_.empty()) {
+        setFog(fog_);
+    }
     if (!lightPicker_.empty() && surface() && !surface()->lightPicker()) {
         setLightPicker(lightPicker_);
     }
-    if (!shadowType_.empty()) {
+    if (!shadowType_.empty() && surface() && !surface()->shadowMethod()) {
         setShadowType(shadowType_);
     }
     // The first picked light lends its shadow distance.
+    double lent = 0;
     if (auto* light = dynamic_cast<GameObject*>(firstPickedLight().get()); light && light->hasProperty("shadowDistance")) {
-        const double d = light->getNumber("shadowDistance");
-        if (d != 0.0 && std::isfinite(d)) {
-            shadowDistance_ = d;
+        lent = light->getNumber("shadowDistance");
+    }
+    setShadowDistance(lent != 0.0 && std::isfinite(lent) ? js::Value(js::Value(lent).toString()) : js::Value());
+    if (scene3d::Material* s = surface()) {
+        applySurfaceSettings();
+        // A reflection whose cube was released (a sky box hidden or rebuilt) is asked for again.
+        const bool held = envMap_ && s->hasMethod(*envMap_) && envMap_->cubeTexture() &&
+                          !envMap_->cubeTexture()->disposed();
+        if (!held) {
+            if (!reflectionSkyBox_.empty()) {
+                setReflectionSkyBox(reflectionSkyBox_);
+            } else if (!reflectionPicture_.empty()) {
+                setReflectionPicture(reflectionPicture_);
+            }
         }
     }
-    applySurfaceSettings();
 }
 
 void MyMaterial::Reset()
 {
-    shadowType_.clear();
-    normalMap.clear();
-    specularMap.clear();
-    lightMap.clear();
+    setShadowDistance(js::Value());
+    setShadowType("");
+    setNormalMap("");
+    setSpecularMap("");
+    setLightMap("");
+    RemoveEnvMap();
+    RemoveLightmap();
 }
 
 void MyMaterial::dispose()
 {
     Reset();
+    releaseBaseShadow();
+    if (ownCube_) {
+        ownCube_->dispose();
+        ownCube_.reset();
+    }
     TorvaneEngine* e = engine();
     if (auto self = weak_from_this().lock(); self && e) {
         e->RemoveMaterial(self);
@@ -412,13 +697,13 @@ const js::ClassTable& MyMaterial::table()
                 "gloss", [](M& m) { return m.material_ ? double(m.material_->gloss()) : 0.0; }, &M::setGloss)
             .property(
                 "ambient", [](M& m) { return m.material_ ? double(m.material_->ambient()) : 0.0; }, &M::setAmbient)
-            .field("normalMap", &M::normalMap)
-            .field("specularMap", &M::specularMap)
+            .property("normalMap", &M::normalMap, &M::setNormalMap)
+            .property("specularMap", &M::specularMap, &M::setSpecularMap)
             .field("lightMapSecondaryUV", &M::lightMapSecondaryUV)
-            .field("lightMap", &M::lightMap)
-            .field("reflectionSkyBox", &M::reflectionSkyBox)
-            .field("reflectionPicture", &M::reflectionPicture)
-            .field("fog", &M::fog)
+            .property("lightMap", &M::lightMap, &M::setLightMap)
+            .property("reflectionSkyBox", &M::reflectionSkyBox, &M::setReflectionSkyBox)
+            .property("reflectionPicture", &M::reflectionPicture, &M::setReflectionPicture)
+            .property("fog", &M::fog, &M::setFog)
             .writeOnly("lightPicker", &M::setLightPicker)
             .writeOnly("shadowType", &M::setShadowType)
             .writeOnly("shadowDistance", &M::setShadowDistance)
@@ -428,6 +713,8 @@ const js::ClassTable& MyMaterial::table()
             .method("Init", [](M& m) { m.Init(); })
             .method("Reset", [](M& m) { m.Reset(); })
             .method("dispose", [](M& m) { m.dispose(); })
+            .method("RemoveLightmap", [](M& m) { m.RemoveLightmap(); })
+            .method("RemoveEnvMap", [](M& m) { m.RemoveEnvMap(); })
             .build();
     return t;
 }

@@ -12,7 +12,15 @@
 #include "platform/js/ScriptObject.hpp"
 #include "platform/js/Value.hpp"
 #include "platform/scene3d/ColorMaterial.hpp"
+#include "platform/scene3d/CubeTexture.hpp"
+#include "platform/scene3d/EnvMapMethod.hpp"
+#include "platform/scene3d/FogMethod.hpp"
+#include "platform/scene3d/LightMapMethod.hpp"
 #include "platform/scene3d/Material.hpp"
+#include "platform/scene3d/NearShadowMapMethod.hpp"
+#include "platform/scene3d/ShadowMapMethod.hpp"
+#include "platform/scene3d/Texture.hpp"
+#include "platform/scene3d/TextureMaterial.hpp"
 
 namespace torvane {
 
@@ -91,12 +99,40 @@ public:
     const std::string& lightPickerNames() const { return lightPicker_; }
     void setLightPicker(const std::string& names);
     const std::string& shadowType() const { return shadowType_; }
+    // "Hard", "Soft", "Filtered" or "Triple Filtered" for the first picked light; anything else
+    // is no shadow.
     void setShadowType(const std::string& type);
-    // None (null or undefined) and text that is not numeric keep the stored number.
+    // Acts only with a shadow method in force. A number above 0 with a directional first light
+    // limits the shadows to that distance from the camera; none (null or undefined) and text that
+    // is not numeric drop the limit and keep the stored number.
     void setShadowDistance(const js::Value& distance);
     double shadowDistanceNumber() const { return shadowDistance_; }
     // The first light of the surface material's picker; null without one.
     std::shared_ptr<scene3d::Light> firstPickedLight() const;
+    // The shadow method in force: the near-shadow wrapper when there is one, else the base method.
+    std::shared_ptr<scene3d::ShadowMapMethod> GetShadowMapMethod() const;
+
+    // Normal, specular and light maps act only while the engine runs on a texture material;
+    // otherwise the name is only stored, and `Init` does not apply it later.
+    const std::string& normalMap() const { return normalMap_; }
+    void setNormalMap(const std::string& name);
+    const std::string& specularMap() const { return specularMap_; }
+    void setSpecularMap(const std::string& name);
+    const std::string& lightMap() const { return lightMap_; }
+    void setLightMap(const std::string& name);
+    void RemoveLightmap();
+
+    // Reflections: of a sky box's cube, or of one picture on all six faces of the record's own cube.
+    const std::string& reflectionSkyBox() const { return reflectionSkyBox_; }
+    void setReflectionSkyBox(const std::string& name);
+    const std::string& reflectionPicture() const { return reflectionPicture_; }
+    void setReflectionPicture(const std::string& name);
+    void RemoveEnvMap();
+    const std::shared_ptr<scene3d::EnvMapMethod>& envMapMethod() const { return envMap_; }
+
+    // The name of a fog made by the `fog` command; it shows on texture materials only.
+    const std::string& fog() const { return fog_; }
+    void setFog(const std::string& name);
 
     // ---- life
     // Publishes the surface material under the name and applies the stored settings again.
@@ -110,14 +146,8 @@ public:
     // Fields of the script-object protocol.
     js::Value xmlNode;
     std::string originalGuid;
-    // The texts a project gives the effects that ride on material methods; kept for them.
-    std::string normalMap;
-    std::string specularMap;
-    std::string lightMap;
+    // Read when a light map arrives: the map then reads the geometry's second UV set.
     bool lightMapSecondaryUV = false;
-    std::string reflectionSkyBox;
-    std::string reflectionPicture;
-    std::string fog;
 
 private:
     TorvaneEngine* engine() const;
@@ -130,6 +160,14 @@ private:
     void surfaceChanged();
     void applySurfaceSettings();
     void applyAlpha();
+    // The texture material the maps and fog may act on; null for colour and default surfaces.
+    scene3d::TextureMaterial* textureSurface() const;
+    enum class MapSlot { Normal, Specular };
+    void loadMap(MapSlot slot, const std::string& name);
+    void setReflection(const std::string& skyBox, const std::string& picture);
+    void addEnvMap(std::shared_ptr<scene3d::CubeTexture> cube);
+    void releaseBaseShadow();
+    void releaseNearShadow();
 
     std::shared_ptr<scene3d::Material> material_;
     std::string guid_;
@@ -148,6 +186,26 @@ private:
     std::string lightPicker_;
     std::string shadowType_;
     double shadowDistance_ = 0.0;
+    std::shared_ptr<scene3d::ShadowMapMethod> baseShadow_;
+    std::shared_ptr<scene3d::NearShadowMapMethod> nearShadow_;
+
+    std::string normalMap_;
+    std::string specularMap_;
+    std::string lightMap_;
+    std::shared_ptr<scene3d::Texture> normalTexture_;
+    std::shared_ptr<scene3d::Texture> specularTexture_;
+    std::shared_ptr<scene3d::Texture> lightMapTexture_;
+    std::shared_ptr<scene3d::LightMapMethod> lightMapMethod_;
+
+    std::string reflectionSkyBox_;
+    std::string reflectionPicture_;
+    std::shared_ptr<scene3d::EnvMapMethod> envMap_;
+    std::shared_ptr<scene3d::CubeTexture> ownCube_;
+    // Bumped by every reflection request, so an answer to an older one is dropped.
+    std::uint64_t reflectionRequest_ = 0;
+
+    std::string fog_;
+    std::shared_ptr<scene3d::FogMethod> fogMethod_;
 };
 
 }  // namespace torvane

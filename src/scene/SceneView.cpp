@@ -32,6 +32,20 @@ int SceneView::height() const
     return static_cast<int>(std::lround(view_.rect().height));
 }
 
+std::optional<glm::vec3> SceneView::unproject(double viewX, double viewY, double depth) const
+{
+    if (!std::isfinite(viewX) || !std::isfinite(viewY) || !std::isfinite(depth)) {
+        return std::nullopt;
+    }
+    const auto& rect = view_.rect();
+    const glm::vec3 point = view_.unproject({rect.x + static_cast<float>(viewX), rect.y + static_cast<float>(viewY)},
+                                            static_cast<float>(depth));
+    if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z)) {
+        return std::nullopt;
+    }
+    return point;
+}
+
 bool SceneView::copyBackBuffer(std::vector<std::uint8_t>& pixels)
 {
     const int w = width();

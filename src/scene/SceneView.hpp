@@ -30,6 +30,7 @@ public:
     int width() const override;
     int height() const override;
     bool copyBackBuffer(std::vector<std::uint8_t>& pixels) override;
+    std::optional<glm::vec3> unproject(double viewX, double viewY, double depth) const override;
 
     bool sceneHolds(const GameObject& object) const override;
     void addToScene(const GameObjectPtr& object) override;

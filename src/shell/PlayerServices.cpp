@@ -5,13 +5,22 @@
 
 #include "engine/FactoryTable.hpp"
 #include "engine/TorvaneEngine.hpp"
+#include "objects3d/ContainerFactories.hpp"
+#include "objects3d/MyModelFactories.hpp"
 #include "objects3d/PrimitiveFactories.hpp"
+#include "online/Ads.hpp"
+#include "online/EngineDialogs.hpp"
 #include "online/EngineMultiplayerHost.hpp"
 #include "online/MyMultiPlayer.hpp"
+#include "online/MyVideoPlayer.hpp"
+#include "online/NoAdService.hpp"
+#include "online/PanelFactories.hpp"
 #include "objects3d/ScenePhysics.hpp"
 #include "overlay/OverlayBuilder.hpp"
 #include "overlay/OverlayFactory.hpp"
+#include "overlay/WidgetFactories.hpp"
 #include "platform/app/EventLoop.hpp"
+#include "scene/EnvironmentFactories.hpp"
 #include "scene/LightFactories.hpp"
 #include "scene/MyCamera.hpp"
 #include "scene/Gizmo.hpp"
@@ -20,6 +29,7 @@
 #include "scene/PointerEvents.hpp"
 #include "scene/SceneEditTools.hpp"
 #include "scene/SceneView.hpp"
+#include "scene/SceneryFactories.hpp"
 #include "shell/DeviceSurface.hpp"
 
 namespace torvane {
@@ -51,15 +61,27 @@ EngineServices PlayerServices::make(app::EventLoop& loop, Stage& stage, gfx::Dev
     services.editTools = std::make_unique<SceneEditTools>(std::move(gizmo), camera);
     auto factories = std::make_unique<FactoryTable>();
     PrimitiveFactories::addTo(*factories);
+    MyModelFactories::addTo(*factories);
+    ContainerFactories::addTo(*factories);
     OverlayFactory::addTo(*factories, stage);
+    WidgetFactories::addTo(*factories);
+    PanelFactories::addTo(*factories);
     MyMaterialFactories::addTo(*factories);
     LightFactories::addTo(*factories);
+    SceneryFactories::addTo(*factories);
+    EnvironmentFactories::addTo(*factories);
     services.factory = std::move(factories);
     services.physics = std::make_unique<ScenePhysics>();
     // The multiplayer server a game reaches when it names none is a deployment setting.
     const char* server = std::getenv("TORVANE_MULTIPLAYER_HOST");
-    services.multiplayer =
-        std::make_unique<MyMultiPlayer>(loop, std::make_unique<EngineMultiplayerHost>(), server ? server : "");
+    auto multiplayerHost = std::make_unique<EngineMultiplayerHost>();
+    EngineDialogs::hook(*multiplayerHost);
+    services.multiplayer = std::make_unique<MyMultiPlayer>(loop, std::move(multiplayerHost), server ? server : "");
+    services.dialogs = std::make_unique<EngineDialogs>();
+    // The video-link service is a deployment setting; without one, page links do not play.
+    const char* linkHost = std::getenv("TORVANE_VIDEO_LINK_HOST");
+    services.videoplayer = std::make_unique<MyVideoPlayer>(stage, MyVideoPlayer::Settings{linkHost ? linkHost : "", {}});
+    services.ads = std::make_unique<Ads>(std::make_unique<NoAdService>(stage), "Mobile");
     OverlaySets sets = OverlayBuilder::InitOverlay(loop.clock(), device, viewport);
     if (overlay) {
         *overlay = Overlay{sets.back.get(), sets.front.get(), sets.frontLayer2, sets.frontLayer3, sets.frontLayer1,

@@ -32,6 +32,7 @@
 #include "shell/PackageProgram.hpp"
 #include "shell/PlintorApk.hpp"
 #include "shell/PlayerServices.hpp"
+#include "online/MyVideoPlayer.hpp"
 #include "overlay/OnScreenControls.hpp"
 #include "overlay/OverlayBuilder.hpp"
 #include "overlay/SimplePlayerLoading.hpp"
@@ -169,6 +170,10 @@ int play(const Options& options) {
     torvane::OverlayLayer* frontLayer3 = nullptr;
     torvane::OverlayLayers* overlaySets[2] = {nullptr, nullptr};  // owned by the engine's services
     torvane::SceneView* sceneView = nullptr;                        // owned by the engine's services
+    // The native stage: above the 3D view, the overlay and the loading screen; the video player's.
+    torvane::display2d::Stage2D nativeStage(stage->width(), stage->height());
+    nativeStage.setViewport({0, 0, stage->width(), stage->height()});
+    torvane::MyVideoPlayer* videoPlayer = nullptr;  // owned by the engine's services
     std::function<void()> finishFrame;                              // set below, before the first frame
     torvane::InputRouter router([] { return torvane::TorvaneEngine::GetEngine(); });
     torvane::js::Heap heap;
@@ -187,6 +192,12 @@ int play(const Options& options) {
         overlaySets[0] = overlay.back;
         overlaySets[1] = overlay.front;
         sceneView = drawing.view;
+        videoPlayer = dynamic_cast<torvane::MyVideoPlayer*>(services.videoplayer.get());
+        if (videoPlayer) {
+            videoPlayer->setContainer(nativeStage.rootPtr());
+            videoPlayer->SetContainerSize(stage->width(), stage->height());
+            videoPlayer->OnResize();
+        }
         drawing.surface->beforePresent = [&] { finishFrame(); };
         router.setOverlay({overlay.frontLayer3, overlay.frontLayer2, overlay.frontLayer1}, {overlay.backLayer1});
         router.setView(&sceneView->view());
@@ -240,6 +251,12 @@ int play(const Options& options) {
     stage->input().on<torvane::app::ResizeEvent>([&](const torvane::app::ResizeEvent&) {
         loadingScreen.setStageSize(stage->width(), stage->height());
         apk.OnResize();
+        nativeStage.setLogicalSize(stage->width(), stage->height());
+        nativeStage.setViewport({0, 0, stage->width(), stage->height()});
+        if (videoPlayer) {
+            videoPlayer->SetContainerSize(stage->width(), stage->height());
+            videoPlayer->OnResize();
+        }
     });
     // Keys feed the engine's key map; touches and the mouse reach the overlay, front set first.
     stage->input().on<torvane::app::KeyEvent>([&](const torvane::app::KeyEvent& key) {
@@ -253,6 +270,10 @@ int play(const Options& options) {
                              std::holds_alternative<torvane::app::PointerButtonEvent>(event) ||
                              std::holds_alternative<torvane::app::PointerMotionEvent>(event);
         if (!pointer) return;
+        if (nativeStage.root().numChildren() != 0) {
+            nativeStage.handleInput(event);
+            return;  // the video covers everything below it
+        }
         for (torvane::OverlayLayers* sets : {overlaySets[1], overlaySets[0]}) {
             if (sets) sets->handleInput(event);
         }
@@ -274,6 +295,7 @@ int play(const Options& options) {
     finishFrame = [&] {
         device.resetViewport();
         loadingScreen.draw(device);
+        nativeStage.render(device);
         ++frames;
         const bool last = options.frames && frames >= *options.frames;
         // The back buffer is read before the swap, after which its content is undefined.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/scene3d/import/SkinnedMesh.hpp"
+
 #include "platform/scene3d/ColorMaterial.hpp"
 #include "platform/scene3d/Mesh.hpp"
 #include "platform/scene3d/ImportFixtures.hpp"
@@ -118,6 +120,14 @@ TEST(ModelLoaderTest, CopiesShareTheFileButPlayApart)
     ASSERT_TRUE(copy->animationController());
     EXPECT_NE(copy->animationController(), model->animationController());
 
+    // Skinned on the CPU, so each copy's pose shows in its own live geometry.
+    for (const auto& loaded : {model, copy}) {
+        for (const auto& mesh : loaded->meshes()) {
+            if (auto skinned = std::dynamic_pointer_cast<scene3d::SkinnedMesh>(mesh)) {
+                skinned->setSkinning(scene3d::SkinnedMesh::Skinning::Cpu);
+            }
+        }
+    }
     const auto bind = copy->meshes()[0]->geometry()->subGeometries()[0]->positions();
     model->animationController()->play("walk");
     model->animationController()->update(0);

@@ -18,6 +18,7 @@
 #include "platform/js/Heap.hpp"
 #include "platform/raster/PictureCodec.hpp"
 #include "platform/scene3d/View.hpp"
+#include "scene/EnvironmentFactories.hpp"
 #include "scene/LightFactories.hpp"
 #include "scene/MyMaterial.hpp"
 #include "scene/MyMaterialFactories.hpp"
@@ -37,6 +38,7 @@ struct MaterialRig {
         PrimitiveFactories::addTo(*table);
         MyMaterialFactories::addTo(*table);
         LightFactories::addTo(*table);
+        EnvironmentFactories::addTo(*table);
         h.engine->services().factory = std::move(table);
         std::filesystem::create_directories(root / "textures");
         h.engine->SetAssetRoot(root);

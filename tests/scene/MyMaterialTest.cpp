@@ -118,7 +118,7 @@ TEST(MyMaterial, RegistryMakesTheRecordFromItsNodeAndPublishesItUnderItsName)
     rig.run("var again = engine.AddMaterial(12);");
     EXPECT_TRUE(rig.run("again === m").toBoolean());
     EXPECT_EQ(record->shadowType(), "");
-    EXPECT_EQ(record->normalMap, "");
+    EXPECT_EQ(record->normalMap(), "");
     EXPECT_EQ(record->alpha(), 0.5);
 }
 
@@ -214,6 +214,10 @@ TEST(MyMaterial, InitTakesTheFirstPickedLightsShadowDistance)
     auto m = std::make_shared<MyMaterial>();
     m->setColor("1");
     m->setLightPicker("sun");
+    m->Init();
+    // Without a shadow method the distance has nothing to act on.
+    EXPECT_EQ(m->shadowDistanceNumber(), 0);
+    m->setShadowType("Hard");
     m->Init();
     EXPECT_EQ(m->shadowDistanceNumber(), 500);
     m->setShadowDistance(js::Value("not a number"));

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/support/FakeObject.hpp"
+#include "overlay/OverlayBuilder.hpp"
+#include "overlay/OverlayLayer.hpp"
+#include "overlay/support/Probe.hpp"
 #include "scene/support/SceneRig.hpp"
 
 using namespace torvane;
@@ -120,4 +123,36 @@ TEST(SceneViewTest, CleanLeavesNothingOfTheRunInTheScene)
     EXPECT_EQ(cube.use_count(), 1);
     EXPECT_NE(rgbAt(rig.frame(kGreen), 32, 18), kRed);
     EXPECT_TRUE(rig.errors.empty());
+}
+
+TEST(SceneViewTest, TwoDObjectPositionIsTheScenePointAtItsDepthUnderIt)
+{
+    OverlayLayer* front = nullptr;
+    SceneRig rig(320, 180, [&](SceneRig& r, EngineServices& s) {
+        OverlaySets sets = OverlayBuilder::InitOverlay(r.stage.clock(), nullptr);
+        front = sets.frontLayer1;
+        OverlayBuilder::install(sets, s);
+    });
+    auto sprite = std::make_shared<torvane::testing::Probe>(nullptr, "", rig.engine.get());
+    EXPECT_FALSE(sprite->position()) << "not on a layer yet";
+    rig.engine->Add2DObject(1, sprite, front);
+
+    // The centre of the design area lies on the view's centre line, 1300 units in front of the
+    // camera standing at (0, 100, -400) and looking along +Z.
+    sprite->setX(front->stage().logicalWidth() / 2);
+    sprite->setY(front->stage().logicalHeight() / 2);
+    auto at = sprite->position();
+    ASSERT_TRUE(at);
+    EXPECT_NEAR(at->x, 0, 1e-2);
+    EXPECT_NEAR(at->y, 100, 1e-2);
+    EXPECT_NEAR(at->z, 900, 1e-2);
+
+    // Left of the centre and nearer: still on the camera ray through the object's place.
+    sprite->setTargetDepth(100);
+    sprite->setX(0);
+    at = sprite->position();
+    ASSERT_TRUE(at);
+    EXPECT_NEAR(at->z, -300, 1e-2);
+    EXPECT_LT(at->x, 0);
+    EXPECT_NEAR(at->y, 100, 1e-2);
 }

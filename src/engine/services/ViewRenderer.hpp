@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
+
+#include <glm/vec3.hpp>
 
 #include "engine/GameObject.hpp"
 
@@ -17,6 +20,12 @@ public:
     virtual int height() const = 0;
     // RGBA pixels of the back buffer, width x height; false leaves `pixels` untouched.
     virtual bool copyBackBuffer(std::vector<std::uint8_t>& pixels) = 0;
+    // The scene point under a point of the view (its pixels, from its top left) at a depth in
+    // front of the camera; none where the view has no camera to ask.
+    virtual std::optional<glm::vec3> unproject(double /*viewX*/, double /*viewY*/, double /*depth*/) const
+    {
+        return std::nullopt;
+    }
 
     // Direct children of the 3D scene.
     virtual bool sceneHolds(const GameObject& object) const = 0;

@@ -24,4 +24,9 @@ void Material::removeMethod(const MaterialMethod& method)
     std::erase_if(methods_, [&](const auto& m) { return m.get() == &method; });
 }
 
+bool Material::hasMethod(const MaterialMethod& method) const
+{
+    return std::any_of(methods_.begin(), methods_.end(), [&](const auto& m) { return m.get() == &method; });
+}
+
 }  // namespace torvane::scene3d

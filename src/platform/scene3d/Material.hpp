@@ -9,6 +9,7 @@
 
 #include "platform/scene3d/LightPicker.hpp"
 #include "platform/scene3d/MaterialMethod.hpp"
+#include "platform/scene3d/ShadowMapMethod.hpp"
 #include "platform/scene3d/Texture.hpp"
 
 namespace torvane::scene3d {
@@ -63,6 +64,18 @@ public:
     const std::vector<std::shared_ptr<MaterialMethod>>& methods() const { return methods_; }
     void addMethod(std::shared_ptr<MaterialMethod> method);
     void removeMethod(const MaterialMethod& method);
+    bool hasMethod(const MaterialMethod& method) const;
+
+    // Shadows take effect only while the surface is lit (it has a light picker).
+    const std::shared_ptr<ShadowMapMethod>& shadowMethod() const { return shadowMethod_; }
+    void setShadowMethod(std::shared_ptr<ShadowMapMethod> method) { shadowMethod_ = std::move(method); }
+
+    // Tangent-space normals (RGB as XYZ, 0.5 grey-blue is flat); null keeps the geometry's own.
+    const std::shared_ptr<Texture>& normalMap() const { return normalMap_; }
+    void setNormalMap(std::shared_ptr<Texture> texture) { normalMap_ = std::move(texture); }
+    // Highlight strength per texel (its red channel scales `specular`); null is everywhere 1.
+    const std::shared_ptr<Texture>& specularMap() const { return specularMap_; }
+    void setSpecularMap(std::shared_ptr<Texture> texture) { specularMap_ = std::move(texture); }
 
     // What the renderer reads: the base colour (RGB 0..1 and alpha) and the picture, if any.
     virtual glm::vec4 baseColor() const { return {1, 1, 1, alpha_}; }
@@ -87,6 +100,9 @@ private:
     float gloss_ = 50.0f;
     std::shared_ptr<LightPicker> lightPicker_;
     std::vector<std::shared_ptr<MaterialMethod>> methods_;
+    std::shared_ptr<ShadowMapMethod> shadowMethod_;
+    std::shared_ptr<Texture> normalMap_;
+    std::shared_ptr<Texture> specularMap_;
 };
 
 }  // namespace torvane::scene3d

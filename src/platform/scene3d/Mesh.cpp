@@ -92,6 +92,7 @@ void Mesh::copyMeshStateTo(Mesh& target) const
     target.material_ = material_;
     target.customBounds_ = customBounds_;
     target.castsShadows_ = castsShadows_;
+    target.facesCamera_ = facesCamera_;
     target.animator_ = animator_;
     target.mouseEnabled_ = mouseEnabled_;
     auto& mine = const_cast<Mesh*>(this)->subMeshes();

@@ -34,6 +34,9 @@ public:
     // The material a sub-mesh is drawn with: its own, else the mesh's, else null.
     std::shared_ptr<Material> materialOf(const SubMesh& sub) const;
 
+    // A camera-facing mesh (a billboard) is drawn turned as the camera is, whatever its rotation.
+    bool facesCamera() const { return facesCamera_; }
+    void setFacesCamera(bool on) { facesCamera_ = on; }
     bool castsShadows() const { return castsShadows_; }
     void setCastsShadows(bool on) { castsShadows_ = on; }
     const std::shared_ptr<Animator>& animator() const { return animator_; }
@@ -73,6 +76,7 @@ private:
     std::vector<SubMesh> subMeshes_;
     std::optional<Bounds> customBounds_;
     bool castsShadows_ = true;
+    bool facesCamera_ = false;
     std::shared_ptr<Animator> animator_;
     bool mouseEnabled_ = false;
     std::vector<Listener> listeners_;

@@ -5,6 +5,8 @@
 #include <glm/geometric.hpp>
 #include <glm/matrix.hpp>
 
+#include "platform/scene3d/SpriteGeometry.hpp"
+
 namespace torvane::scene3d {
 
 namespace {
@@ -12,6 +14,7 @@ namespace {
 struct Search {
     const Ray& sceneRay;
     PickScope scope;
+    const glm::mat4* cameraPose;
     std::optional<PickHit> best;
 };
 
@@ -69,19 +72,22 @@ void testMesh(Mesh& mesh, const glm::mat4& toScene, Search& s)
 void walk(Node& node, const glm::mat4& parentToScene, Search& s)
 {
     if (!node.visible()) return;
-    const glm::mat4 toScene = parentToScene * node.transform();
-    if (auto* mesh = dynamic_cast<Mesh*>(&node))
+    auto* mesh = dynamic_cast<Mesh*>(&node);
+    const glm::mat4 toScene = mesh && mesh->facesCamera() && s.cameraPose
+                                  ? faceCamera(parentToScene * node.transform(), *s.cameraPose)
+                                  : parentToScene * node.transform();
+    if (mesh)
         if (s.scope == PickScope::AllMeshes || mesh->mouseEnabled()) testMesh(*mesh, toScene, s);
     for (const auto& child : node.children()) walk(*child, toScene, s);
 }
 
 }  // namespace
 
-std::optional<PickHit> RayPicker::pick(Node& root, const Ray& sceneRay, PickScope scope)
+std::optional<PickHit> RayPicker::pick(Node& root, const Ray& sceneRay, PickScope scope, const glm::mat4* cameraPose)
 {
     if (glm::length(sceneRay.direction()) == 0.0f) return std::nullopt;
     const Ray ray(sceneRay.origin(), glm::normalize(sceneRay.direction()));
-    Search s{ray, scope, std::nullopt};
+    Search s{ray, scope, cameraPose, std::nullopt};
     // The root's own transform places the scene; its parent (if any) is not part of the search.
     walk(root, glm::mat4(1.0f), s);
     return std::move(s.best);

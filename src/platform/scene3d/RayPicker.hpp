@@ -29,7 +29,9 @@ enum class PickScope { MouseEnabledOnly, AllMeshes };
 // skipped; each mesh is first tested by its bounds, then triangle by triangle.
 class RayPicker {
 public:
-    static std::optional<PickHit> pick(Node& root, const Ray& sceneRay, PickScope scope = PickScope::MouseEnabledOnly);
+    // With the camera's pose, camera-facing meshes are tested turned as they are drawn.
+    static std::optional<PickHit> pick(Node& root, const Ray& sceneRay, PickScope scope = PickScope::MouseEnabledOnly,
+                                       const glm::mat4* cameraPose = nullptr);
 };
 
 }  // namespace torvane::scene3d

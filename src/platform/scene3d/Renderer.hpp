@@ -3,8 +3,10 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <GLES3/gl3.h>
+#include <glm/mat4x4.hpp>
 
 #include "platform/gfx/Device.hpp"
 #include "platform/gfx/Program.hpp"
@@ -13,11 +15,20 @@
 
 namespace torvane::scene3d {
 
+class CubeTexture;
+class ShadowMapMethod;
+class SkyBox;
+class Texture;
+
 // Draws a scene tree through a camera on the GPU device into whatever surface is bound. It makes
 // no clear and no present: the frame around it does both. Lives while the device's context does;
 // GPU copies of geometry and pictures are made on first draw and go with their CPU data. One
 // renderer at a time: a new one means the old context is gone, so copies made by an earlier
 // renderer are abandoned (their GL names belong to a dead context) and made again.
+//
+// A frame: the shadow maps its surfaces ask for (one per light and near distance, from every
+// visible mesh that casts shadows), then the first visible sky box as the background, the opaque
+// surfaces, and the blended ones farthest first.
 class Renderer {
 public:
     explicit Renderer(gfx::Device& device);
@@ -29,24 +40,40 @@ public:
     // The viewport is in surface pixels, origin bottom left (GL's own).
     void render(Node& scene, const Camera& camera, const gfx::Rect& viewport);
 
-    // Empty unless the shading program failed to build (the renderer then draws nothing).
+    // Empty unless a shading program failed to build (the renderer then draws nothing).
     const std::string& error() const { return error_; }
+
+    // Shadow maps held after the last frame: only those the frame used are kept.
+    std::size_t shadowMapCount() const { return shadowMaps_.size(); }
+    static constexpr int kShadowMapSize = 1024;
 
 private:
     struct Uniforms;
     struct DrawItem;
+    struct ShadowMap;
 
-    bool ensureProgram();
-    void draw(const DrawItem& item);
-    GLuint sampler(const Material& m);
+    bool ensurePrograms();
+    void draw(const DrawItem& item, const Camera& camera);
+    void drawSky(const SkyBox& sky, const Camera& camera);
+    void renderShadowMaps(const std::vector<DrawItem>& items, const Camera& camera);
+    void drawDepth(const DrawItem& item, const glm::mat4& lightViewProjection);
+    const ShadowMap* shadowMapFor(const ShadowMapMethod& method) const;
+    void bindTexture(Texture& texture, int unit, const class Material& m);
+    bool bindCube(CubeTexture& cube, int unit);
+    GLuint sampler(const class Material& m);
     template <class Slot>
     Slot& slotOf(std::unique_ptr<GpuSlot>& slot);
 
     gfx::Device& device_;
     std::uint64_t context_;
     std::unique_ptr<gfx::Program> program_;
+    std::unique_ptr<gfx::Program> depthProgram_;
+    std::unique_ptr<gfx::Program> skyProgram_;
     std::unique_ptr<Uniforms> uniforms_;
     std::array<GLuint, 8> samplers_{};
+    std::vector<std::unique_ptr<ShadowMap>> shadowMaps_;
+    GLuint skyBuffer_ = 0;
+    GLuint skyArray_ = 0;
     std::string error_;
     bool tried_ = false;
 };

@@ -99,7 +99,8 @@ std::optional<PickHit> View::pickAt(const glm::vec2& screen) const
         screen.y >= rect_.y + rect_.height)
         return std::nullopt;
     const Ray ray = rayAt(screen);
-    auto hit = RayPicker::pick(*scene_, ray);
+    const glm::mat4 cameraPose = camera_->scenePose();
+    auto hit = RayPicker::pick(*scene_, ray, PickScope::MouseEnabledOnly, &cameraPose);
     // What lies beyond the far plane is not on screen, so it cannot be touched.
     if (hit && hit->distance > glm::length(unproject(screen, camera_->lens()->far()) - ray.origin())) return std::nullopt;
     return hit;

@@ -44,6 +44,8 @@ public:
     void render(gfx::Device& device);
     // Empty unless rendering is impossible (the shading program did not build).
     std::string renderError() const;
+    // Null until the first render.
+    const Renderer* renderer() const { return renderer_.get(); }
 
     // The ray from the camera through a screen point.
     Ray rayAt(const glm::vec2& screen) const;

@@ -84,6 +84,8 @@ TEST(ImportTest, Md5AnimationPlaysAndMovesAJointOnTheClock)
     EXPECT_TRUE(anim.meshes.empty());
     EXPECT_NEAR(anim.animations[0]->durationMs(), 1000, 1e-6);
 
+    // The live geometry follows the pose only when the CPU skins; the GPU path is checked on pixels.
+    std::dynamic_pointer_cast<SkinnedMesh>(mesh.meshes[0])->setSkinning(SkinnedMesh::Skinning::Cpu);
     auto set = std::make_shared<SkeletonAnimationSet>();
     set->addAnimation("walk", anim.animations[0]);
     auto root = std::make_shared<Node>();
@@ -129,6 +131,7 @@ TEST(ImportTest, CopiesOfASkinnedMeshAnimateApart)
     ImportedModel anim = ModelImporter::import(bytesOf(testing::md5Anim()), "md5anim");
     auto set = std::make_shared<SkeletonAnimationSet>();
     set->addAnimation("walk", anim.animations[0]);
+    std::dynamic_pointer_cast<SkinnedMesh>(mesh.meshes[0])->setSkinning(SkinnedMesh::Skinning::Cpu);
     auto copy = std::dynamic_pointer_cast<Mesh>(mesh.meshes[0]->clone());
     ASSERT_TRUE(std::dynamic_pointer_cast<SkinnedMesh>(copy));
     const auto bind = copy->geometry()->subGeometries()[0]->positions();

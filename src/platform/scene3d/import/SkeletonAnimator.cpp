@@ -85,8 +85,14 @@ void SkeletonAnimator::skin()
         skinning[i] = kMirrorZ * global_[i] * joints[i].inverseBind * kMirrorZ;
     }
     std::erase_if(targets_, [](const auto& weak) { return weak.expired(); });
+    const bool fitsGpu = skinning.size() <= SkinnedMesh::kMaxGpuJoints;
     for (const auto& weak : targets_) {
         auto mesh = weak.lock();
+        if (fitsGpu && mesh->skinning() == SkinnedMesh::Skinning::Gpu) {
+            mesh->setJointMatrices(skinning);
+            continue;
+        }
+        mesh->setJointMatrices({});
         const auto& subs = mesh->geometry()->subGeometries();
         for (std::size_t s = 0; s < subs.size() && s < mesh->skins().size(); ++s) {
             const SkinnedMesh::Skin& skin = *mesh->skins()[s];

@@ -17,6 +17,7 @@ std::shared_ptr<Node> SkinnedMesh::clone() const
     auto& mine = const_cast<SkinnedMesh*>(this)->subMeshes();
     auto& theirs = copy->subMeshes();
     for (std::size_t i = 0; i < mine.size() && i < theirs.size(); ++i) theirs[i].copySettingsFrom(mine[i]);
+    copy->skinning_ = skinning_;
     copy->setAnimator(nullptr);  // the copy's animator is bound by whoever owns it
     cloneChildrenInto(*copy);
     return copy;

@@ -1,0 +1,64 @@
+#include "objects3d/MySprite3D.hpp"
+
+#include <cmath>
+
+#include "engine/TorvaneEngine.hpp"
+
+namespace torvane {
+
+MySprite3D::MySprite3D()
+    : MyMesh(std::make_shared<scene3d::SpriteGeometry>()),
+      myGeometry(std::static_pointer_cast<scene3d::SpriteGeometry>(geometry()))
+{
+    setFacesCamera(true);
+    GridUpdate();
+    setAlpha(1.0);
+    isDirty = false;
+}
+
+bool MySprite3D::has(Operation op) const
+{
+    if (op == Operation::Play || op == Operation::Pause || op == Operation::Stop) {
+        return false;
+    }
+    return MyMesh::has(op);
+}
+
+void MySprite3D::GridUpdate()
+{
+    gScaleX = scaleX();
+    gScaleY = scaleY();
+    gScaleZ = scaleZ();
+    gWidth = myGeometry->width();
+    gHeight = myGeometry->height();
+}
+
+void MySprite3D::GridResize(double dx, double dy, double /*dz*/)
+{
+    const TorvaneEngine* e = engine();
+    const double grid = e && e->grid > 0 ? e->grid : 1.0;
+    // Tolerates the float noise of sums such as 1.07 + 0.03.
+    const auto snap = [grid](double v) { return std::floor(v / grid + 1e-9) * grid; };
+    gWidth += dx;
+    gHeight += dy;
+    setSize(scene3d::Dimension::Width, snap(gWidth));
+    setSize(scene3d::Dimension::Height, snap(gHeight));
+}
+
+const js::ClassTable& MySprite3D::table()
+{
+    using S = MySprite3D;
+    static const js::ClassTable t = js::ClassBuilder<S>("MySprite3D", &MyMesh::table())
+                                        .method("GridUpdate", &S::GridUpdate)
+                                        .method("GridResize", &S::GridResize)
+                                        .field("gScaleX", &S::gScaleX)
+                                        .field("gScaleY", &S::gScaleY)
+                                        .field("gScaleZ", &S::gScaleZ)
+                                        .field("gWidth", &S::gWidth)
+                                        .field("gHeight", &S::gHeight)
+                                        .field("gDepth", &S::gDepth)
+                                        .build();
+    return t;
+}
+
+}  // namespace torvane

@@ -1,0 +1,13 @@
+#pragma once
+
+namespace torvane {
+
+class FactoryTable;
+
+// The engine factories of the multiplayer panels: "chat" and "playersscores".
+class PanelFactories {
+public:
+    static void addTo(FactoryTable& table);
+};
+
+}  // namespace torvane

@@ -1,0 +1,264 @@
+#include "platform/scene3d/RendererShaders.hpp"
+
+#include "platform/scene3d/import/SkinnedMesh.hpp"
+
+namespace torvane::scene3d {
+
+static_assert(SkinnedMesh::kMaxGpuJoints == 48, "MAX_JOINTS in the skinning code below");
+
+// Shared by the surface and depth programs, so a skinned caster's shadow matches what is drawn.
+#define TORVANE_SKINNING                                                                \
+    "const int MAX_JOINTS = 48;\n"                                                      \
+    "layout(location = 4) in vec4 a_joints;\n"                                          \
+    "layout(location = 5) in vec4 a_weights;\n"                                         \
+    "uniform bool u_skinned;\n"                                                         \
+    "uniform mat4 u_joints[MAX_JOINTS];\n"                                              \
+    "void skin(inout vec4 position, inout vec3 normal) {\n"                             \
+    "    if (!u_skinned) return;\n"                                                     \
+    "    mat4 m = mat4(0.0);\n"                                                         \
+    "    float total = 0.0;\n"                                                          \
+    "    for (int k = 0; k < 4; ++k) {\n"                                               \
+    "        float w = a_weights[k];\n"                                                 \
+    "        if (w > 0.0) { m += w * u_joints[int(a_joints[k])]; total += w; }\n"       \
+    "    }\n"                                                                           \
+    "    if (total <= 0.0) return;\n"                                                   \
+    "    position = vec4((m * position).xyz, 1.0);\n"                                   \
+    "    normal = mat3(m) * normal;\n"                                                  \
+    "}\n"
+
+const char* const RendererShaders::surfaceVertex =
+    "#version 300 es\n"
+    "layout(location = 0) in vec3 a_position;\n"
+    "layout(location = 1) in vec3 a_normal;\n"
+    "layout(location = 2) in vec2 a_uv;\n"
+    "layout(location = 3) in vec2 a_uv2;\n"
+    TORVANE_SKINNING
+    R"(
+uniform mat4 u_model;
+uniform mat4 u_viewProjection;
+uniform mat3 u_normalMatrix;
+uniform vec4 u_uvTransform;
+uniform mat4 u_shadowMatrix;
+out vec3 v_scenePosition;
+out vec3 v_normal;
+out vec2 v_uv;
+out vec2 v_uv2;
+out vec4 v_shadowPosition;
+void main() {
+    vec4 position = vec4(a_position, 1.0);
+    vec3 normal = a_normal;
+    skin(position, normal);
+    vec4 p = u_model * position;
+    v_scenePosition = p.xyz;
+    v_normal = u_normalMatrix * normal;
+    v_uv = a_uv * u_uvTransform.xy + u_uvTransform.zw;
+    v_uv2 = a_uv2;
+    v_shadowPosition = u_shadowMatrix * p;
+    gl_Position = u_viewProjection * p;
+}
+)";
+
+const char* const RendererShaders::surfaceFragment = R"(#version 300 es
+precision highp float;
+const int MAX_DIRECTIONAL = 4;
+const int MAX_POINT = 4;
+in vec3 v_scenePosition;
+in vec3 v_normal;
+in vec2 v_uv;
+in vec2 v_uv2;
+in vec4 v_shadowPosition;
+uniform vec4 u_color;
+uniform bool u_useTexture;
+uniform sampler2D u_texture;
+uniform float u_alphaThreshold;
+uniform bool u_lit;
+uniform vec3 u_ambient;
+uniform float u_specular;
+uniform float u_gloss;
+uniform vec3 u_cameraPosition;
+uniform int u_directionalCount;
+uniform vec3 u_directionalDirection[MAX_DIRECTIONAL];
+uniform vec3 u_directionalDiffuse[MAX_DIRECTIONAL];
+uniform vec3 u_directionalSpecular[MAX_DIRECTIONAL];
+uniform int u_pointCount;
+uniform vec3 u_pointPosition[MAX_POINT];
+uniform vec3 u_pointDiffuse[MAX_POINT];
+uniform vec3 u_pointSpecular[MAX_POINT];
+uniform vec2 u_pointRange[MAX_POINT];
+uniform bool u_useNormalMap;
+uniform sampler2D u_normalMap;
+uniform bool u_useSpecularMap;
+uniform sampler2D u_specularMap;
+uniform int u_lightMapMode;          // 0 none, 1 multiply, 2 add
+uniform bool u_lightMapSecondUv;
+uniform sampler2D u_lightMap;
+uniform float u_envAlpha;            // 0: no reflection
+uniform samplerCube u_envMap;
+uniform int u_shadowFilter;          // -1 none, else hard, soft, filtered, triple filtered
+uniform int u_shadowLight;           // directional i, or MAX_DIRECTIONAL + point i
+uniform sampler2D u_shadowMap;
+uniform vec2 u_shadowTexel;
+uniform float u_shadowAlpha;
+uniform float u_shadowEpsilon;
+uniform float u_shadowFade;          // near shadows: none beyond this distance from the camera
+uniform bool u_fog;
+uniform vec3 u_fogColor;
+uniform vec2 u_fogRange;
+out vec4 fragColor;
+
+float litAt(vec2 uv, float depth) {
+    return texture(u_shadowMap, uv).r + u_shadowEpsilon < depth ? 0.0 : 1.0;
+}
+
+float litBilinear(vec2 uv, float depth) {
+    vec2 t = uv / u_shadowTexel - 0.5;
+    vec2 f = fract(t);
+    vec2 c = (floor(t) + 0.5) * u_shadowTexel;
+    float a = litAt(c, depth);
+    float b = litAt(c + vec2(u_shadowTexel.x, 0.0), depth);
+    float d = litAt(c + vec2(0.0, u_shadowTexel.y), depth);
+    float e = litAt(c + u_shadowTexel, depth);
+    return mix(mix(a, b, f.x), mix(d, e, f.x), f.y);
+}
+
+const vec2 DISC[8] = vec2[8](vec2(-0.94, -0.40), vec2(0.95, -0.77), vec2(-0.09, -0.93), vec2(0.34, 0.29),
+                             vec2(-0.92, 0.46), vec2(0.54, 0.87), vec2(-0.38, 0.95), vec2(0.79, -0.06));
+
+float shadowFactor() {
+    if (u_shadowFilter < 0) return 1.0;
+    vec3 p = v_shadowPosition.xyz / v_shadowPosition.w * 0.5 + 0.5;
+    if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
+    float lit = 0.0;
+    if (u_shadowFilter == 0) {
+        lit = litAt(p.xy, p.z);
+    } else if (u_shadowFilter == 1) {
+        for (int i = 0; i < 8; ++i) lit += litAt(p.xy + DISC[i] * 1.5 * u_shadowTexel, p.z);
+        lit /= 8.0;
+    } else if (u_shadowFilter == 2) {
+        lit = litBilinear(p.xy, p.z);
+    } else {
+        for (int x = -1; x <= 1; ++x)
+            for (int y = -1; y <= 1; ++y) lit += litBilinear(p.xy + vec2(x, y) * u_shadowTexel, p.z);
+        lit /= 9.0;
+    }
+    if (u_shadowFade > 0.0) {
+        float d = length(v_scenePosition - u_cameraPosition);
+        lit = mix(lit, 1.0, clamp((d - 0.9 * u_shadowFade) / (0.1 * u_shadowFade), 0.0, 1.0));
+    }
+    return mix(u_shadowAlpha, 1.0, lit);
+}
+
+// Tangent frame from screen derivatives, so normal maps need no tangents in the geometry.
+vec3 mappedNormal(vec3 N) {
+    vec3 dp1 = dFdx(v_scenePosition);
+    vec3 dp2 = dFdy(v_scenePosition);
+    vec2 duv1 = dFdx(v_uv);
+    vec2 duv2 = dFdy(v_uv);
+    vec3 dp2perp = cross(dp2, N);
+    vec3 dp1perp = cross(N, dp1);
+    vec3 T = dp2perp * duv1.x + dp1perp * duv2.x;
+    vec3 B = dp2perp * duv1.y + dp1perp * duv2.y;
+    float m = max(dot(T, T), dot(B, B));
+    if (m <= 0.0) return N;
+    float s = inversesqrt(m);
+    vec3 n = texture(u_normalMap, v_uv).xyz * 2.0 - 1.0;
+    return normalize(mat3(T * s, B * s, N) * n);
+}
+
+void addLight(vec3 N, vec3 V, vec3 L, vec3 diffuse, vec3 specular, float shade, inout vec3 d, inout vec3 s) {
+    float lambert = max(dot(N, L), 0.0);
+    d += lambert * diffuse * shade;
+    if (lambert > 0.0) s += pow(max(dot(N, normalize(L + V)), 0.0), u_gloss) * specular * shade;
+}
+
+void main() {
+    vec4 base = u_color;
+    if (u_useTexture) base *= texture(u_texture, v_uv);
+    if (base.a < u_alphaThreshold) discard;
+    if (u_lightMapMode != 0) {
+        vec3 baked = texture(u_lightMap, u_lightMapSecondUv ? v_uv2 : v_uv).rgb;
+        base.rgb = u_lightMapMode == 1 ? base.rgb * baked : min(base.rgb + baked, 1.0);
+    }
+    vec3 N = normalize(v_normal);
+    if (!gl_FrontFacing) N = -N;
+    vec3 V = normalize(u_cameraPosition - v_scenePosition);
+    vec3 colour = base.rgb;
+    if (u_lit) {
+        if (u_useNormalMap) N = mappedNormal(N);
+        float shadow = shadowFactor();
+        vec3 d = u_ambient;
+        vec3 s = vec3(0.0);
+        for (int i = 0; i < MAX_DIRECTIONAL; ++i) {
+            if (i >= u_directionalCount) break;
+            addLight(N, V, -u_directionalDirection[i], u_directionalDiffuse[i], u_directionalSpecular[i],
+                     i == u_shadowLight ? shadow : 1.0, d, s);
+        }
+        for (int i = 0; i < MAX_POINT; ++i) {
+            if (i >= u_pointCount) break;
+            vec3 toLight = u_pointPosition[i] - v_scenePosition;
+            float dist = length(toLight);
+            float fade = 1.0 - clamp((dist - u_pointRange[i].x) / (u_pointRange[i].y - u_pointRange[i].x), 0.0, 1.0);
+            if (dist > 0.0)
+                addLight(N, V, toLight / dist, u_pointDiffuse[i] * fade, u_pointSpecular[i] * fade,
+                         MAX_DIRECTIONAL + i == u_shadowLight ? shadow : 1.0, d, s);
+        }
+        float strength = u_specular;
+        if (u_useSpecularMap) strength *= texture(u_specularMap, v_uv).r;
+        colour = base.rgb * d + s * strength;
+    }
+    if (u_envAlpha > 0.0) colour = mix(colour, texture(u_envMap, reflect(-V, N)).rgb, u_envAlpha);
+    if (u_fog) {
+        float f = clamp((length(v_scenePosition - u_cameraPosition) - u_fogRange.x) /
+                        max(u_fogRange.y - u_fogRange.x, 1e-6), 0.0, 1.0);
+        colour = mix(colour, u_fogColor, f);
+    }
+    fragColor = vec4(colour, base.a);
+}
+)";
+
+const char* const RendererShaders::depthVertex =
+    "#version 300 es\n"
+    "layout(location = 0) in vec3 a_position;\n"
+    "layout(location = 1) in vec3 a_normal;\n"
+    TORVANE_SKINNING
+    R"(
+uniform mat4 u_model;
+uniform mat4 u_viewProjection;
+void main() {
+    vec4 position = vec4(a_position, 1.0);
+    vec3 normal = a_normal;
+    skin(position, normal);
+    gl_Position = u_viewProjection * (u_model * position);
+}
+)";
+
+const char* const RendererShaders::depthFragment = R"(#version 300 es
+precision mediump float;
+void main() {}
+)";
+
+// Directions only (w = 0), so the box never comes nearer; depth is kept just inside the far plane.
+const char* const RendererShaders::skyVertex = R"(#version 300 es
+layout(location = 0) in vec3 a_position;
+uniform mat4 u_rotationProjection;
+out vec3 v_direction;
+void main() {
+    v_direction = a_position;
+    vec4 p = u_rotationProjection * vec4(a_position, 0.0);
+    gl_Position = vec4(p.xy, p.w * 0.99999, p.w);
+}
+)";
+
+const char* const RendererShaders::skyFragment = R"(#version 300 es
+precision highp float;
+in vec3 v_direction;
+uniform samplerCube u_sky;
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(texture(u_sky, v_direction).rgb, 1.0);
+}
+)";
+
+#undef TORVANE_SKINNING
+
+}  // namespace torvane::scene3d

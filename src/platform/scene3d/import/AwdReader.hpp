@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/scene3d/Node.hpp"
+#include "platform/scene3d/import/Skeleton.hpp"
+#include "platform/scene3d/import/SkeletonAnimationState.hpp"
+
+namespace torvane::scene3d {
+
+// What an .awd file holds, in scene terms.
+struct AwdModel {
+    // The file's top-level scene nodes in file order: meshes (SkinnedMesh when weighted) and
+    // containers holding their children.
+    std::vector<std::shared_ptr<Node>> parts;
+    std::shared_ptr<Skeleton> skeleton;  // the file's last skeleton; null without one
+    std::vector<std::shared_ptr<SkeletonAnimationState>> animations;
+    // Texture files the materials name, relative to the model's folder; not loaded here.
+    std::vector<std::string> texturePaths;
+};
+
+// Reads binary .awd 2.x models (uncompressed or zlib bodies) from memory: geometry, containers,
+// meshes, materials with embedded pictures, skeleton, poses and skeleton clips. Every length,
+// count, offset and index is checked against the bytes that hold it; a damaged file is an
+// ImportError naming the block, never a read outside the buffer. Blocks of kinds a model does
+// not need are skipped by their length.
+class AwdReader {
+public:
+    // A body that inflates past this is refused.
+    static constexpr std::size_t kMaxBodyBytes = std::size_t{256} << 20;
+
+    static bool looksLikeAwd(std::span<const std::uint8_t> bytes);
+    static AwdModel read(std::span<const std::uint8_t> bytes);
+};
+
+}  // namespace torvane::scene3d

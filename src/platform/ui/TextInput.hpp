@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/display2d/Quad.hpp"
+#include "platform/display2d/Sprite.hpp"
+#include "platform/display2d/TextField.hpp"
+#include "platform/ui/Theme.hpp"
+
+namespace torvane::ui {
+
+// A one-line text box. Typing reaches it through `insertText`, `deleteBackward` and `enter`
+// (the keyboard of whoever hosts it); an empty box shows its prompt in a dimmer colour. With
+// `displayAsPassword` the box shows one bullet per character and never the text itself.
+class TextInput : public display2d::Sprite {
+public:
+    static constexpr double kDefaultWidth = 300;
+    static constexpr double kPadding = 8;
+
+    explicit TextInput(const Theme& theme = Theme::mobile());
+
+    const std::string& text() const { return text_; }
+    // Cut to `maxChars` characters when there is a limit.
+    void setText(std::string text);
+    const std::string& prompt() const { return prompt_; }
+    void setPrompt(std::string prompt);
+    // 0: no limit. Counted in characters, not bytes.
+    std::size_t maxChars() const { return maxChars_; }
+    void setMaxChars(std::size_t maxChars);
+    bool isEditable() const { return editable_; }
+    void setIsEditable(bool editable) { editable_ = editable; }
+    bool isEnabled() const { return enabled_; }
+    void setIsEnabled(bool enabled);
+    bool displayAsPassword() const { return password_; }
+    void setDisplayAsPassword(bool password);
+
+    // Typing: each does nothing while the box is disabled or read-only.
+    void insertText(const std::string& typed);
+    void deleteBackward();
+    void enter();
+
+    double inputWidth() const { return width_; }
+    double inputHeight() const { return height_; }
+    void setSize(double width, double height);
+
+    // What the box shows now: the text (or its bullets), else the prompt.
+    const display2d::TextField& field() const { return *field_; }
+
+    std::function<void()> onChange;
+    std::function<void()> onEnter;
+
+    display2d::Bounds localBounds() const override { return {0, 0, width_, height_}; }
+    std::shared_ptr<display2d::DisplayObject> hitTest(glm::dvec2 local) override;
+
+    // Characters of UTF-8 text; a stray continuation byte counts as none.
+    static std::size_t characterCount(const std::string& text);
+
+private:
+    void refresh();
+    bool typingAllowed() const { return enabled_ && editable_; }
+
+    const Theme& theme_;
+    std::shared_ptr<display2d::Quad> background_;
+    std::shared_ptr<display2d::TextField> field_;
+    std::string text_;
+    std::string prompt_;
+    std::size_t maxChars_ = 0;
+    bool editable_ = true;
+    bool enabled_ = true;
+    bool password_ = false;
+    double width_, height_;
+};
+
+}  // namespace torvane::ui

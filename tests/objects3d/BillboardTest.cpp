@@ -1,0 +1,220 @@
+#include <array>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/support/EngineHarness.hpp"
+#include "objects3d/MyLabel3D.hpp"
+#include "objects3d/MySprite3D.hpp"
+#include "platform/app/Stage.hpp"
+#include "platform/gfx/Device.hpp"
+#include "platform/js/Heap.hpp"
+#include "platform/scene3d/ColorMaterial.hpp"
+#include "platform/scene3d/View.hpp"
+#include "scene/MyTextMaterial.hpp"
+
+using namespace torvane;
+
+namespace {
+
+using Rgb = std::array<int, 3>;
+
+// 200 x 200 pixels; the billboard stands at (0, 0, 300).
+class BillboardRenderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app::StageOptions options;
+        options.width = 200;
+        options.height = 200;
+        options.resizable = false;
+        stage = app::Stage::create(options);
+        device = std::make_unique<gfx::Device>(*stage);
+        view = std::make_unique<scene3d::View>();
+    }
+    void TearDown() override
+    {
+        view.reset();
+        device.reset();
+        stage.reset();
+    }
+    void show(const std::shared_ptr<scene3d::Node>& node) { view->scene()->addChild(node); }
+    void frame()
+    {
+        device->clear(0, 0, 0);
+        view->render(*device);
+        ASSERT_EQ(view->renderError(), "");
+        shot = device->readBackBuffer();
+    }
+    Rgb at(int x, int y) const
+    {
+        const auto p = shot.pixel(x, y);
+        return {p.r, p.g, p.b};
+    }
+    // Pixels across the middle row that are not background.
+    int coveredAcross() const
+    {
+        int n = 0;
+        for (int x = 0; x < 200; ++x) n += at(x, 100) != Rgb{0, 0, 0};
+        return n;
+    }
+
+    torvane::testing::EngineHarness h;
+    std::unique_ptr<app::Stage> stage;
+    std::unique_ptr<gfx::Device> device;
+    std::unique_ptr<scene3d::View> view;
+    raster::Picture shot;
+};
+
+}  // namespace
+
+TEST_F(BillboardRenderTest, SpriteFacesTheCameraFromTwoPlaces)
+{
+    auto sprite = std::make_shared<MySprite3D>();
+    sprite->setZ(300);
+    sprite->setRotationY(60);  // its own turn does not matter: it is drawn facing the camera
+    sprite->setMaterial(std::make_shared<scene3d::ColorMaterial>(0xFF0000));
+    show(sprite);
+
+    frame();
+    EXPECT_EQ(at(100, 100), (Rgb{255, 0, 0}));
+    const int ahead = coveredAcross();
+    EXPECT_GT(ahead, 40);
+
+    // From the side, at the same distance: a quad that kept its turn would be seen edge-on.
+    auto& camera = *view->camera();
+    camera.setPosition({300, 0, 300});
+    camera.lookAt({0, 0, 300});
+    frame();
+    EXPECT_EQ(at(100, 100), (Rgb{255, 0, 0}));
+    EXPECT_NEAR(coveredAcross(), ahead, 2);
+    EXPECT_EQ(at(100, 10), (Rgb{0, 0, 0}));
+}
+
+TEST_F(BillboardRenderTest, LabelShowsItsTextOnItsBackground)
+{
+    auto label = std::make_shared<MyLabel3D>();
+    label->setProperty("z", 150);
+    label->setProperty("bgColor", "0x0000ff");
+    label->setProperty("textColor", "0xffffff");
+    label->setProperty("text", "HH");
+    show(label);
+    frame();
+    int ink = 0, background = 0;
+    for (int y = 60; y < 140; ++y) {
+        for (int x = 60; x < 140; ++x) {
+            const Rgb c = at(x, y);
+            ink += c[0] > 200 && c[1] > 200 && c[2] > 200;
+            background += c == Rgb{0, 0, 255};
+        }
+    }
+    EXPECT_GT(ink, 100);
+    EXPECT_GT(background, 100);
+
+    // Without text: one clear pixel, nothing shows.
+    label->setProperty("text", "");
+    frame();
+    EXPECT_EQ(at(100, 100), (Rgb{0, 0, 0}));
+}
+
+TEST(MyLabel3DTest, SameValueDoesNotRebuildAndANewOneReleasesTheOldTextMaterial)
+{
+    torvane::testing::EngineHarness h;
+    auto label = std::make_shared<MyLabel3D>();
+    EXPECT_EQ(label->rebuilds(), 1);  // construction draws the empty text
+    EXPECT_EQ(label->material()->texture()->width(), 1);
+    label->setProperty("text", "Go");
+    EXPECT_EQ(label->rebuilds(), 2);
+    label->setProperty("text", "Go");
+    label->setProperty("bold", false);
+    EXPECT_EQ(label->rebuilds(), 2);
+    const std::weak_ptr<scene3d::Material> before = label->material();
+    label->setProperty("bold", true);
+    EXPECT_EQ(label->rebuilds(), 3);
+    EXPECT_TRUE(before.expired());  // released, held by nobody
+    EXPECT_NE(std::dynamic_pointer_cast<MyTextMaterial>(label->material()), nullptr);
+    EXPECT_EQ(label->getProperty("text").toString(), "Go");
+}
+
+TEST(MyLabel3DTest, BoldTextIsWiderAndAGlowWidensThePicture)
+{
+    const raster::Picture plain = MyLabel3D::drawText("Word", "0xffffff", "", "", false);
+    const raster::Picture bold = MyLabel3D::drawText("Word", "0xffffff", "", "", true);
+    const raster::Picture glowing = MyLabel3D::drawText("Word", "0xffffff", "", "0xff0000", false);
+    EXPECT_GT(bold.width(), plain.width());
+    EXPECT_GT(glowing.width(), plain.width());
+    EXPECT_FALSE(plain.opaque());  // no background: transparent around the ink
+    EXPECT_TRUE(MyLabel3D::drawText("Word", "0xffffff", "0x00ff00", "", false).opaque());
+}
+
+TEST(MySprite3DTest, SettersFollowTheBillboardRules)
+{
+    torvane::testing::EngineHarness h;
+    auto sprite = std::make_shared<MySprite3D>();
+    EXPECT_FALSE(sprite->isDirty);
+    EXPECT_EQ(sprite->getProperty("width").toNumber(), 100);
+    sprite->setMaterial(std::make_shared<scene3d::ColorMaterial>(0xFF0000));
+    sprite->setProperty("alpha", 1.7);
+    EXPECT_EQ(sprite->alpha(), 1);
+    EXPECT_TRUE(sprite->isDirty);
+    // Not running (edit mode): 0.2 is kept but shows as 0.4.
+    sprite->setProperty("alpha", 0.2);
+    EXPECT_DOUBLE_EQ(sprite->alpha(), 0.2);
+    EXPECT_FLOAT_EQ(sprite->material()->alpha(), 0.4f);
+    sprite->setProperty("scaleX", 0);
+    EXPECT_FLOAT_EQ(sprite->scaleX(), 1e-8f);
+    sprite->setProperty("y", NAN);
+    EXPECT_EQ(sprite->y(), 0);
+    EXPECT_FALSE(sprite->has(Operation::Play));
+    EXPECT_FALSE(sprite->has(Operation::Stop));
+    EXPECT_TRUE(sprite->has(Operation::Init));
+
+    h.engine->grid = 10;
+    sprite->GridUpdate();
+    sprite->GridResize(17, 25, 40);
+    EXPECT_EQ(sprite->getProperty("width").toNumber(), 110);
+    EXPECT_EQ(sprite->getProperty("height").toNumber(), 120);
+    EXPECT_TRUE(sprite->getProperty("depth").isUndefined() || std::isnan(sprite->getProperty("depth").toNumber()));
+}
+
+TEST(MySprite3DTest, PointerEventAttachesOnlyWhenAddedDuringPlay)
+{
+    torvane::testing::EngineHarness h;
+    js::Heap heap;
+    heap.evaluate("function Counter() { this.calls = 0; }"
+                  "Counter.prototype.event = function () { this.calls++; };"
+                  "once = new Counter(); stopped = new Counter();");
+    auto sprite = std::make_shared<MySprite3D>();
+    h.engine->Add3DObject(1, sprite, nullptr, "scene");
+    heap.defineGlobal("sprite", sprite->wrapper(heap));
+    heap.evaluate("sprite.AddEventListener('Touch Begin', stopped);");  // engine in Stop
+    // A later Play does not attach it: a billboard has no Play of its own.
+    h.engine->Play();
+    heap.evaluate("sprite.AddEventListener('Touch Begin', once, false);"
+                  "sprite.AddEventListener('Touch Begin', once, false);");
+    EXPECT_EQ(sprite->eventCount(), 2u);
+    scene3d::PointerEvent down;
+    down.type = scene3d::PointerEventType::MouseDown;
+    sprite->dispatchPointerEvent(down);
+    sprite->dispatchPointerEvent(down);
+    EXPECT_EQ(heap.evaluate("once.calls").toNumber(), 1);
+    EXPECT_EQ(heap.evaluate("stopped.calls").toNumber(), 0);
+    EXPECT_EQ(sprite->eventCount(), 1u);
+}
+
+TEST_F(BillboardRenderTest, PointerFindsTheBillboardWhereItIsDrawnFromTheSide)
+{
+    view->setSurfaceSize(200, 200);
+    auto sprite = std::make_shared<MySprite3D>();
+    sprite->setZ(300);
+    sprite->EnableGizmo();
+    show(sprite);
+    auto& camera = *view->camera();
+    camera.setPosition({300, 0, 300});
+    camera.lookAt({0, 0, 300});
+    // Off the centre, where the quad left unturned (edge-on to this camera) would not be.
+    const auto hit = view->pickAt({110, 100});
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->mesh.get(), static_cast<scene3d::Mesh*>(sprite.get()));
+}

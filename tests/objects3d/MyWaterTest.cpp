@@ -1,0 +1,214 @@
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/AssetCache.hpp"
+#include "engine/FactoryTable.hpp"
+#include "engine/support/EngineHarness.hpp"
+#include "objects3d/MyWater.hpp"
+#include "objects3d/PhysicsHarness.hpp"
+#include "platform/app/Stage.hpp"
+#include "platform/gfx/Device.hpp"
+#include "platform/scene3d/View.hpp"
+#include "scene/LightFactories.hpp"
+
+using namespace torvane;
+using torvane::testing::PhysicsHarness;
+
+namespace {
+
+// A playing engine (game mode) on the manual clock.
+class MyWaterTest : public ::testing::Test {
+protected:
+    std::shared_ptr<MyWater> water(const std::string& name)
+    {
+        auto w = std::make_shared<MyWater>();
+        h.add(w, name);
+        return w;
+    }
+    PhysicsHarness h;
+};
+
+double maxU(const MyWater& w)
+{
+    double most = 0;
+    const auto& uvs = w.geometry()->subGeometries().front()->uvs();
+    for (std::size_t i = 0; i < uvs.size(); i += 2) most = std::max<double>(most, uvs[i]);
+    return most;
+}
+
+}  // namespace
+
+TEST_F(MyWaterTest, MoveWaterScrollsEachLayerByItsOwnSpeed)
+{
+    auto w = water("lake");
+    w->setProperty("MoveWater", 5);  // not built yet: nothing to scroll
+    w->Init();
+    ASSERT_NE(w->normalMethod(), nullptr);
+    EXPECT_EQ(w->normalMethod()->offset1(), glm::vec2(0));
+    w->setProperty("MoveWater", 2);
+    w->setProperty("MoveWater", NAN);
+    EXPECT_NEAR(w->normalMethod()->offset1().x, 0.002, 1e-7);
+    EXPECT_NEAR(w->normalMethod()->offset1().y, 0.002, 1e-7);
+    EXPECT_NEAR(w->normalMethod()->offset2().x, 0.0012, 1e-7);
+    EXPECT_NEAR(w->normalMethod()->offset2().y, 0.0014, 1e-7);
+}
+
+TEST_F(MyWaterTest, AutoMoveWaterScrollsOncePerFrameOfPlay)
+{
+    auto w = water("lake");
+    w->setProperty("autoMoveWater", true);
+    w->Init();
+    h.frames(10);
+    EXPECT_NEAR(w->normalMethod()->offset1().x, 0.010, 1e-6);
+    h.engine->Pause();
+    h.frames(10);
+    EXPECT_NEAR(w->normalMethod()->offset1().x, 0.010, 1e-6);
+    // A second Init builds nothing again and adds no second listener.
+    h.engine->Play();
+    w->Init();
+    h.frames(1);
+    EXPECT_NEAR(w->normalMethod()->offset1().x, 0.011, 1e-6);
+}
+
+TEST_F(MyWaterTest, NormalMapRepeatsOncePerHundredUnits)
+{
+    auto w = water("lake");
+    w->setProperty("width", 1000);
+    w->setProperty("height", 300);
+    w->Init();
+    EXPECT_NEAR(maxU(*w), 10, 1e-4);
+}
+
+TEST(MyWaterLightTest, FirstWaterInAnUnlitSceneAddsItsOwnLightAndTheNextUsesIt)
+{
+    // A playing engine whose factory makes real lights.
+    torvane::testing::Log log;
+    torvane::testing::FakeStage stage;
+    EngineServices s;
+    auto factories = std::make_unique<FactoryTable>();
+    LightFactories::addTo(*factories);
+    s.factory = std::move(factories);
+    s.physics = std::make_unique<ScenePhysics>();
+    s.view = std::make_unique<torvane::testing::FakeView>(&log);
+    s.camera = std::make_unique<torvane::testing::FakeCamera>(&log);
+    s.renderSurface = std::make_unique<torvane::testing::FakeSurface>(&log);
+    TorvaneEngine engine(stage, "<Torvane/>", [] {}, [](const std::string&, bool) {}, std::move(s));
+    engine.OnContextCreated();
+    engine.Play();
+
+    auto first = std::make_shared<MyWater>();
+    first->Init();
+    ASSERT_EQ(engine.lights().namedLights().size(), 1u);
+    const GameObjectPtr light = engine.lights().namedLights().front();
+    // Named after a fresh object id.
+    EXPECT_EQ(engine.lights().lightByName("WaterLight" + std::to_string(engine.GetCurObjectId())), light);
+    ASSERT_NE(first->waterMaterial()->lightPicker(), nullptr);
+    auto second = std::make_shared<MyWater>();
+    second->Init();
+    EXPECT_EQ(engine.lights().namedLights().size(), 1u);
+    ASSERT_NE(second->waterMaterial()->lightPicker(), nullptr);
+    EXPECT_EQ(second->waterMaterial()->lightPicker()->firstLight().get(), dynamic_cast<scene3d::Light*>(light.get()));
+}
+
+TEST_F(MyWaterTest, EnableAlphaSwitchesBlendingOfTheBuiltWater)
+{
+    auto w = water("lake");
+    w->Init();
+    EXPECT_TRUE(w->waterMaterial()->alphaBlending());
+    EXPECT_EQ(w->material(), w->waterMaterial());
+    w->setProperty("enableAlpha", false);
+    EXPECT_FALSE(w->waterMaterial()->alphaBlending());
+    EXPECT_FALSE(w->getProperty("enableAlpha").toBoolean());
+}
+
+TEST_F(MyWaterTest, ReflectionPictureWinsOverTheSkyBoxAndAFailedOneReflectsNothing)
+{
+    h.engine->assetCache().bitmapChache["sky.png"] = std::make_shared<raster::Picture>(8, 8, raster::Rgba{255, 255, 255, 255});
+    auto w = water("lake");
+    w->setProperty("reflectionPicture", "sky.png");
+    w->setProperty("skyBox", "sky");
+    w->Init();
+    ASSERT_NE(w->reflectionMethod(), nullptr);
+    EXPECT_EQ(w->reflectionMethod()->faces()[5]->width(), MyWater::kReflectionSide);
+
+    auto dry = water("pond");
+    dry->setProperty("reflectionPicture", "missing.png");
+    dry->Init();
+    h.frames(5);
+    EXPECT_EQ(dry->reflectionMethod(), nullptr);
+    EXPECT_NE(dry->waterMaterial(), nullptr);
+}
+
+TEST_F(MyWaterTest, CleanReleasesTheMaterialsAndLaterMovesDoNothing)
+{
+    auto w = water("lake");
+    w->setProperty("autoMoveWater", true);
+    w->Init();
+    w->clean();
+    EXPECT_EQ(w->material(), nullptr);
+    EXPECT_EQ(w->waterMaterial(), nullptr);
+    EXPECT_EQ(w->normalMethod(), nullptr);
+    h.frames(3);  // the engine's listener still calls; nothing is left to scroll
+    w->setProperty("MoveWater", 1);
+}
+
+TEST(MyWaterEditTest, EditModeShowsHalfClearBlueAndDoesNotScroll)
+{
+    torvane::testing::EngineHarness h;
+    auto w = std::make_shared<MyWater>();
+    w->Init();
+    EXPECT_EQ(w->waterMaterial(), nullptr);
+    ASSERT_EQ(w->material(), w->colorMaterial());
+    EXPECT_EQ(w->colorMaterial()->color(), 0x0000FFu);
+    EXPECT_FLOAT_EQ(w->material()->alpha(), 0.5f);
+    EXPECT_TRUE(w->material()->bothSides());
+    w->setProperty("MoveWater", 3);
+    EXPECT_EQ(w->normalMethod(), nullptr);
+}
+
+TEST(MyWaterRenderTest, SurfaceDrawsAndMovesWithTheManualClock)
+{
+    PhysicsHarness h;
+    app::StageOptions options;
+    options.width = 200;
+    options.height = 200;
+    options.resizable = false;
+    auto stage = app::Stage::create(options);
+    auto device = std::make_unique<gfx::Device>(*stage);
+    auto view = std::make_unique<scene3d::View>();
+
+    auto w = std::make_shared<MyWater>();
+    w->setProperty("autoMoveWater", true);
+    w->setProperty("speedx1", 0.05);
+    w->setProperty("speedy1", 0.03);
+    w->setProperty("rotationX", -90);  // stood up facing the camera
+    w->setProperty("z", 300);
+    h.add(w, "lake");
+    w->Init();
+    view->scene()->addChild(std::static_pointer_cast<scene3d::Node>(w));
+    const auto frame = [&] {
+        device->clear(0, 0, 0);
+        view->render(*device);
+        EXPECT_EQ(view->renderError(), "");
+        return device->readBackBuffer();
+    };
+    const raster::Picture before = frame();
+    // Water-coloured at the centre: blue above red and green, blended half over black.
+    const raster::Rgba centre = before.pixel(100, 100);
+    EXPECT_GT(centre.b, centre.r);
+    EXPECT_GT(centre.b, 20);
+    EXPECT_EQ(before.pixel(2, 2), (raster::Rgba{0, 0, 0, 255}));
+    EXPECT_EQ(frame(), before);  // no time, no movement
+
+    h.frames(5);
+    const raster::Picture after = frame();
+    int changed = 0;
+    for (int y = 70; y < 130; ++y)
+        for (int x = 70; x < 130; ++x) changed += before.pixel(x, y) != after.pixel(x, y);
+    EXPECT_GT(changed, 500);
+    view.reset();
+    device.reset();
+}
