@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <cmath>
 #include <exception>
@@ -13,6 +14,7 @@
 
 #include "engine/TorvaneEngine.hpp"
 #include "objects3d/MyMesh.hpp"
+#include "objects3d/MyVertex.hpp"
 #include "platform/js/Conversions.hpp"
 #include "platform/scene3d/BoxGeometry.hpp"
 #include "platform/scene3d/ColorMaterial.hpp"
@@ -320,16 +322,19 @@ void Gizmo::Attach(const GameObjectPtr& object, bool notify)
     }
     tell(attached_, false);
     attached_ = object;
+    mesh_ = std::dynamic_pointer_cast<MyMesh>(attached_);
+    vertexList_.clear();
     if (attached_) {
-        grid_.emplace(std::dynamic_pointer_cast<MyMesh>(attached_));
         root_->setVisible(true);
         drag_->enabled = true;
         if (funcEnable) {
             funcEnable(attached_, notify);
         }
         tell(attached_, true);
+        if (gizmoType == GizmoType::vertex && mesh_->enableVertexGizmo) {
+            vertexList_ = mesh_->GetNearstVertexList(locationTracer_->position());
+        }
     } else {
-        grid_.reset();
         root_->setVisible(false);
         drag_->enabled = false;
         if (funcEnable) {
@@ -408,15 +413,18 @@ void Gizmo::setVisible(bool on) { root_->setVisible(on); }
 
 void Gizmo::Update()
 {
-    if (!enabled_ || !attached_ || !grid_) {
+    if (!enabled_ || !mesh_) {
         return;
     }
-    const auto& mesh = grid_->mesh();
+    const auto& mesh = mesh_;
     const glm::vec2 pointer = stagePointer_->position();
     mx_ = pointer.x - last_.x;
     my_ = -(pointer.y - last_.y);
     const glm::vec3 cameraAt = camera_->scenePosition();
-    const glm::vec3 target = mesh->scenePosition();
+    // In vertex mode the handles stand on the first dragged vertex.
+    const glm::vec3 target = gizmoType == GizmoType::vertex && !vertexList_.empty()
+                                 ? mesh->TransformVertex(vertexList_.front()->Get())
+                                 : mesh->scenePosition();
     md_ = (mx_ + my_) * glm::distance(cameraAt, target) / 500.0;
     last_ = pointer;
 
@@ -474,19 +482,24 @@ void Gizmo::moveAction(int axis)
 {
     glm::dvec3 d(0.0);
     d[axis] = md_;
+    if (gizmoType == GizmoType::vertex && !vertexList_.empty()) {
+        mesh_->VertexMove(vertexList_, d.x, d.y, d.z);
+        writeVertices();
+        return;
+    }
     GridMove(d.x, d.y, d.z);
 }
 
 bool Gizmo::resizeAllowed(int axis) const
 {
-    const auto& mesh = grid_->mesh();
+    const auto& mesh = mesh_;
     static constexpr scene3d::Dimension sizes[3] = {scene3d::Dimension::Width, scene3d::Dimension::Height,
                                                     scene3d::Dimension::Depth};
     if (!std::isfinite(mesh->size(sizes[axis]))) {
         return false;
     }
     // Edited vertices and a pivot offset would be stretched by a new size: those scale instead.
-    if (mesh->getProperty("vertexDirty").toBoolean()) {
+    if (mesh->vertexDirty) {
         return false;
     }
     for (int i = 0; i < 3; ++i) {
@@ -499,7 +512,7 @@ bool Gizmo::resizeAllowed(int axis) const
 
 void Gizmo::scaleAction(int axis)
 {
-    const std::string_view kind = grid_->mesh()->className();
+    const std::string_view kind = mesh_->className();
     const double md = md_;
     if (axis == 0) {
         resizeAllowed(0) ? GridResize(md, 0, 0) : GridScale(md, 0, 0);
@@ -518,14 +531,7 @@ void Gizmo::scaleAction(int axis)
 
 void Gizmo::writeNode(const char* const names[3], const glm::dvec3& values, const bool which[3])
 {
-    if (!projectNode || !attached_) {
-        return;
-    }
-    const std::optional<int> id = attached_->id();
-    if (!id) {
-        return;
-    }
-    pugi::xml_node node = projectNode(*id);
+    pugi::xml_node node = attachedNode();
     if (!node) {
         return;
     }
@@ -540,28 +546,71 @@ void Gizmo::writeNode(const char* const names[3], const glm::dvec3& values, cons
     }
 }
 
+pugi::xml_node Gizmo::attachedNode() const
+{
+    if (!projectNode || !attached_) {
+        return {};
+    }
+    const std::optional<int> id = attached_->id();
+    return id ? projectNode(*id) : pugi::xml_node();
+}
+
+void Gizmo::writeVertices()
+{
+    pugi::xml_node node = attachedNode();
+    if (!node) {
+        return;
+    }
+    const glm::vec3 offset = mesh_->GetAxis();
+    pugi::xml_node list = node.child("VertexList");
+    if (!list) {
+        list = node.append_child("VertexList");
+    }
+    for (const auto& vertex : vertexList_) {
+        const int num = vertex->meshNumber();
+        const int pos = vertex->position();
+        pugi::xml_node entry = list.find_child([&](pugi::xml_node n) {
+            return std::string_view(n.name()) == "Vertex" && n.attribute("num").as_int(-1) == num &&
+                   n.attribute("pos").as_int(-1) == pos;
+        });
+        if (!entry) {
+            entry = list.append_child("Vertex");
+            entry.append_attribute("num") = num;
+            entry.append_attribute("pos") = pos;
+        }
+        const glm::vec3 at = vertex->Get() - offset;
+        static const char* const names[3] = {"x", "y", "z"};
+        for (int i = 0; i < 3; ++i) {
+            char text[48];
+            std::snprintf(text, sizeof text, "%.2f", double(at[i]));
+            pugi::xml_attribute a = entry.attribute(names[i]);
+            (a ? a : entry.append_attribute(names[i])).set_value(text);
+        }
+    }
+}
+
 void Gizmo::GridMove(double dx, double dy, double dz)
 {
-    if ((dx == 0 && dy == 0 && dz == 0) || !grid_) {
+    if ((dx == 0 && dy == 0 && dz == 0) || !mesh_) {
         return;
     }
     // Each axis follows the pointer on screen, whichever way the object is turned.
     const glm::vec3 right = normalizedOr0(camera_->rightVector());
     const glm::vec3 up = normalizedOr0(camera_->upVector());
-    if (glm::dot(right, normalizedOr0(grid_->right())) < 0) {
+    if (glm::dot(right, normalizedOr0(mesh_->gridObject.rightVector())) < 0) {
         dx = -dx;
     }
-    if (glm::dot(up, normalizedOr0(grid_->up())) < 0) {
+    if (glm::dot(up, normalizedOr0(mesh_->gridObject.upVector())) < 0) {
         dy = -dy;
     }
-    if (glm::dot(right, normalizedOr0(grid_->forward())) < 0) {
+    if (glm::dot(right, normalizedOr0(mesh_->gridObject.forwardVector())) < 0) {
         dz = -dz;
     }
-    grid_->GridMove(dx, dy, dz);
+    mesh_->GridMove(dx, dy, dz);
     if (recording_) {
         RecordStep({GizmoRecordStepType::Move, glm::dvec3(dx, dy, dz)});
     }
-    const auto& mesh = grid_->mesh();
+    const auto& mesh = mesh_;
     static const char* const names[3] = {"x", "y", "z"};
     static const bool all[3] = {true, true, true};
     writeNode(names, {mesh->x(), mesh->y(), mesh->z()}, all);
@@ -569,14 +618,14 @@ void Gizmo::GridMove(double dx, double dy, double dz)
 
 void Gizmo::GridRotate(double dx, double dy, double dz)
 {
-    if ((dx == 0 && dy == 0 && dz == 0) || !grid_) {
+    if ((dx == 0 && dy == 0 && dz == 0) || !mesh_) {
         return;
     }
-    grid_->GridRotate(dx, dy, dz);
+    mesh_->GridRotate(dx, dy, dz);
     if (recording_) {
         RecordStep({GizmoRecordStepType::Rotate, glm::dvec3(dx, dy, dz)});
     }
-    const auto& mesh = grid_->mesh();
+    const auto& mesh = mesh_;
     static const char* const names[3] = {"rotationX", "rotationY", "rotationZ"};
     static const bool all[3] = {true, true, true};
     // The grid keeps angles in hundredths; reading them back through the matrix adds float noise.
@@ -585,14 +634,14 @@ void Gizmo::GridRotate(double dx, double dy, double dz)
 
 void Gizmo::GridScale(double dx, double dy, double dz)
 {
-    if ((dx == 0 && dy == 0 && dz == 0) || !grid_) {
+    if ((dx == 0 && dy == 0 && dz == 0) || !mesh_) {
         return;
     }
-    grid_->GridScale(dx, dy, dz);
+    mesh_->GridScale(dx, dy, dz);
     if (recording_) {
         RecordStep({GizmoRecordStepType::Scale, glm::dvec3(dx, dy, dz)});
     }
-    const auto& mesh = grid_->mesh();
+    const auto& mesh = mesh_;
     static const char* const names[3] = {"scaleX", "scaleY", "scaleZ"};
     const bool which[3] = {dx != 0, dy != 0, dz != 0};
     writeNode(names, {mesh->scaleX(), mesh->scaleY(), mesh->scaleZ()}, which);
@@ -600,14 +649,14 @@ void Gizmo::GridScale(double dx, double dy, double dz)
 
 void Gizmo::GridResize(double dw, double dh, double dd)
 {
-    if ((dw == 0 && dh == 0 && dd == 0) || !grid_) {
+    if ((dw == 0 && dh == 0 && dd == 0) || !mesh_) {
         return;
     }
-    grid_->GridResize(dw, dh, dd);
+    mesh_->GridResize(dw, dh, dd);
     if (recording_) {
         RecordStep({GizmoRecordStepType::Resize, glm::dvec3(dw, dh, dd)});
     }
-    const auto& mesh = grid_->mesh();
+    const auto& mesh = mesh_;
     static const char* const names[3] = {"width", "height", "depth"};
     const bool which[3] = {dw != 0, dh != 0, dd != 0};
     writeNode(names,
@@ -618,10 +667,10 @@ void Gizmo::GridResize(double dw, double dh, double dd)
 
 void Gizmo::GridUpdate()
 {
-    if (!grid_) {
+    if (!mesh_) {
         return;
     }
-    grid_->GridUpdate();
+    mesh_->GridUpdate();
     if (recording_) {
         RecordStep({GizmoRecordStepType::Update, std::nullopt});
     }

@@ -12,7 +12,6 @@
 
 #include "engine/GameObject.hpp"
 #include "engine/Stage.hpp"
-#include "scene/MeshGridEdit.hpp"
 #include "scene/MouseTouchEvent.hpp"
 #include "scene/PointerEvents.hpp"
 
@@ -26,6 +25,7 @@ struct PointerEvent;
 }  // namespace scene3d
 class MyCamera;
 class MyMesh;
+class MyVertex;
 
 enum class GizmoType { move = 0, rotate = 1, scale = 2, copy = 3, vertex = 4, smartCopy = 5 };
 enum class GizmoRecordStepType { Update = 0, Move = 1, Rotate = 2, Scale = 3, Resize = 4 };
@@ -68,6 +68,7 @@ public:
     void SetGizmoType(GizmoType mode);
     void SetGizmoTypeByName(const std::string& name);
     std::string GetGizmoTypeName() const;
+    const std::vector<std::shared_ptr<MyVertex>>& vertexList() const { return vertexList_; }
     bool visible() const;
     void setVisible(bool on);
 
@@ -137,6 +138,8 @@ private:
     void moveAction(int axis);
     void scaleAction(int axis);
     void writeNode(const char* const names[3], const glm::dvec3& values, const bool which[3]);
+    pugi::xml_node attachedNode() const;
+    void writeVertices();
     bool resizeAllowed(int axis) const;
 
     Stage& stage_;
@@ -153,7 +156,9 @@ private:
     bool enabled_ = false;
     bool recording_ = false;
     GameObjectPtr attached_;
-    std::optional<MeshGridEdit> grid_;
+    std::shared_ptr<MyMesh> mesh_;  // the attached object as a mesh
+    // The vertices dragged in vertex mode, picked when the object is attached.
+    std::vector<std::shared_ptr<MyVertex>> vertexList_;
     std::function<void()> active_;
     glm::vec2 last_{0.0f};
     double mx_ = 0, my_ = 0, md_ = 0;
