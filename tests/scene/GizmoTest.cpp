@@ -1,3 +1,5 @@
+#include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -13,6 +15,7 @@
 #include "objects3d/MyCube.hpp"
 #include "objects3d/MyCylinder.hpp"
 #include "objects3d/MyPlane.hpp"
+#include "objects3d/MyVertex.hpp"
 #include "platform/scene3d/Mesh.hpp"
 #include "platform/scene3d/View.hpp"
 #include "scene/Gizmo.hpp"
@@ -404,4 +407,39 @@ TEST_F(GizmoTest, VertexTracersShowOnlyInVertexModeAtTheHitAlongItsNormal)
     gizmo->OnObjectMouseOut(hit);
     EXPECT_FALSE(gizmo->locationTracer()->visible());
     EXPECT_FALSE(gizmo->normalTracer()->visible());
+}
+
+TEST_F(GizmoTest, VertexModeDragsTheNearestVerticesAndWritesThemWithTwoDecimals)
+{
+    gizmo->SetGizmoType(GizmoType::vertex);
+    auto cube = object();
+    scene3d::PointerEvent hit;
+    hit.scenePosition = {50, 50, -50};  // a corner of the 100-unit cube
+    hit.sceneNormal = {0, 0, -1};
+    gizmo->OnObjectMouseMove(hit);
+    gizmo->Attach(cube);
+    ASSERT_EQ(gizmo->vertexList().size(), 3u);  // the corner of each of its three faces
+
+    const double step = std::round(10 * glm::distance(glm::vec3(0, 0, -500), hit.scenePosition) / 500 * 100) / 100;
+    dragHandle(0, 0, {10, 0});
+    EXPECT_TRUE(cube->vertexDirty);
+    EXPECT_EQ(cube->position(), glm::vec3(0));  // the object itself stays
+    EXPECT_NEAR(gizmo->vertexList().front()->Get().x, 50 + step, 1e-4);
+
+    const pugi::xml_node list = document.child("Plintor").child("cube").child("VertexList");
+    ASSERT_TRUE(list);
+    int entries = 0;
+    char x[16];
+    std::snprintf(x, sizeof x, "%.2f", 50 + step);
+    for (pugi::xml_node v : list.children("Vertex")) {
+        ++entries;
+        EXPECT_EQ(v.attribute("num").as_int(-1), 0);
+        EXPECT_STREQ(v.attribute("x").value(), x);
+        EXPECT_STREQ(v.attribute("y").value(), "50.00");
+        EXPECT_STREQ(v.attribute("z").value(), "-50.00");
+    }
+    EXPECT_EQ(entries, 3);
+    // A second drag updates the same entries.
+    dragHandle(0, 0, {10, 0});
+    EXPECT_EQ(std::distance(list.children("Vertex").begin(), list.children("Vertex").end()), 3);
 }
