@@ -3,21 +3,25 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <cmath>
 #include <exception>
 
 #include <glm/geometric.hpp>
+#include <glm/mat3x3.hpp>
 #include <spdlog/spdlog.h>
 
 #include "engine/TorvaneEngine.hpp"
 #include "objects3d/MyMesh.hpp"
+#include "objects3d/MyVertex.hpp"
 #include "platform/js/Conversions.hpp"
 #include "platform/scene3d/BoxGeometry.hpp"
 #include "platform/scene3d/ColorMaterial.hpp"
 #include "platform/scene3d/ConeGeometry.hpp"
 #include "platform/scene3d/CylinderGeometry.hpp"
 #include "platform/scene3d/Mesh.hpp"
+#include "platform/scene3d/SphereGeometry.hpp"
 #include "platform/scene3d/TorusGeometry.hpp"
 #include "scene/MyCamera.hpp"
 
@@ -80,9 +84,9 @@ Gizmo::Gizmo(Stage& stage, std::shared_ptr<PointerEvents> stagePointer, std::sha
 
 Gizmo::~Gizmo()
 {
-    if (root_) {
-        root_->removeFromParent();
-    }
+    root_->removeFromParent();
+    locationTracer_->removeFromParent();
+    normalTracer_->removeFromParent();
 }
 
 void Gizmo::buildHandles(bool bigHandles)
@@ -101,7 +105,8 @@ void Gizmo::buildHandles(bool bigHandles)
     moveSet_ = std::make_shared<scene3d::Node>();
     rotateSet_ = std::make_shared<scene3d::Node>();
     scaleSet_ = std::make_shared<scene3d::Node>();
-    for (const auto& set : {moveSet_, rotateSet_, scaleSet_}) {
+    copySet_ = std::make_shared<scene3d::Node>();
+    for (const auto& set : {moveSet_, rotateSet_, scaleSet_, copySet_}) {
         root_->addChild(set);
     }
 
@@ -157,6 +162,41 @@ void Gizmo::buildHandles(bool bigHandles)
         };
         handles_.push_back(std::move(h));
     }
+    // Copy arrows: all six ways, a fixed length, blunt tips; a release on a tip asks the host.
+    struct CopyArrow {
+        int axis;
+        glm::vec3 turn;
+        const char* direction;
+    };
+    static const CopyArrow copies[6] = {{0, {0, 0, -90}, "Right"}, {1, {0, 0, 0}, "Up"},   {2, {-90, 0, 0}, "Front"},
+                                        {0, {0, 0, 90}, "Left"},   {1, {180, 0, 0}, "Down"}, {2, {90, 0, 0}, "Back"}};
+    for (const CopyArrow& c : copies) {
+        const float copyLength = float(lineHeight);
+        auto arm = std::make_shared<scene3d::Node>();
+        arm->setRotation(c.turn);
+        auto line = std::make_shared<scene3d::Mesh>(
+            std::make_shared<scene3d::CylinderGeometry>(lineRadius, lineRadius, copyLength, 6, 1), axisLine_[c.axis]);
+        line->setY(copyLength / 2);
+        auto tip = std::make_shared<scene3d::Mesh>(
+            std::make_shared<scene3d::CylinderGeometry>(float(coneRadius) * b, float(coneRadius) * b,
+                                                        float(coneHeight) * b, 16, 1),
+            axisTip_[c.axis]);
+        tip->setY(copyLength + float(coneHeight) * b / 2);
+        arm->addChild(line);
+        arm->addChild(tip);
+        copySet_->addChild(arm);
+        Handle h;
+        h.axis = c.axis;
+        h.line = line;
+        h.tip = tip;
+        h.copyDirection = c.direction;
+        tip->addPointerListener(scene3d::PointerEventType::MouseUp, [this, direction = c.direction](const auto&) {
+            if (funcCopy && attached_) {
+                funcCopy(attached_, direction);
+            }
+        });
+        handles_.push_back(std::move(h));
+    }
     for (std::size_t i = 0; i < handles_.size(); ++i) {
         Handle& h = handles_[i];
         h.tip->setMouseEnabled(true);
@@ -171,6 +211,48 @@ void Gizmo::buildHandles(bool bigHandles)
     }
     SetGizmoType(gizmoType);
     root_->setVisible(false);
+
+    locationTracer_ = std::make_shared<scene3d::Mesh>(std::make_shared<scene3d::SphereGeometry>(5.0f, 12, 8),
+                                                      material(0xFFFF00, 1.0f));
+    // A line 3 pixels thick, 25 units long, built along +Y from its foot.
+    auto normalLine = std::make_shared<scene3d::Mesh>(
+        std::make_shared<scene3d::CylinderGeometry>(0.3f, 0.3f, 25.0f, 6, 1), material(0xFFFFFF, 1.0f));
+    normalLine->setY(12.5f);
+    normalTracer_ = std::make_shared<scene3d::Mesh>();
+    normalTracer_->addChild(normalLine);
+    for (const auto& tracer : {locationTracer_, normalTracer_}) {
+        tracer->setMouseEnabled(false);
+        tracer->setCastsShadows(false);
+        tracer->setVisible(false);
+    }
+}
+
+void Gizmo::OnObjectMouseOver(const scene3d::PointerEvent&)
+{
+    if (gizmoType == GizmoType::vertex) {
+        locationTracer_->setVisible(true);
+        normalTracer_->setVisible(true);
+    }
+}
+
+void Gizmo::OnObjectMouseOut(const scene3d::PointerEvent&)
+{
+    locationTracer_->setVisible(false);
+    normalTracer_->setVisible(false);
+}
+
+void Gizmo::OnObjectMouseMove(const scene3d::PointerEvent& event)
+{
+    locationTracer_->setPosition(event.scenePosition);
+    normalTracer_->setPosition(event.scenePosition);
+    const glm::vec3 normal = normalizedOr0(event.sceneNormal);
+    if (normal != glm::vec3(0.0f)) {
+        // The line is built along +Y: turn +Y onto the normal by looking along it with a side up.
+        const glm::vec3 side = std::abs(normal.y) < 0.99f ? glm::vec3(0, 1, 0) : glm::vec3(1, 0, 0);
+        const glm::vec3 forward = normalizedOr0(glm::cross(side, normal));
+        const glm::vec3 right = glm::cross(normal, forward);
+        normalTracer_->setRotation(scene3d::eulerDegrees(glm::mat3(right, normal, forward)));
+    }
 }
 
 void Gizmo::hover(Handle& handle, bool on)
@@ -199,9 +281,16 @@ void Gizmo::hover(Handle& handle, bool on)
 void Gizmo::Enable()
 {
     root_->setVisible(false);
+    locationTracer_->setVisible(false);
+    normalTracer_->setVisible(false);
     // A clean of the scene lets go of the handles too: they go back in on the next enable.
-    if (scene_ && !root_->parent()) {
-        scene_->addChild(root_);
+    if (scene_) {
+        for (const auto& node : {root_, std::static_pointer_cast<scene3d::Node>(locationTracer_),
+                                 std::static_pointer_cast<scene3d::Node>(normalTracer_)}) {
+            if (!node->parent()) {
+                scene_->addChild(node);
+            }
+        }
     }
     enabled_ = true;
 }
@@ -210,6 +299,8 @@ void Gizmo::Disable()
 {
     if (enabled_) {
         root_->removeFromParent();
+        locationTracer_->removeFromParent();
+        normalTracer_->removeFromParent();
         enabled_ = false;
     }
 }
@@ -231,16 +322,19 @@ void Gizmo::Attach(const GameObjectPtr& object, bool notify)
     }
     tell(attached_, false);
     attached_ = object;
+    mesh_ = std::dynamic_pointer_cast<MyMesh>(attached_);
+    vertexList_.clear();
     if (attached_) {
-        grid_.emplace(std::dynamic_pointer_cast<MyMesh>(attached_));
         root_->setVisible(true);
         drag_->enabled = true;
         if (funcEnable) {
             funcEnable(attached_, notify);
         }
         tell(attached_, true);
+        if (gizmoType == GizmoType::vertex && mesh_->enableVertexGizmo) {
+            vertexList_ = mesh_->GetNearstVertexList(locationTracer_->position());
+        }
     } else {
-        grid_.reset();
         root_->setVisible(false);
         drag_->enabled = false;
         if (funcEnable) {
@@ -286,6 +380,7 @@ void Gizmo::SetGizmoType(GizmoType mode)
     moveSet_->setVisible(mode == GizmoType::move || mode == GizmoType::vertex);
     rotateSet_->setVisible(mode == GizmoType::rotate);
     scaleSet_->setVisible(mode == GizmoType::scale);
+    copySet_->setVisible(mode == GizmoType::copy || mode == GizmoType::smartCopy);
 }
 
 void Gizmo::SetGizmoTypeByName(const std::string& name)
@@ -318,15 +413,18 @@ void Gizmo::setVisible(bool on) { root_->setVisible(on); }
 
 void Gizmo::Update()
 {
-    if (!enabled_ || !attached_ || !grid_) {
+    if (!enabled_ || !mesh_) {
         return;
     }
-    const auto& mesh = grid_->mesh();
+    const auto& mesh = mesh_;
     const glm::vec2 pointer = stagePointer_->position();
     mx_ = pointer.x - last_.x;
     my_ = -(pointer.y - last_.y);
     const glm::vec3 cameraAt = camera_->scenePosition();
-    const glm::vec3 target = mesh->scenePosition();
+    // In vertex mode the handles stand on the first dragged vertex.
+    const glm::vec3 target = gizmoType == GizmoType::vertex && !vertexList_.empty()
+                                 ? mesh->TransformVertex(vertexList_.front()->Get())
+                                 : mesh->scenePosition();
     md_ = (mx_ + my_) * glm::distance(cameraAt, target) / 500.0;
     last_ = pointer;
 
@@ -384,19 +482,24 @@ void Gizmo::moveAction(int axis)
 {
     glm::dvec3 d(0.0);
     d[axis] = md_;
+    if (gizmoType == GizmoType::vertex && !vertexList_.empty()) {
+        mesh_->VertexMove(vertexList_, d.x, d.y, d.z);
+        writeVertices();
+        return;
+    }
     GridMove(d.x, d.y, d.z);
 }
 
 bool Gizmo::resizeAllowed(int axis) const
 {
-    const auto& mesh = grid_->mesh();
+    const auto& mesh = mesh_;
     static constexpr scene3d::Dimension sizes[3] = {scene3d::Dimension::Width, scene3d::Dimension::Height,
                                                     scene3d::Dimension::Depth};
     if (!std::isfinite(mesh->size(sizes[axis]))) {
         return false;
     }
     // Edited vertices and a pivot offset would be stretched by a new size: those scale instead.
-    if (mesh->getProperty("vertexDirty").toBoolean()) {
+    if (mesh->vertexDirty) {
         return false;
     }
     for (int i = 0; i < 3; ++i) {
@@ -409,7 +512,7 @@ bool Gizmo::resizeAllowed(int axis) const
 
 void Gizmo::scaleAction(int axis)
 {
-    const std::string_view kind = grid_->mesh()->className();
+    const std::string_view kind = mesh_->className();
     const double md = md_;
     if (axis == 0) {
         resizeAllowed(0) ? GridResize(md, 0, 0) : GridScale(md, 0, 0);
@@ -428,14 +531,7 @@ void Gizmo::scaleAction(int axis)
 
 void Gizmo::writeNode(const char* const names[3], const glm::dvec3& values, const bool which[3])
 {
-    if (!projectNode || !attached_) {
-        return;
-    }
-    const std::optional<int> id = attached_->id();
-    if (!id) {
-        return;
-    }
-    pugi::xml_node node = projectNode(*id);
+    pugi::xml_node node = attachedNode();
     if (!node) {
         return;
     }
@@ -450,28 +546,71 @@ void Gizmo::writeNode(const char* const names[3], const glm::dvec3& values, cons
     }
 }
 
+pugi::xml_node Gizmo::attachedNode() const
+{
+    if (!projectNode || !attached_) {
+        return {};
+    }
+    const std::optional<int> id = attached_->id();
+    return id ? projectNode(*id) : pugi::xml_node();
+}
+
+void Gizmo::writeVertices()
+{
+    pugi::xml_node node = attachedNode();
+    if (!node) {
+        return;
+    }
+    const glm::vec3 offset = mesh_->GetAxis();
+    pugi::xml_node list = node.child("VertexList");
+    if (!list) {
+        list = node.append_child("VertexList");
+    }
+    for (const auto& vertex : vertexList_) {
+        const int num = vertex->meshNumber();
+        const int pos = vertex->position();
+        pugi::xml_node entry = list.find_child([&](pugi::xml_node n) {
+            return std::string_view(n.name()) == "Vertex" && n.attribute("num").as_int(-1) == num &&
+                   n.attribute("pos").as_int(-1) == pos;
+        });
+        if (!entry) {
+            entry = list.append_child("Vertex");
+            entry.append_attribute("num") = num;
+            entry.append_attribute("pos") = pos;
+        }
+        const glm::vec3 at = vertex->Get() - offset;
+        static const char* const names[3] = {"x", "y", "z"};
+        for (int i = 0; i < 3; ++i) {
+            char text[48];
+            std::snprintf(text, sizeof text, "%.2f", double(at[i]));
+            pugi::xml_attribute a = entry.attribute(names[i]);
+            (a ? a : entry.append_attribute(names[i])).set_value(text);
+        }
+    }
+}
+
 void Gizmo::GridMove(double dx, double dy, double dz)
 {
-    if ((dx == 0 && dy == 0 && dz == 0) || !grid_) {
+    if ((dx == 0 && dy == 0 && dz == 0) || !mesh_) {
         return;
     }
     // Each axis follows the pointer on screen, whichever way the object is turned.
     const glm::vec3 right = normalizedOr0(camera_->rightVector());
     const glm::vec3 up = normalizedOr0(camera_->upVector());
-    if (glm::dot(right, normalizedOr0(grid_->right())) < 0) {
+    if (glm::dot(right, normalizedOr0(mesh_->gridObject.rightVector())) < 0) {
         dx = -dx;
     }
-    if (glm::dot(up, normalizedOr0(grid_->up())) < 0) {
+    if (glm::dot(up, normalizedOr0(mesh_->gridObject.upVector())) < 0) {
         dy = -dy;
     }
-    if (glm::dot(right, normalizedOr0(grid_->forward())) < 0) {
+    if (glm::dot(right, normalizedOr0(mesh_->gridObject.forwardVector())) < 0) {
         dz = -dz;
     }
-    grid_->GridMove(dx, dy, dz);
+    mesh_->GridMove(dx, dy, dz);
     if (recording_) {
         RecordStep({GizmoRecordStepType::Move, glm::dvec3(dx, dy, dz)});
     }
-    const auto& mesh = grid_->mesh();
+    const auto& mesh = mesh_;
     static const char* const names[3] = {"x", "y", "z"};
     static const bool all[3] = {true, true, true};
     writeNode(names, {mesh->x(), mesh->y(), mesh->z()}, all);
@@ -479,14 +618,14 @@ void Gizmo::GridMove(double dx, double dy, double dz)
 
 void Gizmo::GridRotate(double dx, double dy, double dz)
 {
-    if ((dx == 0 && dy == 0 && dz == 0) || !grid_) {
+    if ((dx == 0 && dy == 0 && dz == 0) || !mesh_) {
         return;
     }
-    grid_->GridRotate(dx, dy, dz);
+    mesh_->GridRotate(dx, dy, dz);
     if (recording_) {
         RecordStep({GizmoRecordStepType::Rotate, glm::dvec3(dx, dy, dz)});
     }
-    const auto& mesh = grid_->mesh();
+    const auto& mesh = mesh_;
     static const char* const names[3] = {"rotationX", "rotationY", "rotationZ"};
     static const bool all[3] = {true, true, true};
     // The grid keeps angles in hundredths; reading them back through the matrix adds float noise.
@@ -495,14 +634,14 @@ void Gizmo::GridRotate(double dx, double dy, double dz)
 
 void Gizmo::GridScale(double dx, double dy, double dz)
 {
-    if ((dx == 0 && dy == 0 && dz == 0) || !grid_) {
+    if ((dx == 0 && dy == 0 && dz == 0) || !mesh_) {
         return;
     }
-    grid_->GridScale(dx, dy, dz);
+    mesh_->GridScale(dx, dy, dz);
     if (recording_) {
         RecordStep({GizmoRecordStepType::Scale, glm::dvec3(dx, dy, dz)});
     }
-    const auto& mesh = grid_->mesh();
+    const auto& mesh = mesh_;
     static const char* const names[3] = {"scaleX", "scaleY", "scaleZ"};
     const bool which[3] = {dx != 0, dy != 0, dz != 0};
     writeNode(names, {mesh->scaleX(), mesh->scaleY(), mesh->scaleZ()}, which);
@@ -510,14 +649,14 @@ void Gizmo::GridScale(double dx, double dy, double dz)
 
 void Gizmo::GridResize(double dw, double dh, double dd)
 {
-    if ((dw == 0 && dh == 0 && dd == 0) || !grid_) {
+    if ((dw == 0 && dh == 0 && dd == 0) || !mesh_) {
         return;
     }
-    grid_->GridResize(dw, dh, dd);
+    mesh_->GridResize(dw, dh, dd);
     if (recording_) {
         RecordStep({GizmoRecordStepType::Resize, glm::dvec3(dw, dh, dd)});
     }
-    const auto& mesh = grid_->mesh();
+    const auto& mesh = mesh_;
     static const char* const names[3] = {"width", "height", "depth"};
     const bool which[3] = {dw != 0, dh != 0, dd != 0};
     writeNode(names,
@@ -528,10 +667,10 @@ void Gizmo::GridResize(double dw, double dh, double dd)
 
 void Gizmo::GridUpdate()
 {
-    if (!grid_) {
+    if (!mesh_) {
         return;
     }
-    grid_->GridUpdate();
+    mesh_->GridUpdate();
     if (recording_) {
         RecordStep({GizmoRecordStepType::Update, std::nullopt});
     }

@@ -12,7 +12,6 @@
 
 #include "engine/GameObject.hpp"
 #include "engine/Stage.hpp"
-#include "scene/MeshGridEdit.hpp"
 #include "scene/MouseTouchEvent.hpp"
 #include "scene/PointerEvents.hpp"
 
@@ -22,9 +21,11 @@ namespace scene3d {
 class ColorMaterial;
 class Mesh;
 class Node;
+struct PointerEvent;
 }  // namespace scene3d
 class MyCamera;
 class MyMesh;
+class MyVertex;
 
 enum class GizmoType { move = 0, rotate = 1, scale = 2, copy = 3, vertex = 4, smartCopy = 5 };
 enum class GizmoRecordStepType { Update = 0, Move = 1, Rotate = 2, Scale = 3, Resize = 4 };
@@ -67,10 +68,19 @@ public:
     void SetGizmoType(GizmoType mode);
     void SetGizmoTypeByName(const std::string& name);
     std::string GetGizmoTypeName() const;
+    const std::vector<std::shared_ptr<MyVertex>>& vertexList() const { return vertexList_; }
     bool visible() const;
     void setVisible(bool on);
 
     void Update();
+
+    // Vertex tracers, fed by the pointer events of the objects: a marker where the pointer meets
+    // the object and a line along the face's normal there. Shown in vertex mode only.
+    void OnObjectMouseOver(const scene3d::PointerEvent& event);
+    void OnObjectMouseOut(const scene3d::PointerEvent& event);
+    void OnObjectMouseMove(const scene3d::PointerEvent& event);
+    const std::shared_ptr<scene3d::Mesh>& locationTracer() const { return locationTracer_; }
+    const std::shared_ptr<scene3d::Mesh>& normalTracer() const { return normalTracer_; }
 
     void GridMove(double dx, double dy, double dz);
     void GridRotate(double dx, double dy, double dz);
@@ -116,6 +126,7 @@ private:
         std::shared_ptr<scene3d::Mesh> line;  // none for a ring
         std::shared_ptr<scene3d::Mesh> tip;   // the cone, the box or the ring
         std::function<void()> action;
+        const char* copyDirection = nullptr;  // copy arrows only
     };
 
     void buildHandles(bool bigHandles);
@@ -127,6 +138,8 @@ private:
     void moveAction(int axis);
     void scaleAction(int axis);
     void writeNode(const char* const names[3], const glm::dvec3& values, const bool which[3]);
+    pugi::xml_node attachedNode() const;
+    void writeVertices();
     bool resizeAllowed(int axis) const;
 
     Stage& stage_;
@@ -134,15 +147,18 @@ private:
     std::shared_ptr<MyCamera> camera_;
     std::shared_ptr<scene3d::Node> scene_;
     std::shared_ptr<scene3d::Node> root_;
-    std::shared_ptr<scene3d::Node> moveSet_, rotateSet_, scaleSet_;
+    std::shared_ptr<scene3d::Node> moveSet_, rotateSet_, scaleSet_, copySet_;
     std::vector<Handle> handles_;
+    std::shared_ptr<scene3d::Mesh> locationTracer_, normalTracer_;
     std::shared_ptr<scene3d::ColorMaterial> axisLine_[3], axisTip_[3], hoverLine_, hoverTip_;
     std::unique_ptr<MouseTouchEvent> drag_;
 
     bool enabled_ = false;
     bool recording_ = false;
     GameObjectPtr attached_;
-    std::optional<MeshGridEdit> grid_;
+    std::shared_ptr<MyMesh> mesh_;  // the attached object as a mesh
+    // The vertices dragged in vertex mode, picked when the object is attached.
+    std::vector<std::shared_ptr<MyVertex>> vertexList_;
     std::function<void()> active_;
     glm::vec2 last_{0.0f};
     double mx_ = 0, my_ = 0, md_ = 0;

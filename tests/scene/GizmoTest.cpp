@@ -1,7 +1,10 @@
+#include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
+#include <glm/geometric.hpp>
 #include <glm/mat4x4.hpp>
 #include <glm/vec4.hpp>
 #include <pugixml.hpp>
@@ -12,10 +15,12 @@
 #include "objects3d/MyCube.hpp"
 #include "objects3d/MyCylinder.hpp"
 #include "objects3d/MyPlane.hpp"
+#include "objects3d/MyVertex.hpp"
 #include "platform/scene3d/Mesh.hpp"
 #include "platform/scene3d/View.hpp"
 #include "scene/Gizmo.hpp"
 #include "scene/MyCamera.hpp"
+#include "scene/SceneEditTools.hpp"
 
 using namespace torvane;
 using torvane::testing::FakeStage;
@@ -138,19 +143,20 @@ TEST_F(GizmoTest, DraggingTheXArrowMovesTheObjectAlongItsGridRightOnly)
     struct Case {
         float turnY;
         glm::vec2 pointer;
-        float expectedX;
+        glm::vec3 expected;
+        const char* x;  // the node's attribute
     };
-    // 500 units away one pixel is one unit; the object follows the pointer however it is turned.
-    for (const Case& c : {Case{0, {10, 0}, 10}, Case{180, {10, 0}, 10}, Case{0, {0, 10}, -10}}) {
+    // 500 units away one pixel is one unit; the object follows the pointer however it is turned,
+    // and only along its own right vector.
+    for (const Case& c : {Case{0, {10, 0}, {10, 0, 0}, "10"}, Case{180, {10, 0}, {10, 0, 0}, "10"},
+                          Case{0, {0, 10}, {-10, 0, 0}, "-10"}, Case{60, {10, 0}, {5, 0, -8.66f}, "5"}}) {
         SCOPED_TRACE("turned " + std::to_string(c.turnY));
         auto cube = object();
         cube->setRotationY(c.turnY);
         gizmo->Attach(cube);
         dragHandle(0, 0, c.pointer);
-        EXPECT_NEAR(cube->x(), c.expectedX, 1e-3);
-        EXPECT_NEAR(cube->y(), 0, 1e-3);
-        EXPECT_NEAR(cube->z(), 0, 1e-3);
-        EXPECT_EQ(attribute("x"), std::to_string(int(c.expectedX)));
+        EXPECT_LT(glm::distance(cube->position(), c.expected), 1e-3f);
+        EXPECT_EQ(attribute("x"), c.x);
         EXPECT_EQ(attribute("y"), "0");
         scene->removeChild(*cube);
         pointerTo({5, 5});
@@ -323,4 +329,117 @@ TEST_F(GizmoTest, TheSameHandleDragsAgainWithoutLeavingIt)
     gizmo->Update();
     stagePointer.dispatch(PointerPhase::Up, PointerInput{});
     EXPECT_NEAR(cube->x(), 7, 1e-3);
+}
+
+TEST_F(GizmoTest, AReleaseOnACopyArrowAsksTheHostForACopyThatWay)
+{
+    gizmo->SetGizmoType(GizmoType::copy);
+    EXPECT_EQ(gizmo->GetGizmoTypeName(), "");
+    std::vector<std::string> copies;
+    gizmo->funcCopy = [&](const GameObjectPtr& object, const std::string& direction) {
+        EXPECT_EQ(object, gizmo->GetAttached());
+        copies.push_back(direction);
+    };
+    auto cube = object();
+    gizmo->Attach(cube);
+    gizmo->Update();
+    for (int arrow : {3, 0}) {  // "Left", then "Right"
+        const glm::vec2 at = screenOf(tip(3, arrow)->scenePosition());
+        view->pointerMove(at);
+        view->pointerDown(at);
+        view->pointerUp(at);
+    }
+    EXPECT_EQ(copies, (std::vector<std::string>{"Left", "Right"}));
+    EXPECT_EQ(cube->position(), glm::vec3(0));
+}
+
+TEST(GizmoSelectionTest, AClickInPlaceOnAMeshInEditModeAttachesIt)
+{
+    FakeStage stage;
+    auto camera = std::make_shared<MyCamera>();
+    auto gizmo = std::make_unique<Gizmo>(stage, std::make_shared<PointerEvents>(), camera);
+    Gizmo& g = *gizmo;
+    g.setScene(std::make_shared<scene3d::Node>());
+    EngineServices services;
+    services.cameraObject = camera;
+    services.editTools = std::make_unique<SceneEditTools>(std::move(gizmo), camera);
+    TorvaneEngine engine(stage, "<Torvane/>", [] {}, [](const std::string&, bool) {}, std::move(services));
+    engine.OnContextCreated();
+
+    auto game = std::make_shared<MyCube>();
+    game->EnableGizmo();  // built for a game: no selection
+    EXPECT_FALSE(game->hasPointerListener(scene3d::PointerEventType::MouseDown));
+
+    engine.EnableEdit(true);
+    ASSERT_TRUE(g.enabled());
+    auto cube = std::make_shared<MyCube>();
+    cube->EnableGizmo();
+    auto click = [&](glm::vec2 down, glm::vec2 up) {
+        cube->dispatchPointerEvent({scene3d::PointerEventType::MouseDown, cube.get(), {}, {}, {}, {}, down});
+        cube->dispatchPointerEvent({scene3d::PointerEventType::MouseUp, cube.get(), {}, {}, {}, {}, up});
+    };
+    click({100, 100}, {130, 140});  // a camera drag across the object
+    EXPECT_EQ(g.GetAttached(), nullptr);
+    click({100, 100}, {100, 140});  // in place on one axis
+    EXPECT_EQ(g.GetAttached(), cube);
+}
+
+TEST_F(GizmoTest, VertexTracersShowOnlyInVertexModeAtTheHitAlongItsNormal)
+{
+    scene3d::PointerEvent hit;
+    hit.scenePosition = {10, 20, 30};
+    hit.sceneNormal = {1, 0, 0};
+    gizmo->OnObjectMouseOver(hit);
+    EXPECT_FALSE(gizmo->locationTracer()->visible());
+
+    gizmo->SetGizmoType(GizmoType::vertex);
+    gizmo->OnObjectMouseOver(hit);
+    gizmo->OnObjectMouseMove(hit);
+    EXPECT_TRUE(gizmo->locationTracer()->visible());
+    EXPECT_TRUE(gizmo->normalTracer()->visible());
+    EXPECT_EQ(gizmo->locationTracer()->position(), hit.scenePosition);
+    // The line's far end lies 25 units out along the normal.
+    const auto& line = gizmo->normalTracer()->children()[0];
+    const glm::vec3 end = glm::vec3(gizmo->normalTracer()->sceneTransform() * glm::vec4(0, 25, 0, 1));
+    EXPECT_LT(glm::distance(end, glm::vec3(35, 20, 30)), 1e-3f);
+    EXPECT_FALSE(static_cast<scene3d::Mesh&>(*line).mouseEnabled());
+
+    gizmo->OnObjectMouseOut(hit);
+    EXPECT_FALSE(gizmo->locationTracer()->visible());
+    EXPECT_FALSE(gizmo->normalTracer()->visible());
+}
+
+TEST_F(GizmoTest, VertexModeDragsTheNearestVerticesAndWritesThemWithTwoDecimals)
+{
+    gizmo->SetGizmoType(GizmoType::vertex);
+    auto cube = object();
+    scene3d::PointerEvent hit;
+    hit.scenePosition = {50, 50, -50};  // a corner of the 100-unit cube
+    hit.sceneNormal = {0, 0, -1};
+    gizmo->OnObjectMouseMove(hit);
+    gizmo->Attach(cube);
+    ASSERT_EQ(gizmo->vertexList().size(), 3u);  // the corner of each of its three faces
+
+    const double step = std::round(10 * glm::distance(glm::vec3(0, 0, -500), hit.scenePosition) / 500 * 100) / 100;
+    dragHandle(0, 0, {10, 0});
+    EXPECT_TRUE(cube->vertexDirty);
+    EXPECT_EQ(cube->position(), glm::vec3(0));  // the object itself stays
+    EXPECT_NEAR(gizmo->vertexList().front()->Get().x, 50 + step, 1e-4);
+
+    const pugi::xml_node list = document.child("Plintor").child("cube").child("VertexList");
+    ASSERT_TRUE(list);
+    int entries = 0;
+    char x[16];
+    std::snprintf(x, sizeof x, "%.2f", 50 + step);
+    for (pugi::xml_node v : list.children("Vertex")) {
+        ++entries;
+        EXPECT_EQ(v.attribute("num").as_int(-1), 0);
+        EXPECT_STREQ(v.attribute("x").value(), x);
+        EXPECT_STREQ(v.attribute("y").value(), "50.00");
+        EXPECT_STREQ(v.attribute("z").value(), "-50.00");
+    }
+    EXPECT_EQ(entries, 3);
+    // A second drag updates the same entries.
+    dragHandle(0, 0, {10, 0});
+    EXPECT_EQ(std::distance(list.children("Vertex").begin(), list.children("Vertex").end()), 3);
 }

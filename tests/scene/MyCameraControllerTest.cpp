@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <glm/geometric.hpp>
 
+#include "engine/FPSCounter.hpp"
 #include "engine/MyKeyboard.hpp"
+#include "engine/support/FakeServices.hpp"
 #include "engine/TorvaneEngine.hpp"
 #include "engine/support/FakeStage.hpp"
 #include "objects3d/MyCube.hpp"
@@ -404,4 +406,43 @@ TEST_F(MyCameraControllerTest, ResetKeepsTheTypeAndGivesNewControllersWithoutTar
     EXPECT_EQ(controller->hoverController().panAngle, 180);
     EXPECT_EQ(controller->hoverController().tiltAngle, 30);
     EXPECT_EQ(controller->get("minTiltAngle").toNumber(), -80);
+}
+
+TEST(MyCameraControllerFrameTest, HalfTheStageFrameRateSmoothsTheLookInOneStep)
+{
+    // The engine's own frames measure the rate: 30 frames a second on a 60 stage is deltaTime 2.
+    FakeStage stage;
+    torvane::testing::Log log;
+    auto camera = std::make_shared<MyCamera>();
+    EngineServices services;
+    services.view = std::make_unique<torvane::testing::FakeView>(&log);
+    services.camera = std::make_unique<MyCamera::Rig>(camera);
+    services.cameraObject = camera;
+    TorvaneEngine engine(stage, "<Torvane/>", [] {}, [](const std::string&, bool) {}, std::move(services));
+    FPSCounter::useClock(&stage.clock());
+    FPSCounter::Reset();
+    engine.OnContextCreated();
+    auto owned = std::make_unique<MyCameraController>(*camera, stage);
+    MyCameraController& controller = *owned;
+    camera->setCameraController(std::move(owned));
+    controller.set("controllerType", "firstPerson");
+    EXPECT_EQ(controller.firstPersonController().steps, 2);
+    for (int i = 0; i < 70; ++i) {
+        stage.frame(1000.0 / 30);
+    }
+    EXPECT_NEAR(engine.deltaTime(), 2, 0.1);
+    EXPECT_NEAR(controller.firstPersonController().steps, 1, 0.1);
+    FPSCounter::useClock(nullptr);
+}
+
+TEST(SmoothTowardsTest, StepCountsOfZeroOrLessJumpAndAnglesStayFinite)
+{
+    struct Case {
+        double steps;
+        double expected;  // from 0 toward 90
+    };
+    for (const Case& c : {Case{2, 30}, Case{1, 45}, Case{0, 90}, Case{-4, 90}, Case{std::nan(""), 90}}) {
+        EXPECT_DOUBLE_EQ(smoothTowards(0, 90, c.steps), c.expected) << "steps " << c.steps;
+    }
+    EXPECT_DOUBLE_EQ(smoothTowards(std::nan(""), 90, 2), 90);
 }
