@@ -366,10 +366,13 @@ TEST(GizmoSelectionTest, AClickInPlaceOnAMeshInEditModeAttachesIt)
     TorvaneEngine engine(stage, "<Torvane/>", [] {}, [](const std::string&, bool) {}, std::move(services));
     engine.OnContextCreated();
 
+    engine.UpdateScript(false, true);  // a running game: its objects keep the pointer to themselves
+    ASSERT_TRUE(engine.running());
     auto game = std::make_shared<MyCube>();
-    game->EnableGizmo();  // built for a game: no selection
+    game->EnableGizmo();
     EXPECT_FALSE(game->hasPointerListener(scene3d::PointerEventType::MouseDown));
 
+    engine.UpdateScript(false, false);
     engine.EnableEdit(true);
     ASSERT_TRUE(g.enabled());
     auto cube = std::make_shared<MyCube>();
