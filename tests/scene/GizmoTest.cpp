@@ -366,18 +366,17 @@ TEST(GizmoSelectionTest, AClickInPlaceOnAMeshInEditModeAttachesIt)
     TorvaneEngine engine(stage, "<Torvane/>", [] {}, [](const std::string&, bool) {}, std::move(services));
     engine.OnContextCreated();
 
-    auto game = std::make_shared<MyCube>();
-    game->EnableGizmo();  // built for a game: no selection
-    EXPECT_FALSE(game->hasPointerListener(scene3d::PointerEventType::MouseDown));
-
-    engine.EnableEdit(true);
-    ASSERT_TRUE(g.enabled());
     auto cube = std::make_shared<MyCube>();
     cube->EnableGizmo();
     auto click = [&](glm::vec2 down, glm::vec2 up) {
         cube->dispatchPointerEvent({scene3d::PointerEventType::MouseDown, cube.get(), {}, {}, {}, {}, down});
         cube->dispatchPointerEvent({scene3d::PointerEventType::MouseUp, cube.get(), {}, {}, {}, {}, up});
     };
+    click({100, 100}, {100, 100});  // outside edit mode a click selects nothing
+    EXPECT_EQ(g.GetAttached(), nullptr);
+
+    engine.EnableEdit(true);
+    ASSERT_TRUE(g.enabled());
     click({100, 100}, {130, 140});  // a camera drag across the object
     EXPECT_EQ(g.GetAttached(), nullptr);
     click({100, 100}, {100, 140});  // in place on one axis
