@@ -381,6 +381,11 @@ TEST(GizmoSelectionTest, AClickInPlaceOnAMeshInEditModeAttachesIt)
         cube->dispatchPointerEvent({scene3d::PointerEventType::MouseDown, cube.get(), {}, {}, {}, {}, down});
         cube->dispatchPointerEvent({scene3d::PointerEventType::MouseUp, cube.get(), {}, {}, {}, {}, up});
     };
+    click({100, 100}, {100, 100});  // outside edit mode a click selects nothing
+    EXPECT_EQ(g.GetAttached(), nullptr);
+
+    engine.EnableEdit(true);
+    ASSERT_TRUE(g.enabled());
     click({100, 100}, {130, 140});  // a camera drag across the object
     EXPECT_EQ(g.GetAttached(), nullptr);
     click({100, 100}, {100, 140});  // in place on one axis
