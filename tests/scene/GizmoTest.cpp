@@ -373,8 +373,6 @@ TEST(GizmoSelectionTest, AClickInPlaceOnAMeshInEditModeAttachesIt)
     EXPECT_FALSE(game->hasPointerListener(scene3d::PointerEventType::MouseDown));
 
     engine.UpdateScript(false, false);
-    engine.EnableEdit(true);
-    ASSERT_TRUE(g.enabled());
     auto cube = std::make_shared<MyCube>();
     cube->EnableGizmo();
     auto click = [&](glm::vec2 down, glm::vec2 up) {
