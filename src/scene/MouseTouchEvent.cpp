@@ -31,19 +31,10 @@ void MouseTouchEvent::onPress(PointerInput& input)
     }
     input.stopImmediatePropagation();
     if (releaseListener_ != 0) {
-        // A second finger on a press under way: the gesture becomes a pinch.
-        if (!second_ && input.pointer != pointer_ && callbacks_.onPinch) {
-            second_ = input.pointer;
-            secondAt_ = input.stage;
-            pinchStart_ = glm::distance(at_, secondAt_);
-            clickPending_ = false;
-            cancelHold();
-        }
-        return;
+        return;  // another finger on a gesture under way
     }
     pointer_ = input.pointer;
     at_ = input.stage;
-    second_.reset();
     releaseListener_ = stagePointer_.on(PointerPhase::Up, [this](PointerInput& e) { onRelease(e); });
     moveListener_ = stagePointer_.on(PointerPhase::Move, [this](PointerInput& e) { onMove(e); });
     if (callbacks_.onDragStart) {
@@ -74,19 +65,12 @@ void MouseTouchEvent::onMove(PointerInput& input)
 {
     if (input.pointer == pointer_) {
         at_ = input.stage;
-    } else if (second_ && input.pointer == *second_) {
-        secondAt_ = input.stage;
-    } else {
-        return;
-    }
-    if (second_ && pinchStart_ > 0.0 && callbacks_.onPinch) {
-        callbacks_.onPinch(glm::distance(at_, secondAt_) / pinchStart_);
     }
 }
 
 void MouseTouchEvent::onRelease(PointerInput& input)
 {
-    if (input.pointer != pointer_ && !(second_ && input.pointer == *second_)) {
+    if (input.pointer != pointer_) {
         return;  // a finger that is not part of this gesture
     }
     const bool click = clickPending_;
@@ -128,7 +112,6 @@ void MouseTouchEvent::stopWatching()
         stagePointer_.off(moveListener_);
         releaseListener_ = moveListener_ = 0;
     }
-    second_.reset();
 }
 
 }  // namespace torvane

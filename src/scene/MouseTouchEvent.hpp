@@ -1,7 +1,7 @@
 #pragma once
 
 #include <functional>
-#include <optional>
+#include <cstdint>
 
 #include "engine/Stage.hpp"
 #include "scene/PointerEvents.hpp"
@@ -10,8 +10,8 @@ namespace torvane {
 
 // Turns the presses on one display object into gestures: a press starts a drag at once (moves
 // every stage frame, ends at the pointer's release anywhere on the stage); a release before the
-// hold time-out is also a click, a press held past it calls the hold callback instead. A second
-// finger pressed on the target during a press makes it a pinch, which is never a click.
+// hold time-out is also a click, a press held past it calls the hold callback instead. Other
+// fingers pressed or released during a gesture do not change it.
 class MouseTouchEvent {
 public:
     struct Callbacks {
@@ -20,8 +20,6 @@ public:
         std::function<void()> onDragMove;  // once per stage frame while the drag runs
         std::function<void(const PointerInput&)> onDragEnd;
         std::function<void()> dragActive;  // the press outlived the hold time-out
-        // Finger distance now over the distance when the second finger came down.
-        std::function<void(double scale)> onPinch;
     };
     static constexpr double defaultTimeOut = 200;
 
@@ -60,10 +58,6 @@ private:
     bool clickPending_ = false;
     std::int64_t pointer_ = -1;  // the pointer whose press started the gesture
     glm::vec2 at_{0.0f};
-    // The second finger of a pinch and the distance the scale is measured from.
-    std::optional<std::int64_t> second_;
-    glm::vec2 secondAt_{0.0f};
-    double pinchStart_ = 0.0;
 };
 
 }  // namespace torvane

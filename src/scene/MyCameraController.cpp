@@ -126,7 +126,7 @@ void MyCameraController::update()
 void MyCameraController::setControllerType(const js::Value& type)
 {
     const Kind previous = kind_;
-    if (previous == Kind::FirstPerson || previous == Kind::Hover) {
+    if (previous == Kind::FirstPerson) {
         detachPointer();
     }
     controllerType_ = type.isNullish() ? std::string() : type.toString();
@@ -150,7 +150,7 @@ void MyCameraController::setControllerType(const js::Value& type)
     case Kind::Spring: current_ = spring_.get(); break;
     case Kind::None: break;
     }
-    if (kind_ == Kind::FirstPerson || kind_ == Kind::Hover) {
+    if (kind_ == Kind::FirstPerson) {
         attachPointer();
     }
 }
@@ -463,9 +463,9 @@ glm::vec2 MyCameraController::pointer() const
     return view_ ? view_->position() : glm::vec2(0.0f);
 }
 
-double& MyCameraController::dragPan() { return kind_ == Kind::Hover ? hover_->panAngle : firstPerson_->panAngle; }
+double& MyCameraController::dragPan() { return firstPerson_->panAngle; }
 
-double& MyCameraController::dragTilt() { return kind_ == Kind::Hover ? hover_->tiltAngle : firstPerson_->tiltAngle; }
+double& MyCameraController::dragTilt() { return firstPerson_->tiltAngle; }
 
 void MyCameraController::applyDragLook()
 {
@@ -478,7 +478,6 @@ void MyCameraController::applyDragLook()
 
 void MyCameraController::hoverUpdate()
 {
-    applyDragLook();
     hover_->update();
 }
 

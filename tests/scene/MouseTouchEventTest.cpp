@@ -25,7 +25,6 @@ protected:
         }
         c.onDragMove = [this] { calls.push_back("move"); };
         c.dragActive = [this] { calls.push_back("hold"); };
-        c.onPinch = [this](double scale) { calls.push_back("pinch " + std::to_string(scale).substr(0, 4)); };
         return std::make_unique<MouseTouchEvent>(stage, stagePointer, target, std::move(c), timeOut);
     }
     void press(float x = 0, std::int64_t pointer = -1)
@@ -109,16 +108,14 @@ TEST_F(MouseTouchEventTest, EnabledPressStopsTheTargetsLaterListenersDisabledPas
     EXPECT_TRUE(calls.empty());
 }
 
-TEST_F(MouseTouchEventTest, SecondFingerMakesAPinchThatIsNeverATap)
+TEST_F(MouseTouchEventTest, SecondFingerDuringAPressLeavesTheTapAsItIs)
 {
     auto tracker = track();
     press(0, 1);
     press(100, 2);
     moveTo(200, 2);
-    moveTo(150, 1);  // fingers now 50 apart
-    release(2);
-    stage.advance(1000);
-    EXPECT_EQ(calls, (Calls{"dragStart", "pinch 2.00", "pinch 0.50", "dragEnd"}));
+    release(1);
+    EXPECT_EQ(calls, (Calls{"dragStart", "dragEnd", "click"}));
 }
 
 TEST_F(MouseTouchEventTest, AnotherFingersReleaseDoesNotEndTheDrag)
