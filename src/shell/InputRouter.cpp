@@ -26,6 +26,26 @@ void InputRouter::setView(scene3d::View* view)
     viewPointer_.reset();
 }
 
+void InputRouter::setPointerChannels(std::shared_ptr<PointerEvents> stage, std::shared_ptr<PointerEvents> view)
+{
+    stageChannel_ = std::move(stage);
+    viewChannel_ = std::move(view);
+}
+
+void InputRouter::toStage(PointerPhase phase, std::int64_t pointer, glm::vec2 at, glm::vec2 movement)
+{
+    if (stageChannel_) {
+        stageChannel_->dispatch(phase, PointerInput{at, movement, pointer});
+    }
+}
+
+void InputRouter::toView(PointerPhase phase, std::int64_t pointer, glm::vec2 at, glm::vec2 movement)
+{
+    if (viewChannel_) {
+        viewChannel_->dispatch(phase, PointerInput{at, movement, pointer});
+    }
+}
+
 bool InputRouter::takesTouches(OverlayLayer& layer) const
 {
     if (!layer.started() || !layer.hasComponents()) {
@@ -75,6 +95,7 @@ void InputRouter::begin(std::int64_t pointer, glm::vec2 at, const app::InputEven
         if (stale->second.owner == Owner::View) {
             viewPointer_.reset();
             if (view_) view_->pointerLeave();
+            toView(PointerPhase::Leave, pointer, at);
         }
         presses_.erase(stale);
     }
@@ -88,6 +109,7 @@ void InputRouter::begin(std::int64_t pointer, glm::vec2 at, const app::InputEven
         presses_[pointer] = {Owner::View, nullptr};
         viewPointer_ = pointer;
         view_->pointerDown(at);
+        toView(PointerPhase::Down, pointer, at);
         return;
     }
     if (OverlayLayer* layer = layerTaking(back_, at)) {
@@ -100,6 +122,7 @@ void InputRouter::begin(std::int64_t pointer, glm::vec2 at, const app::InputEven
         presses_[pointer] = {Owner::View, nullptr};
         viewPointer_ = pointer;
         view_->pointerDown(at);
+        toView(PointerPhase::Down, pointer, at);
     }
 }
 
@@ -113,6 +136,7 @@ void InputRouter::move(std::int64_t pointer, glm::vec2 at, const app::InputEvent
         it->second.layer->handleInput(event);
     } else if (view_) {
         view_->pointerMove(at);
+        toView(PointerPhase::Move, pointer, at);
     }
 }
 
@@ -134,8 +158,10 @@ void InputRouter::end(std::int64_t pointer, glm::vec2 at, const app::InputEvent&
     }
     if (cancelled) {
         view_->pointerLeave();  // no click for a touch the system took back
+        toView(PointerPhase::Leave, pointer, at);
     } else {
         view_->pointerUp(at);
+        toView(PointerPhase::Up, pointer, at);
     }
 }
 
@@ -153,8 +179,10 @@ void InputRouter::hover(glm::vec2 at, const app::InputEvent& event)
     }
     if (layerTaking(front_, at)) {
         view_->pointerLeave();
+        toView(PointerPhase::Leave, kMouse, at);
     } else {
         view_->pointerMove(at);
+        toView(PointerPhase::Move, kMouse, at);
     }
 }
 
@@ -177,8 +205,10 @@ void InputRouter::handle(const app::InputEvent& event)
         if (!primary) return;
         if (button->down) {
             begin(kMouse, at, event);
+            toStage(PointerPhase::Down, kMouse, at);
         } else {
             end(kMouse, at, event, false);
+            toStage(PointerPhase::Up, kMouse, at);
         }
     } else if (const auto* motion = std::get_if<app::PointerMotionEvent>(&event)) {
         const glm::vec2 at(motion->x, motion->y);
@@ -188,6 +218,7 @@ void InputRouter::handle(const app::InputEvent& event)
         } else {
             hover(at, event);
         }
+        toStage(PointerPhase::Move, kMouse, at, {motion->dx, motion->dy});
     } else if (const auto* wheel = std::get_if<app::WheelEvent>(&event)) {
         if (view_ && !layerTaking(front_, pointer_)) view_->pointerWheel(pointer_, wheel->dy);
     } else if (const auto* touch = std::get_if<app::TouchEvent>(&event)) {
@@ -201,11 +232,16 @@ void InputRouter::handle(const app::InputEvent& event)
                 mouseButton(true, true);
             }
             begin(pointer, at, event);
+            toStage(PointerPhase::Down, pointer, at);
             break;
-        case app::TouchPhase::Move: move(pointer, at, event); break;
+        case app::TouchPhase::Move:
+            move(pointer, at, event);
+            toStage(PointerPhase::Move, pointer, at);
+            break;
         case app::TouchPhase::Up:
         case app::TouchPhase::Cancel:
             end(pointer, at, event, touch->phase == app::TouchPhase::Cancel);
+            toStage(PointerPhase::Up, pointer, at);
             if (primaryFinger_ == pointer) {
                 primaryFinger_.reset();
                 mouseButton(true, false);

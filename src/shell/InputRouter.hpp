@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include <glm/vec2.hpp>
 
 #include "platform/app/InputEvents.hpp"
+#include "scene/PointerEvents.hpp"
 
 namespace torvane {
 
@@ -23,7 +25,8 @@ class TorvaneEngine;
 // controls over script objects), else the 3D view when a mesh is under it, else a back layer
 // with an object under it, else the 3D view. So a press on a joystick never also clicks the
 // cube behind it. Keys, the mouse buttons and tilt go to the engine's input state, the back key
-// to the shell.
+// to the shell. The stage's pointer channel hears every press, move and release; the view's
+// hears those of the presses the view owns, its hover moves and the pointer leaving it.
 class InputRouter {
 public:
     // The engine is asked for on every event: it is made after the router and may be rebuilt.
@@ -33,6 +36,8 @@ public:
     // Presses in progress are forgotten.
     void setOverlay(std::vector<OverlayLayer*> front, std::vector<OverlayLayer*> back);
     void setView(scene3d::View* view);
+    // The channels the camera's look and the gizmo listen on; either may be null.
+    void setPointerChannels(std::shared_ptr<PointerEvents> stage, std::shared_ptr<PointerEvents> view);
     std::function<void()> onBack;
 
     void handle(const app::InputEvent& event);
@@ -53,11 +58,15 @@ private:
     OverlayLayer* layerTaking(const std::vector<OverlayLayer*>& layers, glm::vec2 at) const;
     bool takesTouches(OverlayLayer& layer) const;
     void mouseButton(bool primary, bool down);
+    void toStage(PointerPhase phase, std::int64_t pointer, glm::vec2 at, glm::vec2 movement = {});
+    void toView(PointerPhase phase, std::int64_t pointer, glm::vec2 at, glm::vec2 movement = {});
 
     std::function<TorvaneEngine*()> engine_;
     std::vector<OverlayLayer*> front_;
     std::vector<OverlayLayer*> back_;
     scene3d::View* view_ = nullptr;
+    std::shared_ptr<PointerEvents> stageChannel_;
+    std::shared_ptr<PointerEvents> viewChannel_;
     std::map<std::int64_t, Press> presses_;
     // The 3D view follows one pointer at a time; the first finger down stands for the mouse.
     std::optional<std::int64_t> viewPointer_;

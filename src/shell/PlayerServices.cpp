@@ -36,7 +36,7 @@ namespace torvane {
 
 EngineServices PlayerServices::make(app::EventLoop& loop, Stage& stage, gfx::Device* device,
                                     display2d::ViewRect viewport, CodeRunner::LoadingScreen* loading,
-                                    Overlay* overlay, Drawing* drawing)
+                                    Overlay* overlay, Drawing* drawing, Pointers* pointers)
 {
     EngineServices services;
     services.codeRunner = std::make_unique<CodeRunner>(loop, loading);
@@ -44,6 +44,9 @@ EngineServices PlayerServices::make(app::EventLoop& loop, Stage& stage, gfx::Dev
     // Pointer input of the stage and of the 3D view, as the camera's look and the gizmo hear it.
     auto stagePointer = std::make_shared<PointerEvents>();
     auto viewPointer = std::make_shared<PointerEvents>();
+    if (pointers) {
+        *pointers = Pointers{stagePointer, viewPointer};
+    }
     camera->setCameraController(std::make_unique<MyCameraController>(*camera, stage, viewPointer, stagePointer));
     auto gizmo = std::make_unique<Gizmo>(stage, stagePointer, camera);
     services.camera = std::make_unique<MyCamera::Rig>(camera);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "engine/EngineServices.hpp"
 #include "platform/display2d/Stage2D.hpp"
 #include "script/CodeRunner.hpp"
@@ -15,6 +17,7 @@ class Device;
 class DeviceSurface;
 class OverlayLayer;
 class OverlayLayers;
+class PointerEvents;
 class SceneView;
 class Stage;
 
@@ -37,10 +40,16 @@ public:
         DeviceSurface* surface = nullptr;
     };
 
+    // The pointer channels the camera's look and the gizmo listen on, for the shell to feed.
+    struct Pointers {
+        std::shared_ptr<PointerEvents> stage;
+        std::shared_ptr<PointerEvents> view;
+    };
+
     // `overlay`, when given, receives the layer sets the services hold.
     static EngineServices make(app::EventLoop& loop, Stage& stage, gfx::Device* device, display2d::ViewRect viewport,
                                CodeRunner::LoadingScreen* loading = nullptr, Overlay* overlay = nullptr,
-                               Drawing* drawing = nullptr);
+                               Drawing* drawing = nullptr, Pointers* pointers = nullptr);
 };
 
 }  // namespace torvane

@@ -185,9 +185,10 @@ int play(const Options& options) {
     parts.services = [&] {
         torvane::PlayerServices::Overlay overlay;
         torvane::PlayerServices::Drawing drawing;
+        torvane::PlayerServices::Pointers pointers;
         auto services = torvane::PlayerServices::make(
             loop, engineStage, &device, torvane::display2d::ViewRect{0, 0, stage->width(), stage->height()}, &loading,
-            &overlay, &drawing);
+            &overlay, &drawing, &pointers);
         frontLayer2 = overlay.frontLayer2;
         frontLayer3 = overlay.frontLayer3;
         overlaySets[0] = overlay.back;
@@ -202,6 +203,7 @@ int play(const Options& options) {
         drawing.surface->beforePresent = [&] { finishFrame(); };
         router.setOverlay({overlay.frontLayer3, overlay.frontLayer2, overlay.frontLayer1}, {overlay.backLayer1});
         router.setView(&sceneView->view());
+        router.setPointerChannels(pointers.stage, pointers.view);
         // The game's local records, one store per game folder; without one only `save` fails.
         try {
             const std::string gameName = std::filesystem::weakly_canonical(options.gameDir).filename().string();

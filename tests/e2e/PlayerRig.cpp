@@ -39,9 +39,10 @@ PlayerRig::PlayerRig(std::filesystem::path gameDir) : loop_(clock_), gameDir_(st
     parts.services = [this] {
         PlayerServices::Overlay overlay;
         PlayerServices::Drawing drawing;
+        PlayerServices::Pointers pointers;
         auto services = PlayerServices::make(loop_, *engineStage_, device_.get(),
                                              display2d::ViewRect{0, 0, stage_->width(), stage_->height()},
-                                             loading_.get(), &overlay, &drawing);
+                                             loading_.get(), &overlay, &drawing, &pointers);
         frontLayer2_ = overlay.frontLayer2;
         frontLayer3_ = overlay.frontLayer3;
         overlaySets_[0] = overlay.back;
@@ -50,6 +51,7 @@ PlayerRig::PlayerRig(std::filesystem::path gameDir) : loop_(clock_), gameDir_(st
         drawing.surface->beforePresent = [this] { finishFrame(); };
         router_.setOverlay({overlay.frontLayer3, overlay.frontLayer2, overlay.frontLayer1}, {overlay.backLayer1});
         router_.setView(&sceneView_->view());
+        router_.setPointerChannels(pointers.stage, pointers.view);
         return services;
     };
     parts.cleanDialogLayer = [this] {

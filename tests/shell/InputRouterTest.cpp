@@ -208,3 +208,49 @@ TEST_F(InputRouterTest, CancelledTouchOnTheCubeRaisesNoClick)
 
 }  // namespace
 }  // namespace torvane
+
+namespace torvane {
+namespace {
+
+// Notes each event a channel hears as "<phase> x,y".
+struct ChannelLog {
+    explicit ChannelLog(PointerEvents& channel)
+    {
+        const char* names[] = {"down", "up", "move", "leave"};
+        for (PointerPhase phase : {PointerPhase::Down, PointerPhase::Up, PointerPhase::Move, PointerPhase::Leave}) {
+            channel.on(phase, [this, name = names[static_cast<int>(phase)]](PointerInput& e) {
+                heard.push_back(std::string(name) + " " + std::to_string(int(e.stage.x)) + "," +
+                                std::to_string(int(e.stage.y)));
+            });
+        }
+    }
+    std::vector<std::string> heard;
+};
+
+TEST_F(InputRouterTest, StageChannelHearsEveryPressAndTheViewChannelOnlyItsOwn)
+{
+    auto stagePointer = std::make_shared<PointerEvents>();
+    auto viewPointer = std::make_shared<PointerEvents>();
+    router.setPointerChannels(stagePointer, viewPointer);
+    ChannelLog onStage(*stagePointer), onView(*viewPointer);
+
+    // A drag that starts on the cube: the view owns it.
+    router.handle(app::PointerButtonEvent{app::PointerButton::Primary, true, kCubeX, kCubeY});
+    router.handle(app::PointerMotionEvent{kCubeX + 10, kCubeY, 10, 0});
+    router.handle(app::PointerButtonEvent{app::PointerButton::Primary, false, kCubeX + 10, kCubeY});
+    // A joystick over the cube takes the next press; only the stage hears of it.
+    auto joystick = std::make_shared<MyJoystick>(rig.engine.get());
+    joystick->setX(640);
+    joystick->setY(360);
+    rig.engine->Add2DObject(0, joystick, frontLayer2);
+    rig.frame();
+    router.handle(app::TouchEvent{app::TouchPhase::Down, 3, kCubeX, kCubeY});
+    router.handle(app::TouchEvent{app::TouchPhase::Up, 3, kCubeX, kCubeY});
+
+    EXPECT_EQ(onStage.heard, (std::vector<std::string>{"down 200,200", "move 210,200", "up 210,200", "down 200,200",
+                                                        "up 200,200"}));
+    EXPECT_EQ(onView.heard, (std::vector<std::string>{"down 200,200", "move 210,200", "up 210,200"}));
+}
+
+}  // namespace
+}  // namespace torvane
