@@ -36,7 +36,8 @@ codec::Bytes Eval::compile(std::optional<std::string_view> src, bool force) {
 void Eval::run(std::optional<std::string_view> src) {
     const codec::Bytes bytes = compile(src);
     if (bytes.empty()) throw std::runtime_error("Error while loading: there is no script to run");
-    const js::Value program = heap_->load(EvalBytecode::unwrap(bytes));
+    // The cache holds only bytes `LoadBytes` checked or the compiler just wrapped.
+    const js::Value program = heap_->load(EvalBytecode::unwrapChecked(bytes));
     program.callWith(heap_->global());
 }
 

@@ -73,4 +73,11 @@ codec::ByteView EvalBytecode::unwrap(codec::ByteView data) {
     return bytecode;
 }
 
+codec::ByteView EvalBytecode::unwrapChecked(codec::ByteView data) {
+    if (data.size() <= headerSize || getU32(data, lengthAt) != data.size() - headerSize) {
+        refuse("the script length does not match its header");
+    }
+    return data.subspan(headerSize);
+}
+
 }  // namespace torvane

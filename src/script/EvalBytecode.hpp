@@ -28,6 +28,9 @@ public:
     // The bytecode inside `data`, a view into it. Throws std::runtime_error
     // "Error while loading: <reason>" when any header field does not match.
     static codec::ByteView unwrap(codec::ByteView data);
+    // The bytecode inside `data` that `unwrap` has already accepted or `wrap` made: the header is
+    // skipped and its length checked again, without a second digest of the whole program.
+    static codec::ByteView unwrapChecked(codec::ByteView data);
 };
 
 }  // namespace torvane
