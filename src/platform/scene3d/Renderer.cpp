@@ -25,38 +25,45 @@ namespace {
 constexpr int kMaxDirectional = 4;
 constexpr int kMaxPoint = 4;
 
-const char* kVertexShader = R"(#version 300 es
+// Both shaders are built twice: with LIT for materials that have lights, without it for the
+// rest, so unlit surfaces skip the light code (on a software rasteriser it runs for every pixel
+// even when a uniform says it is not needed).
+const char* kVertexShader = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
 uniform mat4 u_model;
 uniform mat4 u_viewProjection;
-uniform mat3 u_normalMatrix;
 uniform vec4 u_uvTransform;
+#ifdef LIT
+uniform mat3 u_normalMatrix;
 out vec3 v_scenePosition;
 out vec3 v_normal;
+#endif
 out vec2 v_uv;
 void main() {
     vec4 p = u_model * vec4(a_position, 1.0);
+#ifdef LIT
     v_scenePosition = p.xyz;
     v_normal = u_normalMatrix * a_normal;
+#endif
     v_uv = a_uv * u_uvTransform.xy + u_uvTransform.zw;
     gl_Position = u_viewProjection * p;
 }
 )";
 
-const char* kFragmentShader = R"(#version 300 es
+const char* kFragmentShader = R"(
 precision highp float;
 const int MAX_DIRECTIONAL = 4;
 const int MAX_POINT = 4;
-in vec3 v_scenePosition;
-in vec3 v_normal;
 in vec2 v_uv;
 uniform vec4 u_color;
 uniform bool u_useTexture;
 uniform sampler2D u_texture;
 uniform float u_alphaThreshold;
-uniform bool u_lit;
+#ifdef LIT
+in vec3 v_scenePosition;
+in vec3 v_normal;
 uniform vec3 u_ambient;
 uniform float u_specular;
 uniform float u_gloss;
@@ -70,19 +77,24 @@ uniform vec3 u_pointPosition[MAX_POINT];
 uniform vec3 u_pointDiffuse[MAX_POINT];
 uniform vec3 u_pointSpecular[MAX_POINT];
 uniform vec2 u_pointRange[MAX_POINT];
+#endif
 out vec4 fragColor;
 
+#ifdef LIT
 void addLight(vec3 N, vec3 V, vec3 L, vec3 diffuse, vec3 specular, inout vec3 d, inout vec3 s) {
     float lambert = max(dot(N, L), 0.0);
     d += lambert * diffuse;
     if (lambert > 0.0) s += pow(max(dot(N, normalize(L + V)), 0.0), u_gloss) * specular;
 }
+#endif
 
 void main() {
     vec4 base = u_color;
     if (u_useTexture) base *= texture(u_texture, v_uv);
     if (base.a < u_alphaThreshold) discard;
-    if (!u_lit) { fragColor = base; return; }
+#ifndef LIT
+    fragColor = base;
+#else
     vec3 N = normalize(v_normal);
     if (!gl_FrontFacing) N = -N;
     vec3 V = normalize(u_cameraPosition - v_scenePosition);
@@ -100,6 +112,7 @@ void main() {
         if (dist > 0.0) addLight(N, V, toLight / dist, u_pointDiffuse[i] * fade, u_pointSpecular[i] * fade, d, s);
     }
     fragColor = vec4(base.rgb * d + s * u_specular, base.a);
+#endif
 }
 )";
 
@@ -178,9 +191,16 @@ public:
 }  // namespace
 
 struct Renderer::Uniforms {
-    GLint model, viewProjection, normalMatrix, uvTransform, color, useTexture, texture, alphaThreshold, lit,
-        ambient, specular, gloss, cameraPosition, directionalCount, directionalDirection, directionalDiffuse,
+    GLint model, viewProjection, normalMatrix, uvTransform, color, useTexture, texture, alphaThreshold, ambient,
+        specular, gloss, cameraPosition, directionalCount, directionalDirection, directionalDiffuse,
         directionalSpecular, pointCount, pointPosition, pointDiffuse, pointSpecular, pointRange;
+};
+
+// One build of the shaders with its uniform locations; the unlit build has no light uniforms
+// (their locations are -1, which GL ignores).
+struct Renderer::Shading {
+    gfx::Program program;
+    Uniforms u;
 };
 
 struct Renderer::DrawItem {
@@ -216,26 +236,40 @@ Renderer::~Renderer()
         if (s) glDeleteSamplers(1, &s);
 }
 
-bool Renderer::ensureProgram()
+bool Renderer::ensurePrograms()
 {
-    if (program_) return true;
+    if (lit_) return true;
     if (tried_) return false;
     tried_ = true;
+    const auto build = [](bool lit) {
+        const std::string head = std::string("#version 300 es\n") + (lit ? "#define LIT\n" : "");
+        gfx::Program program(head + kVertexShader, head + kFragmentShader);
+        const auto at = [&](const char* name) { return program.uniformLocation(name); };
+        const Uniforms u{at("u_model"), at("u_viewProjection"), at("u_normalMatrix"), at("u_uvTransform"),
+                         at("u_color"), at("u_useTexture"), at("u_texture"), at("u_alphaThreshold"), at("u_ambient"),
+                         at("u_specular"), at("u_gloss"), at("u_cameraPosition"), at("u_directionalCount"),
+                         at("u_directionalDirection[0]"), at("u_directionalDiffuse[0]"),
+                         at("u_directionalSpecular[0]"), at("u_pointCount"), at("u_pointPosition[0]"),
+                         at("u_pointDiffuse[0]"), at("u_pointSpecular[0]"), at("u_pointRange[0]")};
+        return std::make_unique<Shading>(Shading{std::move(program), u});
+    };
     try {
-        program_ = std::make_unique<gfx::Program>(kVertexShader, kFragmentShader);
+        unlit_ = build(false);
+        lit_ = build(true);
     } catch (const gfx::GfxError& e) {
+        unlit_.reset();
         error_ = e.what();
         spdlog::error("scene3d: shading program did not build: {}", error_);
         return false;
     }
-    const auto at = [&](const char* name) { return program_->uniformLocation(name); };
-    uniforms_ = std::make_unique<Uniforms>(Uniforms{
-        at("u_model"), at("u_viewProjection"), at("u_normalMatrix"), at("u_uvTransform"), at("u_color"),
-        at("u_useTexture"), at("u_texture"), at("u_alphaThreshold"), at("u_lit"), at("u_ambient"), at("u_specular"),
-        at("u_gloss"), at("u_cameraPosition"), at("u_directionalCount"), at("u_directionalDirection[0]"),
-        at("u_directionalDiffuse[0]"), at("u_directionalSpecular[0]"), at("u_pointCount"), at("u_pointPosition[0]"),
-        at("u_pointDiffuse[0]"), at("u_pointSpecular[0]"), at("u_pointRange[0]")});
     return true;
+}
+
+void Renderer::use(const Shading& shading)
+{
+    if (current_ == &shading) return;
+    shading.program.use();
+    current_ = &shading;
 }
 
 GLuint Renderer::sampler(const Material& m)
@@ -257,7 +291,7 @@ GLuint Renderer::sampler(const Material& m)
 
 void Renderer::render(Node& scene, const Camera& camera, const gfx::Rect& viewport)
 {
-    if (viewport.width <= 0 || viewport.height <= 0 || !ensureProgram()) return;
+    if (viewport.width <= 0 || viewport.height <= 0 || !ensurePrograms()) return;
 
     const glm::mat4 cameraTransform = camera.scenePose();
     const glm::vec3 cameraPosition(cameraTransform[3]);
@@ -284,13 +318,16 @@ void Renderer::render(Node& scene, const Camera& camera, const gfx::Rect& viewpo
     std::stable_sort(blended.begin(), blended.end(), [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
 
     device_.setViewport(viewport);
-    program_->use();
+    for (const Shading* shading : {lit_.get(), unlit_.get()}) {
+        shading->program.use();
+        glUniform1i(shading->u.texture, 0);
+        glUniformMatrix4fv(shading->u.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+        glUniform3fv(shading->u.cameraPosition, 1, glm::value_ptr(cameraPosition));
+    }
+    current_ = unlit_.get();
     device_.setDepth(gfx::DepthTest::LessEqual, gfx::DepthWrite::Yes);
     glFrontFace(GL_CW);  // faces wind clockwise as seen from the front
     glActiveTexture(GL_TEXTURE0);
-    glUniform1i(uniforms_->texture, 0);
-    glUniformMatrix4fv(uniforms_->viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-    glUniform3fv(uniforms_->cameraPosition, 1, glm::value_ptr(cameraPosition));
 
     device_.setBlend(gfx::Blend::Off);
     for (const auto& item : opaque) draw(item);
@@ -307,6 +344,7 @@ void Renderer::render(Node& scene, const Camera& camera, const gfx::Rect& viewpo
     gfx::VertexArray::unbind();
     glBindSampler(0, 0);
     glUseProgram(0);
+    current_ = nullptr;
     device_.resetViewport();
 }
 
@@ -317,13 +355,18 @@ void Renderer::draw(const DrawItem& item)
     if (slot.version != g.version()) slot.upload(g);
 
     const Material& m = *item.material;
-    const Uniforms& u = *uniforms_;
+    const auto& picker = m.lightPicker();
+    const bool lit = picker && !picker->lights().empty();
+    use(lit ? *lit_ : *unlit_);
+    const Uniforms& u = current_->u;
     glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(item.model));
-    // A zero scale leaves no inverse; the plain matrix still points flattened normals the right way.
-    const glm::mat3 linear(item.model);
-    const glm::mat3 normalMatrix =
-        std::fabs(glm::determinant(linear)) > 1e-12f ? glm::transpose(glm::inverse(linear)) : linear;
-    glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+    if (lit) {
+        // A zero scale leaves no inverse; the plain matrix still points flattened normals the right way.
+        const glm::mat3 linear(item.model);
+        const glm::mat3 normalMatrix =
+            std::fabs(glm::determinant(linear)) > 1e-12f ? glm::transpose(glm::inverse(linear)) : linear;
+        glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+    }
     const glm::vec2 offset = m.animateUVs() ? item.sub->uvOffset() : glm::vec2(0.0f);
     glUniform4f(u.uvTransform, item.sub->uvScale().x, item.sub->uvScale().y, offset.x, offset.y);
     glUniform4fv(u.color, 1, glm::value_ptr(m.baseColor()));
@@ -338,9 +381,6 @@ void Renderer::draw(const DrawItem& item)
         glBindSampler(0, sampler(m));
     }
 
-    const auto& picker = m.lightPicker();
-    const bool lit = picker && !picker->lights().empty();
-    glUniform1i(u.lit, lit ? 1 : 0);
     if (lit) {
         glm::vec3 ambient(0.0f);
         std::vector<glm::vec3> dDir, dDiffuse, dSpecular, pPos, pDiffuse, pSpecular;

@@ -34,9 +34,11 @@ public:
 
 private:
     struct Uniforms;
+    struct Shading;
     struct DrawItem;
 
-    bool ensureProgram();
+    bool ensurePrograms();
+    void use(const Shading& shading);
     void draw(const DrawItem& item);
     GLuint sampler(const Material& m);
     template <class Slot>
@@ -44,8 +46,8 @@ private:
 
     gfx::Device& device_;
     std::uint64_t context_;
-    std::unique_ptr<gfx::Program> program_;
-    std::unique_ptr<Uniforms> uniforms_;
+    std::unique_ptr<Shading> unlit_, lit_;
+    const Shading* current_ = nullptr;  // the build in use while a render runs
     std::array<GLuint, 8> samplers_{};
     std::string error_;
     bool tried_ = false;

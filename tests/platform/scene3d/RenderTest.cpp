@@ -291,3 +291,30 @@ TEST_F(RenderTest, SpecularHighlightShowsWhereTheLightReflectsToTheEye)
     frame(kBlue);
     expectColour(at(0, 0), {0, 0, 0});
 }
+
+// Lit and unlit surfaces use different shader builds; one frame holding both, in either order,
+// shows each as its own.
+TEST_F(RenderTest, LitAndUnlitMeshesShareOneFrame)
+{
+    auto light = std::make_shared<DirectionalLight>(glm::vec3(0, 0, 1));  // straight into the front faces
+    light->setAmbient(0);
+    auto litMaterial = std::make_shared<ColorMaterial>(0xFFFFFF);
+    litMaterial->setSpecular(0);
+    litMaterial->setLightPicker(std::make_shared<LightPicker>(std::vector<std::shared_ptr<Light>>{light}));
+    for (const bool litFirst : {true, false}) {
+        view = std::make_unique<View>();
+        auto lit = std::make_shared<Mesh>(std::make_shared<BoxGeometry>(), litMaterial);
+        auto unlit = std::make_shared<Mesh>(std::make_shared<BoxGeometry>(), std::make_shared<ColorMaterial>(0xFF0000));
+        lit->setX(-60);
+        unlit->setX(60);
+        for (const auto& mesh : litFirst ? std::vector{lit, unlit} : std::vector{unlit, lit}) {
+            mesh->setZ(400);
+            view->scene()->addChild(mesh);
+        }
+        frame(kBlue);
+        // +X is to the right; the lit cube faces the light head on, so it shows full white.
+        expectColour(at(-35, 0), kWhite, 4);
+        expectColour(at(35, 0), kRed);
+        expectColour(at(0, -90), kBlue);
+    }
+}
