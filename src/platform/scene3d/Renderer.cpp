@@ -298,7 +298,10 @@ void Renderer::render(Node& scene, const Camera& camera, const gfx::Rect& viewpo
     const glm::vec3 cameraForward(cameraTransform[2]);
     const glm::mat4 viewProjection = camera.viewProjection();
 
-    std::vector<DrawItem> opaque, blended;
+    std::vector<DrawItem>& opaque = opaque_;
+    std::vector<DrawItem>& blended = blended_;
+    opaque.clear();
+    blended.clear();
     const auto collect = [&](auto& self, Node& node, const glm::mat4& parent) -> void {
         if (!node.visible()) return;
         const glm::mat4 model = parent * node.transform();
@@ -307,9 +310,13 @@ void Renderer::render(Node& scene, const Camera& camera, const gfx::Rect& viewpo
                 if (sub.subGeometry()->triangleCount() == 0) continue;
                 std::shared_ptr<Material> material = mesh->materialOf(sub);
                 if (!material) material = DefaultMaterial::material();
+                if (!material->requiresBlending()) {
+                    opaque.push_back(DrawItem{model, &sub, std::move(material), 0.0f});
+                    continue;
+                }
+                // Only blended surfaces are sorted, so only they need their depth.
                 const glm::vec3 centre(model * glm::vec4(sub.subGeometry()->bounds().center(), 1.0f));
-                DrawItem item{model, &sub, material, glm::dot(centre - cameraPosition, cameraForward)};
-                (material->requiresBlending() ? blended : opaque).push_back(std::move(item));
+                blended.push_back(DrawItem{model, &sub, std::move(material), glm::dot(centre - cameraPosition, cameraForward)});
             }
         }
         for (const auto& child : node.children()) self(self, *child, model);
@@ -335,6 +342,9 @@ void Renderer::render(Node& scene, const Camera& camera, const gfx::Rect& viewpo
     device_.setBlend(gfx::Blend::Alpha);
     device_.setDepth(gfx::DepthTest::LessEqual, gfx::DepthWrite::No);
     for (const auto& item : blended) draw(item);
+    // Nothing of the scene is held past the frame.
+    opaque.clear();
+    blended.clear();
 
     // Leave the state the 2D layers expect.
     device_.setDepth(gfx::DepthTest::Off, gfx::DepthWrite::Yes);

@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <GLES3/gl3.h>
 
@@ -48,6 +49,8 @@ private:
     std::uint64_t context_;
     std::unique_ptr<Shading> unlit_, lit_;
     const Shading* current_ = nullptr;  // the build in use while a render runs
+    // The frame's draw lists, kept so their room is reused from frame to frame.
+    std::vector<DrawItem> opaque_, blended_;
     std::array<GLuint, 8> samplers_{};
     std::string error_;
     bool tried_ = false;
