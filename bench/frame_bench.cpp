@@ -244,7 +244,9 @@ struct BareMesh {
     GLsizei count = 0;
 };
 
-void BareStepAndDraw500Cubes(benchmark::State& state)
+enum class CubeBuffers { Shared, OnePerCube };
+
+void bareStepAndDraw(benchmark::State& state, CubeBuffers buffers)
 {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     auto stage = app::Stage::create({});
@@ -253,7 +255,10 @@ void BareStepAndDraw500Cubes(benchmark::State& state)
     const GLint mvpAt = program.uniformLocation("u_modelViewProjection");
     scene3d::BoxGeometry cubeGeometry(100, 100, 100);
     scene3d::PlaneGeometry planeGeometry(3000, 3000);
-    const BareMesh cubeMesh(cubeGeometry), planeMesh(planeGeometry);
+    const BareMesh planeMesh(planeGeometry);
+    std::vector<std::unique_ptr<BareMesh>> cubeMeshes;
+    for (int i = 0; i < (buffers == CubeBuffers::Shared ? 1 : kCubes); ++i)
+        cubeMeshes.push_back(std::make_unique<BareMesh>(cubeGeometry));
     // The player's default picture: 8 x 8 squares, nearest filtering, repeating.
     std::vector<std::uint8_t> squares(8 * 8 * 4);
     for (int i = 0; i < 64; ++i) {
@@ -314,7 +319,7 @@ void BareStepAndDraw500Cubes(benchmark::State& state)
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, texture);
         for (std::size_t b = 0; b < bodies.size(); ++b) {
-            const BareMesh& mesh = b == 0 ? planeMesh : cubeMesh;
+            const BareMesh& mesh = b == 0 ? planeMesh : *cubeMeshes[(b - 1) % cubeMeshes.size()];
             glBindVertexArray(mesh.array);
             glm::mat4 model;
             bodies[b]->getWorldTransform().getOpenGLMatrix(glm::value_ptr(model));
@@ -336,7 +341,14 @@ void BareStepAndDraw500Cubes(benchmark::State& state)
     for (const auto& body : bodies) world.removeRigidBody(body.get());
     glDeleteTextures(1, &texture);
 }
+void BareStepAndDraw500Cubes(benchmark::State& state) { bareStepAndDraw(state, CubeBuffers::Shared); }
 BENCHMARK(BareStepAndDraw500Cubes)->Iterations(kDrawnFrames)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+// The player gives every cube buffers of its own; this shows what that costs the bare loop.
+void BareStepAndDraw500CubesOwnBuffers(benchmark::State& state) { bareStepAndDraw(state, CubeBuffers::OnePerCube); }
+BENCHMARK(BareStepAndDraw500CubesOwnBuffers)
+    ->Iterations(kDrawnFrames)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -345,6 +357,8 @@ int main(int argc, char** argv)
     return torvane::bench::runWithRatios(
         argc, argv,
         {{"PlayerFrame500CubesDrawn/iterations:300/process_time", "BareStepAndDraw500Cubes/iterations:300/process_time", 1.3},
+         {"PlayerFrame500CubesDrawn/iterations:300/process_time",
+          "BareStepAndDraw500CubesOwnBuffers/iterations:300/process_time", 0},
          {"EngineFrame500Cubes/iterations:600", "BareBulletStep500Cubes/iterations:600", 1.3},
          {"EngineFrame500Cubes/iterations:600", "BareBulletStep500SleepingCubes/iterations:600", 0}});
 }
