@@ -25,9 +25,10 @@ namespace {
 constexpr int kMaxDirectional = 4;
 constexpr int kMaxPoint = 4;
 
-// Both shaders are built twice: with LIT for materials that have lights, without it for the
-// rest, so unlit surfaces skip the light code (on a software rasteriser it runs for every pixel
-// even when a uniform says it is not needed).
+// The shaders are built in up to four forms: LIT for materials that have lights, CUTOUT for
+// those with an alpha threshold. Surfaces skip what they do not need: on a software rasteriser
+// the light code runs for every pixel even when a uniform says it is not needed, and a shader
+// that can discard loses the early depth test, so hidden pixels are shaded too.
 const char* kVertexShader = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
@@ -91,7 +92,9 @@ void addLight(vec3 N, vec3 V, vec3 L, vec3 diffuse, vec3 specular, inout vec3 d,
 void main() {
     vec4 base = u_color;
     if (u_useTexture) base *= texture(u_texture, v_uv);
+#ifdef CUTOUT
     if (base.a < u_alphaThreshold) discard;
+#endif
 #ifndef LIT
     fragColor = base;
 #else
@@ -196,11 +199,12 @@ struct Renderer::Uniforms {
         directionalSpecular, pointCount, pointPosition, pointDiffuse, pointSpecular, pointRange;
 };
 
-// One build of the shaders with its uniform locations; the unlit build has no light uniforms
-// (their locations are -1, which GL ignores).
+// One build of the shaders with its uniform locations; a build without lights has no light
+// uniforms (their locations are -1, which GL ignores).
 struct Renderer::Shading {
     gfx::Program program;
     Uniforms u;
+    std::uint64_t frame = 0;  // the last render that gave it the frame's uniforms
 };
 
 struct Renderer::DrawItem {
@@ -238,11 +242,21 @@ Renderer::~Renderer()
 
 bool Renderer::ensurePrograms()
 {
-    if (lit_) return true;
+    if (shadings_[0]) return true;
     if (tried_) return false;
     tried_ = true;
-    const auto build = [](bool lit) {
-        const std::string head = std::string("#version 300 es\n") + (lit ? "#define LIT\n" : "");
+    // The plainest form is built at once, so a device that can build none says so before
+    // anything is drawn; the others are built when a surface first needs them.
+    return shading(false, false) != nullptr;
+}
+
+Renderer::Shading* Renderer::shading(bool lit, bool cutout)
+{
+    const std::size_t form = (lit ? 1u : 0u) | (cutout ? 2u : 0u);
+    if (shadings_[form] || failed_[form]) return shadings_[form].get();
+    try {
+        const std::string head = std::string("#version 300 es\n") + (lit ? "#define LIT\n" : "") +
+                                 (cutout ? "#define CUTOUT\n" : "");
         gfx::Program program(head + kVertexShader, head + kFragmentShader);
         const auto at = [&](const char* name) { return program.uniformLocation(name); };
         const Uniforms u{at("u_model"), at("u_viewProjection"), at("u_normalMatrix"), at("u_uvTransform"),
@@ -251,25 +265,26 @@ bool Renderer::ensurePrograms()
                          at("u_directionalDirection[0]"), at("u_directionalDiffuse[0]"),
                          at("u_directionalSpecular[0]"), at("u_pointCount"), at("u_pointPosition[0]"),
                          at("u_pointDiffuse[0]"), at("u_pointSpecular[0]"), at("u_pointRange[0]")};
-        return std::make_unique<Shading>(Shading{std::move(program), u});
-    };
-    try {
-        unlit_ = build(false);
-        lit_ = build(true);
+        shadings_[form] = std::make_unique<Shading>(Shading{std::move(program), u});
     } catch (const gfx::GfxError& e) {
-        unlit_.reset();
+        failed_[form] = true;
         error_ = e.what();
         spdlog::error("scene3d: shading program did not build: {}", error_);
-        return false;
     }
-    return true;
+    return shadings_[form].get();
 }
 
-void Renderer::use(const Shading& shading)
+void Renderer::use(Shading& shading)
 {
     if (current_ == &shading) return;
     shading.program.use();
     current_ = &shading;
+    if (shading.frame != frame_) {
+        shading.frame = frame_;
+        glUniform1i(shading.u.texture, 0);
+        glUniformMatrix4fv(shading.u.viewProjection, 1, GL_FALSE, glm::value_ptr(frameViewProjection_));
+        glUniform3fv(shading.u.cameraPosition, 1, glm::value_ptr(frameCameraPosition_));
+    }
 }
 
 GLuint Renderer::sampler(const Material& m)
@@ -325,13 +340,11 @@ void Renderer::render(Node& scene, const Camera& camera, const gfx::Rect& viewpo
     std::stable_sort(blended.begin(), blended.end(), [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
 
     device_.setViewport(viewport);
-    for (const Shading* shading : {lit_.get(), unlit_.get()}) {
-        shading->program.use();
-        glUniform1i(shading->u.texture, 0);
-        glUniformMatrix4fv(shading->u.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-        glUniform3fv(shading->u.cameraPosition, 1, glm::value_ptr(cameraPosition));
-    }
-    current_ = unlit_.get();
+    // Each build gets the frame's uniforms when it is first used in the frame.
+    ++frame_;
+    frameViewProjection_ = viewProjection;
+    frameCameraPosition_ = cameraPosition;
+    current_ = nullptr;
     device_.setDepth(gfx::DepthTest::LessEqual, gfx::DepthWrite::Yes);
     glFrontFace(GL_CW);  // faces wind clockwise as seen from the front
     glActiveTexture(GL_TEXTURE0);
@@ -367,8 +380,10 @@ void Renderer::draw(const DrawItem& item)
     const Material& m = *item.material;
     const auto& picker = m.lightPicker();
     const bool lit = picker && !picker->lights().empty();
-    use(lit ? *lit_ : *unlit_);
-    const Uniforms& u = current_->u;
+    Shading* shading = this->shading(lit, m.alphaThreshold() > 0);
+    if (!shading) return;
+    use(*shading);
+    const Uniforms& u = shading->u;
     glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(item.model));
     if (lit) {
         // A zero scale leaves no inverse; the plain matrix still points flattened normals the right way.

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include <GLES3/gl3.h>
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
 
 #include "platform/gfx/Device.hpp"
 #include "platform/gfx/Program.hpp"
@@ -39,7 +41,9 @@ private:
     struct DrawItem;
 
     bool ensurePrograms();
-    void use(const Shading& shading);
+    // The build for a surface, made on first need; null when it does not build.
+    Shading* shading(bool lit, bool cutout);
+    void use(Shading& shading);
     void draw(const DrawItem& item);
     GLuint sampler(const Material& m);
     template <class Slot>
@@ -47,8 +51,12 @@ private:
 
     gfx::Device& device_;
     std::uint64_t context_;
-    std::unique_ptr<Shading> unlit_, lit_;
-    const Shading* current_ = nullptr;  // the build in use while a render runs
+    std::array<std::unique_ptr<Shading>, 4> shadings_;  // by form: 1 lit, 2 cutout
+    std::array<bool, 4> failed_{};
+    Shading* current_ = nullptr;  // the build in use while a render runs
+    std::uint64_t frame_ = 0;
+    glm::mat4 frameViewProjection_{1.0f};
+    glm::vec3 frameCameraPosition_{0.0f};
     // The frame's draw lists, kept so their room is reused from frame to frame.
     std::vector<DrawItem> opaque_, blended_;
     std::array<GLuint, 8> samplers_{};

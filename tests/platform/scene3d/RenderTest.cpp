@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -292,29 +293,35 @@ TEST_F(RenderTest, SpecularHighlightShowsWhereTheLightReflectsToTheEye)
     expectColour(at(0, 0), {0, 0, 0});
 }
 
-// Lit and unlit surfaces use different shader builds; one frame holding both, in either order,
-// shows each as its own.
-TEST_F(RenderTest, LitAndUnlitMeshesShareOneFrame)
+// Lit, unlit and cut-out surfaces use different shader builds; one frame holding all three, in
+// either order, shows each as its own.
+TEST_F(RenderTest, LitUnlitAndCutOutMeshesShareOneFrame)
 {
     auto light = std::make_shared<DirectionalLight>(glm::vec3(0, 0, 1));  // straight into the front faces
     light->setAmbient(0);
     auto litMaterial = std::make_shared<ColorMaterial>(0xFFFFFF);
     litMaterial->setSpecular(0);
     litMaterial->setLightPicker(std::make_shared<LightPicker>(std::vector<std::shared_ptr<Light>>{light}));
-    for (const bool litFirst : {true, false}) {
+    auto cutOutMaterial = std::make_shared<ColorMaterial>(0x00FF00);
+    cutOutMaterial->setAlphaThreshold(0.5f);  // opaque colour: every pixel stays
+    for (const bool reversed : {false, true}) {
         view = std::make_unique<View>();
-        auto lit = std::make_shared<Mesh>(std::make_shared<BoxGeometry>(), litMaterial);
-        auto unlit = std::make_shared<Mesh>(std::make_shared<BoxGeometry>(), std::make_shared<ColorMaterial>(0xFF0000));
-        lit->setX(-60);
-        unlit->setX(60);
-        for (const auto& mesh : litFirst ? std::vector{lit, unlit} : std::vector{unlit, lit}) {
+        std::vector<std::shared_ptr<Mesh>> meshes{
+            std::make_shared<Mesh>(std::make_shared<BoxGeometry>(), litMaterial),
+            std::make_shared<Mesh>(std::make_shared<BoxGeometry>(), std::make_shared<ColorMaterial>(0xFF0000)),
+            std::make_shared<Mesh>(std::make_shared<BoxGeometry>(), cutOutMaterial)};
+        meshes[0]->setX(-130);
+        meshes[2]->setX(130);
+        if (reversed) std::reverse(meshes.begin(), meshes.end());
+        for (const auto& mesh : meshes) {
             mesh->setZ(400);
             view->scene()->addChild(mesh);
         }
         frame(kBlue);
         // +X is to the right; the lit cube faces the light head on, so it shows full white.
-        expectColour(at(-35, 0), kWhite, 4);
-        expectColour(at(35, 0), kRed);
+        expectColour(at(-64, 0), kWhite, 4);
+        expectColour(at(0, 0), kRed);
+        expectColour(at(64, 0), kGreen);
         expectColour(at(0, -90), kBlue);
     }
 }
