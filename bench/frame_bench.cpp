@@ -15,6 +15,8 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <GLES3/gl3.h>
+#include <SDL.h>
+#include <time.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -170,29 +172,6 @@ const std::filesystem::path& cubesGame()
     return folder;
 }
 
-void PlayerFrame500CubesDrawn(benchmark::State& state)
-{
-    e2e::PlayerRig rig(cubesGame());
-    rig.start();
-    if (!rig.framesUntil(
-            [&] { return rig.shell().engine() && rig.engine().playStatus() == PlayStatus::Play && !rig.loadingVisible(); },
-            2000) ||
-        rig.shell().errorShown()) {
-        state.SkipWithError("the cubes game did not reach Play");
-        return;
-    }
-    rig.engine().physicsAutoSpeed = false;  // one fixed step a frame, as the bare loop makes
-    for (int i = 0; i < kWarmFrames; ++i) rig.frame();
-    const double covered = coveredShare(rig.captureFrame());
-    glFinish();
-    for (auto _ : state) {
-        rig.frame();
-        glFinish();
-    }
-    state.counters["covered"] = covered;
-}
-BENCHMARK(PlayerFrame500CubesDrawn)->Iterations(kDrawnFrames)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
-
 const char* kBareVertex = R"(#version 300 es
 layout(location = 0) in vec3 a_position;
 layout(location = 2) in vec2 a_uv;
@@ -244,121 +223,242 @@ struct BareMesh {
     GLsizei count = 0;
 };
 
+// The player's loop: torvane-player's assembly on the offscreen stage, playing the cubes game.
+class PlayerLoop {
+public:
+    PlayerLoop() : rig_(cubesGame())
+    {
+        rig_.start();
+        started_ = rig_.framesUntil(
+            [&] { return rig_.shell().engine() && rig_.engine().playStatus() == PlayStatus::Play && !rig_.loadingVisible(); },
+            2000);
+        if (!started_ || rig_.shell().errorShown()) return;
+        rig_.engine().physicsAutoSpeed = false;  // one fixed step a frame, as the bare loop makes
+        window_ = SDL_GL_GetCurrentWindow();
+        context_ = SDL_GL_GetCurrentContext();
+        for (int i = 0; i < kWarmFrames; ++i) rig_.frame();
+        covered_ = coveredShare(rig_.captureFrame());
+        glFinish();
+    }
+    bool started() const { return started_; }
+    double covered() const { return covered_; }
+
+    void frame()
+    {
+        SDL_GL_MakeCurrent(window_, context_);
+        rig_.frame();
+        glFinish();
+    }
+
+private:
+    e2e::PlayerRig rig_;
+    bool started_ = false;
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+    double covered_ = 0;
+};
+
 enum class CubeBuffers { Shared, OnePerCube };
 
-void bareStepAndDraw(benchmark::State& state, CubeBuffers buffers)
-{
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    auto stage = app::Stage::create({});
-    gfx::Device device(*stage);
-    const gfx::Program program(kBareVertex, kBareFragment);
-    const GLint mvpAt = program.uniformLocation("u_modelViewProjection");
-    scene3d::BoxGeometry cubeGeometry(100, 100, 100);
-    scene3d::PlaneGeometry planeGeometry(3000, 3000);
-    const BareMesh planeMesh(planeGeometry);
-    std::vector<std::unique_ptr<BareMesh>> cubeMeshes;
-    for (int i = 0; i < (buffers == CubeBuffers::Shared ? 1 : kCubes); ++i)
-        cubeMeshes.push_back(std::make_unique<BareMesh>(cubeGeometry));
-    // The player's default picture: 8 x 8 squares, nearest filtering, repeating.
-    std::vector<std::uint8_t> squares(8 * 8 * 4);
-    for (int i = 0; i < 64; ++i) {
-        const std::uint8_t v = ((i % 8 + i / 8) & 1) ? 0xFF : 0xBB;
-        squares[i * 4] = squares[i * 4 + 1] = squares[i * 4 + 2] = v;
-        squares[i * 4 + 3] = 0xFF;
+// The bare loop: the same Bullet step, then one draw per body of a cube's (or the plane's)
+// buffers with a simple textured shader, into a stage of the player's size.
+class BareLoop {
+public:
+    explicit BareLoop(CubeBuffers buffers)
+        : stage_(makeStage()), device_(*stage_), program_(kBareVertex, kBareFragment),
+          mvpAt_(program_.uniformLocation("u_modelViewProjection")), cubeGeometry_(100, 100, 100),
+          planeGeometry_(3000, 3000), planeMesh_(planeGeometry_), dispatcher_(&configuration_),
+          world_(&dispatcher_, &broadphase_, &solver_, &configuration_), groundShape_(btVector3(15, 0.005f, 15)),
+          cubeShape_(btVector3(0.5f, 0.5f, 0.5f))
+    {
+        window_ = SDL_GL_GetCurrentWindow();
+        context_ = SDL_GL_GetCurrentContext();
+        for (int i = 0; i < (buffers == CubeBuffers::Shared ? 1 : kCubes); ++i)
+            cubeMeshes_.push_back(std::make_unique<BareMesh>(cubeGeometry_));
+        // The player's default picture: 8 x 8 squares, nearest filtering, repeating.
+        std::vector<std::uint8_t> squares(8 * 8 * 4);
+        for (int i = 0; i < 64; ++i) {
+            const std::uint8_t v = ((i % 8 + i / 8) & 1) ? 0xFF : 0xBB;
+            squares[i * 4] = squares[i * 4 + 1] = squares[i * 4 + 2] = v;
+            squares[i * 4 + 3] = 0xFF;
+        }
+        glGenTextures(1, &texture_);
+        glBindTexture(GL_TEXTURE_2D, texture_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 8, 8, 0, GL_RGBA, GL_UNSIGNED_BYTE, squares.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+
+        scene3d::Camera camera;
+        camera.lens()->setFieldOfView(kFieldOfView);
+        camera.lens()->setAspectRatio(float(device_.surfaceWidth()) / float(device_.surfaceHeight()));
+        camera.setPosition({0, kCameraY, kCameraZ});
+        camera.setRotation({kCameraTilt, 0, 0});
+        viewProjection_ = camera.viewProjection();
+
+        world_.setGravity(btVector3(0, -10, 0));
+        add(groundShape_, 0, btVector3(0, 0, 0));
+        for (int i = 0; i < kCubes; ++i) {
+            const glm::dvec3 at = cubePlace(i) / 100.0;
+            add(cubeShape_, 1, btVector3(btScalar(at.x), btScalar(at.y), btScalar(at.z)));
+        }
+        for (int i = 0; i < kWarmFrames; ++i) frame();
+        covered_ = frame(Capture::Yes);
     }
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 8, 8, 0, GL_RGBA, GL_UNSIGNED_BYTE, squares.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-
-    scene3d::Camera camera;
-    camera.lens()->setFieldOfView(kFieldOfView);
-    camera.lens()->setAspectRatio(float(device.surfaceWidth()) / float(device.surfaceHeight()));
-    camera.setPosition({0, kCameraY, kCameraZ});
-    camera.setRotation({kCameraTilt, 0, 0});
-    const glm::mat4 viewProjection = camera.viewProjection();
-
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher(&configuration);
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
-    world.setGravity(btVector3(0, -10, 0));
-    btBoxShape groundShape(btVector3(15, 0.005f, 15));
-    btBoxShape cubeShape(btVector3(0.5f, 0.5f, 0.5f));
-    std::vector<std::unique_ptr<btDefaultMotionState>> motions;
-    std::vector<std::unique_ptr<btRigidBody>> bodies;
-    const auto add = [&](btCollisionShape& shape, btScalar mass, const btVector3& at) {
-        btVector3 inertia(0, 0, 0);
-        if (mass > 0) shape.calculateLocalInertia(mass, inertia);
-        motions.push_back(std::make_unique<btDefaultMotionState>(btTransform(btQuaternion::getIdentity(), at)));
-        bodies.push_back(std::make_unique<btRigidBody>(mass, motions.back().get(), &shape, inertia));
-        bodies.back()->setActivationState(DISABLE_DEACTIVATION);
-        world.addRigidBody(bodies.back().get());
-    };
-    add(groundShape, 0, btVector3(0, 0, 0));
-    for (int i = 0; i < kCubes; ++i) {
-        const glm::dvec3 at = cubePlace(i) / 100.0;
-        add(cubeShape, 1, btVector3(btScalar(at.x), btScalar(at.y), btScalar(at.z)));
+    ~BareLoop()
+    {
+        SDL_GL_MakeCurrent(window_, context_);
+        for (const auto& body : bodies_) world_.removeRigidBody(body.get());
+        glDeleteTextures(1, &texture_);
     }
+    double covered() const { return covered_; }
 
-    const auto frame = [&](bool capture) -> double {
-        world.stepSimulation(btScalar(kStep), 3, btScalar(kStep));
-        glViewport(0, 0, device.surfaceWidth(), device.surfaceHeight());
+    enum class Capture { No, Yes };
+    double frame(Capture capture = Capture::No)
+    {
+        SDL_GL_MakeCurrent(window_, context_);
+        world_.stepSimulation(btScalar(kStep), 3, btScalar(kStep));
+        glViewport(0, 0, device_.surfaceWidth(), device_.surfaceHeight());
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glEnable(GL_CULL_FACE);
         glFrontFace(GL_CW);
-        program.use();
+        program_.use();
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        for (std::size_t b = 0; b < bodies.size(); ++b) {
-            const BareMesh& mesh = b == 0 ? planeMesh : *cubeMeshes[(b - 1) % cubeMeshes.size()];
+        glBindTexture(GL_TEXTURE_2D, texture_);
+        for (std::size_t b = 0; b < bodies_.size(); ++b) {
+            const BareMesh& mesh = b == 0 ? planeMesh_ : *cubeMeshes_[(b - 1) % cubeMeshes_.size()];
             glBindVertexArray(mesh.array);
             glm::mat4 model;
-            bodies[b]->getWorldTransform().getOpenGLMatrix(glm::value_ptr(model));
+            bodies_[b]->getWorldTransform().getOpenGLMatrix(glm::value_ptr(model));
             model[3] = glm::vec4(glm::vec3(model[3]) * 100.0f, 1.0f);  // physics to display units
-            const glm::mat4 mvp = viewProjection * model;
-            glUniformMatrix4fv(mvpAt, 1, GL_FALSE, glm::value_ptr(mvp));
+            const glm::mat4 mvp = viewProjection_ * model;
+            glUniformMatrix4fv(mvpAt_, 1, GL_FALSE, glm::value_ptr(mvp));
             glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
         }
-        const double covered = capture ? coveredShare(device.readBackBuffer()) : 0;
-        stage->swap();
+        const double covered = capture == Capture::Yes ? coveredShare(device_.readBackBuffer()) : 0;
+        stage_->swap();
         glFinish();
         return covered;
-    };
-    // The player's ground stands still from the start; so does this one.
-    for (int i = 0; i < kWarmFrames; ++i) frame(false);
-    const double covered = frame(true);
-    for (auto _ : state) frame(false);
-    state.counters["covered"] = covered;
-    for (const auto& body : bodies) world.removeRigidBody(body.get());
-    glDeleteTextures(1, &texture);
+    }
+
+private:
+    static std::unique_ptr<app::Stage> makeStage()
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        return app::Stage::create({});
+    }
+    void add(btCollisionShape& shape, btScalar mass, const btVector3& at)
+    {
+        btVector3 inertia(0, 0, 0);
+        if (mass > 0) shape.calculateLocalInertia(mass, inertia);
+        motions_.push_back(std::make_unique<btDefaultMotionState>(btTransform(btQuaternion::getIdentity(), at)));
+        bodies_.push_back(std::make_unique<btRigidBody>(mass, motions_.back().get(), &shape, inertia));
+        bodies_.back()->setActivationState(DISABLE_DEACTIVATION);  // as the player's bodies
+        world_.addRigidBody(bodies_.back().get());
+    }
+
+    std::unique_ptr<app::Stage> stage_;
+    gfx::Device device_;
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+    gfx::Program program_;
+    GLint mvpAt_;
+    scene3d::BoxGeometry cubeGeometry_;
+    scene3d::PlaneGeometry planeGeometry_;
+    BareMesh planeMesh_;
+    std::vector<std::unique_ptr<BareMesh>> cubeMeshes_;
+    GLuint texture_ = 0;
+    glm::mat4 viewProjection_{1.0f};
+    btDefaultCollisionConfiguration configuration_;
+    btCollisionDispatcher dispatcher_;
+    btDbvtBroadphase broadphase_;
+    btSequentialImpulseConstraintSolver solver_;
+    btDiscreteDynamicsWorld world_;
+    btBoxShape groundShape_;
+    btBoxShape cubeShape_;
+    std::vector<std::unique_ptr<btDefaultMotionState>> motions_;
+    std::vector<std::unique_ptr<btRigidBody>> bodies_;
+    double covered_ = 0;
+};
+
+void PlayerFrame500CubesDrawn(benchmark::State& state)
+{
+    PlayerLoop player;
+    if (!player.started()) {
+        state.SkipWithError("the cubes game did not reach Play");
+        return;
+    }
+    for (auto _ : state) player.frame();
+    state.counters["covered"] = player.covered();
 }
+BENCHMARK(PlayerFrame500CubesDrawn)->Iterations(kDrawnFrames)->Unit(benchmark::kMicrosecond);
+
+void bareStepAndDraw(benchmark::State& state, CubeBuffers buffers)
+{
+    BareLoop bare(buffers);
+    for (auto _ : state) bare.frame();
+    state.counters["covered"] = bare.covered();
+}
+
 void BareStepAndDraw500Cubes(benchmark::State& state) { bareStepAndDraw(state, CubeBuffers::Shared); }
-BENCHMARK(BareStepAndDraw500Cubes)->Iterations(kDrawnFrames)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BareStepAndDraw500Cubes)->Iterations(kDrawnFrames)->Unit(benchmark::kMicrosecond);
 // The player gives every cube buffers of its own; this shows what that costs the bare loop.
 void BareStepAndDraw500CubesOwnBuffers(benchmark::State& state) { bareStepAndDraw(state, CubeBuffers::OnePerCube); }
-BENCHMARK(BareStepAndDraw500CubesOwnBuffers)
-    ->Iterations(kDrawnFrames)
-    ->MeasureProcessCPUTime()
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BareStepAndDraw500CubesOwnBuffers)->Iterations(kDrawnFrames)->Unit(benchmark::kMicrosecond);
+
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Both loops side by side, one frame of each in turn, so a change in the machine's load falls
+// on both alike. Each side's CPU time is summed over its own frames; the benchmark's own time
+// is that of the player's frames.
+void PlayerAgainstBareInterleaved(benchmark::State& state)
+{
+    PlayerLoop player;
+    if (!player.started()) {
+        state.SkipWithError("the cubes game did not reach Play");
+        return;
+    }
+    BareLoop bare(CubeBuffers::Shared);
+    double playerSeconds = 0, bareSeconds = 0;
+    for (auto _ : state) {
+        const double t0 = threadCpuSeconds();
+        player.frame();
+        const double t1 = threadCpuSeconds();
+        state.PauseTiming();
+        bare.frame();
+        const double t2 = threadCpuSeconds();
+        state.ResumeTiming();
+        playerSeconds += t1 - t0;
+        bareSeconds += t2 - t1;
+    }
+    const double frames = double(state.iterations());
+    state.counters["player_us"] = playerSeconds / frames * 1e6;
+    state.counters["bare_us"] = bareSeconds / frames * 1e6;
+    state.counters["ratio"] = bareSeconds > 0 ? playerSeconds / bareSeconds : 0;
+}
+BENCHMARK(PlayerAgainstBareInterleaved)->Iterations(kDrawnFrames)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    // llvmpipe rasterises on the calling thread, so the thread's CPU time holds all the work of
+    // a frame on both sides.
+    setenv("LP_NUM_THREADS", "0", 0);
     return torvane::bench::runWithRatios(
         argc, argv,
-        {{"PlayerFrame500CubesDrawn/iterations:300/process_time", "BareStepAndDraw500Cubes/iterations:300/process_time", 1.3},
-         {"PlayerFrame500CubesDrawn/iterations:300/process_time",
-          "BareStepAndDraw500CubesOwnBuffers/iterations:300/process_time", 0},
+        {{"PlayerFrame500CubesDrawn/iterations:300", "BareStepAndDraw500Cubes/iterations:300", 1.3},
+         {"PlayerFrame500CubesDrawn/iterations:300",
+          "BareStepAndDraw500CubesOwnBuffers/iterations:300", 0},
          {"EngineFrame500Cubes/iterations:600", "BareBulletStep500Cubes/iterations:600", 1.3},
          {"EngineFrame500Cubes/iterations:600", "BareBulletStep500SleepingCubes/iterations:600", 0}});
 }

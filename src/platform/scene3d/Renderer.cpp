@@ -25,10 +25,11 @@ namespace {
 constexpr int kMaxDirectional = 4;
 constexpr int kMaxPoint = 4;
 
-// The shaders are built in up to four forms: LIT for materials that have lights, CUTOUT for
-// those with an alpha threshold. Surfaces skip what they do not need: on a software rasteriser
-// the light code runs for every pixel even when a uniform says it is not needed, and a shader
-// that can discard loses the early depth test, so hidden pixels are shaded too.
+// The shaders are built in up to eight forms: LIT for materials that have lights, CUTOUT for
+// those with an alpha threshold, TEXTURED for those with a picture. Surfaces skip what they do
+// not need: on a software rasteriser code behind a uniform test runs for every pixel whatever
+// the uniform says, and a shader that can discard loses the early depth test, so hidden pixels
+// are shaded too.
 const char* kVertexShader = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
@@ -59,7 +60,6 @@ const int MAX_DIRECTIONAL = 4;
 const int MAX_POINT = 4;
 in vec2 v_uv;
 uniform vec4 u_color;
-uniform bool u_useTexture;
 uniform sampler2D u_texture;
 uniform float u_alphaThreshold;
 #ifdef LIT
@@ -91,7 +91,9 @@ void addLight(vec3 N, vec3 V, vec3 L, vec3 diffuse, vec3 specular, inout vec3 d,
 
 void main() {
     vec4 base = u_color;
-    if (u_useTexture) base *= texture(u_texture, v_uv);
+#ifdef TEXTURED
+    base *= texture(u_texture, v_uv);
+#endif
 #ifdef CUTOUT
     if (base.a < u_alphaThreshold) discard;
 #endif
@@ -194,7 +196,7 @@ public:
 }  // namespace
 
 struct Renderer::Uniforms {
-    GLint model, viewProjection, normalMatrix, uvTransform, color, useTexture, texture, alphaThreshold, ambient,
+    GLint model, viewProjection, normalMatrix, uvTransform, color, texture, alphaThreshold, ambient,
         specular, gloss, cameraPosition, directionalCount, directionalDirection, directionalDiffuse,
         directionalSpecular, pointCount, pointPosition, pointDiffuse, pointSpecular, pointRange;
 };
@@ -205,6 +207,10 @@ struct Renderer::Shading {
     gfx::Program program;
     Uniforms u;
     std::uint64_t frame = 0;  // the last render that gave it the frame's uniforms
+    // What the program holds already, so runs of like surfaces upload it once (NaN: nothing yet).
+    glm::vec4 uvTransform{NAN};
+    glm::vec4 color{NAN};
+    float alphaThreshold = NAN;
 };
 
 struct Renderer::DrawItem {
@@ -247,20 +253,20 @@ bool Renderer::ensurePrograms()
     tried_ = true;
     // The plainest form is built at once, so a device that can build none says so before
     // anything is drawn; the others are built when a surface first needs them.
-    return shading(false, false) != nullptr;
+    return shading(false, false, false) != nullptr;
 }
 
-Renderer::Shading* Renderer::shading(bool lit, bool cutout)
+Renderer::Shading* Renderer::shading(bool lit, bool cutout, bool textured)
 {
-    const std::size_t form = (lit ? 1u : 0u) | (cutout ? 2u : 0u);
+    const std::size_t form = (lit ? 1u : 0u) | (cutout ? 2u : 0u) | (textured ? 4u : 0u);
     if (shadings_[form] || failed_[form]) return shadings_[form].get();
     try {
         const std::string head = std::string("#version 300 es\n") + (lit ? "#define LIT\n" : "") +
-                                 (cutout ? "#define CUTOUT\n" : "");
+                                 (cutout ? "#define CUTOUT\n" : "") + (textured ? "#define TEXTURED\n" : "");
         gfx::Program program(head + kVertexShader, head + kFragmentShader);
         const auto at = [&](const char* name) { return program.uniformLocation(name); };
         const Uniforms u{at("u_model"), at("u_viewProjection"), at("u_normalMatrix"), at("u_uvTransform"),
-                         at("u_color"), at("u_useTexture"), at("u_texture"), at("u_alphaThreshold"), at("u_ambient"),
+                         at("u_color"), at("u_texture"), at("u_alphaThreshold"), at("u_ambient"),
                          at("u_specular"), at("u_gloss"), at("u_cameraPosition"), at("u_directionalCount"),
                          at("u_directionalDirection[0]"), at("u_directionalDiffuse[0]"),
                          at("u_directionalSpecular[0]"), at("u_pointCount"), at("u_pointPosition[0]"),
@@ -380,7 +386,8 @@ void Renderer::draw(const DrawItem& item)
     const Material& m = *item.material;
     const auto& picker = m.lightPicker();
     const bool lit = picker && !picker->lights().empty();
-    Shading* shading = this->shading(lit, m.alphaThreshold() > 0);
+    const std::shared_ptr<Texture> texture = m.texture();
+    Shading* shading = this->shading(lit, m.alphaThreshold() > 0, texture != nullptr);
     if (!shading) return;
     use(*shading);
     const Uniforms& u = shading->u;
@@ -393,12 +400,20 @@ void Renderer::draw(const DrawItem& item)
         glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
     }
     const glm::vec2 offset = m.animateUVs() ? item.sub->uvOffset() : glm::vec2(0.0f);
-    glUniform4f(u.uvTransform, item.sub->uvScale().x, item.sub->uvScale().y, offset.x, offset.y);
-    glUniform4fv(u.color, 1, glm::value_ptr(m.baseColor()));
-    glUniform1f(u.alphaThreshold, m.alphaThreshold());
+    const glm::vec4 uvTransform(item.sub->uvScale(), offset);
+    if (uvTransform != shading->uvTransform) {
+        shading->uvTransform = uvTransform;
+        glUniform4fv(u.uvTransform, 1, glm::value_ptr(uvTransform));
+    }
+    if (const glm::vec4 color = m.baseColor(); color != shading->color) {
+        shading->color = color;
+        glUniform4fv(u.color, 1, glm::value_ptr(shading->color));
+    }
+    if (m.alphaThreshold() != shading->alphaThreshold) {
+        shading->alphaThreshold = m.alphaThreshold();
+        glUniform1f(u.alphaThreshold, shading->alphaThreshold);
+    }
 
-    const std::shared_ptr<Texture> texture = m.texture();
-    glUniform1i(u.useTexture, texture ? 1 : 0);
     if (texture) {
         auto& t = slotOf<TextureSlot>(texture->gpuSlot());
         if (t.version != texture->version() || (m.mipmap() && !t.hasMipmaps)) t.upload(*texture, m.mipmap() || t.hasMipmaps);

@@ -325,3 +325,21 @@ TEST_F(RenderTest, LitUnlitAndCutOutMeshesShareOneFrame)
         expectColour(at(0, -90), kBlue);
     }
 }
+
+// Surfaces drawn one after another with the same shader still show their own colours, also
+// after a colour changes between frames.
+TEST_F(RenderTest, LikeSurfacesInARowKeepTheirOwnColours)
+{
+    auto left = std::make_shared<ColorMaterial>(0xFF0000);
+    auto right = std::make_shared<ColorMaterial>(0x00FF00);
+    addCube(left, 400)->setX(-130);
+    addCube(right, 400)->setX(130);
+    frame(kBlue);
+    expectColour(at(-64, 0), kRed);
+    expectColour(at(64, 0), kGreen);
+    left->setColor(0x00FF00);
+    right->setColor(0xFF0000);
+    frame(kBlue);
+    expectColour(at(-64, 0), kGreen);
+    expectColour(at(64, 0), kRed);
+}
