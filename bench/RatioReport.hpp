@@ -28,16 +28,24 @@ public:
             };
             best(nanoseconds, run.GetAdjustedCPUTime());
             best(wallNanoseconds, run.GetAdjustedRealTime());
+            if (const auto ratio = run.counters.find("ratio"); ratio != run.counters.end()) {
+                ratioSums[name] += ratio->second;
+                ++ratioCounts[name];
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> nanoseconds;      // best CPU time per iteration, in the run's time unit
     std::map<std::string, double> wallNanoseconds;  // the best wall time, for reference
+    // A benchmark's own "ratio" counter, averaged over repetitions: picking the best of a
+    // ratio would favour one side.
+    std::map<std::string, double> ratioSums;
+    std::map<std::string, int> ratioCounts;
 };
 
 struct Ratio {
     std::string measured;
-    std::string baseline;
+    std::string baseline;  // empty: the measured benchmark's own "ratio" counter (both sides in one run)
     double limit;  // 0: only reported
 };
 
@@ -49,6 +57,18 @@ inline int runWithRatios(int argc, char** argv, const std::vector<Ratio>& ratios
     benchmark::RunSpecifiedBenchmarks(&collector);
     int status = 0;
     for (const Ratio& r : ratios) {
+        if (r.baseline.empty()) {
+            const auto sum = collector.ratioSums.find(r.measured);
+            if (sum == collector.ratioSums.end()) {
+                std::printf("ratio %s: not measured\n", r.measured.c_str());
+                continue;
+            }
+            const int runs = collector.ratioCounts[r.measured];
+            const double own = sum->second / runs;
+            std::printf("ratio %s = %.3f CPU, mean of %d (limit %.2f: %s)\n", r.measured.c_str(), own, runs, r.limit,
+                        own <= r.limit ? "within" : "OVER");
+            continue;
+        }
         const auto m = collector.nanoseconds.find(r.measured);
         const auto b = collector.nanoseconds.find(r.baseline);
         if (m == collector.nanoseconds.end() || b == collector.nanoseconds.end() || b->second <= 0) {

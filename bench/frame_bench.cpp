@@ -4,8 +4,10 @@
 // view, overlay layers, surface) on the offscreen stage, one frame at a time on the manual
 // clock, against a bare loop making the same Bullet step and one draw of a cube's buffers per
 // cube (and one of the plane) with a simple textured shader, into a target of the same size.
-// Both finish each frame on the GPU (glFinish), and both take the CPU time of the whole
-// process, so llvmpipe's raster threads count on both sides.
+// Both finish each frame on the GPU (glFinish); llvmpipe runs on the calling thread, so the
+// CPU time holds all the drawing work on both sides. The interleaved pair runs one frame of
+// each in turn, so a change in the machine's load falls on both alike: its ratio is the
+// steadiest figure on a shared machine.
 //
 // The physics pair (limit 1.3): the engine's frame with the engine tests' stand-in view and
 // overlays, against the bare step alone, to show the binding's own cost (contact reports,
@@ -456,7 +458,8 @@ int main(int argc, char** argv)
     setenv("LP_NUM_THREADS", "0", 0);
     return torvane::bench::runWithRatios(
         argc, argv,
-        {{"PlayerFrame500CubesDrawn/iterations:300", "BareStepAndDraw500Cubes/iterations:300", 1.3},
+        {{"PlayerAgainstBareInterleaved/iterations:300", "", 1.3},
+         {"PlayerFrame500CubesDrawn/iterations:300", "BareStepAndDraw500Cubes/iterations:300", 0},
          {"PlayerFrame500CubesDrawn/iterations:300",
           "BareStepAndDraw500CubesOwnBuffers/iterations:300", 0},
          {"EngineFrame500Cubes/iterations:600", "BareBulletStep500Cubes/iterations:600", 1.3},
