@@ -58,7 +58,13 @@ ProjectPackage ProjectPackage::read(codec::ByteView bytes)
     codec::AmfObject& object = value.asObject();
 
     // The decoded value is this reader's alone, so the program is moved out of it, not copied.
-    codec::AmfValue* data = object.get("data");
+    codec::AmfValue* data = nullptr;
+    for (auto& [name, member] : object.members) {
+        if (name == "data") {
+            data = &member;
+            break;
+        }
+    }
     if (!data) {
         refuse("The package has no program");
     }

@@ -32,7 +32,6 @@ struct AmfObject {
     bool dynamic = true;
 
     const AmfValue* get(std::string_view name) const;
-    AmfValue* get(std::string_view name) { return const_cast<AmfValue*>(std::as_const(*this).get(name)); }
     void set(std::string name, AmfValue value);  // replaces an existing member in place
 };
 
