@@ -65,8 +65,12 @@ inline int runWithRatios(int argc, char** argv, const std::vector<Ratio>& ratios
             }
             const int runs = collector.ratioCounts[r.measured];
             const double own = sum->second / runs;
-            std::printf("ratio %s = %.3f CPU, mean of %d (limit %.2f: %s)\n", r.measured.c_str(), own, runs, r.limit,
-                        own <= r.limit ? "within" : "OVER");
+            if (r.limit > 0) {
+                std::printf("ratio %s = %.3f CPU, mean of %d (limit %.2f: %s)\n", r.measured.c_str(), own, runs,
+                            r.limit, own <= r.limit ? "within" : "OVER");
+            } else {
+                std::printf("ratio %s = %.3f CPU, mean of %d\n", r.measured.c_str(), own, runs);
+            }
             continue;
         }
         const auto m = collector.nanoseconds.find(r.measured);

@@ -174,24 +174,49 @@ const std::filesystem::path& cubesGame()
     return folder;
 }
 
-const char* kBareVertex = R"(#version 300 es
+const char* kBareVertex = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 2) in vec2 a_uv;
 uniform mat4 u_modelViewProjection;
+#ifdef SURFACE
+uniform vec4 u_uvTransform;
+#endif
 out vec2 v_uv;
 void main() {
+#ifdef SURFACE
+    v_uv = a_uv * u_uvTransform.xy + u_uvTransform.zw;
+#else
     v_uv = a_uv;
+#endif
     gl_Position = u_modelViewProjection * vec4(a_position, 1.0);
 }
 )";
 
-const char* kBareFragment = R"(#version 300 es
+const char* kBareFragment = R"(
 precision highp float;
 in vec2 v_uv;
 uniform sampler2D u_texture;
+#ifdef SURFACE
+uniform vec4 u_color;
+#endif
 out vec4 fragColor;
-void main() { fragColor = texture(u_texture, v_uv); }
+void main() {
+#ifdef SURFACE
+    fragColor = u_color * texture(u_texture, v_uv);
+#else
+    fragColor = texture(u_texture, v_uv);
+#endif
+}
 )";
+
+// Simple: the picture alone. Surface: also what every surface of the player carries, a colour
+// and a picture offset and scale, set once a frame.
+enum class Shading { Simple, Surface };
+
+std::string bareSource(const char* body, Shading shading)
+{
+    return std::string("#version 300 es\n") + (shading == Shading::Surface ? "#define SURFACE\n" : "") + body;
+}
 
 // A cube's or the plane's buffers on the GPU, as any renderer keeps them.
 struct BareMesh {
@@ -266,8 +291,9 @@ enum class CubeBuffers { Shared, OnePerCube };
 // buffers with a simple textured shader, into a stage of the player's size.
 class BareLoop {
 public:
-    explicit BareLoop(CubeBuffers buffers)
-        : stage_(makeStage()), device_(*stage_), program_(kBareVertex, kBareFragment),
+    explicit BareLoop(CubeBuffers buffers, Shading shading = Shading::Simple)
+        : stage_(makeStage()), device_(*stage_),
+          program_(bareSource(kBareVertex, shading), bareSource(kBareFragment, shading)),
           mvpAt_(program_.uniformLocation("u_modelViewProjection")), cubeGeometry_(100, 100, 100),
           planeGeometry_(3000, 3000), planeMesh_(planeGeometry_), dispatcher_(&configuration_),
           world_(&dispatcher_, &broadphase_, &solver_, &configuration_), groundShape_(btVector3(15, 0.005f, 15)),
@@ -329,6 +355,8 @@ public:
         glEnable(GL_CULL_FACE);
         glFrontFace(GL_CW);
         program_.use();
+        glUniform4f(program_.uniformLocation("u_uvTransform"), 1, 1, 0, 0);
+        glUniform4f(program_.uniformLocation("u_color"), 1, 1, 1, 1);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, texture_);
         for (std::size_t b = 0; b < bodies_.size(); ++b) {
@@ -422,14 +450,14 @@ double threadCpuSeconds()
 // Both loops side by side, one frame of each in turn, so a change in the machine's load falls
 // on both alike. Each side's CPU time is summed over its own frames; the benchmark's own time
 // is that of the player's frames.
-void PlayerAgainstBareInterleaved(benchmark::State& state)
+void interleaved(benchmark::State& state, Shading shading)
 {
     PlayerLoop player;
     if (!player.started()) {
         state.SkipWithError("the cubes game did not reach Play");
         return;
     }
-    BareLoop bare(CubeBuffers::Shared);
+    BareLoop bare(CubeBuffers::Shared, shading);
     double playerSeconds = 0, bareSeconds = 0;
     for (auto _ : state) {
         const double t0 = threadCpuSeconds();
@@ -447,7 +475,11 @@ void PlayerAgainstBareInterleaved(benchmark::State& state)
     state.counters["bare_us"] = bareSeconds / frames * 1e6;
     state.counters["ratio"] = bareSeconds > 0 ? playerSeconds / bareSeconds : 0;
 }
+void PlayerAgainstBareInterleaved(benchmark::State& state) { interleaved(state, Shading::Simple); }
 BENCHMARK(PlayerAgainstBareInterleaved)->Iterations(kDrawnFrames)->Unit(benchmark::kMicrosecond);
+// The same, the bare shader doing the per-surface colour and picture transform as the player's.
+void PlayerAgainstBareSurfaceShadingInterleaved(benchmark::State& state) { interleaved(state, Shading::Surface); }
+BENCHMARK(PlayerAgainstBareSurfaceShadingInterleaved)->Iterations(kDrawnFrames)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -459,6 +491,7 @@ int main(int argc, char** argv)
     return torvane::bench::runWithRatios(
         argc, argv,
         {{"PlayerAgainstBareInterleaved/iterations:300", "", 1.3},
+         {"PlayerAgainstBareSurfaceShadingInterleaved/iterations:300", "", 0},
          {"PlayerFrame500CubesDrawn/iterations:300", "BareStepAndDraw500Cubes/iterations:300", 0},
          {"PlayerFrame500CubesDrawn/iterations:300",
           "BareStepAndDraw500CubesOwnBuffers/iterations:300", 0},
