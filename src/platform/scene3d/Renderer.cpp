@@ -25,11 +25,12 @@ namespace {
 constexpr int kMaxDirectional = 4;
 constexpr int kMaxPoint = 4;
 
-// The shaders are built in up to eight forms: LIT for materials that have lights, CUTOUT for
-// those with an alpha threshold, TEXTURED for those with a picture. Surfaces skip what they do
-// not need: on a software rasteriser code behind a uniform test runs for every pixel whatever
-// the uniform says, and a shader that can discard loses the early depth test, so hidden pixels
-// are shaded too.
+// The shaders are built in forms: LIT for materials that have lights, CUTOUT for those with an
+// alpha threshold, TEXTURED for those with a picture, TINTED for pictures under a colour other
+// than opaque white. Surfaces skip what they do not need: on a software rasteriser code behind
+// a uniform test runs for every pixel whatever the uniform says, a shader that can discard
+// loses the early depth test (hidden pixels are shaded too), and a picture passed on untouched
+// stays on its fast path.
 const char* kVertexShader = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
@@ -90,9 +91,13 @@ void addLight(vec3 N, vec3 V, vec3 L, vec3 diffuse, vec3 specular, inout vec3 d,
 #endif
 
 void main() {
-    vec4 base = u_color;
 #ifdef TEXTURED
-    base *= texture(u_texture, v_uv);
+    vec4 base = texture(u_texture, v_uv);
+#ifdef TINTED
+    base *= u_color;
+#endif
+#else
+    vec4 base = u_color;
 #endif
 #ifdef CUTOUT
     if (base.a < u_alphaThreshold) discard;
@@ -253,16 +258,17 @@ bool Renderer::ensurePrograms()
     tried_ = true;
     // The plainest form is built at once, so a device that can build none says so before
     // anything is drawn; the others are built when a surface first needs them.
-    return shading(false, false, false) != nullptr;
+    return shading(false, false, false, false) != nullptr;
 }
 
-Renderer::Shading* Renderer::shading(bool lit, bool cutout, bool textured)
+Renderer::Shading* Renderer::shading(bool lit, bool cutout, bool textured, bool tinted)
 {
-    const std::size_t form = (lit ? 1u : 0u) | (cutout ? 2u : 0u) | (textured ? 4u : 0u);
+    tinted = tinted && textured;  // without a picture the colour is all there is
+    const std::size_t form = (lit ? 1u : 0u) | (cutout ? 2u : 0u) | (textured ? 4u : 0u) | (tinted ? 8u : 0u);
     if (shadings_[form] || failed_[form]) return shadings_[form].get();
     try {
         const std::string head = std::string("#version 300 es\n") + (lit ? "#define LIT\n" : "") +
-                                 (cutout ? "#define CUTOUT\n" : "") + (textured ? "#define TEXTURED\n" : "");
+                                 (cutout ? "#define CUTOUT\n" : "") + (textured ? "#define TEXTURED\n" : "") + (tinted ? "#define TINTED\n" : "");
         gfx::Program program(head + kVertexShader, head + kFragmentShader);
         const auto at = [&](const char* name) { return program.uniformLocation(name); };
         const Uniforms u{at("u_model"), at("u_viewProjection"), at("u_normalMatrix"), at("u_uvTransform"),
@@ -387,7 +393,8 @@ void Renderer::draw(const DrawItem& item)
     const auto& picker = m.lightPicker();
     const bool lit = picker && !picker->lights().empty();
     const std::shared_ptr<Texture> texture = m.texture();
-    Shading* shading = this->shading(lit, m.alphaThreshold() > 0, texture != nullptr);
+    const glm::vec4 color = m.baseColor();
+    Shading* shading = this->shading(lit, m.alphaThreshold() > 0, texture != nullptr, color != glm::vec4(1.0f));
     if (!shading) return;
     use(*shading);
     const Uniforms& u = shading->u;
@@ -405,7 +412,7 @@ void Renderer::draw(const DrawItem& item)
         shading->uvTransform = uvTransform;
         glUniform4fv(u.uvTransform, 1, glm::value_ptr(uvTransform));
     }
-    if (const glm::vec4 color = m.baseColor(); color != shading->color) {
+    if (color != shading->color) {
         shading->color = color;
         glUniform4fv(u.color, 1, glm::value_ptr(shading->color));
     }

@@ -42,7 +42,7 @@ private:
 
     bool ensurePrograms();
     // The build for a surface, made on first need; null when it does not build.
-    Shading* shading(bool lit, bool cutout, bool textured);
+    Shading* shading(bool lit, bool cutout, bool textured, bool tinted);
     void use(Shading& shading);
     void draw(const DrawItem& item);
     GLuint sampler(const Material& m);
@@ -51,8 +51,8 @@ private:
 
     gfx::Device& device_;
     std::uint64_t context_;
-    std::array<std::unique_ptr<Shading>, 8> shadings_;  // by form: 1 lit, 2 cutout, 4 textured
-    std::array<bool, 8> failed_{};
+    std::array<std::unique_ptr<Shading>, 16> shadings_;  // by form: 1 lit, 2 cutout, 4 textured, 8 tinted
+    std::array<bool, 16> failed_{};
     Shading* current_ = nullptr;  // the build in use while a render runs
     std::uint64_t frame_ = 0;
     glm::mat4 frameViewProjection_{1.0f};

@@ -127,6 +127,21 @@ TEST_F(RenderTest, TexturedPlaneShowsItsPictureUpright)
     expectColour(at(-90, 0), {0, 0, 0});
 }
 
+// A picture under a colour other than opaque white takes the colour on: here a half alpha.
+TEST_F(RenderTest, HalfTransparentPictureBlendsOverWhatIsBehind)
+{
+    auto texture = Texture::create(1, 1, {255, 0, 0, 255});
+    ASSERT_TRUE(texture);
+    auto material = std::make_shared<TextureMaterial>(texture, /*smooth=*/false, /*repeat=*/false, /*mipmap=*/false);
+    material->setAlpha(0.5f);
+    addCube(material);
+    frame(kBlue);
+    expectColour(at(0, 0), {128, 0, 127}, 4);
+    material->setAlpha(1);
+    frame(kBlue);
+    expectColour(at(0, 0), kRed);
+}
+
 TEST_F(RenderTest, HalfTransparentSurfaceBlendsOverWhatIsBehind)
 {
     auto material = std::make_shared<ColorMaterial>(0xFF0000, 0.5f);
