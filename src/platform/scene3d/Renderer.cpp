@@ -305,7 +305,10 @@ Renderer::~Renderer()
 
 bool Renderer::ensurePrograms()
 {
-    if (tried_) return !shadings_.empty() && shadings_.begin()->second;
+    if (tried_) {
+        const auto plain = shadings_.find(0);
+        return plain != shadings_.end() && plain->second;
+    }
     tried_ = true;
     // The plainest form is built at once, so a device that can build none says so before
     // anything is drawn; the others are built when a surface first needs them.
