@@ -14,6 +14,8 @@
 #include "ProjectPacker.hpp"
 #include "RatioReport.hpp"
 #include "engine/ProjectPackage.hpp"
+#include "platform/codec/Amf3.hpp"
+#include "platform/codec/Digest.hpp"
 #include "platform/codec/Zlib.hpp"
 #include "script/EvalBytecode.hpp"
 
@@ -68,6 +70,39 @@ void BareInflateAndXmlParse(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * p.bytes.size()));
 }
 BENCHMARK(BareInflateAndXmlParse);
+
+// The parts of the player's read, one by one, to show where its time goes (reported only).
+void PartInflate(benchmark::State& state)
+{
+    const Package& p = marbles();
+    for (auto _ : state) benchmark::DoNotOptimize(codec::Zlib::inflate(p.bytes).data());
+}
+BENCHMARK(PartInflate);
+
+void PartAmf3Decode(benchmark::State& state)
+{
+    const codec::Bytes content = codec::Zlib::inflate(marbles().bytes);
+    for (auto _ : state) benchmark::DoNotOptimize(codec::Amf3::read(content).isObject());
+}
+BENCHMARK(PartAmf3Decode);
+
+void PartProgramDigest(benchmark::State& state)
+{
+    const codec::Bytes data = ProjectPackage::read(marbles().bytes).data;
+    for (auto _ : state) benchmark::DoNotOptimize(codec::Digest::sha256(codec::ByteView(data).subspan(EvalBytecode::headerSize)).data());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * (data.size() - EvalBytecode::headerSize)));
+}
+BENCHMARK(PartProgramDigest);
+
+void PartXmlParse(benchmark::State& state)
+{
+    const Package& p = marbles();
+    for (auto _ : state) {
+        pugi::xml_document document;
+        benchmark::DoNotOptimize(document.load_buffer(p.assetsText.data(), p.assetsText.size()));
+    }
+}
+BENCHMARK(PartXmlParse);
 
 }  // namespace
 

@@ -55,9 +55,16 @@ ProjectPackage ProjectPackage::read(codec::ByteView bytes)
     if (!value.isObject()) {
         refuse("The package holds no project object", codec::AmfValue::typeName(value.type()));
     }
-    const codec::AmfObject& object = value.asObject();
+    codec::AmfObject& object = value.asObject();
 
-    const codec::AmfValue* data = object.get("data");
+    // The decoded value is this reader's alone, so the program is moved out of it, not copied.
+    codec::AmfValue* data = nullptr;
+    for (auto& [name, member] : object.members) {
+        if (name == "data") {
+            data = &member;
+            break;
+        }
+    }
     if (!data) {
         refuse("The package has no program");
     }
@@ -75,7 +82,7 @@ ProjectPackage ProjectPackage::read(codec::ByteView bytes)
     }
 
     ProjectPackage package;
-    package.data = data->asBytes();
+    package.data = std::move(data->asBytes());
     package.assets = std::make_unique<pugi::xml_document>();
     const std::string& text = assets->asText();
     const pugi::xml_parse_result parsed = package.assets->load_buffer(text.data(), text.size());

@@ -945,7 +945,11 @@ void MyMesh::StopAnimation()
 
 std::string MyMesh::playerGuid() const
 {
-    for (const scene3d::Node* at = this; at; at = at->parent()) {
+    // Asked for on every contact: the object's own guid is read without a cast.
+    if (!playerGuidOwn.empty()) {
+        return playerGuidOwn;
+    }
+    for (const scene3d::Node* at = parent(); at; at = at->parent()) {
         if (const auto* mesh = dynamic_cast<const MyMesh*>(at); mesh && !mesh->playerGuidOwn.empty()) {
             return mesh->playerGuidOwn;
         }
@@ -1297,7 +1301,14 @@ void MyMesh::onContact(physics::Collider& other)
             return;
         }
         if (!CollisionHits::isMultiplayerInstance(*this)) {
-            if (std::string guid = CollisionHits::playerGuidOf(*partner); !guid.empty()) {
+            if (const auto* mesh = dynamic_cast<const MyMesh*>(partner)) {
+                // The common partner, read in place.
+                if (std::string guid = mesh->playerGuid(); !guid.empty()) {
+                    effectedByPlayerGuid = std::move(guid);
+                } else if (!mesh->effectedByPlayerGuid.empty()) {
+                    effectedByPlayerGuid = mesh->effectedByPlayerGuid;
+                }
+            } else if (std::string guid = CollisionHits::playerGuidOf(*partner); !guid.empty()) {
                 effectedByPlayerGuid = std::move(guid);
             } else if (std::string by = CollisionHits::effectedByPlayerGuidOf(*partner); !by.empty()) {
                 effectedByPlayerGuid = std::move(by);

@@ -106,6 +106,18 @@ TEST_F(PhysicsContactTest, ContactWithAPlayersObjectMarksWhoAffectedItExceptOnAn
     EXPECT_EQ(box->effectedByPlayerGuid, "");
 }
 
+// Who affected an object passes on through what it touches: a partner without a player of its
+// own hands on the player that last affected it.
+TEST_F(PhysicsContactTest, ContactPassesOnWhoAffectedThePartner)
+{
+    floor->effectedByPlayerGuid = "PLAYER-B";
+    h.frames(1);
+    EXPECT_EQ(box->effectedByPlayerGuid, "PLAYER-B");
+    floor->playerGuidOwn = "PLAYER-A";  // a player's own object counts before what affected it
+    h.frames(1);
+    EXPECT_EQ(box->effectedByPlayerGuid, "PLAYER-A");
+}
+
 TEST_F(PhysicsContactTest, RayAlongForwardReportsTheBoxInFrontUntilItMovesAway)
 {
     auto eye = cube(20);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -76,10 +75,15 @@ std::uint64_t PhysicsWorld::enlist(Collider& collider)
 {
     const std::uint64_t id = nextId_++;
     colliders_.emplace(id, &collider);
+    ++changes_;
     return id;
 }
 
-void PhysicsWorld::delist(std::uint64_t id) { colliders_.erase(id); }
+void PhysicsWorld::delist(std::uint64_t id)
+{
+    colliders_.erase(id);
+    ++changes_;
+}
 
 std::uint64_t PhysicsWorld::enlist(Vehicle& vehicle)
 {
@@ -118,14 +122,20 @@ int PhysicsWorld::step(double elapsedSeconds)
 
 void PhysicsWorld::moveSkins()
 {
-    std::vector<std::uint64_t> moving;
+    std::vector<std::pair<std::uint64_t, Collider*>> moving;
+    moving.reserve(colliders_.size());
     for (const auto& [id, collider] : colliders_)
         if (collider->inWorld() && collider->skin() && collider->moves())
-            moving.push_back(id);
-    // A skin may reach back into the world, so each object is looked up again before use.
-    for (std::uint64_t id : moving)
-        if (Collider* collider = find(id); collider && collider->skin())
+            moving.emplace_back(id, collider);
+    // A skin may reach back into the world; once an object has come or gone, each one is
+    // looked up again before use.
+    const std::uint64_t seen = changes_;
+    for (auto [id, collider] : moving) {
+        if (changes_ != seen)
+            collider = find(id);
+        if (collider && collider->skin())
             collider->skin()->applyPose(collider->pose());
+    }
     std::vector<std::uint64_t> cars;
     for (const auto& [id, vehicle] : vehicles_)
         cars.push_back(id);
@@ -137,7 +147,8 @@ void PhysicsWorld::moveSkins()
 void PhysicsWorld::report()
 {
     // Gather everything first: the handlers may change the world they are told about.
-    std::set<std::pair<std::uint64_t, std::uint64_t>> touching;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> touching;
+    touching.reserve(static_cast<std::size_t>(dispatcher_->getNumManifolds()));
     const btScalar touchDistance = Units::toPhysics(kTouchDistance);
     for (int i = 0, n = dispatcher_->getNumManifolds(); i < n; ++i) {
         const btPersistentManifold* manifold = dispatcher_->getManifoldByIndexInternal(i);
@@ -150,8 +161,11 @@ void PhysicsWorld::report()
         for (int p = 0; p < manifold->getNumContacts() && !touches; ++p)
             touches = manifold->getContactPoint(p).getDistance() <= reach;
         if (touches)
-            touching.emplace(std::min(a->id_, b->id_), std::max(a->id_, b->id_));
+            touching.emplace_back(std::min(a->id_, b->id_), std::max(a->id_, b->id_));
     }
+    // One report per pair, in the order of the objects' ids.
+    std::sort(touching.begin(), touching.end());
+    touching.erase(std::unique(touching.begin(), touching.end()), touching.end());
 
     std::vector<PendingHit> hits;
     for (const auto& [id, collider] : colliders_) {
@@ -173,23 +187,28 @@ void PhysicsWorld::report()
     }
 
     // An earlier handler may have destroyed an object or taken it out of the world (back to
-    // a pool); neither is reported. Handlers are copied before the call: one may destroy its
-    // own object.
+    // a pool); neither is reported. Objects are looked up again only once one has come or
+    // gone. Handlers are copied before the call: one may destroy its own object.
     auto present = [this](std::uint64_t id) {
         Collider* collider = find(id);
         return collider && collider->inWorld() ? collider : nullptr;
     };
-    auto tell = [&](std::uint64_t to, std::uint64_t about) {
-        Collider* receiver = present(to);
-        Collider* other = present(about);
-        if (receiver && other && receiver->onContact_) {
+    auto tell = [](Collider* receiver, Collider* other) {
+        if (receiver && other && receiver->inWorld() && other->inWorld() && receiver->onContact_) {
             const Collider::ContactHandler handler = receiver->onContact_;
             handler(*other);
         }
     };
     for (const auto& [a, b] : touching) {
-        tell(a, b);
-        tell(b, a);
+        Collider* first = find(a);
+        Collider* second = find(b);
+        const std::uint64_t seen = changes_;
+        tell(first, second);
+        if (changes_ != seen) {
+            first = find(a);
+            second = find(b);
+        }
+        tell(second, first);
     }
     for (PendingHit& pending : hits) {
         Collider* caster = present(pending.caster);

@@ -71,6 +71,9 @@ private:
     std::map<std::uint64_t, Collider*> colliders_;
     std::map<std::uint64_t, Vehicle*> vehicles_;
     std::uint64_t nextId_ = 1;
+    // Bumped whenever an object comes or goes, so a report can tell whether the pointers it
+    // holds are still good without looking each one up again.
+    std::uint64_t changes_ = 0;
 };
 
 }  // namespace torvane::physics

@@ -214,14 +214,35 @@ public:
 }  // namespace
 
 struct Renderer::Uniforms {
-    GLint model, viewProjection, normalMatrix, uvTransform, color, useTexture, texture, alphaThreshold, lit,
-        ambient, specular, gloss, cameraPosition, directionalCount, directionalDirection, directionalDiffuse,
-        directionalSpecular, pointCount, pointPosition, pointDiffuse, pointSpecular, pointRange;
-    GLint skinned, joints, shadowMatrix, useNormalMap, normalMap, useSpecularMap, specularMap, lightMapMode,
-        lightMapSecondUv, lightMap, envAlpha, envMap, shadowFilter, shadowLight, shadowMap, shadowTexel, shadowAlpha,
-        shadowEpsilon, shadowFade, fog, fogColor, fogRange;
-    GLint depthModel, depthViewProjection, depthSkinned, depthJoints;
-    GLint skyRotationProjection, sky;
+    GLint model, viewProjection, normalMatrix, uvTransform, color, alphaThreshold, ambient, specular, gloss,
+        cameraPosition, directionalCount, directionalDirection, directionalDiffuse, directionalSpecular, pointCount,
+        pointPosition, pointDiffuse, pointSpecular, pointRange;
+    GLint joints, shadowMatrix, envAlpha, shadowLight, shadowTexel, shadowAlpha, shadowEpsilon, shadowFade, fogColor,
+        fogRange;
+};
+
+// One form of the surface program with its uniform locations; a uniform the form lacks is at
+// -1, which GL ignores.
+struct Renderer::Shading {
+    gfx::Program program;
+    Uniforms u;
+    std::uint64_t frame = 0;  // the last render that gave it the frame's uniforms
+    // What the program holds already, so runs of like surfaces upload it once (NaN: nothing yet).
+    glm::vec4 uvTransform{NAN};
+    glm::vec4 color{NAN};
+    float alphaThreshold = NAN;
+    // The lights of the last picker it was given, and in which frame (lights move between frames).
+    const LightPicker* picker = nullptr;
+    std::uint64_t pickerFrame = 0;
+    glm::vec3 lightAmbient{0.0f};
+    glm::vec3 ambient{NAN};
+    float specular = NAN;
+    float gloss = NAN;
+};
+
+struct Renderer::DepthForm {
+    gfx::Program program;
+    GLint model, viewProjection, joints;
 };
 
 struct Renderer::DrawItem {
@@ -284,38 +305,79 @@ Renderer::~Renderer()
 
 bool Renderer::ensurePrograms()
 {
-    if (program_) return true;
-    if (tried_) return false;
+    if (tried_) {
+        const auto plain = shadings_.find(0);
+        return plain != shadings_.end() && plain->second;
+    }
     tried_ = true;
+    // The plainest form is built at once, so a device that can build none says so before
+    // anything is drawn; the others are built when a surface first needs them.
+    return shading(0) != nullptr;
+}
+
+Renderer::Shading* Renderer::shading(std::uint32_t features)
+{
+    if (const auto found = shadings_.find(features); found != shadings_.end()) return found->second.get();
+    std::unique_ptr<Shading>& entry = shadings_[features];
     try {
-        program_ = std::make_unique<gfx::Program>(RendererShaders::surfaceVertex, RendererShaders::surfaceFragment);
-        depthProgram_ = std::make_unique<gfx::Program>(RendererShaders::depthVertex, RendererShaders::depthFragment);
-        skyProgram_ = std::make_unique<gfx::Program>(RendererShaders::skyVertex, RendererShaders::skyFragment);
+        const std::string head = RendererShaders::surfaceHead(features);
+        gfx::Program program(head + RendererShaders::surfaceVertex, head + RendererShaders::surfaceFragment);
+        const auto at = [&](const char* name) { return program.uniformLocation(name); };
+        const Uniforms u{at("u_model"), at("u_viewProjection"), at("u_normalMatrix"), at("u_uvTransform"),
+                         at("u_color"), at("u_alphaThreshold"), at("u_ambient"), at("u_specular"), at("u_gloss"),
+                         at("u_cameraPosition"), at("u_directionalCount"), at("u_directionalDirection[0]"),
+                         at("u_directionalDiffuse[0]"), at("u_directionalSpecular[0]"), at("u_pointCount"),
+                         at("u_pointPosition[0]"), at("u_pointDiffuse[0]"), at("u_pointSpecular[0]"),
+                         at("u_pointRange[0]"), at("u_joints[0]"), at("u_shadowMatrix"), at("u_envAlpha"),
+                         at("u_shadowLight"), at("u_shadowTexel"), at("u_shadowAlpha"), at("u_shadowEpsilon"),
+                         at("u_shadowFade"), at("u_fogColor"), at("u_fogRange")};
+        // Texture units never change, so the program keeps them from its build on.
+        program.use();
+        glUniform1i(at("u_texture"), kUnitTexture);
+        glUniform1i(at("u_normalMap"), kUnitNormalMap);
+        glUniform1i(at("u_specularMap"), kUnitSpecularMap);
+        glUniform1i(at("u_lightMap"), kUnitLightMap);
+        glUniform1i(at("u_envMap"), kUnitEnvMap);
+        glUniform1i(at("u_shadowMap"), kUnitShadowMap);
+        glUniform2f(u.shadowTexel, 1.0f / kShadowMapSize, 1.0f / kShadowMapSize);
+        current_ = nullptr;
+        entry = std::make_unique<Shading>(Shading{std::move(program), u});
     } catch (const gfx::GfxError& e) {
-        program_.reset();
-        depthProgram_.reset();
-        skyProgram_.reset();
         error_ = e.what();
         spdlog::error("scene3d: shading program did not build: {}", error_);
-        return false;
     }
-    const auto at = [&](const char* name) { return program_->uniformLocation(name); };
-    const auto depthAt = [&](const char* name) { return depthProgram_->uniformLocation(name); };
-    const auto skyAt = [&](const char* name) { return skyProgram_->uniformLocation(name); };
-    uniforms_ = std::make_unique<Uniforms>(Uniforms{
-        at("u_model"), at("u_viewProjection"), at("u_normalMatrix"), at("u_uvTransform"), at("u_color"),
-        at("u_useTexture"), at("u_texture"), at("u_alphaThreshold"), at("u_lit"), at("u_ambient"), at("u_specular"),
-        at("u_gloss"), at("u_cameraPosition"), at("u_directionalCount"), at("u_directionalDirection[0]"),
-        at("u_directionalDiffuse[0]"), at("u_directionalSpecular[0]"), at("u_pointCount"), at("u_pointPosition[0]"),
-        at("u_pointDiffuse[0]"), at("u_pointSpecular[0]"), at("u_pointRange[0]"),
-        at("u_skinned"), at("u_joints[0]"), at("u_shadowMatrix"), at("u_useNormalMap"), at("u_normalMap"),
-        at("u_useSpecularMap"), at("u_specularMap"), at("u_lightMapMode"), at("u_lightMapSecondUv"), at("u_lightMap"),
-        at("u_envAlpha"), at("u_envMap"), at("u_shadowFilter"), at("u_shadowLight"), at("u_shadowMap"),
-        at("u_shadowTexel"), at("u_shadowAlpha"), at("u_shadowEpsilon"), at("u_shadowFade"), at("u_fog"),
-        at("u_fogColor"), at("u_fogRange"),
-        depthAt("u_model"), depthAt("u_viewProjection"), depthAt("u_skinned"), depthAt("u_joints[0]"),
-        skyAt("u_rotationProjection"), skyAt("u_sky")});
-    return true;
+    return entry.get();
+}
+
+void Renderer::use(Shading& shading)
+{
+    if (current_ == &shading) return;
+    shading.program.use();
+    current_ = &shading;
+    if (shading.frame != frame_) {
+        shading.frame = frame_;
+        glUniformMatrix4fv(shading.u.viewProjection, 1, GL_FALSE, glm::value_ptr(frameViewProjection_));
+        glUniform3fv(shading.u.cameraPosition, 1, glm::value_ptr(frameCameraPosition_));
+    }
+}
+
+Renderer::DepthForm* Renderer::depthForm(bool skinned)
+{
+    const std::size_t form = skinned ? 1 : 0;
+    if (depthForms_[form] || depthFailed_[form]) return depthForms_[form].get();
+    try {
+        const std::string head = RendererShaders::depthHead(skinned);
+        gfx::Program program(head + RendererShaders::depthVertex, head + RendererShaders::depthFragment);
+        const GLint model = program.uniformLocation("u_model");
+        const GLint viewProjection = program.uniformLocation("u_viewProjection");
+        const GLint joints = program.uniformLocation("u_joints[0]");
+        depthForms_[form] = std::make_unique<DepthForm>(DepthForm{std::move(program), model, viewProjection, joints});
+    } catch (const gfx::GfxError& e) {
+        depthFailed_[form] = true;
+        error_ = e.what();
+        spdlog::error("scene3d: shadow depth program did not build: {}", error_);
+    }
+    return depthForms_[form].get();
 }
 
 GLuint Renderer::sampler(const Material& m)
@@ -363,7 +425,10 @@ void Renderer::render(Node& scene, const Camera& camera, const gfx::Rect& viewpo
     const glm::vec3 cameraForward(cameraTransform[2]);
     const glm::mat4 viewProjection = camera.viewProjection();
 
-    std::vector<DrawItem> opaque, blended;
+    std::vector<DrawItem>& opaque = opaque_;
+    std::vector<DrawItem>& blended = blended_;
+    opaque.clear();
+    blended.clear();
     const SkyBox* sky = nullptr;
     const auto collect = [&](auto& self, Node& node, const glm::mat4& parent) -> void {
         if (!node.visible()) return;
@@ -384,13 +449,17 @@ void Renderer::render(Node& scene, const Camera& camera, const gfx::Rect& viewpo
                 if (sub.subGeometry()->triangleCount() == 0) continue;
                 std::shared_ptr<Material> material = mesh->materialOf(sub);
                 if (!material) material = DefaultMaterial::material();
-                const glm::vec3 centre(model * glm::vec4(sub.subGeometry()->bounds().center(), 1.0f));
                 SkinnedMesh* gpuSkin = skinned && subIndex < skinned->skins().size() && skinned->skins()[subIndex]
                                            ? skinned
                                            : nullptr;
-                DrawItem item{model,   &sub,     material, glm::dot(centre - cameraPosition, cameraForward),
-                              gpuSkin, subIndex, mesh->castsShadows()};
-                (material->requiresBlending() ? blended : opaque).push_back(std::move(item));
+                if (!material->requiresBlending()) {
+                    opaque.push_back(DrawItem{model, &sub, std::move(material), 0.0f, gpuSkin, subIndex, mesh->castsShadows()});
+                    continue;
+                }
+                // Only blended surfaces are sorted, so only they need their depth.
+                const glm::vec3 centre(model * glm::vec4(sub.subGeometry()->bounds().center(), 1.0f));
+                blended.push_back(DrawItem{model, &sub, std::move(material), glm::dot(centre - cameraPosition, cameraForward),
+                                           gpuSkin, subIndex, mesh->castsShadows()});
             }
         }
         for (const auto& child : node.children()) self(self, *child, model);
@@ -398,26 +467,18 @@ void Renderer::render(Node& scene, const Camera& camera, const gfx::Rect& viewpo
     collect(collect, scene, glm::mat4(1.0f));
     std::stable_sort(blended.begin(), blended.end(), [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
 
-    std::vector<DrawItem> all;
-    all.reserve(opaque.size() + blended.size());
-    all.insert(all.end(), opaque.begin(), opaque.end());
-    all.insert(all.end(), blended.begin(), blended.end());
-    renderShadowMaps(all, camera);
+    renderShadowMaps(camera);
 
     device_.setViewport(viewport);
     glFrontFace(GL_CW);  // faces wind clockwise as seen from the front
     if (sky) drawSky(*sky, camera);
 
-    program_->use();
+    // Each surface program gets the frame's uniforms when it is first used in the frame.
+    ++frame_;
+    frameViewProjection_ = viewProjection;
+    frameCameraPosition_ = cameraPosition;
+    current_ = nullptr;
     device_.setDepth(gfx::DepthTest::LessEqual, gfx::DepthWrite::Yes);
-    glUniform1i(uniforms_->texture, kUnitTexture);
-    glUniform1i(uniforms_->normalMap, kUnitNormalMap);
-    glUniform1i(uniforms_->specularMap, kUnitSpecularMap);
-    glUniform1i(uniforms_->lightMap, kUnitLightMap);
-    glUniform1i(uniforms_->envMap, kUnitEnvMap);
-    glUniform1i(uniforms_->shadowMap, kUnitShadowMap);
-    glUniformMatrix4fv(uniforms_->viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-    glUniform3fv(uniforms_->cameraPosition, 1, glm::value_ptr(cameraPosition));
 
     device_.setBlend(gfx::Blend::Off);
     for (const auto& item : opaque) draw(item);
@@ -425,6 +486,9 @@ void Renderer::render(Node& scene, const Camera& camera, const gfx::Rect& viewpo
     device_.setBlend(gfx::Blend::Alpha);
     device_.setDepth(gfx::DepthTest::LessEqual, gfx::DepthWrite::No);
     for (const auto& item : blended) draw(item);
+    // Nothing of the scene is held past the frame.
+    opaque.clear();
+    blended.clear();
 
     // Leave the state the 2D layers expect.
     device_.setDepth(gfx::DepthTest::Off, gfx::DepthWrite::Yes);
@@ -439,6 +503,7 @@ void Renderer::render(Node& scene, const Camera& camera, const gfx::Rect& viewpo
         glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
     }
     glUseProgram(0);
+    current_ = nullptr;
     device_.resetViewport();
 }
 
@@ -464,11 +529,23 @@ void Renderer::drawSky(const SkyBox& sky, const Camera& camera)
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
     }
+    if (!skyProgram_ && !skyFailed_) {
+        try {
+            skyProgram_ = std::make_unique<gfx::Program>(RendererShaders::skyVertex, RendererShaders::skyFragment);
+            skyRotationProjection_ = skyProgram_->uniformLocation("u_rotationProjection");
+            skyProgram_->use();
+            glUniform1i(skyProgram_->uniformLocation("u_sky"), 0);
+        } catch (const gfx::GfxError& e) {
+            skyFailed_ = true;
+            error_ = e.what();
+            spdlog::error("scene3d: sky program did not build: {}", error_);
+        }
+    }
+    if (!skyProgram_) return;
     skyProgram_->use();
     const glm::mat4 rotation(glm::mat3(camera.viewMatrix()));
     const glm::mat4 rotationProjection = camera.lens()->projection() * rotation;
-    glUniformMatrix4fv(uniforms_->skyRotationProjection, 1, GL_FALSE, glm::value_ptr(rotationProjection));
-    glUniform1i(uniforms_->sky, 0);
+    glUniformMatrix4fv(skyRotationProjection_, 1, GL_FALSE, glm::value_ptr(rotationProjection));
     glBindSampler(0, 0);
     device_.setBlend(gfx::Blend::Off);
     device_.setCull(gfx::Cull::None);
@@ -482,12 +559,13 @@ void Renderer::drawSky(const SkyBox& sky, const Camera& camera)
 
 // ---------------------------------------------------------------- shadows
 
-void Renderer::renderShadowMaps(const std::vector<DrawItem>& items, const Camera& camera)
+void Renderer::renderShadowMaps(const Camera& camera)
 {
     for (auto& map : shadowMaps_) map->used = false;
 
     const glm::vec3 cameraPosition(camera.scenePose()[3]);
-    for (const DrawItem& item : items) {
+    const std::vector<DrawItem>* const lists[] = {&opaque_, &blended_};
+    for (const auto* list : lists) for (const DrawItem& item : *list) {
         const Material& m = *item.material;
         const ShadowMapMethod* method = m.shadowMethod().get();
         if (!method || method->disposed() || !m.lightPicker() || m.lightPicker()->lights().empty()) continue;
@@ -503,7 +581,7 @@ void Renderer::renderShadowMaps(const std::vector<DrawItem>& items, const Camera
         // What the map must cover: the casters and the surfaces that receive this light's
         // shadow, all of them or only those within reach of the camera.
         Bounds reach;
-        for (const DrawItem& other : items) {
+        for (const auto* list : lists) for (const DrawItem& other : *list) {
             const ShadowMapMethod* received = other.material->shadowMethod().get();
             const bool receives = received && received->light() == light && received->nearDistance() == nearDistance;
             if (!other.castsShadows && !receives) continue;
@@ -590,7 +668,6 @@ void Renderer::renderShadowMaps(const std::vector<DrawItem>& items, const Camera
             glBindFramebuffer(GL_FRAMEBUFFER, map->framebuffer);
         }
         if (!drew) {
-            depthProgram_->use();
             device_.setBlend(gfx::Blend::Off);
             // Both sides: thin casters (planes) still cast, and the bias takes care of acne.
             device_.setCull(gfx::Cull::None);
@@ -601,8 +678,9 @@ void Renderer::renderShadowMaps(const std::vector<DrawItem>& items, const Camera
         glViewport(0, 0, kShadowMapSize, kShadowMapSize);
         device_.setDepth(gfx::DepthTest::LessEqual, gfx::DepthWrite::Yes);
         glClear(GL_DEPTH_BUFFER_BIT);
-        for (const DrawItem& item : items)
-            if (item.castsShadows) drawDepth(item, map->matrix);
+        for (const auto* list : lists)
+            for (const DrawItem& item : *list)
+                if (item.castsShadows) drawDepth(item, map->matrix);
     }
     if (drew) {
         glDisable(GL_POLYGON_OFFSET_FILL);
@@ -620,7 +698,9 @@ const Renderer::ShadowMap* Renderer::shadowMapFor(const ShadowMapMethod& method)
 
 void Renderer::drawDepth(const DrawItem& item, const glm::mat4& lightViewProjection)
 {
-    const Uniforms& u = *uniforms_;
+    DepthForm* form = depthForm(item.skinned != nullptr);
+    if (!form) return;
+    form->program.use();
     gfx::VertexArray* array = nullptr;
     int count = 0;
     SubGeometry& g = *item.sub->subGeometry();
@@ -631,19 +711,18 @@ void Renderer::drawDepth(const DrawItem& item, const glm::mat4& lightViewProject
         auto& slot = slotOf<SkinSlot>(slots[item.subIndex]);
         const auto& joints = item.skinned->jointMatrices();
         if (!slot.current(g, skin, joints.size())) slot.upload(g, skin, joints.size());
-        glUniform1i(u.depthSkinned, 1);
-        glUniformMatrix4fv(u.depthJoints, static_cast<GLsizei>(joints.size()), GL_FALSE, glm::value_ptr(joints[0]));
+        if (!joints.empty())
+            glUniformMatrix4fv(form->joints, static_cast<GLsizei>(joints.size()), GL_FALSE, glm::value_ptr(joints[0]));
         array = &slot.array;
         count = slot.count;
     } else {
         auto& slot = slotOf<GeometrySlot>(g.gpuSlot());
         if (slot.version != g.version()) slot.upload(g);
-        glUniform1i(u.depthSkinned, 0);
         array = &slot.array;
         count = slot.count;
     }
-    glUniformMatrix4fv(u.depthModel, 1, GL_FALSE, glm::value_ptr(item.model));
-    glUniformMatrix4fv(u.depthViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
+    glUniformMatrix4fv(form->model, 1, GL_FALSE, glm::value_ptr(item.model));
+    glUniformMatrix4fv(form->viewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
     array->bind();
     device_.drawIndexed(gfx::Primitive::Triangles, count, GL_UNSIGNED_INT);
 }
@@ -652,44 +731,19 @@ void Renderer::drawDepth(const DrawItem& item, const glm::mat4& lightViewProject
 
 void Renderer::draw(const DrawItem& item)
 {
-    SubGeometry& g = *item.sub->subGeometry();
-    const Uniforms& u = *uniforms_;
-    gfx::VertexArray* array = nullptr;
-    int count = 0;
-    if (item.skinned) {
-        const auto& skin = *item.skinned->skins()[item.subIndex];
-        auto& slots = item.skinned->skinSlots();
-        if (slots.size() < item.skinned->skins().size()) slots.resize(item.skinned->skins().size());
-        auto& slot = slotOf<SkinSlot>(slots[item.subIndex]);
-        const auto& joints = item.skinned->jointMatrices();
-        if (!slot.current(g, skin, joints.size())) slot.upload(g, skin, joints.size());
-        glUniform1i(u.skinned, 1);
-        glUniformMatrix4fv(u.joints, static_cast<GLsizei>(joints.size()), GL_FALSE, glm::value_ptr(joints[0]));
-        array = &slot.array;
-        count = slot.count;
-    } else {
-        auto& slot = slotOf<GeometrySlot>(g.gpuSlot());
-        if (slot.version != g.version()) slot.upload(g);
-        glUniform1i(u.skinned, 0);
-        array = &slot.array;
-        count = slot.count;
-    }
-
     const Material& m = *item.material;
-    glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(item.model));
-    // A zero scale leaves no inverse; the plain matrix still points flattened normals the right way.
-    const glm::mat3 linear(item.model);
-    const glm::mat3 normalMatrix =
-        std::fabs(glm::determinant(linear)) > 1e-12f ? glm::transpose(glm::inverse(linear)) : linear;
-    glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
-    const glm::vec2 offset = m.animateUVs() ? item.sub->uvOffset() : glm::vec2(0.0f);
-    glUniform4f(u.uvTransform, item.sub->uvScale().x, item.sub->uvScale().y, offset.x, offset.y);
-    glUniform4fv(u.color, 1, glm::value_ptr(m.baseColor()));
-    glUniform1f(u.alphaThreshold, m.alphaThreshold());
+    using F = RendererShaders::Feature;
+    std::uint32_t features = 0;
 
+    const auto& picker = m.lightPicker();
+    const bool lit = picker && !picker->lights().empty();
     const std::shared_ptr<Texture> texture = m.texture();
-    glUniform1i(u.useTexture, texture ? 1 : 0);
-    if (texture) bindTexture(*texture, kUnitTexture, m);
+    const glm::vec4 color = m.baseColor();
+    if (lit) features |= F::Lit;
+    // Without a picture the colour is all there is; under opaque white the picture stands as it is.
+    if (texture) features |= F::Textured | (color != glm::vec4(1.0f) ? F::Tinted : 0u);
+    if (m.alphaThreshold() > 0) features |= F::Cutout;
+    if (item.skinned) features |= F::Skinned;
 
     // Methods: the last live one of each kind counts.
     const FogMethod* fog = nullptr;
@@ -701,82 +755,165 @@ void Renderer::draw(const DrawItem& item)
         else if (auto* e = dynamic_cast<const EnvMapMethod*>(method.get()); e && e->cubeTexture() && !e->cubeTexture()->disposed()) env = e;
         else if (auto* l = dynamic_cast<const LightMapMethod*>(method.get()); l && l->texture()) lightMap = l;
     }
-    glUniform1i(u.fog, fog ? 1 : 0);
+    if (fog) features |= F::Fog;
+    if (env && env->alpha() > 0) features |= F::EnvMap;
+    if (lightMap) {
+        features |= F::LightMap;
+        if (lightMap->blend() != LightMapBlend::Multiply) features |= F::LightMapAdd;
+        if (lightMap->uv() == LightMapUv::Secondary) features |= F::LightMapUv2;
+    }
+
+    // Lights: the shadow map's light is found among the picker's, as the shader numbers them.
+    const ShadowMapMethod* shadow = nullptr;
+    const ShadowMap* map = nullptr;
+    int shadowIndex = -1;
+    if (lit) {
+        if (m.normalMap()) features |= F::NormalMap;
+        if (m.specularMap()) features |= F::SpecularMap;
+        shadow = m.shadowMethod() && !m.shadowMethod()->disposed() ? m.shadowMethod().get() : nullptr;
+        if (const std::shared_ptr<Light> shadowLight = shadow ? shadow->light() : nullptr) {
+            int directional = 0, point = 0;
+            for (const auto& light : picker->lights()) {
+                if (dynamic_cast<const DirectionalLight*>(light.get()) && directional < kMaxDirectional) {
+                    if (light == shadowLight) shadowIndex = directional;
+                    ++directional;
+                } else if (dynamic_cast<const PointLight*>(light.get()) && point < kMaxPoint) {
+                    if (light == shadowLight) shadowIndex = kMaxDirectional + point;
+                    ++point;
+                }
+            }
+            map = shadowIndex >= 0 ? shadowMapFor(*shadow) : nullptr;
+            if (map && map->covers) {
+                features |= F::Shadow |
+                            (static_cast<std::uint32_t>(shadow->filter()) & 3u) << RendererShaders::kShadowFilterShift;
+            } else {
+                map = nullptr;
+            }
+        }
+    }
+
+    Shading* shading = this->shading(features);
+    if (!shading) return;
+    use(*shading);
+    const Uniforms& u = shading->u;
+
+    SubGeometry& g = *item.sub->subGeometry();
+    gfx::VertexArray* array = nullptr;
+    int count = 0;
+    if (item.skinned) {
+        const auto& skin = *item.skinned->skins()[item.subIndex];
+        auto& slots = item.skinned->skinSlots();
+        if (slots.size() < item.skinned->skins().size()) slots.resize(item.skinned->skins().size());
+        auto& slot = slotOf<SkinSlot>(slots[item.subIndex]);
+        const auto& joints = item.skinned->jointMatrices();
+        if (!slot.current(g, skin, joints.size())) slot.upload(g, skin, joints.size());
+        if (!joints.empty())
+            glUniformMatrix4fv(u.joints, static_cast<GLsizei>(joints.size()), GL_FALSE, glm::value_ptr(joints[0]));
+        array = &slot.array;
+        count = slot.count;
+    } else {
+        auto& slot = slotOf<GeometrySlot>(g.gpuSlot());
+        if (slot.version != g.version()) slot.upload(g);
+        array = &slot.array;
+        count = slot.count;
+    }
+
+    glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(item.model));
+    if (u.normalMatrix >= 0) {
+        // A zero scale leaves no inverse; the plain matrix still points flattened normals the right way.
+        const glm::mat3 linear(item.model);
+        const glm::mat3 normalMatrix =
+            std::fabs(glm::determinant(linear)) > 1e-12f ? glm::transpose(glm::inverse(linear)) : linear;
+        glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+    }
+    const glm::vec2 offset = m.animateUVs() ? item.sub->uvOffset() : glm::vec2(0.0f);
+    const glm::vec4 uvTransform(item.sub->uvScale(), offset);
+    if (uvTransform != shading->uvTransform) {
+        shading->uvTransform = uvTransform;
+        glUniform4fv(u.uvTransform, 1, glm::value_ptr(uvTransform));
+    }
+    if (color != shading->color) {
+        shading->color = color;
+        glUniform4fv(u.color, 1, glm::value_ptr(color));
+    }
+    if (m.alphaThreshold() != shading->alphaThreshold) {
+        shading->alphaThreshold = m.alphaThreshold();
+        glUniform1f(u.alphaThreshold, shading->alphaThreshold);
+    }
+
+    if (texture) bindTexture(*texture, kUnitTexture, m);
     if (fog) {
         glUniform3fv(u.fogColor, 1, glm::value_ptr(rgb(fog->color())));
         glUniform2f(u.fogRange, fog->minDistance(), fog->maxDistance());
     }
-    glUniform1f(u.envAlpha, env && bindCube(*env->cubeTexture(), kUnitEnvMap) ? env->alpha() : 0.0f);
-    glUniform1i(u.lightMapMode, lightMap ? (lightMap->blend() == LightMapBlend::Multiply ? 1 : 2) : 0);
-    if (lightMap) {
-        glUniform1i(u.lightMapSecondUv, lightMap->uv() == LightMapUv::Secondary ? 1 : 0);
-        bindTexture(*lightMap->texture(), kUnitLightMap, m);
+    if (features & F::EnvMap) {
+        // A cube that cannot be bound reflects nothing.
+        glUniform1f(u.envAlpha, bindCube(*env->cubeTexture(), kUnitEnvMap) ? env->alpha() : 0.0f);
     }
+    if (lightMap) bindTexture(*lightMap->texture(), kUnitLightMap, m);
 
-    const auto& picker = m.lightPicker();
-    const bool lit = picker && !picker->lights().empty();
-    glUniform1i(u.lit, lit ? 1 : 0);
-    glUniform1i(u.shadowFilter, -1);
-    glUniform1i(u.useNormalMap, 0);
-    glUniform1i(u.useSpecularMap, 0);
     if (lit) {
-        if (m.normalMap()) {
-            glUniform1i(u.useNormalMap, 1);
-            bindTexture(*m.normalMap(), kUnitNormalMap, m);
-        }
-        if (m.specularMap()) {
-            glUniform1i(u.useSpecularMap, 1);
-            bindTexture(*m.specularMap(), kUnitSpecularMap, m);
-        }
-        const ShadowMapMethod* shadow = m.shadowMethod() && !m.shadowMethod()->disposed() ? m.shadowMethod().get() : nullptr;
-        const std::shared_ptr<Light> shadowLight = shadow ? shadow->light() : nullptr;
-        int shadowIndex = -1;
+        if (m.normalMap()) bindTexture(*m.normalMap(), kUnitNormalMap, m);
+        if (m.specularMap()) bindTexture(*m.specularMap(), kUnitSpecularMap, m);
 
-        glm::vec3 ambient(0.0f);
-        std::vector<glm::vec3> dDir, dDiffuse, dSpecular, pPos, pDiffuse, pSpecular;
-        std::vector<glm::vec2> pRange;
-        for (const auto& light : picker->lights()) {
-            ambient += rgb(light->ambientColor()) * light->ambient();
-            const glm::vec3 colour = rgb(light->color());
-            if (auto* d = dynamic_cast<const DirectionalLight*>(light.get()); d && dDir.size() < kMaxDirectional) {
-                if (light == shadowLight) shadowIndex = static_cast<int>(dDir.size());
-                dDir.push_back(d->sceneDirection());
-                dDiffuse.push_back(colour * d->diffuse());
-                dSpecular.push_back(colour * d->specular());
-            } else if (auto* p = dynamic_cast<const PointLight*>(light.get()); p && pPos.size() < kMaxPoint) {
-                if (light == shadowLight) shadowIndex = kMaxDirectional + static_cast<int>(pPos.size());
-                pPos.push_back(p->scenePosition());
-                pDiffuse.push_back(colour * p->diffuse());
-                pSpecular.push_back(colour * p->specular());
-                pRange.emplace_back(p->radius(), p->fallOff());
+        // A picker's lights stand still within a frame: a run of surfaces under one picker sends
+        // them once.
+        if (shading->picker != picker.get() || shading->pickerFrame != frame_) {
+            shading->picker = picker.get();
+            shading->pickerFrame = frame_;
+            glm::vec3 ambient(0.0f);
+            std::array<glm::vec3, kMaxDirectional> dDir, dDiffuse, dSpecular;
+            std::array<glm::vec3, kMaxPoint> pPos, pDiffuse, pSpecular;
+            std::array<glm::vec2, kMaxPoint> pRange;
+            int directional = 0, point = 0;
+            for (const auto& light : picker->lights()) {
+                ambient += rgb(light->ambientColor()) * light->ambient();
+                const glm::vec3 colour = rgb(light->color());
+                if (auto* d = dynamic_cast<const DirectionalLight*>(light.get()); d && directional < kMaxDirectional) {
+                    dDir[directional] = d->sceneDirection();
+                    dDiffuse[directional] = colour * d->diffuse();
+                    dSpecular[directional] = colour * d->specular();
+                    ++directional;
+                } else if (auto* p = dynamic_cast<const PointLight*>(light.get()); p && point < kMaxPoint) {
+                    pPos[point] = p->scenePosition();
+                    pDiffuse[point] = colour * p->diffuse();
+                    pSpecular[point] = colour * p->specular();
+                    pRange[point] = glm::vec2(p->radius(), p->fallOff());
+                    ++point;
+                }
+            }
+            shading->lightAmbient = ambient;
+            glUniform1i(u.directionalCount, directional);
+            if (directional > 0) {
+                glUniform3fv(u.directionalDirection, directional, glm::value_ptr(dDir[0]));
+                glUniform3fv(u.directionalDiffuse, directional, glm::value_ptr(dDiffuse[0]));
+                glUniform3fv(u.directionalSpecular, directional, glm::value_ptr(dSpecular[0]));
+            }
+            glUniform1i(u.pointCount, point);
+            if (point > 0) {
+                glUniform3fv(u.pointPosition, point, glm::value_ptr(pPos[0]));
+                glUniform3fv(u.pointDiffuse, point, glm::value_ptr(pDiffuse[0]));
+                glUniform3fv(u.pointSpecular, point, glm::value_ptr(pSpecular[0]));
+                glUniform2fv(u.pointRange, point, glm::value_ptr(pRange[0]));
             }
         }
-        ambient *= rgb(m.ambientColor()) * m.ambient();
-        glUniform3fv(u.ambient, 1, glm::value_ptr(ambient));
-        glUniform1f(u.specular, m.specular());
-        glUniform1f(u.gloss, m.gloss());
-        glUniform1i(u.directionalCount, static_cast<GLint>(dDir.size()));
-        if (!dDir.empty()) {
-            const auto n = static_cast<GLsizei>(dDir.size());
-            glUniform3fv(u.directionalDirection, n, glm::value_ptr(dDir[0]));
-            glUniform3fv(u.directionalDiffuse, n, glm::value_ptr(dDiffuse[0]));
-            glUniform3fv(u.directionalSpecular, n, glm::value_ptr(dSpecular[0]));
+        const glm::vec3 ambient = shading->lightAmbient * rgb(m.ambientColor()) * m.ambient();
+        if (ambient != shading->ambient) {
+            shading->ambient = ambient;
+            glUniform3fv(u.ambient, 1, glm::value_ptr(ambient));
         }
-        glUniform1i(u.pointCount, static_cast<GLint>(pPos.size()));
-        if (!pPos.empty()) {
-            const auto n = static_cast<GLsizei>(pPos.size());
-            glUniform3fv(u.pointPosition, n, glm::value_ptr(pPos[0]));
-            glUniform3fv(u.pointDiffuse, n, glm::value_ptr(pDiffuse[0]));
-            glUniform3fv(u.pointSpecular, n, glm::value_ptr(pSpecular[0]));
-            glUniform2fv(u.pointRange, n, glm::value_ptr(pRange[0]));
+        if (m.specular() != shading->specular) {
+            shading->specular = m.specular();
+            glUniform1f(u.specular, shading->specular);
+        }
+        if (m.gloss() != shading->gloss) {
+            shading->gloss = m.gloss();
+            glUniform1f(u.gloss, shading->gloss);
         }
 
-        const ShadowMap* map = shadow && shadowIndex >= 0 ? shadowMapFor(*shadow) : nullptr;
-        if (map && map->covers) {
-            glUniform1i(u.shadowFilter, static_cast<GLint>(shadow->filter()));
+        if (map) {
             glUniform1i(u.shadowLight, shadowIndex);
             glUniformMatrix4fv(u.shadowMatrix, 1, GL_FALSE, glm::value_ptr(map->matrix));
-            glUniform2f(u.shadowTexel, 1.0f / kShadowMapSize, 1.0f / kShadowMapSize);
             glUniform1f(u.shadowAlpha, shadow->alpha());
             glUniform1f(u.shadowEpsilon, shadow->epsilon());
             glUniform1f(u.shadowFade, shadow->nearDistance());

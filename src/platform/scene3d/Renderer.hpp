@@ -1,12 +1,15 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <GLES3/gl3.h>
 #include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
 
 #include "platform/gfx/Device.hpp"
 #include "platform/gfx/Program.hpp"
@@ -40,7 +43,8 @@ public:
     // The viewport is in surface pixels, origin bottom left (GL's own).
     void render(Node& scene, const Camera& camera, const gfx::Rect& viewport);
 
-    // Empty unless a shading program failed to build (the renderer then draws nothing).
+    // Empty unless a shading program failed to build (the surfaces that need it are not drawn;
+    // when even the plainest does not build, nothing is).
     const std::string& error() const { return error_; }
 
     // Shadow maps held after the last frame: only those the frame used are kept.
@@ -49,13 +53,19 @@ public:
 
 private:
     struct Uniforms;
+    struct Shading;
     struct DrawItem;
     struct ShadowMap;
+    struct DepthForm;
 
     bool ensurePrograms();
+    // The surface program of a set of features, built on first need; null when it does not build.
+    Shading* shading(std::uint32_t features);
+    void use(Shading& shading);
+    DepthForm* depthForm(bool skinned);
     void draw(const DrawItem& item);
     void drawSky(const SkyBox& sky, const Camera& camera);
-    void renderShadowMaps(const std::vector<DrawItem>& items, const Camera& camera);
+    void renderShadowMaps(const Camera& camera);
     void drawDepth(const DrawItem& item, const glm::mat4& lightViewProjection);
     const ShadowMap* shadowMapFor(const ShadowMapMethod& method) const;
     void bindTexture(Texture& texture, int unit, const class Material& m);
@@ -66,10 +76,19 @@ private:
 
     gfx::Device& device_;
     std::uint64_t context_;
-    std::unique_ptr<gfx::Program> program_;
-    std::unique_ptr<gfx::Program> depthProgram_;
+    // Surface programs by their features; a null entry is a form that did not build.
+    std::unordered_map<std::uint32_t, std::unique_ptr<Shading>> shadings_;
+    Shading* current_ = nullptr;  // the surface program in use while a render runs
+    std::uint64_t frame_ = 0;
+    glm::mat4 frameViewProjection_{1.0f};
+    glm::vec3 frameCameraPosition_{0.0f};
+    std::array<std::unique_ptr<DepthForm>, 2> depthForms_;  // plain, skinned
+    std::array<bool, 2> depthFailed_{};
     std::unique_ptr<gfx::Program> skyProgram_;
-    std::unique_ptr<Uniforms> uniforms_;
+    GLint skyRotationProjection_ = -1;
+    bool skyFailed_ = false;
+    // The frame's draw lists, kept so their room is reused from frame to frame.
+    std::vector<DrawItem> opaque_, blended_;
     std::array<GLuint, 8> samplers_{};
     std::vector<std::unique_ptr<ShadowMap>> shadowMaps_;
     GLuint skyBuffer_ = 0;

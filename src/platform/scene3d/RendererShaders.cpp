@@ -1,5 +1,7 @@
 #include "platform/scene3d/RendererShaders.hpp"
 
+#include <string>
+
 #include "platform/scene3d/import/SkinnedMesh.hpp"
 
 namespace torvane::scene3d {
@@ -8,26 +10,82 @@ static_assert(SkinnedMesh::kMaxGpuJoints == 48, "MAX_JOINTS in the skinning code
 
 // Shared by the surface and depth programs, so a skinned caster's shadow matches what is drawn.
 #define TORVANE_SKINNING                                                                \
-    "const int MAX_JOINTS = 48;\n"                                                      \
-    "layout(location = 4) in vec4 a_joints;\n"                                          \
-    "layout(location = 5) in vec4 a_weights;\n"                                         \
-    "uniform bool u_skinned;\n"                                                         \
-    "uniform mat4 u_joints[MAX_JOINTS];\n"                                              \
-    "void skin(inout vec4 position, inout vec3 normal) {\n"                             \
-    "    if (!u_skinned) return;\n"                                                     \
-    "    mat4 m = mat4(0.0);\n"                                                         \
-    "    float total = 0.0;\n"                                                          \
-    "    for (int k = 0; k < 4; ++k) {\n"                                               \
-    "        float w = a_weights[k];\n"                                                 \
-    "        if (w > 0.0) { m += w * u_joints[int(a_joints[k])]; total += w; }\n"       \
-    "    }\n"                                                                           \
-    "    if (total <= 0.0) return;\n"                                                   \
-    "    position = vec4((m * position).xyz, 1.0);\n"                                   \
-    "    normal = mat3(m) * normal;\n"                                                  \
-    "}\n"
+    "#ifdef SKINNED\n"                                                                 \
+    "const int MAX_JOINTS = 48;\n"                                                     \
+    "layout(location = 4) in vec4 a_joints;\n"                                         \
+    "layout(location = 5) in vec4 a_weights;\n"                                        \
+    "uniform mat4 u_joints[MAX_JOINTS];\n"                                             \
+    "void skin(inout vec4 position, inout vec3 normal) {\n"                            \
+    "    mat4 m = mat4(0.0);\n"                                                        \
+    "    float total = 0.0;\n"                                                         \
+    "    for (int k = 0; k < 4; ++k) {\n"                                              \
+    "        float w = a_weights[k];\n"                                                \
+    "        if (w > 0.0) { m += w * u_joints[int(a_joints[k])]; total += w; }\n"      \
+    "    }\n"                                                                          \
+    "    if (total <= 0.0) return;\n"                                                  \
+    "    position = vec4((m * position).xyz, 1.0);\n"                                  \
+    "    normal = mat3(m) * normal;\n"                                                 \
+    "}\n"                                                                              \
+    "#else\n"                                                                          \
+    "void skin(inout vec4 position, inout vec3 normal) {}\n"                           \
+    "#endif\n"
+
+namespace {
+
+struct FeatureName {
+    std::uint32_t feature;
+    const char* define;
+};
+
+constexpr FeatureName kFeatureNames[] = {
+    {RendererShaders::Lit, "LIT"},
+    {RendererShaders::Textured, "TEXTURED"},
+    {RendererShaders::Tinted, "TINTED"},
+    {RendererShaders::Cutout, "CUTOUT"},
+    {RendererShaders::Skinned, "SKINNED"},
+    {RendererShaders::Fog, "FOG"},
+    {RendererShaders::EnvMap, "ENV_MAP"},
+    {RendererShaders::LightMap, "LIGHT_MAP"},
+    {RendererShaders::LightMapAdd, "LIGHT_MAP_ADD"},
+    {RendererShaders::LightMapUv2, "LIGHT_MAP_UV2"},
+    {RendererShaders::NormalMap, "NORMAL_MAP"},
+    {RendererShaders::SpecularMap, "SPECULAR_MAP"},
+    {RendererShaders::Shadow, "SHADOW"},
+};
+
+// What the features need between the two stages: the scene position for lights, fog and
+// reflections; the normal for lights and reflections; the UVs for any picture read through them.
+const char* const kDerived = R"(#if defined(LIT) || defined(FOG) || defined(ENV_MAP)
+#define SCENE_POSITION
+#endif
+#if defined(LIT) || defined(ENV_MAP)
+#define NORMAL
+#endif
+#if defined(TEXTURED) || defined(NORMAL_MAP) || defined(SPECULAR_MAP) || (defined(LIGHT_MAP) && !defined(LIGHT_MAP_UV2))
+#define UV
+#endif
+#if defined(SHADOW) && !defined(SCENE_POSITION)
+#error shadows are drawn by lit forms only
+#endif
+)";
+
+}  // namespace
+
+std::string RendererShaders::surfaceHead(std::uint32_t features)
+{
+    std::string head = "#version 300 es\n";
+    for (const auto& [feature, define] : kFeatureNames)
+        if (features & feature) head += std::string("#define ") + define + "\n";
+    if (features & Shadow) head += "#define SHADOW_FILTER " + std::to_string((features >> kShadowFilterShift) & 3u) + "\n";
+    return head + kDerived;
+}
+
+std::string RendererShaders::depthHead(bool skinned)
+{
+    return skinned ? "#version 300 es\n#define SKINNED\n" : "#version 300 es\n";
+}
 
 const char* const RendererShaders::surfaceVertex =
-    "#version 300 es\n"
     "layout(location = 0) in vec3 a_position;\n"
     "layout(location = 1) in vec3 a_normal;\n"
     "layout(location = 2) in vec2 a_uv;\n"
@@ -36,46 +94,76 @@ const char* const RendererShaders::surfaceVertex =
     R"(
 uniform mat4 u_model;
 uniform mat4 u_viewProjection;
-uniform mat3 u_normalMatrix;
-uniform vec4 u_uvTransform;
-uniform mat4 u_shadowMatrix;
+#ifdef SCENE_POSITION
 out vec3 v_scenePosition;
+#endif
+#ifdef NORMAL
+uniform mat3 u_normalMatrix;
 out vec3 v_normal;
+#endif
+#ifdef UV
+uniform vec4 u_uvTransform;
 out vec2 v_uv;
+#endif
+#ifdef LIGHT_MAP_UV2
 out vec2 v_uv2;
+#endif
+#ifdef SHADOW
+uniform mat4 u_shadowMatrix;
 out vec4 v_shadowPosition;
+#endif
 void main() {
     vec4 position = vec4(a_position, 1.0);
     vec3 normal = a_normal;
     skin(position, normal);
     vec4 p = u_model * position;
+#ifdef SCENE_POSITION
     v_scenePosition = p.xyz;
+#endif
+#ifdef NORMAL
     v_normal = u_normalMatrix * normal;
+#endif
+#ifdef UV
     v_uv = a_uv * u_uvTransform.xy + u_uvTransform.zw;
+#endif
+#ifdef LIGHT_MAP_UV2
     v_uv2 = a_uv2;
+#endif
+#ifdef SHADOW
     v_shadowPosition = u_shadowMatrix * p;
+#endif
     gl_Position = u_viewProjection * p;
 }
 )";
 
-const char* const RendererShaders::surfaceFragment = R"(#version 300 es
+const char* const RendererShaders::surfaceFragment = R"(
 precision highp float;
 const int MAX_DIRECTIONAL = 4;
 const int MAX_POINT = 4;
-in vec3 v_scenePosition;
-in vec3 v_normal;
-in vec2 v_uv;
-in vec2 v_uv2;
-in vec4 v_shadowPosition;
 uniform vec4 u_color;
-uniform bool u_useTexture;
+#ifdef SCENE_POSITION
+in vec3 v_scenePosition;
+uniform vec3 u_cameraPosition;
+#endif
+#ifdef NORMAL
+in vec3 v_normal;
+#endif
+#ifdef UV
+in vec2 v_uv;
+#endif
+#ifdef LIGHT_MAP_UV2
+in vec2 v_uv2;
+#endif
+#ifdef TEXTURED
 uniform sampler2D u_texture;
+#endif
+#ifdef CUTOUT
 uniform float u_alphaThreshold;
-uniform bool u_lit;
+#endif
+#ifdef LIT
 uniform vec3 u_ambient;
 uniform float u_specular;
 uniform float u_gloss;
-uniform vec3 u_cameraPosition;
 uniform int u_directionalCount;
 uniform vec3 u_directionalDirection[MAX_DIRECTIONAL];
 uniform vec3 u_directionalDiffuse[MAX_DIRECTIONAL];
@@ -85,27 +173,36 @@ uniform vec3 u_pointPosition[MAX_POINT];
 uniform vec3 u_pointDiffuse[MAX_POINT];
 uniform vec3 u_pointSpecular[MAX_POINT];
 uniform vec2 u_pointRange[MAX_POINT];
-uniform bool u_useNormalMap;
+#endif
+#ifdef NORMAL_MAP
 uniform sampler2D u_normalMap;
-uniform bool u_useSpecularMap;
+#endif
+#ifdef SPECULAR_MAP
 uniform sampler2D u_specularMap;
-uniform int u_lightMapMode;          // 0 none, 1 multiply, 2 add
-uniform bool u_lightMapSecondUv;
+#endif
+#ifdef LIGHT_MAP
 uniform sampler2D u_lightMap;
-uniform float u_envAlpha;            // 0: no reflection
+#endif
+#ifdef ENV_MAP
+uniform float u_envAlpha;
 uniform samplerCube u_envMap;
-uniform int u_shadowFilter;          // -1 none, else hard, soft, filtered, triple filtered
+#endif
+#ifdef SHADOW
+in vec4 v_shadowPosition;
 uniform int u_shadowLight;           // directional i, or MAX_DIRECTIONAL + point i
 uniform sampler2D u_shadowMap;
 uniform vec2 u_shadowTexel;
 uniform float u_shadowAlpha;
 uniform float u_shadowEpsilon;
 uniform float u_shadowFade;          // near shadows: none beyond this distance from the camera
-uniform bool u_fog;
+#endif
+#ifdef FOG
 uniform vec3 u_fogColor;
 uniform vec2 u_fogRange;
+#endif
 out vec4 fragColor;
 
+#ifdef SHADOW
 float litAt(vec2 uv, float depth) {
     return texture(u_shadowMap, uv).r + u_shadowEpsilon < depth ? 0.0 : 1.0;
 }
@@ -124,30 +221,32 @@ float litBilinear(vec2 uv, float depth) {
 const vec2 DISC[8] = vec2[8](vec2(-0.94, -0.40), vec2(0.95, -0.77), vec2(-0.09, -0.93), vec2(0.34, 0.29),
                              vec2(-0.92, 0.46), vec2(0.54, 0.87), vec2(-0.38, 0.95), vec2(0.79, -0.06));
 
+// SHADOW_FILTER: 0 hard, 1 soft, 2 filtered, 3 triple filtered.
 float shadowFactor() {
-    if (u_shadowFilter < 0) return 1.0;
     vec3 p = v_shadowPosition.xyz / v_shadowPosition.w * 0.5 + 0.5;
     if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
     float lit = 0.0;
-    if (u_shadowFilter == 0) {
-        lit = litAt(p.xy, p.z);
-    } else if (u_shadowFilter == 1) {
-        for (int i = 0; i < 8; ++i) lit += litAt(p.xy + DISC[i] * 1.5 * u_shadowTexel, p.z);
-        lit /= 8.0;
-    } else if (u_shadowFilter == 2) {
-        lit = litBilinear(p.xy, p.z);
-    } else {
-        for (int x = -1; x <= 1; ++x)
-            for (int y = -1; y <= 1; ++y) lit += litBilinear(p.xy + vec2(x, y) * u_shadowTexel, p.z);
-        lit /= 9.0;
-    }
+#if SHADOW_FILTER == 0
+    lit = litAt(p.xy, p.z);
+#elif SHADOW_FILTER == 1
+    for (int i = 0; i < 8; ++i) lit += litAt(p.xy + DISC[i] * 1.5 * u_shadowTexel, p.z);
+    lit /= 8.0;
+#elif SHADOW_FILTER == 2
+    lit = litBilinear(p.xy, p.z);
+#else
+    for (int x = -1; x <= 1; ++x)
+        for (int y = -1; y <= 1; ++y) lit += litBilinear(p.xy + vec2(x, y) * u_shadowTexel, p.z);
+    lit /= 9.0;
+#endif
     if (u_shadowFade > 0.0) {
         float d = length(v_scenePosition - u_cameraPosition);
         lit = mix(lit, 1.0, clamp((d - 0.9 * u_shadowFade) / (0.1 * u_shadowFade), 0.0, 1.0));
     }
     return mix(u_shadowAlpha, 1.0, lit);
 }
+#endif
 
+#ifdef NORMAL_MAP
 // Tangent frame from screen derivatives, so normal maps need no tangents in the geometry.
 vec3 mappedNormal(vec3 N) {
     vec3 dp1 = dFdx(v_scenePosition);
@@ -164,60 +263,90 @@ vec3 mappedNormal(vec3 N) {
     vec3 n = texture(u_normalMap, v_uv).xyz * 2.0 - 1.0;
     return normalize(mat3(T * s, B * s, N) * n);
 }
+#endif
 
+#ifdef LIT
 void addLight(vec3 N, vec3 V, vec3 L, vec3 diffuse, vec3 specular, float shade, inout vec3 d, inout vec3 s) {
     float lambert = max(dot(N, L), 0.0);
     d += lambert * diffuse * shade;
     if (lambert > 0.0) s += pow(max(dot(N, normalize(L + V)), 0.0), u_gloss) * specular * shade;
 }
+#endif
 
 void main() {
+#ifdef TEXTURED
+    vec4 base = texture(u_texture, v_uv);
+#ifdef TINTED
+    base *= u_color;
+#endif
+#else
     vec4 base = u_color;
-    if (u_useTexture) base *= texture(u_texture, v_uv);
+#endif
+#ifdef CUTOUT
     if (base.a < u_alphaThreshold) discard;
-    if (u_lightMapMode != 0) {
-        vec3 baked = texture(u_lightMap, u_lightMapSecondUv ? v_uv2 : v_uv).rgb;
-        base.rgb = u_lightMapMode == 1 ? base.rgb * baked : min(base.rgb + baked, 1.0);
-    }
+#endif
+#ifdef LIGHT_MAP
+#ifdef LIGHT_MAP_UV2
+    vec3 baked = texture(u_lightMap, v_uv2).rgb;
+#else
+    vec3 baked = texture(u_lightMap, v_uv).rgb;
+#endif
+#ifdef LIGHT_MAP_ADD
+    base.rgb = min(base.rgb + baked, 1.0);
+#else
+    base.rgb *= baked;
+#endif
+#endif
+    vec3 colour = base.rgb;
+#ifdef NORMAL
     vec3 N = normalize(v_normal);
     if (!gl_FrontFacing) N = -N;
     vec3 V = normalize(u_cameraPosition - v_scenePosition);
-    vec3 colour = base.rgb;
-    if (u_lit) {
-        if (u_useNormalMap) N = mappedNormal(N);
-        float shadow = shadowFactor();
-        vec3 d = u_ambient;
-        vec3 s = vec3(0.0);
-        for (int i = 0; i < MAX_DIRECTIONAL; ++i) {
-            if (i >= u_directionalCount) break;
-            addLight(N, V, -u_directionalDirection[i], u_directionalDiffuse[i], u_directionalSpecular[i],
-                     i == u_shadowLight ? shadow : 1.0, d, s);
-        }
-        for (int i = 0; i < MAX_POINT; ++i) {
-            if (i >= u_pointCount) break;
-            vec3 toLight = u_pointPosition[i] - v_scenePosition;
-            float dist = length(toLight);
-            float fade = 1.0 - clamp((dist - u_pointRange[i].x) / (u_pointRange[i].y - u_pointRange[i].x), 0.0, 1.0);
-            if (dist > 0.0)
-                addLight(N, V, toLight / dist, u_pointDiffuse[i] * fade, u_pointSpecular[i] * fade,
-                         MAX_DIRECTIONAL + i == u_shadowLight ? shadow : 1.0, d, s);
-        }
-        float strength = u_specular;
-        if (u_useSpecularMap) strength *= texture(u_specularMap, v_uv).r;
-        colour = base.rgb * d + s * strength;
+#endif
+#ifdef LIT
+#ifdef NORMAL_MAP
+    N = mappedNormal(N);
+#endif
+#ifdef SHADOW
+    float shadow = shadowFactor();
+#define SHADE(index) ((index) == u_shadowLight ? shadow : 1.0)
+#else
+#define SHADE(index) 1.0
+#endif
+    vec3 d = u_ambient;
+    vec3 s = vec3(0.0);
+    for (int i = 0; i < MAX_DIRECTIONAL; ++i) {
+        if (i >= u_directionalCount) break;
+        addLight(N, V, -u_directionalDirection[i], u_directionalDiffuse[i], u_directionalSpecular[i], SHADE(i), d, s);
     }
-    if (u_envAlpha > 0.0) colour = mix(colour, texture(u_envMap, reflect(-V, N)).rgb, u_envAlpha);
-    if (u_fog) {
-        float f = clamp((length(v_scenePosition - u_cameraPosition) - u_fogRange.x) /
-                        max(u_fogRange.y - u_fogRange.x, 1e-6), 0.0, 1.0);
-        colour = mix(colour, u_fogColor, f);
+    for (int i = 0; i < MAX_POINT; ++i) {
+        if (i >= u_pointCount) break;
+        vec3 toLight = u_pointPosition[i] - v_scenePosition;
+        float dist = length(toLight);
+        float fade = 1.0 - clamp((dist - u_pointRange[i].x) / (u_pointRange[i].y - u_pointRange[i].x), 0.0, 1.0);
+        if (dist > 0.0)
+            addLight(N, V, toLight / dist, u_pointDiffuse[i] * fade, u_pointSpecular[i] * fade,
+                     SHADE(MAX_DIRECTIONAL + i), d, s);
     }
+    float strength = u_specular;
+#ifdef SPECULAR_MAP
+    strength *= texture(u_specularMap, v_uv).r;
+#endif
+    colour = base.rgb * d + s * strength;
+#endif
+#ifdef ENV_MAP
+    colour = mix(colour, texture(u_envMap, reflect(-V, N)).rgb, u_envAlpha);
+#endif
+#ifdef FOG
+    float f = clamp((length(v_scenePosition - u_cameraPosition) - u_fogRange.x) /
+                    max(u_fogRange.y - u_fogRange.x, 1e-6), 0.0, 1.0);
+    colour = mix(colour, u_fogColor, f);
+#endif
     fragColor = vec4(colour, base.a);
 }
 )";
 
 const char* const RendererShaders::depthVertex =
-    "#version 300 es\n"
     "layout(location = 0) in vec3 a_position;\n"
     "layout(location = 1) in vec3 a_normal;\n"
     TORVANE_SKINNING
@@ -232,7 +361,7 @@ void main() {
 }
 )";
 
-const char* const RendererShaders::depthFragment = R"(#version 300 es
+const char* const RendererShaders::depthFragment = R"(
 precision mediump float;
 void main() {}
 )";

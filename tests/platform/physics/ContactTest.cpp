@@ -119,5 +119,23 @@ TEST(ContactTest, HandlerMayDestroyItsOwnObject)
     runSteps(world, 3);
 }
 
+// A new object made where a destroyed one lived (the allocator hands the same memory back)
+// is not the partner that was touching.
+TEST(ContactTest, ObjectMadeInADestroyedPartnersPlaceIsNotReported)
+{
+    PhysicsWorld world;
+    auto ground = boxAt(world, {2000, 100, 2000}, {0, -50, 0}, 0);
+    auto box = boxAt(world, {100, 100, 100}, {0, 49, 0}, 1);
+    std::unique_ptr<RigidBody> replacement;
+    int replacementHeard = 0;
+    ground->setContactHandler([&](Collider&) {
+        if (!box) return;
+        box.reset();
+        replacement = boxAt(world, {100, 100, 100}, {5000, 0, 0}, 0);
+        replacement->setContactHandler([&](Collider&) { ++replacementHeard; });
+    });
+    world.step(PhysicsWorld::kFixedStep);
+    EXPECT_EQ(replacementHeard, 0);
+}
 }  // namespace
 }  // namespace torvane::physics

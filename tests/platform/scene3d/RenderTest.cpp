@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -124,6 +125,21 @@ TEST_F(RenderTest, TexturedPlaneShowsItsPictureUpright)
     expectColour(at(-25, 25), kBlue);
     expectColour(at(25, 25), kWhite);
     expectColour(at(-90, 0), {0, 0, 0});
+}
+
+// A picture under a colour other than opaque white takes the colour on: here a half alpha.
+TEST_F(RenderTest, HalfTransparentPictureBlendsOverWhatIsBehind)
+{
+    auto texture = Texture::create(1, 1, {255, 0, 0, 255});
+    ASSERT_TRUE(texture);
+    auto material = std::make_shared<TextureMaterial>(texture, /*smooth=*/false, /*repeat=*/false, /*mipmap=*/false);
+    material->setAlpha(0.5f);
+    addCube(material);
+    frame(kBlue);
+    expectColour(at(0, 0), {128, 0, 127}, 4);
+    material->setAlpha(1);
+    frame(kBlue);
+    expectColour(at(0, 0), kRed);
 }
 
 TEST_F(RenderTest, HalfTransparentSurfaceBlendsOverWhatIsBehind)
@@ -290,4 +306,87 @@ TEST_F(RenderTest, SpecularHighlightShowsWhereTheLightReflectsToTheEye)
     material->setSpecular(0);
     frame(kBlue);
     expectColour(at(0, 0), {0, 0, 0});
+}
+
+// Lit, unlit and cut-out surfaces use different shader builds; one frame holding all three, in
+// either order, shows each as its own.
+TEST_F(RenderTest, LitUnlitAndCutOutMeshesShareOneFrame)
+{
+    auto light = std::make_shared<DirectionalLight>(glm::vec3(0, 0, 1));  // straight into the front faces
+    light->setAmbient(0);
+    auto litMaterial = std::make_shared<ColorMaterial>(0xFFFFFF);
+    litMaterial->setSpecular(0);
+    litMaterial->setLightPicker(std::make_shared<LightPicker>(std::vector<std::shared_ptr<Light>>{light}));
+    auto cutOutMaterial = std::make_shared<ColorMaterial>(0x00FF00);
+    cutOutMaterial->setAlphaThreshold(0.5f);  // opaque colour: every pixel stays
+    for (const bool reversed : {false, true}) {
+        view = std::make_unique<View>();
+        std::vector<std::shared_ptr<Mesh>> meshes{
+            std::make_shared<Mesh>(std::make_shared<BoxGeometry>(), litMaterial),
+            std::make_shared<Mesh>(std::make_shared<BoxGeometry>(), std::make_shared<ColorMaterial>(0xFF0000)),
+            std::make_shared<Mesh>(std::make_shared<BoxGeometry>(), cutOutMaterial)};
+        meshes[0]->setX(-130);
+        meshes[2]->setX(130);
+        if (reversed) std::reverse(meshes.begin(), meshes.end());
+        for (const auto& mesh : meshes) {
+            mesh->setZ(400);
+            view->scene()->addChild(mesh);
+        }
+        frame(kBlue);
+        // +X is to the right; the lit cube faces the light head on, so it shows full white.
+        expectColour(at(-64, 0), kWhite, 4);
+        expectColour(at(0, 0), kRed);
+        expectColour(at(64, 0), kGreen);
+        expectColour(at(0, -90), kBlue);
+    }
+}
+
+// Surfaces drawn one after another with the same shader still show their own colours, also
+// after a colour changes between frames.
+TEST_F(RenderTest, LikeSurfacesInARowKeepTheirOwnColours)
+{
+    auto left = std::make_shared<ColorMaterial>(0xFF0000);
+    auto right = std::make_shared<ColorMaterial>(0x00FF00);
+    addCube(left, 400)->setX(-130);
+    addCube(right, 400)->setX(130);
+    frame(kBlue);
+    expectColour(at(-64, 0), kRed);
+    expectColour(at(64, 0), kGreen);
+    left->setColor(0x00FF00);
+    right->setColor(0xFF0000);
+    frame(kBlue);
+    expectColour(at(-64, 0), kGreen);
+    expectColour(at(64, 0), kRed);
+}
+
+// Lit surfaces of one kind share a shader build; each still shows its own picker's lights and
+// its own ambient, and a light that turns between frames is seen in the next.
+TEST_F(RenderTest, LikeLitSurfacesKeepTheirOwnLightsAndAmbient)
+{
+    const auto litWhite = [](const std::shared_ptr<Light>& light, float ambient) {
+        auto material = std::make_shared<ColorMaterial>(0xFFFFFF);
+        material->setSpecular(0);
+        material->setAmbient(ambient);
+        material->setLightPicker(std::make_shared<LightPicker>(std::vector<std::shared_ptr<Light>>{light}));
+        return material;
+    };
+    auto front = std::make_shared<DirectionalLight>(glm::vec3(0, 0, 1));  // straight into the front faces
+    front->setAmbient(0);
+    auto behind = std::make_shared<DirectionalLight>(glm::vec3(0, 0, -1));
+    behind->setAmbient(1);
+    addCube(litWhite(front, 1), 400)->setX(-130);
+    addCube(litWhite(behind, 0), 400)->setX(130);
+    addCube(litWhite(behind, 1), 400)->setY(130);
+    frame(kBlue);
+    expectColour(at(-64, 0), kWhite, 4);
+    expectColour(at(64, 0), {0, 0, 0}, 4);
+    expectColour(at(0, -64), kWhite, 4);  // lit by its ambient alone
+
+    front->setDirection(glm::vec3(0, 0, -1));
+    behind->setDirection(glm::vec3(0, 0, 1));
+    behind->setAmbient(0);
+    frame(kBlue);
+    expectColour(at(-64, 0), {0, 0, 0}, 4);
+    expectColour(at(64, 0), kWhite, 4);
+    expectColour(at(0, -64), kWhite, 4);
 }
