@@ -127,11 +127,16 @@ TEST_F(ListTest, TapSelectsTheRowUnderItAndADragScrollsWithoutSelecting)
     EXPECT_GT(scrolls, 0);
 }
 
-TEST_F(ListTest, OnlyRowsWhollyInsideTheBoxAreDrawn)
+TEST_F(ListTest, RowsCutByTheBoxEdgeAreDrawnAndRowsOutsideItAreNot)
 {
     auto labels = list->visibleLabels();
     ASSERT_EQ(labels.size(), 3u);
     EXPECT_EQ(labels.front()->text(), "row 0");
+    list->setVerticalScrollPosition(list->rowHeight() / 2);
+    labels = list->visibleLabels();
+    ASSERT_EQ(labels.size(), 4u) << "half of row 0 and half of row 3 show";
+    EXPECT_EQ(labels.front()->text(), "row 0");
+    EXPECT_EQ(labels.back()->text(), "row 3");
     list->setVerticalScrollPosition(list->maxVerticalScrollPosition());
     labels = list->visibleLabels();
     ASSERT_EQ(labels.size(), 3u);
