@@ -10,6 +10,7 @@
 #include "overlay/MyDialog.hpp"
 #include "overlay/MyLabel.hpp"
 #include "overlay/OverlayLayer.hpp"
+#include "overlay/OverlayLayerSprite.hpp"
 #include "overlay/support/OverlayHarness.hpp"
 #include "platform/ui/ScrollText.hpp"
 
@@ -183,7 +184,8 @@ TEST_F(MyDialogTest, ObjectsNestedUnderADialogLandInItsContentAreaInOrder)
     EXPECT_EQ(inner->display()->parent(), first->display().get()) << "other parents hold children themselves";
 
     h.frontLayer1->AddComponnet(52, secondObject);
-    EXPECT_EQ(second->display()->parent(), &h.frontLayer1->root()) << "adding again moves it out of the dialog";
+    const display2d::Sprite* layerRoot = &h.frontLayer1->root();
+    EXPECT_EQ(second->display()->parent(), layerRoot) << "adding again moves it out of the dialog";
     EXPECT_EQ(content.numChildren(), 1u);
 }
 
