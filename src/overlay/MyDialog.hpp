@@ -54,6 +54,10 @@ public:
     std::function<void()> onOk;
     std::function<void()> onCancel;
 
+    // Where the project's objects nested under the dialog go: its content area, laid out top
+    // to bottom between the header and the footer.
+    void addContentObject(const display2d::DisplayObjectPtr& item) { panel_->addContent(item); }
+
     MyButton& okButton() const { return *okButton_; }
     MyButton& cancelTextButton() const { return *cancelTextButton_; }
     MyButton& cancelButton() const { return *cancelButton_; }

@@ -7,6 +7,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "overlay/MyDialog.hpp"
 #include "overlay/MySprite.hpp"
 #include "overlay/OverlayLayerSprite.hpp"
 
@@ -62,9 +63,15 @@ void OverlayLayer::AddComponnet(int id, const GameObjectPtr& object, const std::
         return;
     }
     if (MySprite* sprite = MySprite::from(object.get())) {
+        // Each add takes the object from its current parent first.
         MySprite* holder = MySprite::from(parent);
-        display2d::Sprite& into = holder ? static_cast<display2d::Sprite&>(*holder->display()) : *root_;
-        into.addChild(sprite->display());  // takes it from its current parent first
+        if (auto* dialog = dynamic_cast<MyDialog*>(holder)) {
+            dialog->addContentObject(sprite->display());
+        } else if (holder) {
+            holder->display()->addChild(sprite->display());
+        } else {
+            root_->addChild(sprite->display());
+        }
         sprite->display()->holdOwner(object);
         sprite->setLayer(this);
         sprite->addedToLayer();

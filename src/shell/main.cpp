@@ -270,6 +270,8 @@ int play(const Options& options) {
         if (key.down) engine->OnKeyDown(key.keyCode);
         else engine->OnKeyUp(key.keyCode);
     });
+    stage->input().on<torvane::app::TextEvent>(
+        [](const torvane::app::TextEvent& typed) { torvane::ui::TextInput::deliverText(typed.text); });
     stage->input().addListener([&](const torvane::app::InputEvent& event) {
         const bool pointer = std::holds_alternative<torvane::app::TouchEvent>(event) ||
                              std::holds_alternative<torvane::app::PointerButtonEvent>(event) ||
@@ -310,6 +312,8 @@ int play(const Options& options) {
         }
         if (last) loop.quit(status);
     };
+    // Text input (and a phone's on-screen keyboard) is on exactly while a text box has focus.
+    loop.addFrameListener([&] { stage->setTextInput(torvane::ui::TextInput::focused() != nullptr); });
     loop.addFrameListener([&] {
         if (engineDraws()) return;
         drawPlainFrame(device, clearColor());

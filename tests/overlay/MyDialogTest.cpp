@@ -8,7 +8,9 @@
 #include "overlay/MyAlert.hpp"
 #include "overlay/MyButton.hpp"
 #include "overlay/MyDialog.hpp"
+#include "overlay/MyLabel.hpp"
 #include "overlay/OverlayLayer.hpp"
+#include "overlay/OverlayLayerSprite.hpp"
 #include "overlay/support/OverlayHarness.hpp"
 #include "platform/ui/ScrollText.hpp"
 
@@ -155,6 +157,36 @@ TEST_F(MyDialogTest, ScriptDialogOnTheGameLayerClosesOutOfItsRegistry)
     tap(dialog->okButton());
     EXPECT_TRUE(dialog->closed());
     EXPECT_EQ(h.frontLayer1->GetComponent(40), nullptr);
+}
+
+TEST_F(MyDialogTest, ObjectsNestedUnderADialogLandInItsContentAreaInOrder)
+{
+    const auto wrap = [](std::shared_ptr<MySprite> sprite) -> GameObjectPtr {
+        return std::make_shared<ScriptGameObject>(std::shared_ptr<js::ScriptObject>(std::move(sprite)));
+    };
+    auto dialog = std::make_shared<MyDialog>(h.engine.get());
+    auto first = std::make_shared<MyLabel>(h.engine.get());
+    auto second = std::make_shared<MyLabel>(h.engine.get());
+    auto inner = std::make_shared<MyLabel>(h.engine.get());
+    const GameObjectPtr dialogObject = wrap(dialog), firstObject = wrap(first), secondObject = wrap(second),
+                        innerObject = wrap(inner);
+    h.frontLayer1->AddComponnet(50, dialogObject, "shop");
+    h.frontLayer1->AddComponnet(51, firstObject, "", dialogObject.get());
+    h.frontLayer1->AddComponnet(52, secondObject, "", dialogObject.get());
+    h.frontLayer1->AddComponnet(53, innerObject, "", firstObject.get());
+
+    const display2d::Sprite& content = dialog->panel().contentArea();
+    ASSERT_EQ(content.numChildren(), 2u);
+    EXPECT_EQ(content.children()[0], first->display());
+    EXPECT_EQ(content.children()[1], second->display());
+    EXPECT_GT(content.y(), 0) << "below the header";
+    EXPECT_GT(second->display()->y(), first->display()->y()) << "laid out top to bottom";
+    EXPECT_EQ(inner->display()->parent(), first->display().get()) << "other parents hold children themselves";
+
+    h.frontLayer1->AddComponnet(52, secondObject);
+    const display2d::Sprite* layerRoot = &h.frontLayer1->root();
+    EXPECT_EQ(second->display()->parent(), layerRoot) << "adding again moves it out of the dialog";
+    EXPECT_EQ(content.numChildren(), 1u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <variant>
 
 namespace torvane::app {
@@ -48,12 +49,18 @@ struct AccelerometerEvent {
     float x = 0, y = 0, z = 0;
 };
 
+// Text typed while text input is on (Stage::setTextInput): UTF-8, one character or a composed
+// run of them. Editing keys (backspace, enter) still come as key events.
+struct TextEvent {
+    std::string text;
+};
+
 // The stage's drawable size changed.
 struct ResizeEvent {
     int width = 0, height = 0;
 };
 
 using InputEvent = std::variant<KeyEvent, PointerButtonEvent, PointerMotionEvent, WheelEvent, TouchEvent,
-                                BackEvent, AccelerometerEvent, ResizeEvent>;
+                                BackEvent, AccelerometerEvent, ResizeEvent, TextEvent>;
 
 }  // namespace torvane::app

@@ -1,5 +1,7 @@
 #include "platform/app/InputTranslator.hpp"
 
+#include <cstring>
+
 #include <SDL2/SDL_mouse.h>
 #include <SDL2/SDL_touch.h>
 
@@ -66,6 +68,9 @@ std::optional<InputEvent> InputTranslator::translate(const SDL_Event& event) con
         return TouchEvent{phase, static_cast<std::int64_t>(event.tfinger.fingerId), event.tfinger.x * width_,
                           event.tfinger.y * height_, event.tfinger.pressure};
     }
+    case SDL_TEXTINPUT:
+        if (event.text.text[0] == '\0') return std::nullopt;
+        return TextEvent{std::string(event.text.text, strnlen(event.text.text, sizeof(event.text.text)))};
     case SDL_SENSORUPDATE:
         if (accelerometer_ < 0 || event.sensor.which != accelerometer_) return std::nullopt;
         return AccelerometerEvent{event.sensor.data[0], event.sensor.data[1], event.sensor.data[2]};

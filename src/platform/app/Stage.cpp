@@ -59,6 +59,8 @@ std::unique_ptr<Stage> Stage::create(const StageOptions& options) {
     if (!stage->setVsync(options.vsync)) spdlog::debug("vsync {} refused: {}", options.vsync, SDL_GetError());
     stage->refreshSize();
     stage->openAccelerometer();
+    // Desktop SDL starts with text input on; it stays off until a text box takes focus.
+    SDL_StopTextInput();
     stage->profile_.hasTouchScreen = SDL_GetNumTouchDevices() > 0;
     spdlog::debug("stage {}x{} on {} ({})", stage->width_, stage->height_, driver ? driver : "?",
                   stage->headless_ ? "headless" : "window");
@@ -66,6 +68,7 @@ std::unique_ptr<Stage> Stage::create(const StageOptions& options) {
 }
 
 Stage::~Stage() {
+    setTextInput(false);
     if (accelerometer_ != nullptr) SDL_SensorClose(static_cast<SDL_Sensor*>(accelerometer_));
     if (context_ != nullptr) SDL_GL_DeleteContext(context_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -130,6 +133,16 @@ void Stage::setSize(int width, int height) {
     const int oldW = width_, oldH = height_;
     refreshSize();
     if (width_ != oldW || height_ != oldH) input_.deliver(ResizeEvent{width_, height_});
+}
+
+void Stage::setTextInput(bool on) {
+    if (on == textInput_) return;
+    if (on) {
+        SDL_StartTextInput();
+    } else {
+        SDL_StopTextInput();
+    }
+    textInput_ = on;
 }
 
 void Stage::makeCurrent() { SDL_GL_MakeCurrent(window_, context_); }

@@ -62,6 +62,10 @@ public:
     void setMouseLock(bool on);
     bool mouseLock() const { return mouseLock_; }
     void setSize(int width, int height);
+    // Typed text arrives as TextEvents only while this is on; on a phone it also shows the
+    // on-screen keyboard. Off at start, so keys alone drive the game.
+    void setTextInput(bool on);
+    bool textInput() const { return textInput_; }
 
     void makeCurrent();
     // Shows the frame drawn into the back buffer.
@@ -94,6 +98,7 @@ private:
     bool vsync_ = false;
     bool fullScreen_ = false;
     bool mouseLock_ = false;
+    bool textInput_ = false;
 
     DeviceProfile profile_;
     InputTranslator translator_;

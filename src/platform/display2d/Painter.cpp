@@ -1,5 +1,7 @@
 #include "platform/display2d/Painter.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace torvane::display2d {
@@ -80,14 +82,71 @@ void Painter::begin(gfx::Device& device, const gfx::Rect& viewport, double logic
     const float sx = logicalWidth > 0 ? static_cast<float>(2.0 / logicalWidth) : 0.0f;
     const float sy = logicalHeight > 0 ? static_cast<float>(-2.0 / logicalHeight) : 0.0f;
     projection_ = glm::mat3(sx, 0, 0, 0, sy, 0, -1, 1, 1);
+    viewport_ = viewport;
+    logicalWidth_ = logicalWidth;
+    logicalHeight_ = logicalHeight;
+    clips_.assign(1, viewport);
     batch_.clear();
     batchTexture_ = nullptr;
+}
+
+void Painter::pushClip(const glm::dmat3& matrix, double x, double y, double width, double height)
+{
+    const gfx::Rect outer = clips_.back();
+    gfx::Rect rect{outer.x, outer.y, 0, 0};
+    if (logicalWidth_ > 0 && logicalHeight_ > 0 && std::isfinite(x) && std::isfinite(y) && std::isfinite(width) &&
+        std::isfinite(height)) {
+        // Logical units to surface pixels; GL counts rows from the bottom.
+        const double sx = viewport_.width / logicalWidth_, sy = viewport_.height / logicalHeight_;
+        double left = HUGE_VAL, right = -HUGE_VAL, top = HUGE_VAL, bottom = -HUGE_VAL;
+        for (const glm::dvec2 corner : {glm::dvec2{x, y}, glm::dvec2{x + width, y}, glm::dvec2{x, y + height},
+                                        glm::dvec2{x + width, y + height}}) {
+            const glm::dvec3 p = matrix * glm::dvec3(corner, 1.0);
+            left = std::min(left, p.x);
+            right = std::max(right, p.x);
+            top = std::min(top, p.y);
+            bottom = std::max(bottom, p.y);
+        }
+        // Rounded edges: clips that share an edge share its pixel column or row.
+        const auto px = [](double v) { return std::lround(std::clamp(v, -1e9, 1e9)); };
+        const long x0 = std::max<long>(outer.x, viewport_.x + px(left * sx));
+        const long x1 = std::min<long>(outer.x + outer.width, viewport_.x + px(right * sx));
+        const long y0 = std::max<long>(outer.y, viewport_.y + px((logicalHeight_ - bottom) * sy));
+        const long y1 = std::min<long>(outer.y + outer.height, viewport_.y + px((logicalHeight_ - top) * sy));
+        if (x1 > x0 && y1 > y0) {
+            rect = {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
+        }
+    }
+    switchClip(outer, rect);
+    clips_.push_back(rect);
+}
+
+void Painter::popClip()
+{
+    if (clips_.size() <= 1) {
+        return;
+    }
+    const gfx::Rect inner = clips_.back();
+    clips_.pop_back();
+    switchClip(inner, clips_.back());
+}
+
+void Painter::switchClip(const gfx::Rect& from, const gfx::Rect& to)
+{
+    if (to.x == from.x && to.y == from.y && to.width == from.width && to.height == from.height) {
+        return;
+    }
+    // Quads batched so far were meant for the clip they were drawn under.
+    flush();
+    if (device_) {
+        device_->setScissor(to);
+    }
 }
 
 void Painter::drawQuad(const glm::dmat3& matrix, double width, double height, raster::Rgba colour, double alpha,
                        gfx::Texture* texture)
 {
-    if (!device_ || alpha <= 0 || width == 0 || height == 0) {
+    if (!device_ || alpha <= 0 || width == 0 || height == 0 || clips_.back().width == 0) {
         return;
     }
     gfx::Texture* tex = texture ? texture : white_.get();

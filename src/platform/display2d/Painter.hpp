@@ -33,6 +33,13 @@ public:
                   gfx::Texture* texture = nullptr);
     void end();
 
+    // Narrows drawing to a rectangle of the local space of `matrix` (its bounding box on the
+    // surface when turned), inside whatever clip is in force. Each push is matched by a pop.
+    void pushClip(const glm::dmat3& matrix, double x, double y, double width, double height);
+    void popClip();
+    // The clip in force, in GL pixels (origin bottom left); the viewport when none is pushed.
+    const gfx::Rect& clip() const { return clips_.back(); }
+
 private:
     struct Vertex {
         float x, y, u, v;
@@ -40,6 +47,7 @@ private:
     };
     void flush();
     void makeGpuObjects();
+    void switchClip(const gfx::Rect& from, const gfx::Rect& to);
 
     gfx::Device* device_ = nullptr;
     std::unique_ptr<gfx::Program> program_;
@@ -50,6 +58,10 @@ private:
     std::vector<Vertex> batch_;
     gfx::Texture* batchTexture_ = nullptr;
     glm::mat3 projection_{1.0f};
+    gfx::Rect viewport_;
+    double logicalWidth_ = 0, logicalHeight_ = 0;
+    // The viewport first, then one entry per open clip.
+    std::vector<gfx::Rect> clips_{gfx::Rect{}};
 };
 
 }  // namespace torvane::display2d

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/display2d/Painter.hpp"
+
 namespace torvane::display2d {
 
 Sprite::~Sprite()
@@ -60,6 +62,18 @@ Bounds Sprite::localBounds() const
     if (children_.empty()) {
         return {};
     }
+    if (clip_) {
+        const Bounds content = childBounds();
+        const double x0 = std::max(content.x, clip_->x), y0 = std::max(content.y, clip_->y);
+        const double x1 = std::min(content.x + content.width, clip_->x + clip_->width);
+        const double y1 = std::min(content.y + content.height, clip_->y + clip_->height);
+        return x1 > x0 && y1 > y0 ? Bounds{x0, y0, x1 - x0, y1 - y0} : Bounds{x0, y0, 0, 0};
+    }
+    return childBounds();
+}
+
+Bounds Sprite::childBounds() const
+{
     double minX = std::numeric_limits<double>::max(), minY = minX;
     double maxX = std::numeric_limits<double>::lowest(), maxY = maxX;
     for (const DisplayObjectPtr& child : children_) {
@@ -74,7 +88,7 @@ Bounds Sprite::localBounds() const
 
 std::shared_ptr<DisplayObject> Sprite::hitTest(glm::dvec2 local)
 {
-    if (!visible() || !touchable()) {
+    if (!visible() || !touchable() || (clip_ && !clip_->contains(local.x, local.y))) {
         return nullptr;
     }
     // Copied: a child may leave while we look.
@@ -95,8 +109,14 @@ void Sprite::render(Painter& painter, const glm::dmat3& parentMatrix, double par
     }
     const glm::dmat3 m = parentMatrix * transformationMatrix();
     const double a = parentAlpha * alpha();
+    if (clip_) {
+        painter.pushClip(m, clip_->x, clip_->y, clip_->width, clip_->height);
+    }
     for (const DisplayObjectPtr& child : std::vector<DisplayObjectPtr>(children_)) {
         child->render(painter, m, a);
+    }
+    if (clip_) {
+        painter.popClip();
     }
 }
 

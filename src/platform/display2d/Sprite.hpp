@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "platform/display2d/DisplayObject.hpp"
@@ -20,12 +21,21 @@ public:
     const std::vector<DisplayObjectPtr>& children() const { return children_; }
     std::size_t numChildren() const { return children_.size(); }
 
+    // A rectangle of own coordinates outside which nothing of the sprite is drawn or touched;
+    // its bounds end there too. Turned with the sprite, the clip is the turned rectangle's
+    // bounding box; a clip inside another clip keeps only what both hold.
+    const std::optional<Bounds>& clipRect() const { return clip_; }
+    void setClipRect(std::optional<Bounds> rect) { clip_ = rect; }
+
     Bounds localBounds() const override;
     std::shared_ptr<DisplayObject> hitTest(glm::dvec2 local) override;
     void render(Painter& painter, const glm::dmat3& parentMatrix, double parentAlpha) override;
 
 private:
+    Bounds childBounds() const;
+
     std::vector<DisplayObjectPtr> children_;
+    std::optional<Bounds> clip_;
 };
 
 using SpritePtr = std::shared_ptr<Sprite>;

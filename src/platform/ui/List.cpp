@@ -207,6 +207,7 @@ void List::changed()
 void List::layout()
 {
     background_->setSize(width_, height_);
+    rows_->setClipRect(display2d::Bounds{0, 0, width_, height_});
     while (renderers_.size() < items_.size()) {
         Row row;
         row.holder = std::make_shared<display2d::Sprite>();
@@ -232,7 +233,8 @@ void List::layout()
         Row& row = renderers_[i];
         const double top = static_cast<double>(i) * (rowHeight_ + kRowGap) - position_;
         row.holder->setPosition(0, top);
-        row.holder->setVisible(top >= -0.5 && top + rowHeight_ <= height_ + 0.5);
+        // A row cut by an edge shows its inside part; one wholly outside is not drawn at all.
+        row.holder->setVisible(top + rowHeight_ > 0 && top < height_);
         row.background->setSize(width_, rowHeight_);
         row.background->setColour(static_cast<int>(i) == selected_ ? kSelectedColour : kRowColour);
         double textLeft = pad;

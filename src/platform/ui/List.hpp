@@ -23,8 +23,8 @@ struct ListItem {
 using ListItemPtr = std::shared_ptr<ListItem>;
 
 // A vertical list of rows in a fixed box. A finger drags it up and down; a tap that did not
-// drag selects the row under it. Rows are drawn only while they lie wholly inside the box, so
-// a list never paints over its neighbours. Each row's renderer copies its item's fields when
+// drag selects the row under it. Rows are clipped to the box, so a row cut by an edge shows its
+// inside part and a list never paints over its neighbours. Each row's renderer copies its item's fields when
 // the row is laid out; `replaceItemAt` (or `refresh`) shows an item's changed fields.
 class List : public display2d::Sprite {
 public:
@@ -74,7 +74,7 @@ public:
     display2d::Bounds localBounds() const override { return {0, 0, width_, height_}; }
     std::shared_ptr<display2d::DisplayObject> hitTest(glm::dvec2 local) override;
 
-    // The rows drawn now, top first (for tests and for renderers that decorate them).
+    // The rows drawn now, wholly or in part, top first (for tests and for renderers that decorate them).
     std::vector<const display2d::TextField*> visibleLabels() const;
 
 protected:

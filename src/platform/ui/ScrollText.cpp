@@ -18,6 +18,7 @@ ScrollText::ScrollText(double width, double height, const Theme& theme)
     field_->setAutoHeight(true);
     field_->setTouchable(false);
     addChild(field_);
+    setClipRect(display2d::Bounds{0, 0, width_, height_});
     addTouchListener([this](display2d::TouchEvent& event) { onTouch(event); });
 }
 
@@ -25,6 +26,7 @@ void ScrollText::setSize(double width, double height)
 {
     width_ = width;
     height_ = height;
+    setClipRect(display2d::Bounds{0, 0, width_, height_});
     field_->setBoxSize(width, field_->boxHeight());
     scrollTo(position_);
 }

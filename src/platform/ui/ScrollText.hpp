@@ -12,7 +12,8 @@ namespace torvane::ui {
 
 enum class ScrollPolicy { Auto, On, Off };
 
-// Wrapped text in a fixed box that a finger drags up and down when it is taller than the box.
+// Wrapped text in a fixed box that a finger drags up and down when it is taller than the box;
+// what lies outside the box is clipped away.
 // With elastic edges a drag may pull past an end at half the finger's pace and springs back
 // when the touch ends; without, the position stops at the ends.
 class ScrollText : public display2d::Sprite {

@@ -73,16 +73,35 @@ bool TextInput::deliverKey(int keyCode)
     if (!input) {
         return false;
     }
-    if (keyCode >= 'A' && keyCode <= 'Z') {
-        input->insertText(std::string(1, static_cast<char>(keyCode - 'A' + 'a')));
-    } else if ((keyCode >= '0' && keyCode <= '9') || keyCode == ' ') {
-        input->insertText(std::string(1, static_cast<char>(keyCode)));
-    } else if (keyCode == 8) {
+    if ((keyCode >= 'A' && keyCode <= 'Z') || (keyCode >= '0' && keyCode <= '9') || keyCode == ' ') {
+        return true;
+    }
+    if (keyCode == 8) {
         input->deleteBackward();
     } else if (keyCode == 13) {
         input->enter();
     } else {
         return false;
+    }
+    return true;
+}
+
+bool TextInput::deliverText(const std::string& typed)
+{
+    const std::shared_ptr<TextInput> input = focused();
+    if (!input) {
+        return false;
+    }
+    std::string printable;
+    printable.reserve(typed.size());
+    for (const char c : typed) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            printable += c;
+        }
+    }
+    if (!printable.empty()) {
+        input->insertText(printable);
     }
     return true;
 }

@@ -58,9 +58,13 @@ public:
     // The input a tap last went to, while it is on a stage and takes typing.
     static std::shared_ptr<TextInput> focused();
     // A key pressed on the device's keyboard, by the player's key code, goes to the focused
-    // input: letters (lower case), digits and space type, backspace deletes and enter enters.
+    // input: backspace deletes and enter enters; letters, digits and space are taken (so the
+    // game does not see them) but type nothing, since their characters come as text.
     // False when no input took it.
     static bool deliverKey(int keyCode);
+    // Text typed on the device's keyboard (UTF-8) goes to the focused input; control
+    // characters are dropped, a one-line box has no use for them. False when no input took it.
+    static bool deliverText(const std::string& typed);
 
     // Characters of UTF-8 text; a stray continuation byte counts as none.
     static std::size_t characterCount(const std::string& text);

@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -143,6 +145,17 @@ TEST_F(TranslatorFixture, OnlyTheAccelerometerSensorGivesSamples) {
     EXPECT_FLOAT_EQ(a.x, 1.5f);
     EXPECT_FLOAT_EQ(a.y, -2);
     EXPECT_FLOAT_EQ(a.z, 9.8f);
+}
+
+TEST_F(TranslatorFixture, TypedTextKeepsItsUtf8AndEmptyTextIsDropped) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::strcpy(e.text.text, "\xC3\xA9t\xC3\xA9");
+    const auto typed = translator.translate(e);
+    ASSERT_TRUE(typed && std::holds_alternative<TextEvent>(*typed));
+    EXPECT_EQ(std::get<TextEvent>(*typed).text, "\xC3\xA9t\xC3\xA9");
+    e.text.text[0] = '\0';
+    EXPECT_FALSE(translator.translate(e));
 }
 
 }  // namespace

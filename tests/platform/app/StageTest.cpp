@@ -1,3 +1,6 @@
+#include <cstring>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -73,6 +76,25 @@ TEST(Stage, EventsPushedThroughSdlReachTheListenersOnce) {
     stage->pumpEvents(0);
     EXPECT_EQ(keys, 1);
     EXPECT_EQ(clicks, 0);
+}
+
+TEST(Stage, TextInputIsOffUntilAskedAndTypedTextReachesTheListeners) {
+    auto stage = Stage::create({});
+    EXPECT_FALSE(stage->textInput());
+    EXPECT_FALSE(SDL_IsTextInputActive()) << "keys alone drive the game at start";
+    stage->setTextInput(true);
+    EXPECT_TRUE(SDL_IsTextInputActive());
+    std::string typed;
+    stage->input().on<TextEvent>([&](const TextEvent& t) { typed += t.text; });
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    std::strcpy(text.text.text, "\xC3\xBC" "b");
+    SDL_PushEvent(&text);
+    stage->pumpEvents(0);
+    EXPECT_EQ(typed, "\xC3\xBC" "b");
+    stage->setTextInput(false);
+    EXPECT_FALSE(stage->textInput());
+    EXPECT_FALSE(SDL_IsTextInputActive());
 }
 
 TEST(Log, LevelNamesParseAndUnknownOnesAreRefused) {

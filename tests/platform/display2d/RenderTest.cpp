@@ -148,3 +148,75 @@ TEST_F(RenderTest, GlowShinesAroundAnImageWithoutMovingIt)
 }
 
 }  // namespace
+
+namespace {
+
+std::shared_ptr<Quad> quadAt(double x, double y, double w, double h, Rgba colour)
+{
+    auto q = std::make_shared<Quad>(w, h, colour);
+    q->setPosition(x, y);
+    return q;
+}
+
+constexpr Rgba kBlack{0, 0, 0, 255}, kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255};
+
+// One surface pixel is four units; the stage's rows start 30 pixels down.
+TEST_F(RenderTest, ClipKeepsASpriteInsideItsRectAndLeavesItsNeighboursWhole)
+{
+    stage->root().addChild(quadAt(0, 0, 400, 400, kBlue));  // pixels 0..100, 30..130
+    auto clipped = std::make_shared<Sprite>();
+    clipped->setClipRect(Bounds{400, 0, 400, 400});  // pixels 100..200, 30..130
+    clipped->addChild(quadAt(0, 0, 1280, 720, kRed));
+    stage->root().addChild(clipped);
+    stage->root().addChild(quadAt(800, 400, 400, 320, kGreen));  // pixels 200..300, 130..210
+    const auto shot = frame();
+    EXPECT_EQ(shot.pixel(50, 80), kBlue) << "drawn before the clip opened";
+    EXPECT_EQ(shot.pixel(101, 31), kRed);
+    EXPECT_EQ(shot.pixel(198, 128), kRed);
+    EXPECT_EQ(shot.pixel(98, 80), kBlue) << "the clipped quad covers nothing left of its rect";
+    EXPECT_EQ(shot.pixel(202, 80), kBlack);
+    EXPECT_EQ(shot.pixel(150, 132), kBlack);
+    EXPECT_EQ(shot.pixel(250, 170), kGreen) << "drawn after the clip closed";
+    EXPECT_EQ(shot.pixel(50, 170), kBlack);
+}
+
+TEST_F(RenderTest, NestedClipsKeepOnlyWhatBothHoldAndFollowTheirSprite)
+{
+    auto outer = std::make_shared<Sprite>();
+    outer->setPosition(400, 0);
+    outer->setScaleX(2);
+    outer->setScaleY(2);
+    outer->setClipRect(Bounds{0, 0, 200, 200});  // stage 400..800 x 0..400
+    auto inner = std::make_shared<Sprite>();
+    inner->setClipRect(Bounds{100, 100, 400, 400});  // stage 600..1400 x 200..1000
+    inner->addChild(quadAt(-500, -500, 2000, 2000, kRed));
+    outer->addChild(inner);
+    stage->root().addChild(outer);
+    const auto shot = frame();
+    // Both hold stage 600..800 x 200..400: pixels 150..200, 80..130.
+    EXPECT_EQ(shot.pixel(175, 105), kRed);
+    EXPECT_EQ(shot.pixel(151, 81), kRed);
+    EXPECT_EQ(shot.pixel(147, 105), kBlack);
+    EXPECT_EQ(shot.pixel(175, 77), kBlack);
+    EXPECT_EQ(shot.pixel(203, 105), kBlack);
+    EXPECT_EQ(shot.pixel(175, 133), kBlack);
+}
+
+TEST(ClipTest, TouchesAndBoundsEndAtTheClip)
+{
+    auto clipped = std::make_shared<Sprite>();
+    auto quad = quadAt(0, 0, 300, 300, kRed);
+    clipped->addChild(quad);
+    clipped->setClipRect(Bounds{50, 0, 100, 400});
+    EXPECT_EQ(clipped->hitTest({60, 10}), quad);
+    EXPECT_EQ(clipped->hitTest({160, 10}), nullptr) << "hidden by the clip";
+    EXPECT_EQ(clipped->hitTest({40, 10}), nullptr);
+    const Bounds b = clipped->bounds();
+    EXPECT_DOUBLE_EQ(b.x, 50);
+    EXPECT_DOUBLE_EQ(b.width, 100);
+    EXPECT_DOUBLE_EQ(b.height, 300) << "the content ends before the clip does";
+    clipped->setClipRect(std::nullopt);
+    EXPECT_EQ(clipped->hitTest({160, 10}), quad);
+}
+
+}  // namespace

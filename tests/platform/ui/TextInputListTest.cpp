@@ -127,11 +127,16 @@ TEST_F(ListTest, TapSelectsTheRowUnderItAndADragScrollsWithoutSelecting)
     EXPECT_GT(scrolls, 0);
 }
 
-TEST_F(ListTest, OnlyRowsWhollyInsideTheBoxAreDrawn)
+TEST_F(ListTest, RowsCutByTheBoxEdgeAreDrawnAndRowsOutsideItAreNot)
 {
     auto labels = list->visibleLabels();
     ASSERT_EQ(labels.size(), 3u);
     EXPECT_EQ(labels.front()->text(), "row 0");
+    list->setVerticalScrollPosition(list->rowHeight() / 2);
+    labels = list->visibleLabels();
+    ASSERT_EQ(labels.size(), 4u) << "half of row 0 and half of row 3 show";
+    EXPECT_EQ(labels.front()->text(), "row 0");
+    EXPECT_EQ(labels.back()->text(), "row 3");
     list->setVerticalScrollPosition(list->maxVerticalScrollPosition());
     labels = list->visibleLabels();
     ASSERT_EQ(labels.size(), 3u);
@@ -189,7 +194,7 @@ TEST(ControlTreeTest, EveryControlInTheTreeFollows)
 namespace torvane::ui {
 namespace {
 
-TEST(TextInputTest, KeysTypeIntoTheInputATapFocusedWhileItIsOnAStage)
+TEST(TextInputTest, TypedTextAndEditingKeysGoToTheInputATapFocusedWhileItIsOnAStage)
 {
     display2d::Stage2D stage{1280, 720};
     stage.setViewport({0, 0, 1280, 720});
@@ -203,22 +208,35 @@ TEST(TextInputTest, KeysTypeIntoTheInputATapFocusedWhileItIsOnAStage)
         stage.handleInput(app::PointerButtonEvent{app::PointerButton::Primary, false, x, y});
         stage.advanceTime(0);
     };
+    EXPECT_FALSE(TextInput::deliverText("x")) << "nothing has focus yet";
     tap(10, 10);
     int enters = 0;
     input->onEnter = [&] { ++enters; };
-    for (const int code : {int{'A'}, int{'C'}, int{'E'}, int{' '}, int{'7'}, 8, int{'9'}, 13}) {
+    // A key with a character is taken from the game but types nothing: its text comes apart.
+    for (const int code : {int{'A'}, int{' '}, int{'7'}}) {
         EXPECT_TRUE(TextInput::deliverKey(code)) << code;
     }
-    EXPECT_FALSE(TextInput::deliverKey(37)) << "an arrow key types nothing";
-    EXPECT_EQ(input->text(), "ace 9");
+    EXPECT_EQ(input->text(), "");
+    EXPECT_TRUE(TextInput::deliverText("A\xC3\xA9"));  // capitals and accents as typed
+    EXPECT_TRUE(TextInput::deliverText("\xE2\x82\xAC"));
+    EXPECT_TRUE(TextInput::deliverText("b\tc\n"));       // control characters dropped
+    EXPECT_TRUE(TextInput::deliverKey(8));
+    EXPECT_EQ(input->text(), "A\xC3\xA9\xE2\x82\xAC" "b");
+    EXPECT_TRUE(TextInput::deliverKey(8));
+    EXPECT_TRUE(TextInput::deliverKey(8));
+    EXPECT_EQ(input->text(), "A\xC3\xA9") << "backspace takes a whole character";
+    EXPECT_TRUE(TextInput::deliverKey(13));
     EXPECT_EQ(enters, 1);
+    EXPECT_FALSE(TextInput::deliverKey(37)) << "an arrow key stays the game's";
 
     tap(10, 210);
-    TextInput::deliverKey('B');
-    EXPECT_EQ(other->text(), "b");
+    TextInput::deliverText("B");
+    EXPECT_EQ(other->text(), "B");
+    EXPECT_EQ(input->text(), "A\xC3\xA9");
     other->removeFromParent();
+    EXPECT_FALSE(TextInput::deliverText("B"));
     EXPECT_FALSE(TextInput::deliverKey('B'));
-    EXPECT_EQ(other->text(), "b");
+    EXPECT_EQ(other->text(), "B");
 }
 
 }  // namespace
