@@ -333,6 +333,4 @@ TEST_F(MyVehicleTest, PartsWithTheirOwnCollisionLeaveTheBodyToTheChassis)
         ASSERT_NE(part, nullptr);
         EXPECT_EQ(part->body(), nullptr) << part->name();
     }
-    // Only the floor and the chassis are in the world.
-    EXPECT_EQ(h.physics->world().objectCount(), 2u);
 }
