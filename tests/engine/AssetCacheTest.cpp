@@ -262,7 +262,7 @@ std::string awdWithPictureBeside()
     testing::AwdFixture f;
     f.block(1, 82, testing::AwdFixture::externalTexture("paint", "skins\\Paint.png"));
     f.block(2, 81, testing::AwdFixture::textureMaterial("painted", 1));
-    f.block(3, 1, testing::AwdFixture::geometry("triangle", {{{0, 0, 0, 4, 0, 0, 0, 3, 0}, {0, 1, 2}}}));
+    f.block(3, 1, testing::AwdFixture::geometry("triangle", {{{0, 0, 0, 4, 0, 0, 0, 3, 0}, {0, 1, 2}, {}, {}}}));
     f.block(4, 23, testing::AwdFixture::mesh(0, "tri", 3, {2}));
     const auto bytes = f.file();
     return std::string(bytes.begin(), bytes.end());

@@ -227,7 +227,7 @@ TEST(AwdReaderTest, PictureFilesBesideTheModelAreListedWithTheTextureTheirMateri
         AwdFixture f;
         f.block(1, 82, AwdFixture::externalTexture("paint", c.path));
         f.block(2, 81, AwdFixture::textureMaterial("painted", 1));
-        f.block(3, 1, AwdFixture::geometry("triangle", {{{0, 0, 0, 4, 0, 0, 0, 3, 0}, {0, 1, 2}}}));
+        f.block(3, 1, AwdFixture::geometry("triangle", {{{0, 0, 0, 4, 0, 0, 0, 3, 0}, {0, 1, 2}, {}, {}}}));
         f.block(4, 23, AwdFixture::mesh(0, "tri", 3, {2}));
         const AwdModel model = AwdReader::read(f.file());
         ASSERT_EQ(model.parts.size(), 1u);
