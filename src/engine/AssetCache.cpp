@@ -139,6 +139,12 @@ void AssetCache::fetchPicture(const std::string& address, int retries,
         later([done, address] { done(nullptr, "Security error: address not allowed: " + address); });
         return;
     }
+    fetchPictureAt(url, retries, std::move(done));
+}
+
+void AssetCache::fetchPictureAt(const std::string& url, int retries,
+                                std::function<void(Picture, const std::string&)> done)
+{
     const std::uint64_t id = nextLoad_++;
     auto loader = std::make_shared<PictureLoader>(stage_, urls_, policyFileUrl);
     loader->setNumRetries(retries);
@@ -289,6 +295,55 @@ void AssetCache::fetchModel(const std::string& address, const std::string& nameS
     loader->load(url, parser, nameSpace);
 }
 
+void AssetCache::loadModelTextures(const std::string& address, const ModelLoader& model)
+{
+    const std::string folder = address.substr(0, address.find_last_of('/') + 1);
+    for (const auto& file : model.textureFiles()) {
+        const std::string relative = folder + file.path;
+        if (!net::UrlLoader::safeRelativePath(relative)) {
+            spdlog::warn("model texture outside the model's folder is not loaded: {}", relative);
+            continue;
+        }
+        // Every copy of the model shares the texture; one that is gone by then needs nothing.
+        std::weak_ptr<scene3d::Texture> target = file.texture;
+        auto fill = [target, relative](const Picture& picture) {
+            auto texture = target.lock();
+            if (!texture || !picture) return;
+            try {
+                const raster::Picture fitted = ResizeBitmapData(*picture);
+                auto bytes = fitted.bytes();
+                texture->setPixels(fitted.width(), fitted.height(), std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+            } catch (const std::exception& error) {
+                spdlog::debug("model texture does not fit a texture: {}: {}", relative, error.what());
+            }
+        };
+        const std::string key = modelDir + "/" + lower(relative);
+        if (auto it = bitmapChache.find(key); it != bitmapChache.end() && it->second) {
+            fill(it->second);
+            continue;
+        }
+        if (const auto* bytes = cached(std::string(TorvaneEngine::assetModelDir) + relative)) {
+            try {
+                auto picture = decodeShared(*bytes);
+                bitmapChache[key] = picture;
+                fill(picture);
+            } catch (const std::exception& error) {
+                spdlog::debug("model texture does not decode: {}: {}", relative, error.what());
+            }
+            continue;
+        }
+        std::weak_ptr<bool> alive = alive_;
+        fetchPictureAt(key, 2, [this, alive, key, fill](Picture picture, const std::string& error) {
+            if (!picture) {
+                spdlog::debug("model texture failed, it stays white: {}: {}", key, error);
+                return;
+            }
+            if (!alive.expired() && *alive.lock()) bitmapChache[key] = picture;
+            fill(picture);
+        });
+    }
+}
+
 void AssetCache::LoadModel(const std::string& address, ModelCallback callback, double, bool reload)
 {
     if (!reload) {
@@ -305,6 +360,7 @@ void AssetCache::LoadModel(const std::string& address, ModelCallback callback, d
             return;
         }
         model->Init();
+        loadModelTextures(address, *model);
         // Parts without a sound geometry would only fail later, in the renderer or the physics.
         for (const auto& child : std::vector<std::shared_ptr<scene3d::Node>>(model->children())) {
             auto mesh = std::dynamic_pointer_cast<scene3d::Mesh>(child);

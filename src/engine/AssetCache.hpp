@@ -112,6 +112,9 @@ private:
     std::shared_ptr<scene3d::TextureMaterial> newTextureMaterial() const;
     const std::vector<std::uint8_t>* cached(const std::string& key) const;
     void fetchPicture(const std::string& address, int retries, std::function<void(Picture, const std::string&)> done);
+    void fetchPictureAt(const std::string& url, int retries, std::function<void(Picture, const std::string&)> done);
+    // Fills the textures an .awd model names beside itself, from its own folder under `modelDir`.
+    void loadModelTextures(const std::string& address, const ModelLoader& model);
     void fetchModel(const std::string& address, const std::string& nameSpace,
                     std::function<void(std::shared_ptr<ModelLoader>, const std::string&)> done);
     void later(std::function<void()> fn);

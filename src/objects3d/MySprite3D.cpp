@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/TorvaneEngine.hpp"
+#include "platform/js/Heap.hpp"
 
 namespace torvane {
 
@@ -90,6 +91,20 @@ const js::ClassTable& MySprite3D::table()
                                         .property("charictar", [](S&) { return false; }, [](S& s, bool) { s.isDirty = true; })
                                         .writeOnly("shadowType", &S::setShadowType)
                                         .writeOnly("shadowDistance", &S::setShadowDistance)
+                                        .readOnly("geometry",
+                                                  [](S& s) {
+                                                      js::Heap* heap = js::Heap::current();
+                                                      const auto& subs = s.myGeometry->subGeometries();
+                                                      if (!heap || subs.empty()) return js::Value::null();
+                                                      if (!s.geometryView_ || s.geometryView_->subGeometry() != subs.front()) {
+                                                          s.geometryView_ = std::make_unique<SubGeometryView>(subs.front());
+                                                      }
+                                                      return s.geometryView_->wrapper(*heap);
+                                                  })
+                                        .method("GetShadowMapMethod",
+                                                [](S& s, const js::CallArgs& args) {
+                                                    return s.shadows_.scriptShadowMethod(args.heap());
+                                                })
                                         .method("Init", [](S& s) { s.Init(); })
                                         .method("clean", [](S& s) { s.clean(); })
                                         .method("RemoveAllChildrens", &S::RemoveAllChildrens)

@@ -4,6 +4,7 @@
 
 #include "objects3d/MyMesh.hpp"
 #include "platform/scene3d/SpriteGeometry.hpp"
+#include "objects3d/SubGeometryView.hpp"
 #include "scene/SurfaceShadows.hpp"
 
 namespace torvane {
@@ -43,6 +44,8 @@ private:
     void applyShadowType();
 
     SurfaceShadows shadows_;
+    // The script's `geometry`: one view while the quad keeps its sub-geometry.
+    std::unique_ptr<SubGeometryView> geometryView_;
 };
 
 }  // namespace torvane

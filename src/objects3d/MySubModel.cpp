@@ -2,6 +2,7 @@
 
 #include "engine/AssetCache.hpp"
 #include "objects3d/ModelParts.hpp"
+#include "objects3d/MyVehicle.hpp"
 #include "scene/ModelLoader.hpp"
 
 namespace torvane {
@@ -34,6 +35,16 @@ void MySubModel::bind(const std::shared_ptr<ModelLoader>& model)
         }
     }
     MyMesh::Init();
+}
+
+void MySubModel::AddRigidBody()
+{
+    for (const scene3d::Node* up = parent(); up; up = up->parent()) {
+        if (dynamic_cast<const MyVehicle*>(up)) {
+            return;
+        }
+    }
+    MyMesh::AddRigidBody();
 }
 
 void MySubModel::dispose()

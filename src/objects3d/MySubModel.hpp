@@ -25,6 +25,8 @@ public:
     void bind(const std::shared_ptr<ModelLoader>& model);
     // Leaves its parent and lets go of geometry and material; the geometry belongs to the model.
     void dispose() override;
+    // A part of a vehicle has no body of its own: the vehicle's chassis body carries it.
+    void AddRigidBody() override;
 
     const std::shared_ptr<ModelLoader>& loader() const { return loader_; }
 

@@ -200,6 +200,13 @@ void MyVehicle::AddRigidBody()
     if (body() || !carMesh_ || !physics) {
         return;
     }
+    // A part that built a body before it joined the vehicle gives it up: one chassis body
+    // carries the whole car, and a second body inside it would collide with it.
+    for (const auto& child : Node::children()) {
+        if (auto* part = dynamic_cast<MyMesh*>(child.get()); part && part->body()) {
+            part->RemoveRigidBody();
+        }
+    }
     const glm::vec3 keptPosition = Node::position();
     const glm::vec3 keptRotation = Node::rotation();
     Node::setPosition(glm::vec3(0.0f));

@@ -82,6 +82,7 @@ void ModelLoader::parse(const std::vector<std::uint8_t>& bytes, const std::strin
             parts = std::move(awd.parts);
             model.skeleton = std::move(awd.skeleton);
             model.animations = std::move(awd.animations);
+            textureFiles_ = std::move(awd.textureFiles);
         } else {
             model = scene3d::ModelImporter::import(bytes, extension);
             parts.assign(model.meshes.begin(), model.meshes.end());
@@ -135,6 +136,7 @@ std::shared_ptr<ModelLoader> ModelLoader::Clone() const
     copyNodeStateTo(*copy);
     cloneChildrenInto(*copy);
     copy->assetLoaded_ = assetLoaded_;
+    copy->textureFiles_ = textureFiles_;
     copy->completed_ = completed_;
     copy->scaleRatio = scaleRatio;
     copy->scaleU_ = scaleU_;

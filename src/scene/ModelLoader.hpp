@@ -11,6 +11,7 @@
 
 #include "platform/scene3d/Material.hpp"
 #include "platform/scene3d/Node.hpp"
+#include "platform/scene3d/import/AwdReader.hpp"
 #include "platform/scene3d/import/Skeleton.hpp"
 #include "platform/scene3d/import/SkeletonAnimationSet.hpp"
 #include "platform/scene3d/import/SkeletonAnimator.hpp"
@@ -60,6 +61,9 @@ public:
     // From bytes already in memory: no watch and no retry; reports on the next turn of the loop.
     void loadData(std::vector<std::uint8_t> bytes, const std::string& extension, const std::string& nameSpace = {});
 
+    // The picture files the model's materials name beside it, each with the texture to fill.
+    const std::vector<scene3d::AwdModel::TextureFile>& textureFiles() const { return textureFiles_; }
+
     const std::shared_ptr<ModelAssets>& assetLoaded() const { return assetLoaded_; }
     void setAssetLoaded(std::shared_ptr<ModelAssets> assets) { assetLoaded_ = std::move(assets); }
 
@@ -101,6 +105,7 @@ private:
     net::UrlLoader* urls_;
     std::unique_ptr<WatchedLoad> watch_;
     bool completed_ = false;
+    std::vector<scene3d::AwdModel::TextureFile> textureFiles_;
     std::shared_ptr<ModelAssets> assetLoaded_ = std::make_shared<ModelAssets>();
     std::shared_ptr<scene3d::Skeleton> skeleton_;
     std::shared_ptr<scene3d::SkeletonAnimationSet> animationSet_;

@@ -465,6 +465,8 @@ const js::ClassTable& MyTerrain::table()
                           }
                           return out;
                       })
+            .method("GetShadowMapMethod",
+                    [](T& t, const js::CallArgs& args) { return t.shadows_.scriptShadowMethod(args.heap()); })
             .method("AddRigidBody", [](T& t) { t.AddRigidBody(); })
             .method("RemoveRigidBody", [](T& t) { t.RemoveRigidBody(); })
             .method("Init", [](T& t) { t.Init(); })

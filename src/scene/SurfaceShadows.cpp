@@ -70,4 +70,16 @@ void SurfaceShadows::release()
     base_.reset();
 }
 
+js::Value SurfaceShadows::scriptShadowMethod(js::Heap& heap)
+{
+    const auto method = GetShadowMapMethod();
+    if (!method) {
+        return js::Value::null();
+    }
+    if (!view_ || view_->method() != method) {
+        view_ = std::make_unique<ShadowMethodView>(method);
+    }
+    return view_->wrapper(heap);
+}
+
 }  // namespace torvane

@@ -3,11 +3,13 @@
 #include <memory>
 #include <string>
 
+#include "platform/js/Heap.hpp"
 #include "platform/js/Value.hpp"
 #include "platform/scene3d/Light.hpp"
 #include "platform/scene3d/Material.hpp"
 #include "platform/scene3d/NearShadowMapMethod.hpp"
 #include "platform/scene3d/ShadowMapMethod.hpp"
+#include "scene/ShadowMethodView.hpp"
 
 namespace torvane {
 
@@ -25,6 +27,9 @@ public:
 
     // The near wrapper when there is one, else the base method, else null.
     std::shared_ptr<scene3d::ShadowMapMethod> GetShadowMapMethod() const;
+    // What a script's `GetShadowMapMethod()` gives: null without a method, else its view, the
+    // same object for as long as the method stays.
+    js::Value scriptShadowMethod(js::Heap& heap);
     const std::shared_ptr<scene3d::ShadowMapMethod>& base() const { return base_; }
     const std::shared_ptr<scene3d::NearShadowMapMethod>& near() const { return near_; }
     double distance() const { return distance_; }
@@ -34,6 +39,7 @@ private:
     std::shared_ptr<scene3d::ShadowMapMethod> base_;
     std::shared_ptr<scene3d::NearShadowMapMethod> near_;
     double distance_ = 0.0;
+    std::unique_ptr<ShadowMethodView> view_;
 };
 
 }  // namespace torvane

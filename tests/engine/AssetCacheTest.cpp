@@ -4,6 +4,7 @@
 
 #include "engine/AssetTestRig.hpp"
 #include "engine/support/EngineHarness.hpp"
+#include "platform/scene3d/AwdFixture.hpp"
 #include "platform/scene3d/ImportFixtures.hpp"
 #include "platform/scene3d/ColorMaterial.hpp"
 #include "platform/scene3d/DefaultMaterial.hpp"
@@ -253,6 +254,63 @@ TEST(AssetCacheTest, AnimationFileAnswersEachStateAndKeepsThemAll)
     rig.run(20);
     ASSERT_EQ(states.size(), 3u);
     EXPECT_FALSE(states[2]);
+}
+
+// A triangle whose material shows the picture file "skins/Paint.png" beside the model.
+std::string awdWithPictureBeside()
+{
+    testing::AwdFixture f;
+    f.block(1, 82, testing::AwdFixture::externalTexture("paint", "skins\\Paint.png"));
+    f.block(2, 81, testing::AwdFixture::textureMaterial("painted", 1));
+    f.block(3, 1, testing::AwdFixture::geometry("triangle", {{{0, 0, 0, 4, 0, 0, 0, 3, 0}, {0, 1, 2}, {}, {}}}));
+    f.block(4, 23, testing::AwdFixture::mesh(0, "tri", 3, {2}));
+    const auto bytes = f.file();
+    return std::string(bytes.begin(), bytes.end());
+}
+
+raster::Rgba firstPixel(const std::shared_ptr<ModelLoader>& model)
+{
+    auto material = std::dynamic_pointer_cast<scene3d::TextureMaterial>(model->meshes().at(0)->material());
+    if (!material || !material->texture() || material->texture()->pixels().size() < 4) return {};
+    const auto& p = material->texture()->pixels();
+    return {p[0], p[1], p[2], p[3]};
+}
+
+TEST(AssetCacheTest, AwdModelShowsThePictureItNamesInItsOwnFolder)
+{
+    testing::AssetTestRig rig;
+    std::filesystem::create_directories(rig.root / "models/cars/skins");
+    rig.write("models/cars/car.awd", awdWithPictureBeside());
+    rig.writePicture("models/cars/skins/paint.png", raster::Picture(2, 2, kRed));
+    // A picture of the same name in the textures folder is not the model's.
+    std::filesystem::create_directories(rig.root / "textures/skins");
+    rig.writePicture("textures/skins/paint.png", raster::Picture(2, 2, kBlue));
+    std::vector<std::shared_ptr<ModelLoader>> copies;
+    auto keep = [&](const std::string&, std::shared_ptr<ModelLoader> m) { copies.push_back(std::move(m)); };
+    rig.cache.LoadModel("cars/car.awd", keep);
+    rig.run(20);
+    ASSERT_EQ(copies.size(), 1u);
+    ASSERT_TRUE(copies[0]);
+    rig.run(50);
+    EXPECT_EQ(firstPixel(copies[0]), kRed);
+    EXPECT_EQ(rig.cache.bitmapChache.count("models/cars/skins/paint.png"), 1u);
+
+    // A later copy from the cache shows the picture at once.
+    rig.cache.LoadModel("cars/car.awd", keep);
+    ASSERT_EQ(copies.size(), 2u);
+    EXPECT_EQ(firstPixel(copies[1]), kRed);
+}
+
+TEST(AssetCacheTest, AwdModelWhosePictureIsMissingStaysWhite)
+{
+    testing::AssetTestRig rig;
+    rig.write("models/car.awd", awdWithPictureBeside());
+    std::shared_ptr<ModelLoader> model;
+    rig.cache.LoadModel("car.awd", [&](const std::string&, std::shared_ptr<ModelLoader> m) { model = std::move(m); });
+    rig.run(200);
+    ASSERT_TRUE(model);
+    EXPECT_EQ(firstPixel(model), kWhite);
+    EXPECT_EQ(rig.cache.loadsInFlight(), 0u);
 }
 
 TEST(AssetCacheTest, AnimatedModelsGetTheirOwnTextureMaterial)

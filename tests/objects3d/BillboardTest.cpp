@@ -276,3 +276,36 @@ TEST(MySprite3DTest, RenameStaysWithTheBillboardAndLeavesTheRegistry)
     EXPECT_EQ(h.engine->GetModelByName("tree"), sprite);
     EXPECT_EQ(h.engine->GetModelByName("bush"), nullptr);
 }
+
+TEST(MySprite3DShadowTest, ScriptsSeeTheQuadAndThePresentShadowMethod)
+{
+    torvane::testing::PhysicsHarness h;
+    auto table = std::make_unique<FactoryTable>();
+    LightFactories::addTo(*table);
+    h.engine->services().factory = std::move(table);
+    ASSERT_NE(h.engine->AddDirectionalLight("sun"), nullptr);
+    js::Heap heap;
+    auto sprite = std::make_shared<MySprite3D>();
+    sprite->Init();
+    heap.defineGlobal("sprite", sprite->wrapper(heap));
+
+    EXPECT_EQ(heap.evaluate("sprite.geometry.numVertices").toNumber(), 4);
+    EXPECT_EQ(heap.evaluate("sprite.geometry.numTriangles").toNumber(), 2);
+    EXPECT_TRUE(heap.evaluate("sprite.geometry === sprite.geometry").toBoolean());
+
+    EXPECT_TRUE(heap.evaluate("sprite.GetShadowMapMethod() === null").toBoolean());
+    sprite->setProperty("lightPicker", "sun");
+    sprite->setProperty("shadowType", "Hard");
+    sprite->Init();
+    EXPECT_EQ(heap.evaluate("sprite.GetShadowMapMethod().nearDistance").toNumber(), 0);
+    EXPECT_TRUE(heap.evaluate("sprite.GetShadowMapMethod() === sprite.GetShadowMapMethod()").toBoolean());
+    heap.evaluate("sprite.GetShadowMapMethod().alpha = 0.25;");
+    EXPECT_FLOAT_EQ(sprite->GetShadowMapMethod()->alpha(), 0.25f);
+    // The wrapper that a distance adds is the method scripts see from then on.
+    heap.evaluate("kept = sprite.GetShadowMapMethod();");
+    sprite->setProperty("shadowDistance", "250");
+    EXPECT_EQ(heap.evaluate("sprite.GetShadowMapMethod().nearDistance").toNumber(), 250);
+    EXPECT_FALSE(heap.evaluate("kept === sprite.GetShadowMapMethod()").toBoolean());
+    sprite->setProperty("shadowType", "None");
+    EXPECT_TRUE(heap.evaluate("sprite.GetShadowMapMethod() === null").toBoolean());
+}

@@ -27,6 +27,7 @@ struct Layout {
     glm::vec3 scale{1.0f};        // the vehicle's own scale
     std::array<double, 4> radii{50, 50, 50, 50};
     bool withFloor = true;
+    bool partCollision = false;   // parts switch on their own collision, before and after joining
 };
 
 class MyVehicleTest : public ::testing::Test {
@@ -65,7 +66,9 @@ protected:
             part->subModelNumber = js::Value(double(i));
             part->setPosition(at[i]);
             part->setId(h.nextId);
+            if (layout.partCollision && i % 2 == 0) part->setCollision(true);
             h.engine->Add3DObject(h.nextId++, part, v.get(), "scene");
+            if (layout.partCollision && i % 2 == 1) part->setCollision(true);
         }
         v->Init();
         return v;
@@ -315,4 +318,19 @@ TEST_F(MyVehicleTest, LeavingTheSceneTakesTheChassisAndItsWheelsOutOfTheWorld)
     h.engine->AddToScene(v);
     EXPECT_TRUE(v->body()->inWorld());
     EXPECT_TRUE(v->car()->inWorld());
+}
+
+TEST_F(MyVehicleTest, PartsWithTheirOwnCollisionLeaveTheBodyToTheChassis)
+{
+    Layout layout;
+    layout.partCollision = true;
+    auto v = car(layout);
+    ASSERT_NE(v->body(), nullptr);
+    EXPECT_TRUE(v->body()->inWorld());
+    ASSERT_EQ(v->Node::children().size(), 5u);
+    for (const auto& child : v->Node::children()) {
+        auto* part = dynamic_cast<MySubModel*>(child.get());
+        ASSERT_NE(part, nullptr);
+        EXPECT_EQ(part->body(), nullptr) << part->name();
+    }
 }

@@ -293,12 +293,19 @@ TEST_F(MyTerrainTest, NamedLightsLightTheTerrainAndTheFirstLendsItsShadowDistanc
     ASSERT_NE(wrapped, nullptr);
     EXPECT_EQ(wrapped->nearDistance(), 800);
     EXPECT_EQ(lit->terrainMaterial()->shadowMethod(), wrapped);
+    // Scripts see the same method: the wrapper, one object for as long as it stays.
+    js::Heap heap;
+    heap.defineGlobal("terrain", lit->wrapper(heap));
+    EXPECT_EQ(heap.evaluate("terrain.GetShadowMapMethod().nearDistance").toNumber(), 800);
+    EXPECT_TRUE(heap.evaluate("terrain.GetShadowMapMethod() === terrain.GetShadowMapMethod()").toBoolean());
     lit->setProperty("shadowDistance", "far");
     ASSERT_NE(lit->GetShadowMapMethod(), nullptr);
     EXPECT_EQ(lit->GetShadowMapMethod()->kind(), "shadow");
     EXPECT_EQ(lit->terrainMaterial()->shadowMethod(), lit->GetShadowMapMethod());
+    EXPECT_EQ(heap.evaluate("terrain.GetShadowMapMethod().nearDistance").toNumber(), 0);
     lit->setProperty("shadowType", "None");
     EXPECT_EQ(lit->GetShadowMapMethod(), nullptr);
+    EXPECT_TRUE(heap.evaluate("terrain.GetShadowMapMethod() === null").toBoolean());
     EXPECT_EQ(lit->terrainMaterial()->shadowMethod(), nullptr);
     EXPECT_EQ(lit->terrainMaterial()->ambientColor(), MyTerrain::kAmbientColor);
     EXPECT_FLOAT_EQ(lit->terrainMaterial()->specular(), 0.2f);

@@ -137,6 +137,33 @@ public:
         emptyList(b);
         return b;
     }
+    // A texture kept in a file beside the model (storage 0), named by its path.
+    static Bytes externalTexture(const std::string& name, const std::string& path)
+    {
+        Bytes b;
+        str(b, name);
+        u8(b, 0);
+        u32(b, static_cast<std::uint32_t>(path.size()));
+        b.insert(b.end(), path.begin(), path.end());
+        emptyList(b);
+        emptyList(b);
+        return b;
+    }
+    static Bytes textureMaterial(const std::string& name, std::uint32_t texture)
+    {
+        Bytes b;
+        str(b, name);
+        u8(b, 2);
+        u8(b, 0);
+        Bytes props;
+        u16(props, 2);
+        u32(props, 4);
+        u32(props, texture);
+        u32(b, static_cast<std::uint32_t>(props.size()));
+        b.insert(b.end(), props.begin(), props.end());
+        emptyList(b);
+        return b;
+    }
     // Joints as (name, parent id): ids run from 1; inverse bind matrices are the identity.
     static Bytes skeleton(const std::vector<std::pair<std::string, std::uint16_t>>& joints)
     {

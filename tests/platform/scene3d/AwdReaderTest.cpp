@@ -7,6 +7,7 @@
 #include "platform/codec/Zlib.hpp"
 #include "platform/scene3d/ColorMaterial.hpp"
 #include "platform/scene3d/Mesh.hpp"
+#include "platform/scene3d/TextureMaterial.hpp"
 #include "platform/scene3d/AwdFixture.hpp"
 #include "platform/scene3d/import/ImportError.hpp"
 #include "platform/scene3d/import/SkeletonAnimationSet.hpp"
@@ -211,5 +212,36 @@ TEST(AwdReaderTest, EveryCutOfAGoodFileFailsCleanlyOrReads)
             AwdReader::read(cut);
         } catch (const ImportError&) {
         }
+    }
+}
+
+TEST(AwdReaderTest, PictureFilesBesideTheModelAreListedWithTheTextureTheirMaterialShows)
+{
+    struct Case {
+        const char* path;
+        const char* listed;  // null: refused
+    };
+    for (const Case& c : {Case{"skins\\car.png", "skins/car.png"}, Case{"car.png", "car.png"}, Case{"../car.png", nullptr},
+                          Case{"/etc/car.png", nullptr}, Case{"c:/car.png", nullptr}}) {
+        SCOPED_TRACE(c.path);
+        AwdFixture f;
+        f.block(1, 82, AwdFixture::externalTexture("paint", c.path));
+        f.block(2, 81, AwdFixture::textureMaterial("painted", 1));
+        f.block(3, 1, AwdFixture::geometry("triangle", {{{0, 0, 0, 4, 0, 0, 0, 3, 0}, {0, 1, 2}, {}, {}}}));
+        f.block(4, 23, AwdFixture::mesh(0, "tri", 3, {2}));
+        const AwdModel model = AwdReader::read(f.file());
+        ASSERT_EQ(model.parts.size(), 1u);
+        auto mesh = std::dynamic_pointer_cast<Mesh>(model.parts[0]);
+        ASSERT_TRUE(mesh);
+        if (!c.listed) {
+            EXPECT_TRUE(model.textureFiles.empty());
+            continue;
+        }
+        ASSERT_EQ(model.textureFiles.size(), 1u);
+        EXPECT_EQ(model.textureFiles[0].path, c.listed);
+        auto material = std::dynamic_pointer_cast<TextureMaterial>(mesh->material());
+        ASSERT_TRUE(material);
+        EXPECT_EQ(material->texture(), model.textureFiles[0].texture);
+        EXPECT_EQ(material->texture()->pixels(), (std::vector<std::uint8_t>{255, 255, 255, 255}));
     }
 }

@@ -509,7 +509,7 @@ private:
                 material = std::make_shared<TextureMaterial>(it->second, props.flag(5, true), props.flag(13, false),
                                                              props.flag(6, true));
             } else {
-                // The picture is not in the file; white stands in, as for a picture still loading.
+                // The picture is missing or does not decode; white stands in.
                 material = std::make_shared<ColorMaterial>(0xFFFFFF);
             }
         } else {
@@ -542,7 +542,8 @@ private:
             const bool safe = !path.empty() && path.front() != '/' && path.find("..") == std::string::npos &&
                               path.find(':') == std::string::npos && path.find('\0') == std::string::npos;
             if (safe) {
-                texturePaths_.push_back(path);
+                texture = Texture::create(1, 1, {255, 255, 255, 255});
+                textureFiles_.push_back({path, texture});
             } else {
                 spdlog::warn("awd: texture {} names a path outside the model's folder", name);
             }
@@ -631,7 +632,7 @@ private:
     AwdModel build()
     {
         AwdModel model;
-        model.texturePaths = texturePaths_;
+        model.textureFiles = textureFiles_;
         std::shared_ptr<Skeleton> skeleton;
         if (hasSkeleton_) {
             skeleton = std::make_shared<Skeleton>();
@@ -788,7 +789,7 @@ private:
     std::vector<std::uint32_t> nodeOrder_;
     std::map<std::uint32_t, std::shared_ptr<Material>> materials_;
     std::map<std::uint32_t, std::shared_ptr<Texture>> textures_;
-    std::vector<std::string> texturePaths_;
+    std::vector<AwdModel::TextureFile> textureFiles_;
     bool hasSkeleton_ = false;
     std::vector<JointRecord> joints_;
     std::map<std::uint32_t, std::vector<glm::mat4>> poses_;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/scene3d/Node.hpp"
+#include "platform/scene3d/Texture.hpp"
 #include "platform/scene3d/import/Skeleton.hpp"
 #include "platform/scene3d/import/SkeletonAnimationState.hpp"
 
@@ -19,8 +20,13 @@ struct AwdModel {
     std::vector<std::shared_ptr<Node>> parts;
     std::shared_ptr<Skeleton> skeleton;  // the file's last skeleton; null without one
     std::vector<std::shared_ptr<SkeletonAnimationState>> animations;
-    // Texture files the materials name, relative to the model's folder; not loaded here.
-    std::vector<std::string> texturePaths;
+    // A picture file a material names, relative to the model's folder, and the texture that
+    // shows it: opaque white until the owner loads the file into it.
+    struct TextureFile {
+        std::string path;
+        std::shared_ptr<Texture> texture;
+    };
+    std::vector<TextureFile> textureFiles;
 };
 
 // Reads binary .awd 2.x models (uncompressed or zlib bodies) from memory: geometry, containers,
