@@ -16,7 +16,7 @@
 #include "overlay/MyAlert.hpp"
 #include "overlay/MyButton.hpp"
 #include "overlay/MyList.hpp"
-#include "online/PanelHarness.hpp"
+#include "overlay/support/OverlayHarness.hpp"
 #include "platform/app/EventLoop.hpp"
 #include "platform/app/ManualClock.hpp"
 #include "platform/js/Heap.hpp"
@@ -44,7 +44,7 @@ protected:
         h.frame();
     }
 
-    PanelHarness h;
+    OverlayHarness h;
 };
 
 TEST_F(EngineDialogsTest, AlertsAreCentredBySizeAsPassedAndOpenOnTheTopLayer)

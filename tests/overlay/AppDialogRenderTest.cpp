@@ -8,6 +8,7 @@
 #include "overlay/OverlayBuilder.hpp"
 #include "overlay/OverlayLayer.hpp"
 #include "overlay/support/OverlayHarness.hpp"
+#include "overlay/support/ShotSurface.hpp"
 #include "overlay/support/Probe.hpp"
 #include "platform/app/Stage.hpp"
 #include "platform/display2d/Quad.hpp"
@@ -17,22 +18,6 @@ namespace torvane::testing {
 namespace {
 
 using raster::Rgba;
-
-// Read back at present, before the swap.
-struct ShotSurface : RenderSurface {
-    explicit ShotSurface(gfx::Device& d) : device(d) {}
-    void clear() override { device.clearRgb(0); }
-    void present() override { shot = device.readBackBuffer(); }
-    std::uint32_t clearColor() const override { return 0; }
-    void setClearColor(std::uint32_t) override {}
-    gfx::Device& device;
-    raster::Picture shot;
-};
-
-bool near(Rgba p, Rgba q, int tolerance = 3)
-{
-    return std::abs(p.r - q.r) <= tolerance && std::abs(p.g - q.g) <= tolerance && std::abs(p.b - q.b) <= tolerance;
-}
 
 // A 320 x 180 surface under the 1280 x 720 design area: one pixel is four design units.
 TEST(AppDialogRenderTest, AlertPanelIsDrawnAboveTheTopLayersOwnObjects)

@@ -13,6 +13,7 @@
 #include "overlay/OverlayBuilder.hpp"
 #include "overlay/OverlayLayer.hpp"
 #include "overlay/support/OverlayHarness.hpp"
+#include "overlay/support/ShotSurface.hpp"
 #include "platform/app/Stage.hpp"
 #include "platform/gfx/Device.hpp"
 
@@ -20,22 +21,6 @@ namespace torvane::testing {
 namespace {
 
 using raster::Rgba;
-
-// Read back at present, before the swap.
-struct ShotSurface : RenderSurface {
-    explicit ShotSurface(gfx::Device& d) : device(d) {}
-    void clear() override { device.clearRgb(0); }
-    void present() override { shot = device.readBackBuffer(); }
-    std::uint32_t clearColor() const override { return 0; }
-    void setClearColor(std::uint32_t) override {}
-    gfx::Device& device;
-    raster::Picture shot;
-};
-
-bool near(Rgba p, Rgba q, int tolerance = 3)
-{
-    return std::abs(p.r - q.r) <= tolerance && std::abs(p.g - q.g) <= tolerance && std::abs(p.b - q.b) <= tolerance;
-}
 
 // An engine drawing its overlay into a 320 x 180 offscreen surface: one pixel is four design
 // units of the 1280 x 720 overlay.
