@@ -1,8 +1,6 @@
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -219,13 +217,7 @@ protected:
     }
     bool runUntil(const std::function<bool()>& done, double boundMs = 20000)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(boundMs);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            loop.advance(1);
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-        }
-        return true;
+        return net::test::advanceUntil(loop, done, boundMs);
     }
     std::string address() const { return "127.0.0.1:" + std::to_string(server.port()); }
 
