@@ -9,6 +9,7 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/MaterialRecord.hpp"
+#include "engine/PickedLights.hpp"
 #include "engine/ScriptGameObject.hpp"
 #include "engine/TorvaneEngine.hpp"
 #include "objects3d/MeshAnimator.hpp"
@@ -140,22 +141,6 @@ js::Value wrapperOf(js::Heap& heap, scene3d::Node* node)
 {
     auto* object = dynamic_cast<js::ScriptObject*>(node);
     return object ? object->wrapper(heap) : js::Value::null();
-}
-
-std::vector<std::string> splitNames(const std::string& text)
-{
-    // Comma-separated and not trimmed: a name is whatever stands between the commas.
-    std::vector<std::string> names;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t comma = text.find(',', start);
-        names.push_back(text.substr(start, comma - start));
-        if (comma == std::string::npos) {
-            break;
-        }
-        start = comma + 1;
-    }
-    return names;
 }
 
 }  // namespace
@@ -644,14 +629,7 @@ void MyMesh::setLightPicker(const std::string& names)
         material()->setLightPicker(nullptr);
         return;
     }
-    std::vector<std::shared_ptr<scene3d::Light>> picked;
-    for (const std::string& name : splitNames(names)) {
-        if (auto light = std::dynamic_pointer_cast<scene3d::Light>(e->lights().lightByName(name))) {
-            picked.push_back(std::move(light));
-        }
-    }
-    // None of the names exists yet: no picker, and the next Init tries again.
-    material()->setLightPicker(picked.empty() ? nullptr : std::make_shared<scene3d::LightPicker>(std::move(picked)));
+    material()->setLightPicker(PickedLights::pickerFor(e->lights(), names));
     if (loader) {
         loader->setLightPicker(material()->lightPicker());
     }

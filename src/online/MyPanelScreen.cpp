@@ -6,6 +6,7 @@
 
 #include "engine/TorvaneEngine.hpp"
 #include "online/MyMultiPlayer.hpp"
+#include "overlay/LayerEntry.hpp"
 #include "overlay/MyButton.hpp"
 #include "overlay/OverlayIcons.hpp"
 #include "overlay/OverlayLayer.hpp"
@@ -111,15 +112,7 @@ void MyPanelScreen::Open(OverlayRegistry* layer)
         return;
     }
     // The panel is shared by whoever made it; the layer holds it the same way.
-    GameObjectPtr self;
-    if (OverlayLayer* on = overlayLayer()) {
-        if (GameObjectPtr entry = on->GetComponent(idValue()); entry && MySprite::from(entry.get()) == this) {
-            self = entry;
-        }
-    }
-    if (!self) {
-        self = weak_from_this().lock();
-    }
+    const GameObjectPtr self = LayerEntry::of(*this, weak_from_this().lock());
     if (!self) {
         spdlog::warn("panel \"{}\" is not held by a game object", title_);
         return;
@@ -130,25 +123,7 @@ void MyPanelScreen::Open(OverlayRegistry* layer)
 
 void MyPanelScreen::Close()
 {
-    GameObjectPtr self;
-    if (OverlayLayer* on = overlayLayer()) {
-        if (GameObjectPtr entry = on->GetComponent(idValue()); entry && MySprite::from(entry.get()) == this) {
-            self = entry;
-        }
-    }
-    if (!self) {
-        self = weak_from_this().lock();
-    }
-    if (OverlayLayer* on = overlayLayer(); on && self) {
-        // By this panel's own id and name: a script view answers them only inside a script.
-        on->remove(idValue(), name(), *self);
-    }
-    if (engine() && self) {
-        engine()->Remove2DObject(self);
-    } else {
-        setVisible(false);
-        dispose();
-    }
+    LayerEntry::close(*this, weak_from_this().lock());
 }
 
 }  // namespace torvane

@@ -5,6 +5,7 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/TorvaneEngine.hpp"
+#include "overlay/LayerEntry.hpp"
 #include "overlay/MyButton.hpp"
 #include "overlay/OverlayIcons.hpp"
 #include "overlay/OverlayLayer.hpp"
@@ -124,26 +125,7 @@ void MyDialog::Close()
         return;
     }
     closed_ = true;
-    // The entry the layer holds may be a script view of this dialog rather than the dialog.
-    GameObjectPtr registered;
-    if (OverlayLayer* layer = overlayLayer()) {
-        if (GameObjectPtr entry = layer->GetComponent(idValue()); entry && MySprite::from(entry.get()) == this) {
-            registered = entry;
-        }
-    }
-    if (!registered) {
-        registered = weak_from_this().lock();
-    }
-    if (OverlayLayer* layer = overlayLayer(); layer && registered) {
-        // By this dialog's own id and name: a script view answers them only inside a script.
-        layer->remove(idValue(), name(), *registered);
-    }
-    if (engine() && registered) {
-        engine()->Remove2DObject(registered);
-    } else {
-        setVisible(false);
-        dispose();
-    }
+    LayerEntry::close(*this, weak_from_this().lock());
 }
 
 void MyDialog::OnOk()

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/AssetCache.hpp"
+#include "engine/PickedLights.hpp"
 #include "engine/TorvaneEngine.hpp"
 #include "platform/js/Conversions.hpp"
 #include "platform/scene3d/DefaultMaterial.hpp"
@@ -14,27 +15,9 @@
 #include "platform/scene3d/TextureMaterial.hpp"
 #include "scene/MyDirectionalLight.hpp"
 #include "scene/MySkyBox.hpp"
+#include "scene/SurfaceShadows.hpp"
 
 namespace torvane {
-namespace {
-
-// Comma-separated and not trimmed: a name is whatever stands between the commas.
-std::vector<std::string> splitNames(const std::string& text)
-{
-    std::vector<std::string> names;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t comma = text.find(',', start);
-        names.push_back(text.substr(start, comma - start));
-        if (comma == std::string::npos) {
-            break;
-        }
-        start = comma + 1;
-    }
-    return names;
-}
-
-}  // namespace
 
 MyMaterial::MyMaterial() : material_(scene3d::DefaultMaterial::material()) {}
 
@@ -307,14 +290,7 @@ void MyMaterial::setLightPicker(const std::string& names)
         s->setLightPicker(nullptr);
         return;
     }
-    std::vector<std::shared_ptr<scene3d::Light>> picked;
-    for (const std::string& name : splitNames(names)) {
-        if (auto light = std::dynamic_pointer_cast<scene3d::Light>(e->lights().lightByName(name))) {
-            picked.push_back(std::move(light));
-        }
-    }
-    // None of the names exists yet: no picker, and the next Init tries again.
-    s->setLightPicker(picked.empty() ? nullptr : std::make_shared<scene3d::LightPicker>(std::move(picked)));
+    s->setLightPicker(PickedLights::pickerFor(e->lights(), names));
 }
 
 std::shared_ptr<scene3d::Light> MyMaterial::firstPickedLight() const
@@ -386,14 +362,8 @@ void MyMaterial::setShadowDistance(const js::Value& distance)
         return;
     }
     releaseNearShadow();
-    // Numeric text only: none, blank text and text that does not read as a number drop the limit.
-    double d = std::numeric_limits<double>::quiet_NaN();
-    if (distance.isNumber()) {
-        d = distance.toNumber();
-    } else if (distance.isString()) {
-        const std::string text = distance.toString();
-        if (text.find_first_not_of(" \t\n\r\f\v") != std::string::npos) d = distance.toNumber();
-    }
+    // None, blank text and text that does not read as a number drop the limit.
+    const double d = SurfaceShadows::distanceOf(distance);
     if (std::isfinite(d)) {
         shadowDistance_ = d;
         if (d > 0 && dynamic_cast<const MyDirectionalLight*>(baseShadow_->light().get())) {

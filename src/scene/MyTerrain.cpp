@@ -7,6 +7,7 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/AssetCache.hpp"
+#include "engine/PickedLights.hpp"
 #include "engine/TorvaneEngine.hpp"
 #include "objects3d/ScenePhysics.hpp"
 #include "platform/js/Conversions.hpp"
@@ -22,19 +23,6 @@ using Slot = MyTerrain::Slot;
 
 constexpr Slot kRequestOrder[] = {Slot::Beach, Slot::Grass, Slot::Rock, Slot::Blend, Slot::Texture, Slot::Normals, Slot::HeightMap};
 constexpr Slot kRequired[] = {Slot::Beach, Slot::Grass, Slot::Rock, Slot::Blend, Slot::Texture, Slot::HeightMap};
-
-std::vector<std::string> splitNames(const std::string& text)
-{
-    // Comma-separated and not trimmed: a name is whatever stands between the commas.
-    std::vector<std::string> names;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t comma = text.find(',', start);
-        names.push_back(text.substr(start, comma - start));
-        if (comma == std::string::npos) return names;
-        start = comma + 1;
-    }
-}
 
 int segmentCount(double v) { return static_cast<int>(std::clamp<std::uint32_t>(js::toUint32(v), 1, MyTerrain::kMaxSegments)); }
 
@@ -334,13 +322,7 @@ void MyTerrain::applyLightPicker()
         material_->setLightPicker(nullptr);
         return;
     }
-    std::vector<std::shared_ptr<scene3d::Light>> picked;
-    for (const std::string& name : splitNames(lightPicker_)) {
-        if (auto light = std::dynamic_pointer_cast<scene3d::Light>(e->lights().lightByName(name))) {
-            picked.push_back(std::move(light));
-        }
-    }
-    material_->setLightPicker(picked.empty() ? nullptr : std::make_shared<scene3d::LightPicker>(std::move(picked)));
+    material_->setLightPicker(PickedLights::pickerFor(e->lights(), lightPicker_));
 }
 
 void MyTerrain::setShadowType(const std::string& type)

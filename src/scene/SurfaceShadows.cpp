@@ -37,14 +37,8 @@ void SurfaceShadows::applyDistance(const js::Value& distance, scene3d::Material*
         return;
     }
     near_.reset();
-    // Numeric text only: blank text and text that does not read as a number give no wrapper.
-    double d = std::numeric_limits<double>::quiet_NaN();
-    if (distance.isNumber()) {
-        d = distance.toNumber();
-    } else if (distance.isString()) {
-        const std::string text = distance.toString();
-        if (text.find_first_not_of(" \t\n\r\f\v") != std::string::npos) d = distance.toNumber();
-    }
+    // Blank text and text that does not read as a number give no wrapper.
+    const double d = distanceOf(distance);
     if (std::isfinite(d)) {
         distance_ = d;
         if (d > 0) {
@@ -54,6 +48,20 @@ void SurfaceShadows::applyDistance(const js::Value& distance, scene3d::Material*
     if (material) {
         material->setShadowMethod(GetShadowMapMethod());
     }
+}
+
+double SurfaceShadows::distanceOf(const js::Value& distance)
+{
+    if (distance.isNumber()) {
+        return distance.toNumber();
+    }
+    if (distance.isString()) {
+        const std::string text = distance.toString();
+        if (text.find_first_not_of(" \t\n\r\f\v") != std::string::npos) {
+            return distance.toNumber();
+        }
+    }
+    return std::numeric_limits<double>::quiet_NaN();
 }
 
 std::shared_ptr<scene3d::ShadowMapMethod> SurfaceShadows::GetShadowMapMethod() const

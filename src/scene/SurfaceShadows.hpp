@@ -24,6 +24,8 @@ public:
     // Nothing without a base method. A numeric text (or number) is kept; above 0 it wraps the
     // base method, anything else leaves it unwrapped.
     void applyDistance(const js::Value& distance, scene3d::Material* material);
+    // A shadow distance as scripts give it: a number, or numeric text; anything else is NaN.
+    static double distanceOf(const js::Value& distance);
 
     // The near wrapper when there is one, else the base method, else null.
     std::shared_ptr<scene3d::ShadowMapMethod> GetShadowMapMethod() const;

@@ -2,8 +2,7 @@
 
 #include "engine/AssetCache.hpp"
 #include "engine/AssetTestRig.hpp"
-#include "platform/app/Stage.hpp"
-#include "platform/gfx/Device.hpp"
+#include "platform/scene3d/OffscreenSurface.hpp"
 #include "platform/scene3d/View.hpp"
 #include "scene/ModelLoader.hpp"
 
@@ -17,13 +16,7 @@ const char* kWallObj =
 
 TEST(AssetRenderTest, LoadedModelShowsWhiteUntilItsPictureArrives)
 {
-    app::StageOptions options;
-    options.width = 200;
-    options.height = 200;
-    options.resizable = false;
-    auto glStage = app::Stage::create(options);
-    auto device = std::make_unique<gfx::Device>(*glStage);
-    auto view = std::make_unique<scene3d::View>();
+    scene3d::testing::OffscreenSurface screen;
 
     testing::AssetTestRig rig;
     rig.write("models/wall.obj", kWallObj);
@@ -35,13 +28,13 @@ TEST(AssetRenderTest, LoadedModelShowsWhiteUntilItsPictureArrives)
     auto material = rig.cache.LoadMaterial("red.png", "red");
     model->setMaterial(material);
     model->setBothSides(true);
-    view->scene()->addChild(model);
+    screen.view->scene()->addChild(model);
 
     auto frame = [&] {
-        device->clear(0, 0, 1);
-        view->render(*device);
-        EXPECT_EQ(view->renderError(), "");
-        return device->readBackBuffer();
+        screen.device->clear(0, 0, 1);
+        screen.view->render(*screen.device);
+        EXPECT_EQ(screen.view->renderError(), "");
+        return screen.device->readBackBuffer();
     };
     auto rgb = [](const raster::Picture& shot, int x, int y) {
         const raster::Rgba p = shot.pixel(x, y);
@@ -57,8 +50,8 @@ TEST(AssetRenderTest, LoadedModelShowsWhiteUntilItsPictureArrives)
     EXPECT_EQ(rgb(after, 100, 100), (std::array<int, 3>{255, 0, 0}));
     EXPECT_EQ(rgb(after, 5, 5), (std::array<int, 3>{0, 0, 255}));
 
-    view.reset();
-    device.reset();
+    screen.view.reset();
+    screen.device.reset();
 }
 
 }  // namespace

@@ -9,10 +9,9 @@
 #include "objects3d/MyLabel3D.hpp"
 #include "objects3d/MySprite3D.hpp"
 #include "objects3d/PhysicsHarness.hpp"
-#include "platform/app/Stage.hpp"
-#include "platform/gfx/Device.hpp"
 #include "platform/js/Heap.hpp"
 #include "platform/scene3d/ColorMaterial.hpp"
+#include "platform/scene3d/OffscreenScene.hpp"
 #include "platform/scene3d/View.hpp"
 #include "scene/LightFactories.hpp"
 #include "scene/MyTextMaterial.hpp"
@@ -21,53 +20,20 @@ using namespace torvane;
 
 namespace {
 
-using Rgb = std::array<int, 3>;
+using scene3d::testing::Rgb;
 
 // 200 x 200 pixels; the billboard stands at (0, 0, 300).
-class BillboardRenderTest : public ::testing::Test {
+class BillboardRenderTest : public scene3d::testing::OffscreenScene {
 protected:
-    void SetUp() override
-    {
-        app::StageOptions options;
-        options.width = 200;
-        options.height = 200;
-        options.resizable = false;
-        stage = app::Stage::create(options);
-        device = std::make_unique<gfx::Device>(*stage);
-        view = std::make_unique<scene3d::View>();
-    }
-    void TearDown() override
-    {
-        view.reset();
-        device.reset();
-        stage.reset();
-    }
-    void show(const std::shared_ptr<scene3d::Node>& node) { view->scene()->addChild(node); }
-    void frame()
-    {
-        device->clear(0, 0, 0);
-        view->render(*device);
-        ASSERT_EQ(view->renderError(), "");
-        shot = device->readBackBuffer();
-    }
-    Rgb at(int x, int y) const
-    {
-        const auto p = shot.pixel(x, y);
-        return {p.r, p.g, p.b};
-    }
     // Pixels across the middle row that are not background.
     int coveredAcross() const
     {
         int n = 0;
-        for (int x = 0; x < 200; ++x) n += at(x, 100) != Rgb{0, 0, 0};
+        for (int x = 0; x < 200; ++x) n += pixel(x, 100) != Rgb{0, 0, 0};
         return n;
     }
 
     torvane::testing::EngineHarness h;
-    std::unique_ptr<app::Stage> stage;
-    std::unique_ptr<gfx::Device> device;
-    std::unique_ptr<scene3d::View> view;
-    raster::Picture shot;
 };
 
 }  // namespace
@@ -78,10 +44,10 @@ TEST_F(BillboardRenderTest, SpriteFacesTheCameraFromTwoPlaces)
     sprite->setZ(300);
     sprite->setRotationY(60);  // its own turn does not matter: it is drawn facing the camera
     sprite->setMaterial(std::make_shared<scene3d::ColorMaterial>(0xFF0000));
-    show(sprite);
+    add(sprite);
 
     frame();
-    EXPECT_EQ(at(100, 100), (Rgb{255, 0, 0}));
+    EXPECT_EQ(pixel(100, 100), (Rgb{255, 0, 0}));
     const int ahead = coveredAcross();
     EXPECT_GT(ahead, 40);
 
@@ -90,9 +56,9 @@ TEST_F(BillboardRenderTest, SpriteFacesTheCameraFromTwoPlaces)
     camera.setPosition({300, 0, 300});
     camera.lookAt({0, 0, 300});
     frame();
-    EXPECT_EQ(at(100, 100), (Rgb{255, 0, 0}));
+    EXPECT_EQ(pixel(100, 100), (Rgb{255, 0, 0}));
     EXPECT_NEAR(coveredAcross(), ahead, 2);
-    EXPECT_EQ(at(100, 10), (Rgb{0, 0, 0}));
+    EXPECT_EQ(pixel(100, 10), (Rgb{0, 0, 0}));
 }
 
 TEST_F(BillboardRenderTest, LabelShowsItsTextOnItsBackground)
@@ -102,12 +68,12 @@ TEST_F(BillboardRenderTest, LabelShowsItsTextOnItsBackground)
     label->setProperty("bgColor", "0x0000ff");
     label->setProperty("textColor", "0xffffff");
     label->setProperty("text", "HH");
-    show(label);
+    add(label);
     frame();
     int ink = 0, background = 0;
     for (int y = 60; y < 140; ++y) {
         for (int x = 60; x < 140; ++x) {
-            const Rgb c = at(x, y);
+            const Rgb c = pixel(x, y);
             ink += c[0] > 200 && c[1] > 200 && c[2] > 200;
             background += c == Rgb{0, 0, 255};
         }
@@ -118,7 +84,7 @@ TEST_F(BillboardRenderTest, LabelShowsItsTextOnItsBackground)
     // Without text: one clear pixel, nothing shows.
     label->setProperty("text", "");
     frame();
-    EXPECT_EQ(at(100, 100), (Rgb{0, 0, 0}));
+    EXPECT_EQ(pixel(100, 100), (Rgb{0, 0, 0}));
 }
 
 TEST(MyLabel3DTest, SameValueDoesNotRebuildAndANewOneReleasesTheOldTextMaterial)
@@ -212,7 +178,7 @@ TEST_F(BillboardRenderTest, PointerFindsTheBillboardWhereItIsDrawnFromTheSide)
     auto sprite = std::make_shared<MySprite3D>();
     sprite->setZ(300);
     sprite->EnableGizmo();
-    show(sprite);
+    add(sprite);
     auto& camera = *view->camera();
     camera.setPosition({300, 0, 300});
     camera.lookAt({0, 0, 300});

@@ -8,10 +8,9 @@
 #include "objects3d/Fakes.hpp"
 #include "objects3d/MyCube.hpp"
 #include "objects3d/MyVertex.hpp"
-#include "platform/app/Stage.hpp"
-#include "platform/gfx/Device.hpp"
 #include "platform/js/Heap.hpp"
 #include "platform/scene3d/ColorMaterial.hpp"
+#include "platform/scene3d/OffscreenSurface.hpp"
 #include "platform/scene3d/SubGeometry.hpp"
 #include "platform/scene3d/View.hpp"
 
@@ -133,19 +132,13 @@ TEST_F(MeshEditingTest, MovedVerticesMoveTheBoundsAndTheDrawnPixels)
     c->setTexture("red");
     c->Init();
 
-    app::StageOptions options;
-    options.width = 200;
-    options.height = 200;
-    options.resizable = false;
-    auto stage = app::Stage::create(options);
-    auto device = std::make_unique<gfx::Device>(*stage);
-    auto view = std::make_unique<scene3d::View>();
-    view->scene()->addChild(std::static_pointer_cast<scene3d::Node>(c));
+    scene3d::testing::OffscreenSurface screen;
+    screen.view->scene()->addChild(std::static_pointer_cast<scene3d::Node>(c));
     auto redAt = [&](int dx) {
-        device->clear(0, 0, 0);
-        view->render(*device);
-        EXPECT_EQ(view->renderError(), "");
-        const auto p = device->readBackBuffer().pixel(100 + dx, 100);
+        screen.device->clear(0, 0, 0);
+        screen.view->render(*screen.device);
+        EXPECT_EQ(screen.view->renderError(), "");
+        const auto p = screen.device->readBackBuffer().pixel(100 + dx, 100);
         return p.r > 200 && p.g < 50;
     };
     EXPECT_TRUE(redAt(20));
@@ -166,8 +159,7 @@ TEST_F(MeshEditingTest, MovedVerticesMoveTheBoundsAndTheDrawnPixels)
     EXPECT_NEAR(c->bounds().min().x, -50, 1e-3);
     EXPECT_TRUE(redAt(60));
     EXPECT_FALSE(redAt(-60));
-    view.reset();
-    device.reset();
+    screen.close();
 }
 
 TEST_F(MeshEditingTest, CloneCopiesGeometryMaterialAndMeshChildren)

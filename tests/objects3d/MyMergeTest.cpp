@@ -9,12 +9,11 @@
 #include "objects3d/MyCube.hpp"
 #include "objects3d/MyMerge.hpp"
 #include "objects3d/PhysicsHarness.hpp"
-#include "platform/app/Stage.hpp"
-#include "platform/gfx/Device.hpp"
 #include "platform/physics/RigidBody.hpp"
 #include "platform/scene3d/ColorMaterial.hpp"
 #include "platform/scene3d/DirectionalLight.hpp"
 #include "platform/scene3d/LightPicker.hpp"
+#include "platform/scene3d/OffscreenSurface.hpp"
 #include "platform/scene3d/PointLight.hpp"
 #include "platform/scene3d/View.hpp"
 
@@ -77,18 +76,12 @@ TEST_F(MyMergeTest, ThreeCubesDrawAsOneMeshWhileEachKeepsItsOwnBody)
     EXPECT_EQ(g->mergedMesh()->geometry()->subGeometries().size(), 1u);
     EXPECT_EQ(g->mergedMesh()->geometry()->vertexCount(), 3 * cubes[0]->geometry()->vertexCount());
 
-    app::StageOptions options;
-    options.width = 200;
-    options.height = 200;
-    options.resizable = false;
-    auto stage = app::Stage::create(options);
-    auto device = std::make_unique<gfx::Device>(*stage);
-    auto view = std::make_unique<scene3d::View>();
-    view->scene()->addChild(std::static_pointer_cast<scene3d::Node>(g));
-    device->clear(0, 1, 0);
-    view->render(*device);
-    ASSERT_EQ(view->renderError(), "");
-    const raster::Picture shot = device->readBackBuffer();
+    scene3d::testing::OffscreenSurface screen;
+    screen.view->scene()->addChild(std::static_pointer_cast<scene3d::Node>(g));
+    screen.device->clear(0, 1, 0);
+    screen.view->render(*screen.device);
+    ASSERT_EQ(screen.view->renderError(), "");
+    const raster::Picture shot = screen.device->readBackBuffer();
     auto isRed = [&](int dx) {
         const auto p = shot.pixel(100 + dx, 100);
         return p.r > 200 && p.g < 50 && p.b < 50;
@@ -106,8 +99,7 @@ TEST_F(MyMergeTest, ThreeCubesDrawAsOneMeshWhileEachKeepsItsOwnBody)
     EXPECT_GT(cubes[1]->y(), 50);
     EXPECT_NEAR(cubes[0]->y(), 0, 1e-3);
     EXPECT_NEAR(cubes[2]->y(), 0, 1e-3);
-    view.reset();
-    device.reset();
+    screen.close();
 }
 
 TEST_F(MyMergeTest, InitMergesOnceAndNotInEditMode)

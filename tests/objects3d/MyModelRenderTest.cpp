@@ -9,50 +9,29 @@
 #include "engine/support/EngineHarness.hpp"
 #include "objects3d/MyModel.hpp"
 #include "objects3d/MyModelFactories.hpp"
-#include "platform/app/Stage.hpp"
-#include "platform/gfx/Device.hpp"
-#include "platform/scene3d/View.hpp"
 #include "platform/scene3d/ImportFixtures.hpp"
+#include "platform/scene3d/OffscreenScene.hpp"
+#include "platform/scene3d/View.hpp"
 
 using namespace torvane;
 
 namespace {
 
-using Rgb = std::array<int, 3>;
+using scene3d::testing::Rgb;
 
 // A triangle wide enough to cover the middle of a 200 x 200 view from 300 units away.
 constexpr const char* kTriangle = "o tri\nv -150 -100 -300\nv 150 -100 -300\nv 0 150 -300\nf 1 2 3\n";
 
-class MyModelRenderTest : public ::testing::Test {
+class MyModelRenderTest : public scene3d::testing::OffscreenScene {
 protected:
     void SetUp() override
     {
-        app::StageOptions options;
-        options.width = 200;
-        options.height = 200;
-        options.resizable = false;
-        stage = app::Stage::create(options);
-        device = std::make_unique<gfx::Device>(*stage);
-        view = std::make_unique<scene3d::View>();
+        OffscreenScene::SetUp();
         h.engine->assetCache().SetAssetsCache({{"models/tri.obj", torvane::testing::bytesOf(kTriangle)}});
         h.engine->Play();
     }
-    void TearDown() override
-    {
-        view.reset();
-        device.reset();
-        stage.reset();
-    }
-    Rgb at(const raster::Picture& shot, int x, int y) const
-    {
-        const auto p = shot.pixel(x, y);
-        return {p.r, p.g, p.b};
-    }
 
     torvane::testing::EngineHarness h;
-    std::unique_ptr<app::Stage> stage;
-    std::unique_ptr<gfx::Device> device;
-    std::unique_ptr<scene3d::View> view;
 };
 
 }  // namespace
@@ -74,6 +53,6 @@ TEST_F(MyModelRenderTest, FactoryModelShowsItsFileAndOnlyThere)
     ASSERT_EQ(view->renderError(), "");
     const raster::Picture shot = device->readBackBuffer();
     const Rgb background{0, 0, 255};
-    EXPECT_NE(at(shot, 100, 100), background);  // the file's triangle
-    EXPECT_EQ(at(shot, 2, 2), background);      // above its left edge: nothing
+    EXPECT_NE(colourOf(shot, 100, 100), background);  // the file's triangle
+    EXPECT_EQ(colourOf(shot, 2, 2), background);      // above its left edge: nothing
 }

@@ -7,9 +7,8 @@
 #include "objects3d/MyModelContainer.hpp"
 #include "objects3d/MySubModel.hpp"
 #include "objects3d/PhysicsHarness.hpp"
-#include "platform/app/Stage.hpp"
-#include "platform/gfx/Device.hpp"
 #include "platform/scene3d/ColorMaterial.hpp"
+#include "platform/scene3d/OffscreenSurface.hpp"
 #include "platform/scene3d/View.hpp"
 #include "scene/ModelLoader.hpp"
 
@@ -42,19 +41,13 @@ protected:
     // Whether the left and the right box show red.
     std::pair<bool, bool> shown(const std::shared_ptr<scene3d::Node>& node)
     {
-        app::StageOptions options;
-        options.width = 200;
-        options.height = 200;
-        options.resizable = false;
-        auto stage = app::Stage::create(options);
-        auto device = std::make_unique<gfx::Device>(*stage);
-        auto view = std::make_unique<scene3d::View>();
-        view->scene()->addChild(node);
-        device->clear(0, 0, 1);
-        view->render(*device);
-        EXPECT_EQ(view->renderError(), "");
-        const raster::Picture shot = device->readBackBuffer();
-        view->scene()->removeChild(*node);
+        scene3d::testing::OffscreenSurface screen;
+        screen.view->scene()->addChild(node);
+        screen.device->clear(0, 0, 1);
+        screen.view->render(*screen.device);
+        EXPECT_EQ(screen.view->renderError(), "");
+        const raster::Picture shot = screen.device->readBackBuffer();
+        screen.view->scene()->removeChild(*node);
         auto red = [&](int dx) {
             const auto p = shot.pixel(100 + dx, 100);
             return p.r > 200 && p.g < 50 && p.b < 50;

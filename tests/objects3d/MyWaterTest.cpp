@@ -10,8 +10,7 @@
 #include "objects3d/MyCube.hpp"
 #include "objects3d/MyWater.hpp"
 #include "objects3d/PhysicsHarness.hpp"
-#include "platform/app/Stage.hpp"
-#include "platform/gfx/Device.hpp"
+#include "platform/scene3d/OffscreenSurface.hpp"
 #include "platform/scene3d/View.hpp"
 #include "scene/EnvironmentFactories.hpp"
 #include "scene/LightFactories.hpp"
@@ -235,13 +234,7 @@ TEST(MyWaterEditTest, EditModeShowsHalfClearBlueAndDoesNotScroll)
 TEST(MyWaterRenderTest, SurfaceDrawsAndMovesWithTheManualClock)
 {
     PhysicsHarness h;
-    app::StageOptions options;
-    options.width = 200;
-    options.height = 200;
-    options.resizable = false;
-    auto stage = app::Stage::create(options);
-    auto device = std::make_unique<gfx::Device>(*stage);
-    auto view = std::make_unique<scene3d::View>();
+    scene3d::testing::OffscreenSurface screen;
 
     auto w = std::make_shared<MyWater>();
     w->setProperty("autoMoveWater", true);
@@ -251,12 +244,12 @@ TEST(MyWaterRenderTest, SurfaceDrawsAndMovesWithTheManualClock)
     w->setProperty("z", 300);
     h.add(w, "lake");
     w->Init();
-    view->scene()->addChild(std::static_pointer_cast<scene3d::Node>(w));
+    screen.view->scene()->addChild(std::static_pointer_cast<scene3d::Node>(w));
     const auto frame = [&] {
-        device->clear(0, 0, 0);
-        view->render(*device);
-        EXPECT_EQ(view->renderError(), "");
-        return device->readBackBuffer();
+        screen.device->clear(0, 0, 0);
+        screen.view->render(*screen.device);
+        EXPECT_EQ(screen.view->renderError(), "");
+        return screen.device->readBackBuffer();
     };
     const raster::Picture before = frame();
     // Water-coloured at the centre: blue above red and green, blended half over black.
@@ -272,6 +265,5 @@ TEST(MyWaterRenderTest, SurfaceDrawsAndMovesWithTheManualClock)
     for (int y = 70; y < 130; ++y)
         for (int x = 70; x < 130; ++x) changed += before.pixel(x, y) != after.pixel(x, y);
     EXPECT_GT(changed, 500);
-    view.reset();
-    device.reset();
+    screen.close();
 }

@@ -7,9 +7,8 @@
 #include "objects3d/Fakes.hpp"
 #include "objects3d/MyCube.hpp"
 #include "objects3d/MyPlane.hpp"
-#include "platform/app/Stage.hpp"
-#include "platform/gfx/Device.hpp"
 #include "platform/scene3d/ColorMaterial.hpp"
+#include "platform/scene3d/OffscreenScene.hpp"
 #include "platform/scene3d/TextureMaterial.hpp"
 #include "platform/scene3d/View.hpp"
 
@@ -17,28 +16,17 @@ using namespace torvane;
 
 namespace {
 
-using Rgb = std::array<int, 3>;
+using scene3d::testing::expectColour;
+using scene3d::testing::Rgb;
 
 // 200 x 200 pixels on llvmpipe, camera at the origin looking along +Z: a 100-unit cube at
 // z = 300 covers about 35 pixels either side of the centre.
-class PrimitiveRenderTest : public ::testing::Test {
+class PrimitiveRenderTest : public scene3d::testing::OffscreenScene {
 protected:
     void SetUp() override
     {
-        app::StageOptions options;
-        options.width = 200;
-        options.height = 200;
-        options.resizable = false;
-        stage = app::Stage::create(options);
-        device = std::make_unique<gfx::Device>(*stage);
-        view = std::make_unique<scene3d::View>();
+        OffscreenScene::SetUp();
         h.engine->Play();
-    }
-    void TearDown() override
-    {
-        view.reset();
-        device.reset();
-        stage.reset();
     }
 
     template <class T>
@@ -50,30 +38,9 @@ protected:
         view->scene()->addChild(std::static_pointer_cast<scene3d::Node>(object));
         return object;
     }
-    void frame(const Rgb& background)
-    {
-        device->clear(background[0] / 255.0f, background[1] / 255.0f, background[2] / 255.0f);
-        view->render(*device);
-        ASSERT_EQ(view->renderError(), "");
-        shot = device->readBackBuffer();
-    }
-    Rgb at(int dx, int dy) const
-    {
-        const auto p = shot.pixel(100 + dx, 100 + dy);
-        return {p.r, p.g, p.b};
-    }
 
     torvane::testing::EngineHarness h;
-    std::unique_ptr<app::Stage> stage;
-    std::unique_ptr<gfx::Device> device;
-    std::unique_ptr<scene3d::View> view;
-    raster::Picture shot;
 };
-
-void expectColour(const Rgb& actual, const Rgb& expected, int tolerance = 3)
-{
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(actual[i], expected[i], tolerance) << "channel " << i;
-}
 
 }  // namespace
 

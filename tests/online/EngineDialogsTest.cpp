@@ -1,8 +1,6 @@
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -16,7 +14,7 @@
 #include "overlay/MyAlert.hpp"
 #include "overlay/MyButton.hpp"
 #include "overlay/MyList.hpp"
-#include "online/PanelHarness.hpp"
+#include "overlay/support/OverlayHarness.hpp"
 #include "platform/app/EventLoop.hpp"
 #include "platform/app/ManualClock.hpp"
 #include "platform/js/Heap.hpp"
@@ -44,7 +42,7 @@ protected:
         h.frame();
     }
 
-    PanelHarness h;
+    OverlayHarness h;
 };
 
 TEST_F(EngineDialogsTest, AlertsAreCentredBySizeAsPassedAndOpenOnTheTopLayer)
@@ -219,13 +217,7 @@ protected:
     }
     bool runUntil(const std::function<bool()>& done, double boundMs = 20000)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(boundMs);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            loop.advance(1);
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-        }
-        return true;
+        return net::test::advanceUntil(loop, done, boundMs);
     }
     std::string address() const { return "127.0.0.1:" + std::to_string(server.port()); }
 

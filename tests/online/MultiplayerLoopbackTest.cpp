@@ -1,12 +1,10 @@
 // Players in one room of the Node.js loopback server, on the manual clock: the sockets are
 // real, every tick and time-out is the clock's.
-#include <chrono>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -78,13 +76,7 @@ protected:
     // holds or `boundMs` of real time pass.
     bool runUntil(const std::function<bool()>& done, double boundMs = 20000)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(boundMs);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            loop.advance(1);
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-        }
-        return true;
+        return net::test::advanceUntil(loop, done, boundMs);
     }
     std::string address() const { return "127.0.0.1:" + std::to_string(server.port()); }
     // Connects and waits out the join.

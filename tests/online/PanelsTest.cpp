@@ -10,7 +10,7 @@
 #include "online/MyPlayersScores.hpp"
 #include "overlay/MyButton.hpp"
 #include "overlay/MyList.hpp"
-#include "online/PanelHarness.hpp"
+#include "overlay/support/OverlayHarness.hpp"
 #include "platform/app/EventLoop.hpp"
 #include "platform/app/ManualClock.hpp"
 
@@ -43,7 +43,7 @@ std::vector<std::string> shown(const ui::List& list)
 // entry point as the room would.
 class PanelsTest : public ::testing::Test {
 protected:
-    PanelHarness h;
+    OverlayHarness h;
     app::ManualClock clock{1000};
     app::EventLoop loop{clock};
     FakeMultiplayerHost host;

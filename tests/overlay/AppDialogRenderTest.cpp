@@ -2,72 +2,34 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/TorvaneEngine.hpp"
-#include "engine/support/FakeStage.hpp"
 #include "overlay/AppAlert.hpp"
-#include "overlay/OverlayBuilder.hpp"
-#include "overlay/OverlayLayer.hpp"
-#include "overlay/support/OverlayHarness.hpp"
+#include "overlay/support/OverlayShotRig.hpp"
 #include "overlay/support/Probe.hpp"
-#include "platform/app/Stage.hpp"
 #include "platform/display2d/Quad.hpp"
-#include "platform/gfx/Device.hpp"
 
 namespace torvane::testing {
 namespace {
 
 using raster::Rgba;
 
-// Read back at present, before the swap.
-struct ShotSurface : RenderSurface {
-    explicit ShotSurface(gfx::Device& d) : device(d) {}
-    void clear() override { device.clearRgb(0); }
-    void present() override { shot = device.readBackBuffer(); }
-    std::uint32_t clearColor() const override { return 0; }
-    void setClearColor(std::uint32_t) override {}
-    gfx::Device& device;
-    raster::Picture shot;
-};
-
-bool near(Rgba p, Rgba q, int tolerance = 3)
-{
-    return std::abs(p.r - q.r) <= tolerance && std::abs(p.g - q.g) <= tolerance && std::abs(p.b - q.b) <= tolerance;
-}
-
 // A 320 x 180 surface under the 1280 x 720 design area: one pixel is four design units.
 TEST(AppDialogRenderTest, AlertPanelIsDrawnAboveTheTopLayersOwnObjects)
 {
-    app::StageOptions options;
-    options.width = 320;
-    options.height = 180;
-    options.resizable = false;
-    auto app = app::Stage::create(options);
-    auto device = std::make_unique<gfx::Device>(*app);
-    FakeStage stage;
-    OverlaySets sets = OverlayBuilder::InitOverlay(stage.clock(), device.get(), {0, 0, 320, 180});
-    OverlayLayer* top = sets.frontLayer3;
-    EngineServices s;
-    auto surfacePtr = std::make_unique<ShotSurface>(*device);
-    ShotSurface* surface = surfacePtr.get();
-    s.renderSurface = std::move(surfacePtr);
-    s.view = std::make_unique<SizedView>(320, 180);
-    OverlayBuilder::install(sets, s);
-    auto engine = std::make_unique<TorvaneEngine>(stage, "<Torvane/>", [] {}, [](const std::string&, bool) {},
-                                                  std::move(s));
-    engine->OnContextCreated();
+    OverlayShotRig rig;
+    OverlayLayer* top = rig.frontLayer3;
 
     // A red object of the layer itself under the whole design area.
-    auto red = std::make_shared<Probe>(nullptr, "", engine.get());
+    auto red = std::make_shared<Probe>(nullptr, "", rig.engine.get());
     red->display()->removeChildren();
     red->display()->addChild(std::make_shared<display2d::Quad>(1280, 720, Rgba{255, 0, 0, 255}));
     top->AddComponnet(50, red);
 
     AppDialog::layer = top;
-    auto dialog = AppAlert::show("Error", "x", 700, 400, {}, {}, engine.get());
-    stage.frame(16);
+    auto dialog = AppAlert::show("Error", "x", 700, 400, {}, {}, rig.engine.get());
+    rig.stage.frame(16);
     AppDialog::layer = nullptr;
 
-    const raster::Picture& shot = surface->shot;
+    const raster::Picture& shot = rig.surface->shot;
     ASSERT_EQ(shot.width(), 320);
     // The panel spans design (290, 160) to (990, 560): pixels 72..247 by 40..140.
     const Rgba panel{0x13, 0x17, 0x1A, 255};
@@ -92,9 +54,6 @@ TEST(AppDialogRenderTest, AlertPanelIsDrawnAboveTheTopLayersOwnObjects)
     EXPECT_TRUE(iconPixel);
 
     dialog.reset();
-    engine.reset();
-    device.reset();
-    app.reset();
 }
 
 }  // namespace

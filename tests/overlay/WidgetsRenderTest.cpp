@@ -12,68 +12,18 @@
 #include "overlay/MyRect.hpp"
 #include "overlay/OverlayBuilder.hpp"
 #include "overlay/OverlayLayer.hpp"
-#include "overlay/support/OverlayHarness.hpp"
-#include "platform/app/Stage.hpp"
-#include "platform/gfx/Device.hpp"
+#include "overlay/support/OverlayShotRig.hpp"
 
 namespace torvane::testing {
 namespace {
 
 using raster::Rgba;
 
-// Read back at present, before the swap.
-struct ShotSurface : RenderSurface {
-    explicit ShotSurface(gfx::Device& d) : device(d) {}
-    void clear() override { device.clearRgb(0); }
-    void present() override { shot = device.readBackBuffer(); }
-    std::uint32_t clearColor() const override { return 0; }
-    void setClearColor(std::uint32_t) override {}
-    gfx::Device& device;
-    raster::Picture shot;
-};
-
-bool near(Rgba p, Rgba q, int tolerance = 3)
-{
-    return std::abs(p.r - q.r) <= tolerance && std::abs(p.g - q.g) <= tolerance && std::abs(p.b - q.b) <= tolerance;
-}
-
-// An engine drawing its overlay into a 320 x 180 offscreen surface: one pixel is four design
-// units of the 1280 x 720 overlay.
-class WidgetsRenderTest : public ::testing::Test {
+// One pixel is four design units of the 1280 x 720 overlay.
+class WidgetsRenderTest : public ::testing::Test, protected OverlayShotRig {
 protected:
-    void SetUp() override
-    {
-        app::StageOptions options;
-        options.width = 320;
-        options.height = 180;
-        options.resizable = false;
-        app = app::Stage::create(options);
-        device = std::make_unique<gfx::Device>(*app);
-        OverlaySets sets = OverlayBuilder::InitOverlay(stage.clock(), device.get(), {0, 0, 320, 180});
-        frontLayer1 = sets.frontLayer1;
-        frontLayer3 = sets.frontLayer3;
-        EngineServices s;
-        auto surfacePtr = std::make_unique<ShotSurface>(*device);
-        surface = surfacePtr.get();
-        s.renderSurface = std::move(surfacePtr);
-        s.view = std::make_unique<SizedView>(320, 180);
-        OverlayBuilder::install(sets, s);
-        engine = std::make_unique<TorvaneEngine>(stage, "<Torvane/>", [] {}, [](const std::string&, bool) {},
-                                                 std::move(s));
-        engine->OnContextCreated();
-        engine->Play();
-    }
-    void TearDown() override
-    {
-        engine.reset();
-        device.reset();
-        app.reset();
-    }
-    const raster::Picture& draw()
-    {
-        stage.frame(16);
-        return surface->shot;
-    }
+    void SetUp() override { engine->Play(); }
+
     // Whether any pixel of the rectangle (surface pixels) is close to `colour`.
     static bool anyNear(const raster::Picture& shot, int x0, int y0, int x1, int y1, Rgba colour, int tolerance)
     {
@@ -82,14 +32,6 @@ protected:
                 if (near(shot.pixel(x, y), colour, tolerance)) return true;
         return false;
     }
-
-    FakeStage stage;
-    std::unique_ptr<app::Stage> app;
-    std::unique_ptr<gfx::Device> device;
-    std::unique_ptr<TorvaneEngine> engine;
-    ShotSurface* surface = nullptr;
-    OverlayLayer* frontLayer1 = nullptr;
-    OverlayLayer* frontLayer3 = nullptr;
 };
 
 TEST_F(WidgetsRenderTest, RectangleLabelImageAndListDrawWhereTheyArePlaced)

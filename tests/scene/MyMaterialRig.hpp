@@ -13,11 +13,9 @@
 #include "engine/TorvaneEngine.hpp"
 #include "engine/support/EngineHarness.hpp"
 #include "objects3d/PrimitiveFactories.hpp"
-#include "platform/app/Stage.hpp"
-#include "platform/gfx/Device.hpp"
 #include "platform/js/Heap.hpp"
 #include "platform/raster/PictureCodec.hpp"
-#include "platform/scene3d/View.hpp"
+#include "platform/scene3d/OffscreenSurface.hpp"
 #include "scene/EnvironmentFactories.hpp"
 #include "scene/LightFactories.hpp"
 #include "scene/MyMaterial.hpp"
@@ -74,51 +72,10 @@ struct MaterialRig {
     std::filesystem::path root;
 };
 
-using Rgb = std::array<int, 3>;
+using scene3d::testing::expectColour;
+using scene3d::testing::Rgb;
 
 // 200 x 200 pixels on llvmpipe, camera at the origin looking along +Z.
-struct Offscreen {
-    Offscreen()
-    {
-        app::StageOptions options;
-        options.width = 200;
-        options.height = 200;
-        options.resizable = false;
-        stage = app::Stage::create(options);
-        device = std::make_unique<gfx::Device>(*stage);
-        view = std::make_unique<scene3d::View>();
-    }
-    ~Offscreen()
-    {
-        view.reset();
-        device.reset();
-        stage.reset();
-    }
-
-    void add(const std::shared_ptr<scene3d::Node>& node) { view->scene()->addChild(node); }
-    void frame(const Rgb& background)
-    {
-        device->clear(background[0] / 255.0f, background[1] / 255.0f, background[2] / 255.0f);
-        view->render(*device);
-        ASSERT_EQ(view->renderError(), "");
-        shot = device->readBackBuffer();
-    }
-    // Offset from the centre of the view.
-    Rgb at(int dx, int dy) const
-    {
-        const auto p = shot.pixel(100 + dx, 100 + dy);
-        return {p.r, p.g, p.b};
-    }
-
-    std::unique_ptr<app::Stage> stage;
-    std::unique_ptr<gfx::Device> device;
-    std::unique_ptr<scene3d::View> view;
-    raster::Picture shot;
-};
-
-inline void expectColour(const Rgb& actual, const Rgb& expected, int tolerance = 3)
-{
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(actual[i], expected[i], tolerance) << "channel " << i;
-}
+using Offscreen = scene3d::testing::OffscreenSurface;
 
 }  // namespace torvane::testing

@@ -10,10 +10,9 @@
 #include "engine/support/EngineHarness.hpp"
 #include "objects3d/MySphere.hpp"
 #include "objects3d/PhysicsHarness.hpp"
-#include "platform/app/Stage.hpp"
-#include "platform/gfx/Device.hpp"
 #include "platform/js/Heap.hpp"
 #include "platform/scene3d/NearShadowMapMethod.hpp"
+#include "platform/scene3d/OffscreenScene.hpp"
 #include "platform/scene3d/View.hpp"
 #include "scene/EnvironmentFactories.hpp"
 #include "scene/LightFactories.hpp"
@@ -355,42 +354,9 @@ TEST_F(MyTerrainTest, FullCleanReleasesMeshBodyAndPictures)
 
 namespace {
 
-class MyTerrainRenderTest : public ::testing::Test {
+class MyTerrainRenderTest : public scene3d::testing::OffscreenScene {
 protected:
-    void SetUp() override
-    {
-        app::StageOptions options;
-        options.width = 200;
-        options.height = 200;
-        options.resizable = false;
-        stage = app::Stage::create(options);
-        device = std::make_unique<gfx::Device>(*stage);
-        view = std::make_unique<scene3d::View>();
-    }
-    void TearDown() override
-    {
-        view.reset();
-        device.reset();
-        stage.reset();
-    }
-    std::array<int, 3> at(int x, int y)
-    {
-        const auto p = shot.pixel(x, y);
-        return {p.r, p.g, p.b};
-    }
-    void frame()
-    {
-        device->clear(0, 0, 0);
-        view->render(*device);
-        ASSERT_EQ(view->renderError(), "");
-        shot = device->readBackBuffer();
-    }
-
     torvane::testing::EngineHarness h;
-    std::unique_ptr<app::Stage> stage;
-    std::unique_ptr<gfx::Device> device;
-    std::unique_ptr<scene3d::View> view;
-    raster::Picture shot;
 };
 
 }  // namespace
@@ -413,7 +379,7 @@ TEST_F(MyTerrainRenderTest, BlendPictureShowsItsLayerOverTheBaseTexture)
     view->scene()->addChild(std::static_pointer_cast<scene3d::Node>(t));
     frame();
     const std::array<int, 3> beach{0, 0, 255}, base{0, 255, 0}, background{0, 0, 0};
-    EXPECT_EQ(at(70, 100), beach);
-    EXPECT_EQ(at(130, 100), base);
-    EXPECT_EQ(at(2, 2), background);
+    EXPECT_EQ(pixel(70, 100), beach);
+    EXPECT_EQ(pixel(130, 100), base);
+    EXPECT_EQ(pixel(2, 2), background);
 }

@@ -70,6 +70,16 @@ bool driveUntil(app::EventLoop& loop, const std::function<bool()>& done, double 
     return true;
 }
 
+bool advanceUntil(app::EventLoop& loop, const std::function<bool()>& done, double boundMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(boundMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        loop.advance(1);
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    return true;
+}
+
 namespace {
 
 std::string findNode() {

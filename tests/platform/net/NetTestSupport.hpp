@@ -58,6 +58,10 @@ std::vector<RtmpMessage> sentMessages(const codec::Bytes& sent);
 // Runs `loop` on its steady clock until `done` holds or `boundMs` of real time pass.
 bool driveUntil(app::EventLoop& loop, const std::function<bool()>& done, double boundMs = 10000);
 
+// Moves `loop`'s manual clock a millisecond at a time while the sockets work, until `done`
+// holds or `boundMs` of real time pass.
+bool advanceUntil(app::EventLoop& loop, const std::function<bool()>& done, double boundMs = 20000);
+
 // The Node.js loopback server as a child process; stdin kept open so that it lives as long
 // as this object.
 class TestServer {

@@ -1,66 +1,18 @@
 #pragma once
 
-#include <array>
-#include <memory>
-
 #include <gtest/gtest.h>
 
-#include "platform/app/Stage.hpp"
-#include "platform/gfx/Device.hpp"
-#include "platform/raster/Picture.hpp"
-#include "platform/scene3d/View.hpp"
+#include "platform/scene3d/OffscreenSurface.hpp"
 
 namespace torvane::scene3d::testing {
 
-using Rgb = std::array<int, 3>;
-
-// A 200 x 200 offscreen surface with a view whose camera sits at the origin looking along +Z
-// (60 degree field of view): at distance d, one pixel spans d * tan(30) / 100 units.
-class OffscreenScene : public ::testing::Test {
+// A test on an offscreen surface opened for each test and closed before the fixture's own
+// members go.
+class OffscreenScene : public ::testing::Test, protected OffscreenSurface {
 protected:
-    void SetUp() override
-    {
-        app::StageOptions options;
-        options.width = 200;
-        options.height = 200;
-        options.resizable = false;
-        stage = app::Stage::create(options);
-        device = std::make_unique<gfx::Device>(*stage);
-        view = std::make_unique<View>();
-    }
-    // GPU objects go while the context lives.
-    void TearDown() override
-    {
-        view.reset();
-        device.reset();
-        stage.reset();
-    }
-
-    // Clears as the engine's frame does, renders the view and reads the surface back.
-    void frame(const Rgb& background = {0, 0, 0})
-    {
-        device->clear(background[0] / 255.0f, background[1] / 255.0f, background[2] / 255.0f);
-        view->render(*device);
-        ASSERT_EQ(view->renderError(), "");
-        shot = device->readBackBuffer();
-    }
-
-    // Offset from the surface's centre, y down.
-    Rgb at(int dx, int dy) const
-    {
-        const auto p = shot.pixel(100 + dx, 100 + dy);
-        return {p.r, p.g, p.b};
-    }
-
-    std::unique_ptr<app::Stage> stage;
-    std::unique_ptr<gfx::Device> device;
-    std::unique_ptr<View> view;
-    raster::Picture shot;
+    OffscreenScene() : OffscreenSurface(false) {}
+    void SetUp() override { open(); }
+    void TearDown() override { close(); }
 };
-
-inline void expectColour(const Rgb& actual, const Rgb& expected, int tolerance = 3)
-{
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(actual[i], expected[i], tolerance) << "channel " << i;
-}
 
 }  // namespace torvane::scene3d::testing

@@ -4,8 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/app/Stage.hpp"
-#include "platform/gfx/Device.hpp"
+#include "OffscreenScene.hpp"
 #include "platform/scene3d/BoxGeometry.hpp"
 #include "platform/scene3d/ColorMaterial.hpp"
 #include "platform/scene3d/DirectionalLight.hpp"
@@ -18,7 +17,8 @@ using namespace torvane::scene3d;
 
 namespace {
 
-using Rgb = std::array<int, 3>;
+using torvane::scene3d::testing::expectColour;
+using torvane::scene3d::testing::Rgb;
 
 constexpr Rgb kRed{255, 0, 0};
 constexpr Rgb kGreen{0, 255, 0};
@@ -28,26 +28,8 @@ constexpr Rgb kWhite{255, 255, 255};
 // 200 x 200 pixels, camera at the origin looking along +Z with a 60 degree field of view: a
 // 100-unit cube centred at z = 300 covers 34.6 pixels either side of the centre (its front face
 // is at z = 250).
-class RenderTest : public ::testing::Test {
+class RenderTest : public torvane::scene3d::testing::OffscreenScene {
 protected:
-    void SetUp() override
-    {
-        torvane::app::StageOptions options;
-        options.width = 200;
-        options.height = 200;
-        options.resizable = false;
-        stage = torvane::app::Stage::create(options);
-        device = std::make_unique<torvane::gfx::Device>(*stage);
-        view = std::make_unique<View>();
-    }
-    // GPU objects go while the context lives.
-    void TearDown() override
-    {
-        view.reset();
-        device.reset();
-        stage.reset();
-    }
-
     std::shared_ptr<Mesh> addCube(std::shared_ptr<Material> material, float z = 300)
     {
         auto m = std::make_shared<Mesh>(std::make_shared<BoxGeometry>(), std::move(material));
@@ -55,33 +37,7 @@ protected:
         view->scene()->addChild(m);
         return m;
     }
-
-    // Clears as the engine's frame does, renders the view and reads the surface back.
-    void frame(const Rgb& background)
-    {
-        device->clear(background[0] / 255.0f, background[1] / 255.0f, background[2] / 255.0f);
-        view->render(*device);
-        ASSERT_EQ(view->renderError(), "");
-        shot = device->readBackBuffer();
-    }
-
-    // Offset from the surface's centre, y down.
-    Rgb at(int dx, int dy) const
-    {
-        const auto p = shot.pixel(100 + dx, 100 + dy);
-        return {p.r, p.g, p.b};
-    }
-
-    std::unique_ptr<torvane::app::Stage> stage;
-    std::unique_ptr<torvane::gfx::Device> device;
-    std::unique_ptr<View> view;
-    torvane::raster::Picture shot;
 };
-
-void expectColour(const Rgb& actual, const Rgb& expected, int tolerance = 3)
-{
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(actual[i], expected[i], tolerance) << "channel " << i;
-}
 
 }  // namespace
 
