@@ -89,7 +89,7 @@ BENCHMARK(PartAmf3Decode);
 void PartProgramDigest(benchmark::State& state)
 {
     const codec::Bytes data = ProjectPackage::read(marbles().bytes).data;
-    for (auto _ : state) benchmark::DoNotOptimize(codec::Digest::sha256(codec::ByteView(data).subspan(EvalBytecode::headerSize)).data());
+    for (auto _ : state) benchmark::DoNotOptimize(codec::Digest::xxh128(codec::ByteView(data).subspan(EvalBytecode::headerSize)).data());
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * (data.size() - EvalBytecode::headerSize)));
 }
 BENCHMARK(PartProgramDigest);

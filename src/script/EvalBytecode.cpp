@@ -47,7 +47,7 @@ codec::Bytes EvalBytecode::wrap(codec::ByteView bytecode) {
     putU32(out, formatVersion);
     putU32(out, compilerVersion());
     putU32(out, static_cast<std::uint32_t>(bytecode.size()));
-    const codec::Bytes digest = codec::Digest::sha256(bytecode);
+    const codec::Bytes digest = codec::Digest::xxh128(bytecode);
     out.insert(out.end(), digest.begin(), digest.end());
     out.insert(out.end(), bytecode.begin(), bytecode.end());
     return out;
@@ -66,7 +66,7 @@ codec::ByteView EvalBytecode::unwrap(codec::ByteView data) {
     const codec::ByteView bytecode = data.subspan(headerSize);
     if (getU32(data, lengthAt) != bytecode.size()) refuse("the script length does not match its header");
     if (bytecode.empty()) refuse("the script is empty");
-    const codec::Bytes digest = codec::Digest::sha256(bytecode);
+    const codec::Bytes digest = codec::Digest::xxh128(bytecode);
     if (!std::equal(digest.begin(), digest.end(), data.begin() + digestAt)) {
         refuse("the script digest does not match its contents");
     }

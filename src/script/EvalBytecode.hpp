@@ -10,15 +10,17 @@ namespace torvane {
 
 // The package form of a compiled program: a fixed header, then the compiler's bytecode.
 //
-//   "TVBC" | format version (u32) | Duktape version (u32) | bytecode length (u32) | SHA-256 (32)
+//   "TVBC" | format version (u32) | Duktape version (u32) | bytecode length (u32) | XXH3-128 (16)
 //
 // Numbers are little-endian. Duktape's loader trusts its input, so every field is checked before
 // the bytecode may reach it: bytes from a damaged package or from another compiler never load.
 class EvalBytecode {
 public:
     static constexpr std::array<std::uint8_t, 4> magic{'T', 'V', 'B', 'C'};
-    static constexpr std::uint32_t formatVersion = 1;
-    static constexpr std::size_t digestSize = 32;
+    // Version 2 checks the program with XXH3-128 (version 1 used SHA-256, 30 times slower, for a
+    // check that guards only against damage).
+    static constexpr std::uint32_t formatVersion = 2;
+    static constexpr std::size_t digestSize = 16;
     static constexpr std::size_t headerSize = 4 + 4 + 4 + 4 + digestSize;
 
     // The Duktape this player runs (major * 10000 + minor * 100 + patch).

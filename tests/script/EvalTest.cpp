@@ -139,7 +139,7 @@ TEST_F(EvalTest, DamagedHeaderFieldsAreRefusedWithTheirReason) {
         {"truncated header", [](codec::Bytes& d) { d.resize(EvalBytecode::headerSize - 1); },
          "shorter than its header"},
         {"magic", [](codec::Bytes& d) { d[0] = 'X'; }, "not compiled for this player"},
-        {"format version", [](codec::Bytes& d) { putU32(d, 4, 2); }, "format version 2 is not supported"},
+        {"format version", [](codec::Bytes& d) { putU32(d, 4, 1); }, "format version 1 is not supported"},
         {"compiler version", [](codec::Bytes& d) { putU32(d, 8, 20600); }, "compiled by Duktape 2.6.0"},
         {"length", [](codec::Bytes& d) { putU32(d, 12, static_cast<std::uint32_t>(d.size())); },
          "length does not match"},

@@ -1,11 +1,22 @@
 #include "platform/codec/Digest.hpp"
 
 #include <openssl/evp.h>
+#include <xxhash.h>
 
 #include <memory>
 #include <stdexcept>
 
 namespace torvane::codec {
+
+Bytes Digest::xxh128(ByteView bytes)
+{
+    const XXH128_hash_t h = XXH3_128bits(bytes.data(), bytes.size());
+    XXH128_canonical_t canonical;
+    XXH128_canonicalFromHash(&canonical, h);
+    const auto* p = reinterpret_cast<const std::uint8_t*>(canonical.digest);
+    return Bytes(p, p + sizeof(canonical.digest));
+}
+
 namespace {
 
 Bytes digest(const EVP_MD* md, const void* data, std::size_t size) {

@@ -14,6 +14,13 @@ TEST(Digest, KnownVectors) {
     EXPECT_EQ(Digest::toHex(Digest::sha256(abc448)), "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
 }
 
+TEST(Digest, CheckDigestIsXxh3OfOneHundredTwentyEightBitsInCanonicalOrder) {
+    // Stored in packages, so its byte order must never change.
+    EXPECT_EQ(Digest::toHex(Digest::xxh128(ByteView{})), "99aa06d3014798d86001c324468d497f");
+    const Bytes abc{'a', 'b', 'c'};
+    EXPECT_EQ(Digest::toHex(Digest::xxh128(abc)), "06b05ab6733a618578af5f94892f3950");
+}
+
 TEST(Digest, BytesAndTextOfTheSameContentAgree) {
     Bytes bytes{'a', 0, 'b'};
     EXPECT_EQ(Digest::sha256(bytes), Digest::sha256(std::string_view("a\0b", 3)));
