@@ -251,14 +251,14 @@ void MyVehicle::AddRigidBody()
         for (std::size_t i = 0; i < wheels_.size(); ++i) {
             const glm::vec3 w = wheels_[i]->position();
             const float dy = w.y - c.y;
-            physics::WheelSpec spec;
-            spec.connection = glm::vec3((w.x - c.x) * s.x, (dy + std::abs(dy)) * s.y, (w.z - c.z) * s.z);
-            spec.restLength = 50.0f;
-            spec.radius = static_cast<float>(wheelRadius[i]) * largest;
-            spec.front = i < 2;
+            physics::WheelSpec wheel;
+            wheel.connection = glm::vec3((w.x - c.x) * s.x, (dy + std::abs(dy)) * s.y, (w.z - c.z) * s.z);
+            wheel.restLength = 50.0f;
+            wheel.radius = static_cast<float>(wheelRadius[i]) * largest;
+            wheel.front = i < 2;
             wheelSkins_[i].node = wheels_[i].get();
-            spec.skin = &wheelSkins_[i];
-            const int at = car_->addWheel(spec);
+            wheel.skin = &wheelSkins_[i];
+            const int at = car_->addWheel(wheel);
             car_->setDamping(at, static_cast<float>(wheelsDampingRelaxation), static_cast<float>(wheelsDampingCompression));
             car_->setRollInfluence(at, static_cast<float>(wheelsRollInfluence));
             car_->setSuspensionRestLength(
