@@ -27,7 +27,6 @@
 #include "platform/js/Heap.hpp"
 #include "platform/raster/PictureCodec.hpp"
 #include "script/Eval.hpp"
-#include "script/EvalBytecode.hpp"
 #include "shell/DesktopHost.hpp"
 #include "shell/PackageProgram.hpp"
 #include "shell/PlintorApk.hpp"
@@ -48,14 +47,25 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
-constexpr const char* kUsage = "usage: torvane-player [--headless] [--frames N] [--capture FILE.png] GAME_DIR";
+constexpr const char* kUsage =
+    "usage: torvane-player [--headless] [--frames N] [--capture FILE.png] [--script-time-limit SECONDS]\n"
+    "                      [--script-memory-limit MIB] GAME_DIR";
 
 struct Options {
     bool headless = false;
     std::optional<long> frames;  // quit after this many frames
     std::optional<std::filesystem::path> capture;
+    torvane::js::HeapLimits scriptLimits;
     std::filesystem::path gameDir;
 };
+
+// A positive number, all of the text.
+std::optional<double> positiveNumber(std::string_view text) {
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || !(value > 0) || value > 1e9) return std::nullopt;
+    return value;
+}
 
 // nullopt for bad arguments; the caller prints the usage line.
 std::optional<Options> parseArguments(const std::vector<std::string_view>& args, std::string& problem) {
@@ -65,6 +75,15 @@ std::optional<Options> parseArguments(const std::vector<std::string_view>& args,
         const std::string_view arg = args[i];
         if (arg == "--headless") {
             options.headless = true;
+        } else if (arg == "--script-time-limit" || arg == "--script-memory-limit") {
+            const auto value = i + 1 < args.size() ? positiveNumber(args[i + 1]) : std::nullopt;
+            if (!value) {
+                problem = std::string(arg) + " needs a number greater than 0";
+                return std::nullopt;
+            }
+            ++i;
+            if (arg == "--script-time-limit") options.scriptLimits.callTimeLimitMs = *value * 1000;
+            else options.scriptLimits.memoryLimit = static_cast<std::size_t>(*value * torvane::js::HeapLimits::MiB);
         } else if (arg == "--frames" || arg == "--capture") {
             if (i + 1 >= args.size()) {
                 problem = std::string(arg) + " needs a value";
@@ -177,7 +196,9 @@ int play(const Options& options) {
     torvane::MyVideoPlayer* videoPlayer = nullptr;  // owned by the engine's services
     std::function<void()> finishFrame;                              // set below, before the first frame
     torvane::InputRouter router([] { return torvane::TorvaneEngine::GetEngine(); });
-    torvane::js::Heap heap;
+    torvane::js::HeapLimits scriptLimits = options.scriptLimits;
+    scriptLimits.clock = [&clock] { return clock.nowMs(); };
+    torvane::js::Heap heap(scriptLimits);
     torvane::TorvaneEngine::installGlobals(heap);
     torvane::Eval eval(heap);
 
@@ -239,15 +260,15 @@ int play(const Options& options) {
         engine.SetAssetRoot(options.gameDir);
         engine.LoadAssets(description, std::move(done), idleTimeoutMs, true);
     };
-    parts.checkProgram = [](torvane::codec::ByteView data) { torvane::EvalBytecode::unwrap(data); };
+    parts.loadProgram = [&](torvane::codec::ByteView data) { return eval.LoadProgram(data); };
     int programRuns = 0;
-    parts.runProgram = [&](torvane::TorvaneEngine&, torvane::codec::ByteView data) {
+    parts.runProgram = [&](torvane::TorvaneEngine&, std::string_view programText) {
         ++programRuns;
-        eval.LoadBytes(data);
-        eval.run();
+        eval.run(programText);
     };
     torvane::PlintorApk apk(host, engineStage, loading, std::move(parts));
     shell = &apk;
+    heap.setLimitHandler([&apk](const std::string& message) { apk.OnScriptLimit(message); });
 
     router.onBack = [&] { apk.HandleBack(); };
     stage->input().addListener([&](const torvane::app::InputEvent& event) { router.handle(event); });
