@@ -87,10 +87,13 @@ TEST_F(ProjectPackerTest, AssetNamesThatLeaveTheirFolderAreRefusedAndMissingFile
     EXPECT_TRUE(result.copied.empty());
     EXPECT_EQ(result.problems,
               (std::vector<std::string>{"refused asset name \"../secret.png\"", "refused asset name \"/etc/x.png\"",
-                                        "asset file not found: textures/gone.png",
+                                        "asset file not found: textures/gone.png (looked in " +
+                                            (folder / "project" / "textures").string() + " and " +
+                                            (folder / "project").string() + ")",
                                         "refused asset name \"sub\\x.png\""}));
     EXPECT_FALSE(fs::exists(folder / "out/secret.png"));
-    EXPECT_TRUE(fs::exists(folder / "out/bin.dat"));
+    // A game that would miss its files is not packed.
+    EXPECT_FALSE(fs::exists(folder / "out/bin.dat"));
 }
 
 TEST_F(ProjectPackerTest, DocumentsThatCannotBePackedAreErrors)
@@ -99,7 +102,7 @@ TEST_F(ProjectPackerTest, DocumentsThatCannotBePackedAreErrors)
         const char* text;
         const char* message;
     } cases[] = {
-        {"<Plintor><Cube></Plintor>", "cannot read"},
+        {"<Plintor><Cube></Plintor>", "game.xml:1:18: XML error: Start-end tags mismatch"},
         {"<Project/>", "XML root element should be \"Plintor\""},
     };
     for (const auto& c : cases) {
