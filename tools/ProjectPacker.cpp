@@ -190,6 +190,12 @@ ProjectPacker::Result ProjectPacker::pack(const fs::path& projectXml, const fs::
             continue;
         }
         fs::create_directories(target->parent_path(), ec);
+        // Packed into its own folder, a file already stands where it goes.
+        if (fs::equivalent(*source, *target, ec)) {
+            result.copied.push_back(std::string(*folder) + "/" + relative.generic_string());
+            continue;
+        }
+        ec.clear();
         if (ec || !fs::copy_file(*source, *target, fs::copy_options::overwrite_existing, ec) || ec) {
             result.problems.push_back("cannot copy " + source->string() + " to " + target->string());
             continue;

@@ -1,10 +1,13 @@
 // torvane-pack PROJECT.xml -o OUT_DIR: a project document to a game folder the player plays.
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <spdlog/spdlog.h>
 
 #include "ProjectPacker.hpp"
 #include "platform/app/Log.hpp"
@@ -23,6 +26,8 @@ constexpr const char* kUsage =
 int main(int argc, char** argv)
 {
     torvane::app::Log::setup();
+    // Packing traces only what went wrong, unless a level is asked for.
+    if (!std::getenv("TORVANE_LOG")) spdlog::set_level(spdlog::level::warn);
     std::vector<std::string_view> args(argv + 1, argv + argc);
     std::string project;
     std::string out;

@@ -190,6 +190,7 @@ void InputRouter::handle(const app::InputEvent& event)
 {
     TorvaneEngine* engine = engine_ ? engine_() : nullptr;
     if (const auto* key = std::get_if<app::KeyEvent>(&event)) {
+        if (onKey && onKey(*key)) return;
         if (!engine) return;
         if (key->down) {
             engine->OnKeyDown(key->keyCode);

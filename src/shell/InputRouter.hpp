@@ -39,6 +39,8 @@ public:
     // The channels the camera's look and the gizmo listen on; either may be null.
     void setPointerChannels(std::shared_ptr<PointerEvents> stage, std::shared_ptr<PointerEvents> view);
     std::function<void()> onBack;
+    // Asked first for every key; answering true keeps the key from the game.
+    std::function<bool(const app::KeyEvent&)> onKey;
 
     void handle(const app::InputEvent& event);
 

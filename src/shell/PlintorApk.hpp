@@ -81,6 +81,9 @@ public:
     void OnError(const std::string& message, bool force = false);
     // Ok or Cancel on the open alert on top.
     void CloseAlert(bool ok = true);
+    // A key pressed: Enter answers the open alert on top with Ok. True when the key was taken.
+    bool HandleKey(int keyCode);
+    static constexpr int kEnterKey = 13;
     // The package bytes, or none.
     void LoadProjectBin(std::optional<codec::Bytes> bytes);
 
@@ -98,6 +101,8 @@ public:
     const std::vector<Alert>& alerts() const { return alerts_; }
     // An "Error" alert was shown since start.
     bool errorShown() const;
+    // The open alert on top, or null.
+    const Alert* openAlert() const;
     PackageProgram* program() const { return program_; }
 
 private:

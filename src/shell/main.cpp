@@ -47,8 +47,32 @@ namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
+constexpr int kFullScreenKey = 122;  // F11
 
 constexpr const char* kUsage = "usage: torvane-player [--headless] [--frames N] [--capture FILE.png] GAME_DIR";
+
+constexpr const char* kHelp =
+    "Plays the game in GAME_DIR: its bin.dat (made by torvane-pack) and the textures, models and\n"
+    "sounds folders beside it.\n"
+    "\n"
+    "  --headless        render offscreen instead of in a window\n"
+    "  --frames N        quit after N frames (frames are paced at the game's frame rate)\n"
+    "  --capture FILE    write the last frame as a PNG\n"
+    "  --version         print the player's version\n"
+    "  --help            this text\n"
+    "\n"
+    "Keys: Escape asks whether to leave (Escape again cancels, Enter leaves); F11 toggles full\n"
+    "screen.\n"
+    "\n"
+    "Settings, from the environment:\n"
+    "  TORVANE_LOG=LEVEL               trace level: trace, debug, info, warn, error, critical, off\n"
+    "  TORVANE_MULTIPLAYER_HOST=URL    the room server multiplayer games connect to\n"
+    "  TORVANE_VIDEO_LINK_HOST=URL     the service that resolves video links\n"
+    "  TORVANE_WEB_HOST=URL            the host of the game's web services\n"
+    "  SDL_VIDEODRIVER=offscreen       no window (what --headless sets)\n"
+    "  SDL_AUDIODRIVER=dummy           no sound device\n"
+    "\n"
+    "The exit status is 1 when an error alert was shown, 2 for bad arguments.";
 
 struct Options {
     bool headless = false;
@@ -147,7 +171,10 @@ int play(const Options& options) {
 
     std::unique_ptr<torvane::app::Stage> stage;
     try {
-        stage = torvane::app::Stage::create({});
+        torvane::app::StageOptions stageOptions;
+        // The window is called after the game: its folder's name.
+        stageOptions.title = std::filesystem::weakly_canonical(options.gameDir).filename().string();
+        stage = torvane::app::Stage::create(stageOptions);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "torvane-player: %s\n", e.what());
         return kExitFailure;
@@ -250,6 +277,22 @@ int play(const Options& options) {
     shell = &apk;
 
     router.onBack = [&] { apk.HandleBack(); };
+    router.onKey = [&](const torvane::app::KeyEvent& key) {
+        if (!key.down) return false;
+        if (key.keyCode == kFullScreenKey && !stage->headless()) {
+            stage->setFullScreen(!stage->fullScreen());
+            return true;
+        }
+        return apk.HandleKey(key.keyCode);
+    };
+    // The game's full-screen setting takes the window along when the game changes it.
+    bool gameFullScreen = false;
+    loop.addFrameListener([&] {
+        const torvane::TorvaneEngine* engine = apk.engine();
+        if (!engine || engine->forceFullScreen == gameFullScreen) return;
+        gameFullScreen = engine->forceFullScreen;
+        if (!stage->headless()) stage->setFullScreen(gameFullScreen);
+    });
     stage->input().addListener([&](const torvane::app::InputEvent& event) { router.handle(event); });
     stage->input().on<torvane::app::ResizeEvent>([&](const torvane::app::ResizeEvent&) {
         loadingScreen.setStageSize(stage->width(), stage->height());
@@ -261,14 +304,10 @@ int play(const Options& options) {
             videoPlayer->OnResize();
         }
     });
-    // Keys feed the engine's key map; touches and the mouse reach the overlay, front set first.
+    // The router feeds the engine's key map; touches and the mouse reach the overlay, front set
+    // first. A text input that a tap focused (the join dialog's nick name) takes the typing.
     stage->input().on<torvane::app::KeyEvent>([&](const torvane::app::KeyEvent& key) {
-        // A text input that a tap focused (the join dialog's nick name) takes the typing.
-        if (key.down && torvane::ui::TextInput::deliverKey(key.keyCode)) return;
-        torvane::TorvaneEngine* engine = apk.engine();
-        if (!engine) return;
-        if (key.down) engine->OnKeyDown(key.keyCode);
-        else engine->OnKeyUp(key.keyCode);
+        if (key.down) torvane::ui::TextInput::deliverKey(key.keyCode);
     });
     stage->input().on<torvane::app::TextEvent>(
         [](const torvane::app::TextEvent& typed) { torvane::ui::TextInput::deliverText(typed.text); });
@@ -329,9 +368,17 @@ int play(const Options& options) {
         if (!writeCapture(device, *options.capture)) status = kExitFailure;
     }
     const torvane::TorvaneEngine* engine = apk.engine();
-    std::printf("torvane-player: play status %s, loading screen %s, package program run %d times\n",
-                engine ? statusName(engine->playStatus()) : "none", loading.visible() ? "visible" : "hidden", programRuns);
-    for (const auto& alert : apk.alerts()) std::printf("torvane-player: alert \"%s\": %s\n", alert.title.c_str(), alert.text.c_str());
+    // The alerts were traced when they opened; the summary only counts them.
+    const std::size_t alerts = apk.alerts().size();
+    const std::string shown = alerts == 0 ? "" : ", " + std::to_string(alerts) + (alerts == 1 ? " alert" : " alerts") + " shown";
+    if (programRuns == 0) {
+        std::printf("torvane-player: nothing was played (no game was loaded), loading screen %s%s\n",
+                    loading.visible() ? "visible" : "hidden", shown.c_str());
+    } else {
+        std::printf("torvane-player: play status %s, loading screen %s, package program run %d %s%s\n",
+                    engine ? statusName(engine->playStatus()) : "none", loading.visible() ? "visible" : "hidden",
+                    programRuns, programRuns == 1 ? "time" : "times", shown.c_str());
+    }
     // A run that showed an error did not play its game.
     if (apk.errorShown() && status == kExitOk) status = kExitFailure;
     return status;
@@ -344,7 +391,11 @@ int main(int argc, char** argv) {
     std::vector<std::string_view> args(argv + 1, argv + argc);
     for (const auto arg : args) {
         if (arg == "--help" || arg == "-h") {
-            std::puts(kUsage);
+            std::printf("%s\n\n%s\n", kUsage, kHelp);
+            return kExitOk;
+        }
+        if (arg == "--version") {
+            std::printf("torvane-player %s\n", TORVANE_VERSION);
             return kExitOk;
         }
     }

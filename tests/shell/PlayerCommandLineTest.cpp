@@ -152,8 +152,38 @@ TEST_F(PlayerFixture, PackedProjectPlaysHeadlessWithTheLoadingScreenHidden) {
     ASSERT_EQ(pack.status, 0) << pack.output;
     const PlayerRun run = runPlayer("--headless --frames 90 '" + (folder / "packed").string() + "'");
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("play status Play, loading screen hidden, package program run 1 times"), std::string::npos)
+    EXPECT_NE(run.output.find("play status Play, loading screen hidden, package program run 1 time\n"), std::string::npos)
         << run.output;
+}
+
+TEST_F(PlayerFixture, AnUnpackedProjectSaysWhatToRunAndTheSummarySaysNothingWasPlayed) {
+    std::ofstream(folder / "game" / "project.xml") << "<Plintor/>";
+    const PlayerRun run = runPlayer("--headless --frames 90 '" + (folder / "game").string() + "'");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("File not found bin.dat. This folder holds a project.xml that is not packed yet. Pack it "
+                              "with torvane-pack"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("torvane-player: nothing was played (no game was loaded), loading screen hidden, 1 alert shown"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("play status"), std::string::npos) << run.output;
+    // Each alert is told once, when it opens.
+    const auto first = run.output.find("alert \"Error\"");
+    ASSERT_NE(first, std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("alert \"Error\"", first + 1), std::string::npos) << run.output;
+}
+
+TEST_F(PlayerFixture, VersionAndHelpAnswerWithoutAGame) {
+    const PlayerRun version = runPlayer("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.output.rfind("torvane-player ", 0), 0u) << version.output;
+    const PlayerRun help = runPlayer("--help");
+    EXPECT_EQ(help.status, 0);
+    for (const char* setting : {"TORVANE_LOG", "TORVANE_MULTIPLAYER_HOST", "TORVANE_VIDEO_LINK_HOST", "SDL_VIDEODRIVER",
+                                "F11", "--version"}) {
+        EXPECT_NE(help.output.find(setting), std::string::npos) << setting << "\n" << help.output;
+    }
 }
 
 TEST_F(PlayerFixture, BadArgumentsPrintTheUsageAndExitWith2) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,17 @@ TEST_F(ProjectCheckerTest, UnreadableProjectsAreErrorsWithTheirReasonAndLeaveNoP
                                 (dir / "project.xml").string() + ")");
     EXPECT_EQ(errorOf(folder / "none.xml"), "cannot read " + (folder / "none.xml").string() + ": no such file");
     EXPECT_FALSE(fs::exists(package()));
+}
+
+TEST_F(ProjectCheckerTest, AProjectPacksIntoItsOwnFolder)
+{
+    write("<Plintor><Material name=\"floor\" picture=\"floor.png\"/></Plintor>");
+    const ProjectPacker::Result result = ProjectPacker::pack(project(), folder / "project");
+    EXPECT_EQ(result.problems, std::vector<std::string>{});
+    EXPECT_EQ(result.copied, std::vector<std::string>{"textures/floor.png"});
+    EXPECT_TRUE(fs::exists(folder / "project" / "bin.dat"));
+    std::ifstream in(folder / "project" / "textures" / "floor.png");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "png");
 }
 
 TEST_F(ProjectCheckerTest, AMissingPictureIsAProblemAndNoPackageIsWritten)
