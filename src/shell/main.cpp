@@ -40,6 +40,7 @@
 #include "scene/SceneView.hpp"
 #include "shell/DeviceSurface.hpp"
 #include "shell/InputRouter.hpp"
+#include "shell/InputTimeline.hpp"
 #include "platform/ui/TextInput.hpp"
 
 namespace {
@@ -49,7 +50,8 @@ constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 constexpr int kFullScreenKey = 122;  // F11
 
-constexpr const char* kUsage = "usage: torvane-player [--headless] [--frames N] [--capture FILE.png] GAME_DIR";
+constexpr const char* kUsage =
+    "usage: torvane-player [--headless] [--frames N] [--capture FILE.png] [--input FILE] GAME_DIR";
 
 constexpr const char* kHelp =
     "Plays the game in GAME_DIR: its bin.dat (made by torvane-pack) and the textures, models and\n"
@@ -58,6 +60,10 @@ constexpr const char* kHelp =
     "  --headless        render offscreen instead of in a window\n"
     "  --frames N        quit after N frames (frames are paced at the game's frame rate)\n"
     "  --capture FILE    write the last frame as a PNG\n"
+    "  --input FILE      play the input timeline in FILE: lines FRAME touch down|move|up FINGER X Y,\n"
+    "                    FRAME key down|up NAME, FRAME text TEXT, FRAME tilt X Y Z, FRAME back,\n"
+    "                    FRAME quit; frame 1 is the first frame of play (see the README)\n"
+
     "  --version         print the player's version\n"
     "  --help            this text\n"
     "\n"
@@ -78,6 +84,7 @@ struct Options {
     bool headless = false;
     std::optional<long> frames;  // quit after this many frames
     std::optional<std::filesystem::path> capture;
+    std::optional<torvane::InputTimeline> input;
     std::filesystem::path gameDir;
 };
 
@@ -89,12 +96,21 @@ std::optional<Options> parseArguments(const std::vector<std::string_view>& args,
         const std::string_view arg = args[i];
         if (arg == "--headless") {
             options.headless = true;
-        } else if (arg == "--frames" || arg == "--capture") {
+        } else if (arg == "--frames" || arg == "--capture" || arg == "--input") {
             if (i + 1 >= args.size()) {
                 problem = std::string(arg) + " needs a value";
                 return std::nullopt;
             }
             const std::string_view value = args[++i];
+            if (arg == "--input") {
+                try {
+                    options.input = torvane::InputTimeline::load(std::filesystem::path(value));
+                } catch (const torvane::InputTimeline::Error& error) {
+                    problem = error.what();
+                    return std::nullopt;
+                }
+                continue;
+            }
             if (arg == "--capture") {
                 if (value.empty()) {
                     problem = "--capture needs a file name";
@@ -327,6 +343,7 @@ int play(const Options& options) {
     loop.setUncaughtErrorHandler([&](std::exception_ptr error) { apk.OnUncaughtError(error); });
 
     long frames = 0;
+    long inputFrame = 0;  // frames of play, for the input timeline
     bool captured = false;
     int status = kExitOk;
     // The engine draws a frame when its frame loop runs: it then clears, and its surface's
@@ -343,7 +360,8 @@ int play(const Options& options) {
         loadingScreen.draw(device);
         nativeStage.render(device);
         ++frames;
-        const bool last = options.frames && frames >= *options.frames;
+        const bool last = (options.frames && frames >= *options.frames) ||
+                          (options.input && options.input->quitFrame() && inputFrame >= *options.input->quitFrame());
         // The back buffer is read before the swap, after which its content is undefined.
         if (last && options.capture) {
             captured = true;
@@ -359,6 +377,20 @@ int play(const Options& options) {
         finishFrame();
         device.present();
     });
+
+    // The input timeline reaches the stage's input at the start of its frames, before the game's
+    // frame: the road the device's events take. Its frame 1 is the first frame of play, once the
+    // loading screen has gone, so a timeline does not depend on how long loading took.
+    if (options.input) {
+        loop.addFrameListener([&] {
+            const torvane::TorvaneEngine* engine = apk.engine();
+            if (inputFrame == 0 &&
+                (!engine || engine->playStatus() != torvane::PlayStatus::Play || loading.visible())) {
+                return;
+            }
+            for (const auto& event : options.input->at(++inputFrame)) stage->input().deliver(event);
+        });
+    }
 
     apk.Init();
     status = loop.run();
