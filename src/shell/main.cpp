@@ -332,13 +332,8 @@ int play(const Options& options) {
                              std::holds_alternative<torvane::app::PointerButtonEvent>(event) ||
                              std::holds_alternative<torvane::app::PointerMotionEvent>(event);
         if (!pointer) return;
-        if (nativeStage.root().numChildren() != 0) {
-            nativeStage.handleInput(event);
-            return;  // the video covers everything below it
-        }
-        for (torvane::OverlayLayers* sets : {overlaySets[1], overlaySets[0]}) {
-            if (sets) sets->handleInput(event);
-        }
+        // The video covers the stage; the router hands touches to the overlay and the view.
+        if (nativeStage.root().numChildren() != 0) nativeStage.handleInput(event);
     });
     loop.setUncaughtErrorHandler([&](std::exception_ptr error) { apk.OnUncaughtError(error); });
 

@@ -48,14 +48,17 @@ struct InputTimelineGames : ::testing::Test {
         return output;
     }
 
-    // Packs the sample, plays it with the timeline until its `quit` and answers the last frame.
+    // Packs the sample (a folder of the examples, or one made by the test), plays it with the
+    // timeline until its `quit` and answers the last frame.
     Picture play(const std::string& sample, const std::string& timeline, const std::string& tag)
     {
         const fs::path game = folder / sample;
         if (!fs::exists(game / "bin.dat")) {
+            const fs::path source =
+                fs::exists(folder / (sample + "-project")) ? folder / (sample + "-project") : fs::path(TORVANE_EXAMPLES) / sample;
             int status = 0;
-            const std::string out = run(std::string("'") + TORVANE_PACK + "' '" + TORVANE_EXAMPLES + "/" + sample +
-                                            "/project.xml' -o '" + game.string() + "'",
+            const std::string out = run(std::string("'") + TORVANE_PACK + "' '" + (source / "project.xml").string() +
+                                            "' -o '" + game.string() + "'",
                                         status);
             EXPECT_EQ(status, 0) << out;
         }
@@ -117,6 +120,20 @@ TEST_F(InputTimelineGames, ATapOnTheCrateMakesItHop)
 {
     // The crate has landed by frame 60.
     EXPECT_GT(risesBy(*this, "hello-cube", "60 touch down 0 640 340\n62 touch up 0 640 340\n", 80, crate), 30);
+}
+
+TEST_F(InputTimelineGames, ATapThroughAFullScreenHudStillMakesTheCrateHop)
+{
+    // hello-cube under an invisible rectangle over the whole overlay: the overlay takes no touch
+    // away from the 3D view.
+    const fs::path project = folder / "hud-project";
+    fs::copy(fs::path(TORVANE_EXAMPLES) / "hello-cube", project, fs::copy_options::recursive);
+    std::ifstream in(project / "project.xml");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    text.replace(text.find("</Plintor>"), 10,
+                 "<Rectangle name=\"hud\" x=\"0\" y=\"0\" rectWidth=\"1280\" rectHeight=\"720\" alpha=\"0\"/></Plintor>");
+    std::ofstream(project / "project.xml") << text;
+    EXPECT_GT(risesBy(*this, "hud", "60 touch down 0 640 340\n62 touch up 0 640 340\n", 80, crate), 30);
 }
 
 TEST_F(InputTimelineGames, TheRoundButtonOfSpaceMakesTheMarbleHop)
