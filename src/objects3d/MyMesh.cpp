@@ -1577,7 +1577,7 @@ void MyMesh::setCharictar(bool on)
     body_ = character;
     physics->track(controller);
     controller->setJumpSpeed(30.0f);
-    controller->warp(position());
+    character->follow();
     controller->addToWorld();
 }
 
