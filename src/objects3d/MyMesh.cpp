@@ -1141,7 +1141,9 @@ void MyMesh::BuildCompoundShape(scene3d::Node& part, glm::vec3 at, physics::Shap
                            isZero(part.rotation()) && part.scale() == glm::vec3(1.0f);
         if (takes) {
             const auto base = mesh ? mesh->baseShape() : std::nullopt;
-            if (polygonMode || !base) {
+            // A cylinder's base shape is as wide as its widest end and a torus's fills its ring:
+            // among other parts they take part as they are drawn.
+            if (polygonMode || !base || base->kind == BodyShape::Kind::Cylinder) {
                 for (const auto& sub : shown->geometry()->subGeometries()) {
                     scene3d::Geometry single;
                     single.addSubGeometry(sub);

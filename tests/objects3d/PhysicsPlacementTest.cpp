@@ -1,3 +1,5 @@
+#include <initializer_list>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -5,11 +7,15 @@
 #include <gtest/gtest.h>
 
 #include "objects3d/MyCube.hpp"
+#include "objects3d/MyCylinder.hpp"
+#include "objects3d/MyGroup.hpp"
 #include "objects3d/MyMerge.hpp"
 #include "objects3d/MyModelContainer.hpp"
 #include "objects3d/MySphere.hpp"
+#include "objects3d/MyTorus.hpp"
 #include "objects3d/PhysicsHarness.hpp"
 #include "platform/physics/RigidBody.hpp"
+#include "platform/physics/Shape.hpp"
 
 using namespace torvane;
 using torvane::testing::PhysicsHarness;
@@ -119,4 +125,33 @@ TEST_F(PhysicsPlacementTest, BodiesUnderAMovedContainerFollowItsWholeTransform)
     EXPECT_FALSE(body.sleeping());
     container->translateAlong(1, 100);
     expectNear(body.position(), {300, 150, 800}, 1);
+}
+
+// Among other parts a cylinder or a torus takes part as it is drawn, not as its base shape
+// (a cylinder as wide as its widest end, a torus filling its ring).
+TEST_F(PhysicsPlacementTest, CylindersAndToriTakePartInCompoundsAsTriangleMeshes)
+{
+    auto group = std::make_shared<MyGroup>();
+    auto block = cube(40);
+    block->setX(-200);
+    auto cylinder = std::make_shared<MyCylinder>();
+    auto torus = std::make_shared<MyTorus>();
+    torus->setX(300);
+    for (const std::shared_ptr<MyMesh>& part : std::initializer_list<std::shared_ptr<MyMesh>>{block, cylinder, torus}) {
+        group->addChild(std::static_pointer_cast<GameObject>(part));
+    }
+    group->setSubModelCollision(true);
+    group->setCollision(true);
+    ASSERT_NE(group->rigidBody(), nullptr);
+    const physics::Shape& shape = *group->rigidBody()->shape();
+    ASSERT_EQ(shape.kind(), physics::ShapeKind::Compound);
+    std::map<physics::ShapeKind, int> kinds;
+    for (const auto& child : shape.children()) {
+        ++kinds[child->kind()];
+    }
+    const std::size_t cylinderParts = cylinder->geometry()->subGeometries().size();
+    const std::size_t torusParts = torus->geometry()->subGeometries().size();
+    EXPECT_EQ(kinds, (std::map<physics::ShapeKind, int>{{physics::ShapeKind::Box, 1},
+                                                         {physics::ShapeKind::TriangleMesh,
+                                                          int(cylinderParts + torusParts)}}));
 }
