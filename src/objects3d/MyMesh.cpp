@@ -678,19 +678,19 @@ void MyMesh::applyCastShadows()
 
 bool MyMesh::castsShadowsByDefault(const scene3d::Node& object)
 {
+    // Every 3D ancestor counts: the parts of a vehicle are meshes under a container.
     for (const scene3d::Node* at = &object; at; at = at->parent()) {
         const auto* mesh = dynamic_cast<const MyMesh*>(at);
-        if (mesh) {
-            if (std::dynamic_pointer_cast<scene3d::PointLight>(mesh->effectedByLight())) {
+        if (mesh && std::dynamic_pointer_cast<scene3d::PointLight>(mesh->effectedByLight())) {
+            return true;
+        }
+        if (const auto* kind = dynamic_cast<const GameObject*>(at)) {
+            if (kind->className() == "MyVehicle" || kind->className() == "MyModel") {
                 return true;
             }
-            const std::string_view kind = mesh->className();
-            if (kind == "MyVehicle" || kind == "MyModel") {
-                return true;
-            }
-            if (mesh->castShadowsEnable_ != false && mesh->body_ && mesh->body_->moves()) {
-                return true;
-            }
+        }
+        if (mesh && mesh->castShadowsEnable_ != false && mesh->body_ && mesh->body_->moves()) {
+            return true;
         }
     }
     return false;
