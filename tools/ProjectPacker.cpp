@@ -17,6 +17,7 @@
 #include "engine/ProjectAttributes.hpp"
 #include "engine/ProjectPackage.hpp"
 #include "engine/TorvaneEngine.hpp"
+#include "engine/Utils.hpp"
 #include "platform/app/EventLoop.hpp"
 #include "platform/app/SteadyClock.hpp"
 #include "platform/js/Heap.hpp"
@@ -123,6 +124,10 @@ ProjectPacker::Result ProjectPacker::pack(const fs::path& projectXml, const fs::
         throw Error(at(projectXml, text, parsed.offset) + ": XML error: " + parsed.description());
     }
     const pugi::xml_node root = document.document_element();
+    if (Utils::XmlDepth(root) > Utils::kMaxXmlDepth) {
+        throw Error(projectXml.string() + ": the project nests more than " + std::to_string(Utils::kMaxXmlDepth) +
+                    " levels");
+    }
     try {
         ProjectAttributes::ValidateXml(root);
     } catch (const std::exception& error) {

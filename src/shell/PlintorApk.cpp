@@ -187,6 +187,9 @@ void PlintorApk::LoadProjectBin(std::optional<codec::Bytes> bytes)
     if (!engine_ || !program_) {
         return;
     }
+    if (parts_.openStore) {
+        engine_->services().localStore = parts_.openStore(package.assets->document_element().attribute("guid").value());
+    }
     program_->install(std::move(package.assets), std::move(package.data));
     firstLoad_ = true;
     // Running, then a clean with camera reset and caches cleared, then `rebuild`.

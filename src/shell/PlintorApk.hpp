@@ -63,6 +63,9 @@ public:
         std::function<void()> cleanDialogLayer;
         // The overlay layer sets take the design size and the view's rectangle.
         std::function<void(const Layout&)> placeOverlay;
+        // The local store of the game whose project guid this is, opened once the package is
+        // read; none when it cannot be opened (then only `save` fails).
+        std::function<std::unique_ptr<app::LocalStore>(const std::string& projectGuid)> openStore;
     };
 
     PlintorApk(ShellHost& host, Stage& stage, LoadingScreen& loading, Parts parts = {});

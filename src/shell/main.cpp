@@ -19,6 +19,7 @@
 #include "engine/LoopStage.hpp"
 #include "engine/TorvaneEngine.hpp"
 #include "platform/app/EventLoop.hpp"
+#include "platform/app/Limits.hpp"
 #include "platform/app/LocalStore.hpp"
 #include "platform/app/Log.hpp"
 #include "platform/app/Stage.hpp"
@@ -206,7 +207,9 @@ int play(const Options& options) {
 
     torvane::gfx::Device device(*stage);
     torvane::LoopStage engineStage(loop, stage.get());
+    const torvane::app::Limits limits = torvane::app::Limits::fromEnvironment();
     torvane::DesktopHost host(*stage, loop, options.gameDir);
+    host.maxFileBytes = limits.gameFileBytes;
     torvane::SimplePlayerLoading loadingScreen(engineStage, 2);
     loadingScreen.setStageSize(stage->width(), stage->height());
     torvane::PlayerLoadingScreen loading(loadingScreen);
@@ -247,13 +250,6 @@ int play(const Options& options) {
         router.setOverlay({overlay.frontLayer3, overlay.frontLayer2, overlay.frontLayer1}, {overlay.backLayer1});
         router.setView(&sceneView->view());
         router.setPointerChannels(pointers.stage, pointers.view);
-        // The game's local records, one store per game folder; without one only `save` fails.
-        try {
-            const std::string gameName = std::filesystem::weakly_canonical(options.gameDir).filename().string();
-            services.localStore = torvane::app::LocalStore::open(torvane::app::LocalStore::defaultPath(gameName));
-        } catch (const std::exception& e) {
-            spdlog::warn("no local store: {}", e.what());
-        }
         return services;
     };
     parts.cleanDialogLayer = [&] {
@@ -280,9 +276,19 @@ int play(const Options& options) {
     parts.loadAssets = [&](torvane::TorvaneEngine& engine, pugi::xml_node description, double idleTimeoutMs,
                            std::function<void()> done) {
         engine.SetAssetRoot(options.gameDir);
+        engine.SetLimits(limits);
         engine.LoadAssets(description, std::move(done), idleTimeoutMs, true);
     };
     parts.checkProgram = [](torvane::codec::ByteView data) { torvane::EvalBytecode::unwrap(data); };
+    // The game's local records, one store per project guid; without one only `save` fails.
+    parts.openStore = [](const std::string& projectGuid) -> std::unique_ptr<torvane::app::LocalStore> {
+        try {
+            return torvane::app::LocalStore::open(torvane::app::LocalStore::defaultPath(projectGuid));
+        } catch (const std::exception& e) {
+            spdlog::warn("no local store: {}", e.what());
+            return nullptr;
+        }
+    };
     int programRuns = 0;
     parts.runProgram = [&](torvane::TorvaneEngine&, torvane::codec::ByteView data) {
         ++programRuns;
