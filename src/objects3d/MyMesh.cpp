@@ -649,16 +649,16 @@ void MyMesh::setShadowType(const std::string& type)
     TorvaneEngine* e = engine();
     const auto light = effectedByLight();
     shadowType_ = e ? e->GetShadowType(type, dynamic_cast<const GameObject*>(light.get())) : type;
-    // The shadow-map methods themselves come with the materials' methods.
+    // Without a lit material the type waits for a later Init.
+    if (light && material()) {
+        shadows_.applyType(shadowType_, light, material().get());
+    }
 }
 
 void MyMesh::setShadowDistance(const js::Value& distance)
 {
     isDirty = true;
-    const double d = distance.toNumber();
-    if (std::isfinite(d)) {
-        shadowDistance_ = d;
-    }
+    shadows_.applyDistance(distance, material().get());
 }
 
 void MyMesh::setCastShadowsEnable(std::optional<bool> on)
@@ -724,6 +724,11 @@ void MyMesh::Init()
     if (!shadowType_.empty()) {
         setShadowType(shadowType_);
     }
+    // The first picked light lends its coverage; without one the method stays unwrapped.
+    const auto* light = dynamic_cast<const GameObject*>(effectedByLight().get());
+    const double distance = light && light->hasProperty("shadowDistance") ? light->getNumber("shadowDistance") : 0.0;
+    shadows_.applyDistance(std::isfinite(distance) && distance != 0.0 ? js::Value(distance) : js::Value::null(),
+                           material().get());
     applyCastShadows();
     applyAlpha();
     if (body_ && e && e->IsAtCurrentLevel(*this)) {
@@ -793,6 +798,7 @@ void MyMesh::clean()
     eventList_.clear();
     vertexHandles_.clear();
     clones_.clear();
+    shadows_.release();
     Mesh::dispose();
 }
 
@@ -2002,6 +2008,8 @@ const js::ClassTable& MyMesh::table()
             .writeOnly("lightPicker", &M::setLightPicker)
             .writeOnly("shadowType", &M::setShadowType)
             .writeOnly("shadowDistance", &M::setShadowDistance)
+            .method("GetShadowMapMethod",
+                    [](M& m, const js::CallArgs& args) { return m.shadows_.scriptShadowMethod(args.heap()); })
             .readOnly("effectedByLight",
                       [](M& m) {
                           auto* object = dynamic_cast<js::ScriptObject*>(m.effectedByLight().get());
