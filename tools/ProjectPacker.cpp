@@ -158,7 +158,10 @@ ProjectPacker::Result ProjectPacker::pack(const fs::path& projectXml, const fs::
         engine.AddEngineAttributes(root);
         EngineTranslatorHost host(engine.objectTypes(), TorvaneEngine::table(), eval);
         ScriptParser parser(host, IntelliSense::intelliSense().schema());
-        program = eval.compile(parser.ParseXML(root));
+        // Compiled here only to refuse a program that does not compile; the package carries
+        // the text, which the player compiles itself.
+        eval.compile(parser.ParseXML(root));
+        program = eval.GetBytes();
         IntelliSenseUtils schema(IntelliSense::intelliSense().schema());
         ProjectChecker checker(schema, parser.values(), host);
         for (const ProjectChecker::Finding& finding : checker.check(root, text)) {

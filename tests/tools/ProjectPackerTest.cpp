@@ -11,7 +11,7 @@
 #include "ProjectPacker.hpp"
 #include "engine/ProjectPackage.hpp"
 #include "platform/scene3d/AwdFixture.hpp"
-#include "script/EvalBytecode.hpp"
+#include "script/PackageScript.hpp"
 
 namespace fs = std::filesystem;
 
@@ -66,7 +66,8 @@ TEST_F(ProjectPackerTest, WritesAPackageThePlayerReadsAndCopiesAssetsLowerCased)
     const std::string bytes = read(folder / "out/bin.dat");
     const ProjectPackage package = ProjectPackage::read(codec::ByteView(
         reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-    EXPECT_NO_THROW(EvalBytecode::unwrap(package.data));
+    // The program travels as text, the translator's own output.
+    EXPECT_NE(PackageScript::unwrap(package.data).find("CreationComplete"), std::string_view::npos);
     const pugi::xml_node assets = package.assets->document_element();
     EXPECT_EQ(std::string(assets.attribute("guid").value()).size(), 36u);
     // The stamped ids travel with the description, so the program finds its nodes.
