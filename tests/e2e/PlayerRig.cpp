@@ -92,6 +92,7 @@ PlayerRig::PlayerRig(std::filesystem::path gameDir, js::HeapLimits limits)
     apk_ = std::make_unique<PlintorApk>(*host_, *engineStage_, *loading_, std::move(parts));
     heap_.setLimitHandler([this](const std::string& message) { apk_->OnScriptLimit(message); });
     router_.onBack = [this] { apk_->HandleBack(); };
+    router_.onKey = [this](const app::KeyEvent& key) { return key.down && apk_->HandleKey(key.keyCode); };
     stage_->input().addListener([this](const app::InputEvent& event) { router_.handle(event); });
     loop_.setUncaughtErrorHandler([this](std::exception_ptr error) { apk_->OnUncaughtError(error); });
     // As in the player: the engine's frames finish through its surface's present; the frames
