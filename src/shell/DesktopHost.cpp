@@ -1,6 +1,7 @@
 #include "shell/DesktopHost.hpp"
 
 #include "engine/AssetPath.hpp"
+#include "engine/ProjectPackage.hpp"
 #include "platform/app/EventLoop.hpp"
 #include "platform/app/Stage.hpp"
 
@@ -48,6 +49,14 @@ void DesktopHost::loadFile(const std::string& name, FileResult done)
             bytes.emplace(app::GameFile::read(gameDir_, name, maxFileBytes));
         } catch (const app::GameFileError& refused) {
             error = refused.what();
+            // No colon in the hint: the alert shows what follows the last one.
+            std::error_code ec;
+            if (refused.reason == app::GameFileError::Reason::Missing && name == ProjectPackage::fileName &&
+                std::filesystem::exists(gameDir_ / "project.xml", ec)) {
+                error += ". This folder holds a project.xml that is not packed yet. Pack it with torvane-pack " +
+                         (gameDir_ / "project.xml").string() + " -o " + gameDir_.string() +
+                         ", or play it with scripts/play " + gameDir_.string();
+            }
         }
     }
     loop_.post([bytes = std::move(bytes), error, done = std::move(done)]() mutable { done(std::move(bytes), error); });

@@ -20,6 +20,9 @@
 #include "platform/js/Heap.hpp"
 #include "platform/raster/PictureCodec.hpp"
 #include "script/Eval.hpp"
+#include "script/PackageScript.hpp"
+
+#include <sys/resource.h>
 
 namespace fs = std::filesystem;
 using torvane::raster::PictureCodec;
@@ -96,7 +99,9 @@ TEST_F(PlayerFixture, DamagedPackagesShowTheirAlertAndFail) {
     } cases[] = {
         {"empty", {}, "Error while loading"},
         {"not zlib", {'n', 'o'}, "The package is damaged (it does not inflate)"},
-        {"foreign program", package({'N', 'O', 'P', 'E', 0, 0, 0, 0}), "the script is shorter than its header"},
+        {"foreign program", package({'N', 'O', 'P', 'E', 0, 0, 0, 0}), "The package program is not one this player reads"},
+        {"bytecode program", package({'T', 'V', 'B', 'C', 2, 0, 0, 0, 0x6C, 0x50, 0, 0, 1, 0, 0, 0}),
+         "This game was packed for an older player. Please pack it again with torvane-pack"},
     };
     for (const auto& c : cases) {
         std::ofstream(folder / "game" / "bin.dat", std::ios::binary | std::ios::trunc)
@@ -159,9 +164,7 @@ TEST_F(PlayerFixture, APackageThatIsNoRegularFileOfTheGameFolderShowsItsAlertAnd
 TEST_F(PlayerFixture, PackageProgramRunsItsBlocksAndPlaysAgainAfterARestart) {
     // The shape of a generated program: one queued block, then the engine's run completion. The
     // first run restarts the game once it plays; the rebuild runs the package program again.
-    torvane::js::Heap heap;
-    torvane::Eval eval(heap);
-    const torvane::codec::Bytes program = eval.compile(R"(
+    const torvane::codec::Bytes program = torvane::PackageScript::wrap(R"(
         engine = TorvaneEngine.GetEngine();
         codeBlocks = new Object();
         codeBlocks.length = 0;
@@ -204,8 +207,38 @@ TEST_F(PlayerFixture, PackedProjectPlaysHeadlessWithTheLoadingScreenHidden) {
     ASSERT_EQ(pack.status, 0) << pack.output;
     const PlayerRun run = runPlayer("--headless --frames 90 '" + (folder / "packed").string() + "'");
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("play status Play, loading screen hidden, package program run 1 times"), std::string::npos)
+    EXPECT_NE(run.output.find("play status Play, loading screen hidden, package program run 1 time\n"), std::string::npos)
         << run.output;
+}
+
+TEST_F(PlayerFixture, AnUnpackedProjectSaysWhatToRunAndTheSummarySaysNothingWasPlayed) {
+    std::ofstream(folder / "game" / "project.xml") << "<Plintor/>";
+    const PlayerRun run = runPlayer("--headless --frames 90 '" + (folder / "game").string() + "'");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("File not found bin.dat. This folder holds a project.xml that is not packed yet. Pack it "
+                              "with torvane-pack"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("torvane-player: nothing was played (no game was loaded), loading screen hidden, 1 alert shown"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("play status"), std::string::npos) << run.output;
+    // Each alert is told once, when it opens.
+    const auto first = run.output.find("alert \"Error\"");
+    ASSERT_NE(first, std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("alert \"Error\"", first + 1), std::string::npos) << run.output;
+}
+
+TEST_F(PlayerFixture, VersionAndHelpAnswerWithoutAGame) {
+    const PlayerRun version = runPlayer("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.output.rfind("torvane-player ", 0), 0u) << version.output;
+    const PlayerRun help = runPlayer("--help");
+    EXPECT_EQ(help.status, 0);
+    for (const char* setting : {"TORVANE_LOG", "TORVANE_MULTIPLAYER_HOST", "TORVANE_VIDEO_LINK_HOST", "SDL_VIDEODRIVER",
+                                "F11", "--version"}) {
+        EXPECT_NE(help.output.find(setting), std::string::npos) << setting << "\n" << help.output;
+    }
 }
 
 TEST_F(PlayerFixture, GamesInFoldersOfTheSameNameKeepTheirOwnStoresAndADamagedStoreIsSetAside) {
@@ -248,11 +281,46 @@ TEST_F(PlayerFixture, GamesInFoldersOfTheSameNameKeepTheirOwnStoresAndADamagedSt
     EXPECT_EQ(fs::file_size(aside[0]), 4096u);  // kept as it was
 }
 
+// The largest resident memory of any player run so far, in KiB.
+long maxChildResidentKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_maxrss;
+}
+
+TEST_F(PlayerFixture, ScriptLimitsAreSettingsAndKeepTheGameFromFreezingOrGrowing) {
+    const auto packGame = [&](const std::string& name, const std::string& children) {
+        std::ofstream(folder / (name + ".xml")) << "<Plintor><Cube name=\"box\"/>" << children << "</Plintor>";
+        const PlayerRun pack = runCommand(std::string("'") + TORVANE_PACK + "' '" + (folder / (name + ".xml")).string() +
+                                          "' -o '" + (folder / name).string() + "'");
+        EXPECT_EQ(pack.status, 0) << pack.output;
+        return "'" + (folder / name).string() + "'";
+    };
+    // A ready block that never ends: stopped at the limit, the error road, exit status 1.
+    const std::string endless =
+        packGame("endless", R"(<Var var="n" value="0"/><For var="i" from="0" to="1e300"><Increment var="n" value="1"/></For>)");
+    const PlayerRun stopped = runPlayer("--headless --frames 30 --script-time-limit 0.25 " + endless);
+    EXPECT_EQ(stopped.status, 1) << stopped.output;
+    EXPECT_NE(stopped.output.find("alert \"Error\": A script ran longer than 0.25 s and was stopped"), std::string::npos)
+        << stopped.output;
+
+    // A text doubled 40 times: refused at the heap's limit, the game plays on within its memory.
+    const std::string growing =
+        packGame("growing", R"(<Var var="t" value="ab cd"/><For var="i" from="0" to="40"><Set var="t" value="t+t"/></For>)");
+    const PlayerRun bounded = runPlayer("--headless --frames 90 --script-memory-limit 64 " + growing);
+    EXPECT_EQ(bounded.status, 0) << bounded.output;
+    EXPECT_NE(bounded.output.find("play status Play, loading screen hidden"), std::string::npos) << bounded.output;
+    EXPECT_NE(bounded.output.find("script heap: "), std::string::npos) << bounded.output;
+    // Unbounded, the text alone would pass 1 GiB before the script engine's own length limit.
+    EXPECT_LT(maxChildResidentKiB(), 900L * 1024) << "resident memory of a player run";
+}
+
 TEST_F(PlayerFixture, BadArgumentsPrintTheUsageAndExitWith2) {
     const std::string game = " '" + (folder / "game").string() + "'";
     for (const std::string& args : std::vector<std::string>{"", "--frames" + game, "--frames 0" + game, "--frames 2x" + game,
                                    "--frames -3" + game, "--bogus" + game, "--capture", game + game,
-                                   "--headless"}) {
+                                   "--headless", "--script-time-limit 0" + game, "--script-time-limit x" + game,
+                                   "--script-memory-limit -4" + game, "--script-memory-limit" + game}) {
         const PlayerRun run = runPlayer(args);
         EXPECT_EQ(run.status, 2) << args << "\n" << run.output;
         EXPECT_NE(run.output.find("usage: torvane-player"), std::string::npos) << args;

@@ -467,6 +467,7 @@ void Renderer::render(Node& scene, const Camera& camera, const gfx::Rect& viewpo
     collect(collect, scene, glm::mat4(1.0f));
     std::stable_sort(blended.begin(), blended.end(), [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
 
+    frameFar_ = camera.lens()->far();
     renderShadowMaps(camera);
 
     device_.setViewport(viewport);
@@ -572,6 +573,7 @@ void Renderer::renderShadowMaps(const Camera& camera)
         const std::shared_ptr<Light> light = method->light();
         if (!light) continue;
         const float nearDistance = method->nearDistance();
+        const float reachDistance = nearReach(*method);
         // One map per light and near distance, kept from frame to frame and drawn again in each.
         ShadowMap* found = nullptr;
         for (auto& map : shadowMaps_)
@@ -588,8 +590,8 @@ void Renderer::renderShadowMaps(const Camera& camera)
             Bounds b = other.sub->subGeometry()->bounds().transformed(other.model);
             if (b.empty()) continue;
             if (nearDistance > 0) {
-                const glm::vec3 lo = glm::max(b.min(), cameraPosition - glm::vec3(nearDistance));
-                const glm::vec3 hi = glm::min(b.max(), cameraPosition + glm::vec3(nearDistance));
+                const glm::vec3 lo = glm::max(b.min(), cameraPosition - glm::vec3(reachDistance));
+                const glm::vec3 hi = glm::min(b.max(), cameraPosition + glm::vec3(reachDistance));
                 if (glm::any(glm::greaterThan(lo, hi))) continue;
                 b = Bounds(lo, hi);
             }
@@ -694,6 +696,12 @@ const Renderer::ShadowMap* Renderer::shadowMapFor(const ShadowMapMethod& method)
     for (const auto& map : shadowMaps_)
         if (map->used && map->lightKey == light.get() && map->nearDistance == method.nearDistance()) return map.get();
     return nullptr;
+}
+
+float Renderer::nearReach(const ShadowMapMethod& method) const
+{
+    const float coverage = method.nearDistance();
+    return coverage > 0 ? coverage * frameFar_ : 0.0f;
 }
 
 void Renderer::drawDepth(const DrawItem& item, const glm::mat4& lightViewProjection)
@@ -916,7 +924,7 @@ void Renderer::draw(const DrawItem& item)
             glUniformMatrix4fv(u.shadowMatrix, 1, GL_FALSE, glm::value_ptr(map->matrix));
             glUniform1f(u.shadowAlpha, shadow->alpha());
             glUniform1f(u.shadowEpsilon, shadow->epsilon());
-            glUniform1f(u.shadowFade, shadow->nearDistance());
+            glUniform1f(u.shadowFade, nearReach(*shadow));
             glActiveTexture(GL_TEXTURE0 + kUnitShadowMap);
             glBindTexture(GL_TEXTURE_2D, map->texture);
             glBindSampler(kUnitShadowMap, 0);

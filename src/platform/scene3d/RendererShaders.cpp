@@ -332,7 +332,9 @@ void main() {
 #ifdef SPECULAR_MAP
     strength *= texture(u_specularMap, v_uv).r;
 #endif
-    colour = base.rgb * d + s * strength;
+    // Light may add up past white (a point light's ambient of 75): what is mixed in after
+    // starts from the colour the screen can show.
+    colour = clamp(base.rgb * d + s * strength, 0.0, 1.0);
 #endif
 #ifdef ENV_MAP
     colour = mix(colour, texture(u_envMap, reflect(-V, N)).rgb, u_envAlpha);
