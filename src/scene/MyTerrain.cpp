@@ -406,8 +406,9 @@ const js::ClassTable& MyTerrain::table()
             {"heightMap", Slot::HeightMap},       {"texturePicture", Slot::Texture}, {"beachPicture", Slot::Beach},
             {"grassPicture", Slot::Grass},        {"rockPicture", Slot::Rock},       {"blendPicture", Slot::Blend},
             {"normalsPicture", Slot::Normals}};
-        for (const auto& [name, slot] : pictures) {
-            b.writeOnly(name, [slot](T& t, std::string v) { t.setPicture(slot, v); });
+        for (const auto& picture : pictures) {
+            const Slot slot = picture.second;
+            b.writeOnly(picture.first, [slot](T& t, std::string v) { t.setPicture(slot, v); });
         }
         static constexpr const char* tiles[] = {"textureTile", "beachTile", "grassTile", "rockTile"};
         for (int i = 0; i < 4; ++i) {

@@ -6,7 +6,8 @@
 
 #include "platform/codec/Zlib.hpp"
 #include "platform/js/Heap.hpp"
-#include "script/EvalBytecode.hpp"
+#include "platform/js/ScriptError.hpp"
+#include "script/PackageScript.hpp"
 
 namespace torvane {
 
@@ -15,7 +16,7 @@ Eval::Eval(js::Heap& heap) : heap_(&heap) {}
 codec::Bytes Eval::compileText(std::string_view src) {
     if (heap_ == nullptr) throw std::logic_error("the script compiler was released");
     const js::Value program = heap_->compile(src, "program");
-    return EvalBytecode::wrap(heap_->dump(program));
+    return heap_->dump(program);
 }
 
 codec::Bytes Eval::compile(std::optional<std::string_view> src, bool force) {
@@ -34,10 +35,10 @@ codec::Bytes Eval::compile(std::optional<std::string_view> src, bool force) {
 }
 
 void Eval::run(std::optional<std::string_view> src) {
-    const codec::Bytes bytes = compile(src);
-    if (bytes.empty()) throw std::runtime_error("Error while loading: there is no script to run");
-    // The cache holds only bytes `LoadBytes` checked or the compiler just wrapped.
-    const js::Value program = heap_->load(EvalBytecode::unwrapChecked(bytes));
+    compile(src);
+    if (bytes_.empty()) throw std::runtime_error("Error while loading: there is no script to run");
+    // The cache holds only what this heap's compiler made.
+    const js::Value program = heap_->load(bytes_);
     program.callWith(heap_->global());
 }
 
@@ -46,12 +47,22 @@ void Eval::checkSyntax(std::string_view src) {
     heap_->compile(src, "check");
 }
 
-void Eval::LoadBytes(codec::ByteView bytes) {
-    EvalBytecode::unwrap(bytes);
-    bytes_.assign(bytes.begin(), bytes.end());
+std::string Eval::LoadProgram(codec::ByteView packaged) {
+    const std::string_view text = PackageScript::unwrap(packaged);
+    try {
+        compile(text);
+    } catch (const js::ScriptError& error) {
+        spdlog::warn("the package program does not compile: {}", error.what());
+        throw std::runtime_error("Error while loading: The package program does not compile (" + error.name() +
+                                 (error.line() > 0 ? " at line " + std::to_string(error.line()) : std::string()) + ")");
+    }
+    return std::string(text);
 }
 
-codec::Bytes Eval::GetBytes() { return compile(src_); }
+codec::Bytes Eval::GetBytes() {
+    if (!src_) return {};
+    return PackageScript::wrap(*src_);
+}
 
 codec::Bytes Eval::GetCompressedBytes() { return codec::Zlib::compress(GetBytes()); }
 

@@ -5,12 +5,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include <jpeglib.h>
 #include <jerror.h>
 #include <png.h>
 
+#include "platform/raster/PictureBudget.hpp"
 #include "platform/raster/PictureError.hpp"
 
 namespace torvane::raster {
@@ -63,6 +66,18 @@ void jpegProgress(j_common_ptr info)
     }
 }
 
+}  // namespace
+
+PictureCodec::Format PictureCodec::sniff(std::span<const std::uint8_t> data)
+{
+    static constexpr std::uint8_t png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (data.size() >= sizeof png && std::memcmp(data.data(), png, sizeof png) == 0)
+        return Format::Png;
+    if (data.size() >= 3 && data[0] == 0xff && data[1] == 0xd8 && data[2] == 0xff)
+        return Format::Jpeg;
+    return Format::Unknown;
+}
+
 // libpng reports errors the same way; the message is kept for the PictureError.
 struct PngError {
     std::jmp_buf jump;
@@ -104,17 +119,40 @@ PictureCodec::Format PictureCodec::sniff(std::span<const std::uint8_t> data)
     return Format::Unknown;
 }
 
-Picture PictureCodec::decode(std::span<const std::uint8_t> data)
+Picture PictureCodec::decode(std::span<const std::uint8_t> data, PictureBudget* budget)
 {
-    switch (sniff(data)) {
-    case Format::Png: return decodePng(data);
-    case Format::Jpeg: return decodeJpeg(data);
-    case Format::Unknown: break;
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> taken;
+    const Admit admit = [&](std::uint64_t width, std::uint64_t height) {
+        if (!budget)
+            return;
+        budget->take(width, height);
+        taken.emplace(width, height);
+    };
+    try {
+        switch (sniff(data)) {
+        case Format::Png: return readPng(data, admit);
+        case Format::Jpeg: return readJpeg(data, admit);
+        case Format::Unknown: break;
+        }
+    } catch (...) {
+        if (taken)
+            budget->giveBack(taken->first, taken->second);
+        throw;
     }
     throw PictureError("not a PNG or JPEG picture");
 }
 
 Picture PictureCodec::decodePng(std::span<const std::uint8_t> data)
+{
+    return readPng(data, [](std::uint64_t, std::uint64_t) {});
+}
+
+Picture PictureCodec::decodeJpeg(std::span<const std::uint8_t> data)
+{
+    return readJpeg(data, [](std::uint64_t, std::uint64_t) {});
+}
+
+Picture PictureCodec::readPng(std::span<const std::uint8_t> data, const Admit& admit)
 {
     PngError error;
     PngSource source{data, 0};
@@ -138,6 +176,12 @@ Picture PictureCodec::decodePng(std::span<const std::uint8_t> data)
     if (width == 0 || height == 0 || !Picture::sizeAllowed(width, height)) {
         png_destroy_read_struct(&png, &info, nullptr);
         checkSize(width, height, "PNG");
+    }
+    try {
+        admit(width, height);
+    } catch (...) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        throw;
     }
     // Samples are taken as they are stored: a file without gAMA is shown as written, and a
     // file that names its gamma is brought to the screen's. Sixteen-bit samples are rounded
@@ -164,7 +208,7 @@ Picture PictureCodec::decodePng(std::span<const std::uint8_t> data)
     return picture;
 }
 
-Picture PictureCodec::decodeJpeg(std::span<const std::uint8_t> data)
+Picture PictureCodec::readJpeg(std::span<const std::uint8_t> data, const Admit& admit)
 {
     jpeg_decompress_struct info;
     JpegError error;
@@ -189,6 +233,12 @@ Picture PictureCodec::decodeJpeg(std::span<const std::uint8_t> data)
         const std::string size = std::to_string(info.image_width) + " x " + std::to_string(info.image_height);
         jpeg_destroy_decompress(&info);
         throw PictureError("JPEG picture of " + size + " pixels is out of range");
+    }
+    try {
+        admit(info.image_width, info.image_height);
+    } catch (...) {
+        jpeg_destroy_decompress(&info);
+        throw;
     }
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;

@@ -4,7 +4,7 @@
 // semantics. It is written apart from the player's C++ client (its own chunk code, AMF from
 // npm libraries) so that the two cannot share a mistake.
 //
-// Usage: node server.js [--idle-ms N] [--chunk-size N] [--window N]
+// Usage: node server.js [--idle-ms N] [--chunk-size N] [--window N] [--ignore-shared-objects 1]
 // Prints the port it listens on (127.0.0.1, chosen by the system) as the first stdout line.
 // Stops when stdin closes, or after N ms (30000) without a client.
 //
@@ -15,12 +15,13 @@ const net = require('net');
 const crypto = require('crypto');
 const amf = require('./amf');
 
-const options = { idleMs: 30000, chunkSize: 4096, window: 8192 };
+const options = { idleMs: 30000, chunkSize: 4096, window: 8192, ignoreSharedObjects: false };
 for (let i = 2; i < process.argv.length; i += 2) {
   const value = Number(process.argv[i + 1]);
   if (process.argv[i] === '--idle-ms') options.idleMs = value;
   else if (process.argv[i] === '--chunk-size') options.chunkSize = value;
   else if (process.argv[i] === '--window') options.window = value;
+  else if (process.argv[i] === '--ignore-shared-objects') options.ignoreSharedObjects = value !== 0;
 }
 
 const HANDSHAKE = 1536;
@@ -101,7 +102,9 @@ class Session {
     if (b.length < n + headerSize) return false;
     let state = this.streams.get(csid);
     if (!state) {
-      if (fmt !== 0) throw new Error(`chunk stream ${csid} continues nothing`);
+      // A first header of type 1 or 2 leaves its omitted fields at zero (librtmp starts its
+      // acknowledgements that way); a bare continuation has nothing to continue.
+      if (fmt === 3) throw new Error(`chunk stream ${csid} continues nothing`);
       state = { timestamp: 0, length: 0, type: 0, streamId: 0, extended: false, parts: [], have: 0 };
     }
     const h = n;
@@ -215,6 +218,7 @@ class Session {
 
   onSharedObject(payload) {
     if (!this.connected) throw new Error('shared object before connect');
+    if (options.ignoreSharedObjects) return; // as a server without rooms does
     let n = 0;
     const nameLength = payload.readUInt16BE(n); n += 2;
     const name = payload.toString('utf8', n, n + nameLength); n += nameLength;
@@ -241,8 +245,12 @@ class Session {
       room.version += 1;
       room.slots.set(slot, { value, owner: this });
       this.sendSharedObject(room, name, [this.slotEvent(SO.success, slot)]);
+      // Encoded once per encoding, however many clients the room holds.
+      const events = new Map();
       for (const client of room.clients) {
-        if (client !== this) client.sendSharedObject(room, name, [client.slotEvent(SO.change, slot, value)]);
+        if (client === this) continue;
+        if (!events.has(client.encoding)) events.set(client.encoding, client.slotEvent(SO.change, slot, value));
+        client.sendSharedObject(room, name, [events.get(client.encoding)]);
       }
       return undefined;
     }
