@@ -17,15 +17,28 @@ public:
         using std::runtime_error::runtime_error;
     };
 
+    struct Options {
+        bool strict = false;  // findings keep the package from being written, as problems do
+    };
+
     struct Result {
         std::vector<std::string> copied;    // "textures/a.png", in the package's order
         std::vector<std::string> problems;  // asset files that could not be copied
+        // Authoring mistakes, "FILE:LINE: Element \"name\": what is wrong", in document order.
+        std::vector<std::string> findings;
+        bool written = false;  // bin.dat was written: no problems, and no findings when strict
     };
 
     // Throws Error when the document cannot be read, validated, translated or compiled, or the
     // package cannot be written. Asset files are looked up below the project's folder, in the
-    // folder of their kind first, by name without regard to case.
-    static Result pack(const std::filesystem::path& projectXml, const std::filesystem::path& outDir);
+    // folder of their kind first, by name without regard to case. Whenever bin.dat is not
+    // written, none is left in OUT_DIR, also not one from an earlier run.
+    static Result pack(const std::filesystem::path& projectXml, const std::filesystem::path& outDir,
+                       Options options);
+    static Result pack(const std::filesystem::path& projectXml, const std::filesystem::path& outDir)
+    {
+        return pack(projectXml, outDir, Options());
+    }
 };
 
 }  // namespace torvane

@@ -20,7 +20,8 @@ public:
     static codec::Bytes write(codec::ByteView data, pugi::xml_node assets);
 
     // Throws PackageError naming what is wrong: no bytes, bytes that do not inflate, content
-    // that is no AMF3 object, a missing or mistyped member, or an assets text that is not XML.
+    // that is no AMF3 object, a missing or mistyped member, or an assets text that is not XML
+    // or nests deeper than Utils::kMaxXmlDepth.
     // The program's header is left to the compiler wrapper, which owns its checks.
     static ProjectPackage read(codec::ByteView bytes);
 

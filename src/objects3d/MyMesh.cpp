@@ -678,19 +678,19 @@ void MyMesh::applyCastShadows()
 
 bool MyMesh::castsShadowsByDefault(const scene3d::Node& object)
 {
+    // Every 3D ancestor counts: the parts of a vehicle are meshes under a container.
     for (const scene3d::Node* at = &object; at; at = at->parent()) {
         const auto* mesh = dynamic_cast<const MyMesh*>(at);
-        if (mesh) {
-            if (std::dynamic_pointer_cast<scene3d::PointLight>(mesh->effectedByLight())) {
+        if (mesh && std::dynamic_pointer_cast<scene3d::PointLight>(mesh->effectedByLight())) {
+            return true;
+        }
+        if (const auto* kind = dynamic_cast<const GameObject*>(at)) {
+            if (kind->className() == "MyVehicle" || kind->className() == "MyModel") {
                 return true;
             }
-            const std::string_view kind = mesh->className();
-            if (kind == "MyVehicle" || kind == "MyModel") {
-                return true;
-            }
-            if (mesh->castShadowsEnable_ != false && mesh->body_ && mesh->body_->moves()) {
-                return true;
-            }
+        }
+        if (mesh && mesh->castShadowsEnable_ != false && mesh->body_ && mesh->body_->moves()) {
+            return true;
         }
     }
     return false;
@@ -1141,7 +1141,9 @@ void MyMesh::BuildCompoundShape(scene3d::Node& part, glm::vec3 at, physics::Shap
                            isZero(part.rotation()) && part.scale() == glm::vec3(1.0f);
         if (takes) {
             const auto base = mesh ? mesh->baseShape() : std::nullopt;
-            if (polygonMode || !base) {
+            // A cylinder's base shape is as wide as its widest end and a torus's fills its ring:
+            // among other parts they take part as they are drawn.
+            if (polygonMode || !base || base->kind == BodyShape::Kind::Cylinder) {
                 for (const auto& sub : shown->geometry()->subGeometries()) {
                     scene3d::Geometry single;
                     single.addSubGeometry(sub);
@@ -1577,7 +1579,7 @@ void MyMesh::setCharictar(bool on)
     body_ = character;
     physics->track(controller);
     controller->setJumpSpeed(30.0f);
-    controller->warp(position());
+    character->follow();
     controller->addToWorld();
 }
 

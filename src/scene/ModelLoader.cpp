@@ -22,12 +22,14 @@ std::string lowerCase(std::string text)
 
 }  // namespace
 
-std::shared_ptr<ModelLoader> ModelLoader::create(Stage& stage, net::UrlLoader* urls)
+std::shared_ptr<ModelLoader> ModelLoader::create(Stage& stage, net::UrlLoader* urls,
+                                                 std::shared_ptr<raster::PictureBudget> pictureBudget)
 {
-    return std::make_shared<ModelLoader>(stage, urls);
+    return std::make_shared<ModelLoader>(stage, urls, std::move(pictureBudget));
 }
 
-ModelLoader::ModelLoader(Stage& stage, net::UrlLoader* urls) : stage_(stage), urls_(urls)
+ModelLoader::ModelLoader(Stage& stage, net::UrlLoader* urls, std::shared_ptr<raster::PictureBudget> pictureBudget)
+    : stage_(stage), urls_(urls), pictureBudget_(std::move(pictureBudget))
 {
     if (urls_) {
         watch_ = std::make_unique<WatchedLoad>(stage, *urls_, kFirstTimeoutMs, kTimeoutStepMs, kTimeoutCapMs);
@@ -78,7 +80,7 @@ void ModelLoader::parse(const std::vector<std::uint8_t>& bytes, const std::strin
     scene3d::ImportedModel model;
     try {
         if (lowerCase(extension) == "awd") {
-            scene3d::AwdModel awd = scene3d::AwdReader::read(bytes);
+            scene3d::AwdModel awd = scene3d::AwdReader::read(bytes, pictureBudget_.get());
             parts = std::move(awd.parts);
             model.skeleton = std::move(awd.skeleton);
             model.animations = std::move(awd.animations);

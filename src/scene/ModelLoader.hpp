@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/raster/PictureBudget.hpp"
 #include "platform/scene3d/Material.hpp"
 #include "platform/scene3d/Node.hpp"
 #include "platform/scene3d/import/AwdReader.hpp"
@@ -40,8 +41,10 @@ public:
 
     enum class AssetType { Skeleton, AnimationSet, AnimationState, Mesh };
 
-    // Copies and loads from memory need no URL loader.
-    static std::shared_ptr<ModelLoader> create(Stage& stage, net::UrlLoader* urls);
+    // Copies and loads from memory need no URL loader. Pictures a model file carries inside it
+    // take their share of `pictureBudget` when one is given.
+    static std::shared_ptr<ModelLoader> create(Stage& stage, net::UrlLoader* urls,
+                                               std::shared_ptr<raster::PictureBudget> pictureBudget = nullptr);
 
     int numRetries() const { return watch_ ? watch_->numRetries : 0; }
     void setNumRetries(int retries);
@@ -95,7 +98,7 @@ public:
     // Every mesh below the container, at every depth.
     std::vector<std::shared_ptr<scene3d::Mesh>> meshes() const;
 
-    explicit ModelLoader(Stage& stage, net::UrlLoader* urls);
+    ModelLoader(Stage& stage, net::UrlLoader* urls, std::shared_ptr<raster::PictureBudget> pictureBudget = nullptr);
 
 private:
     void parse(const std::vector<std::uint8_t>& bytes, const std::string& extension, const std::string& nameSpace);
@@ -103,6 +106,7 @@ private:
 
     Stage& stage_;
     net::UrlLoader* urls_;
+    std::shared_ptr<raster::PictureBudget> pictureBudget_;
     std::unique_ptr<WatchedLoad> watch_;
     bool completed_ = false;
     std::vector<scene3d::AwdModel::TextureFile> textureFiles_;

@@ -187,6 +187,9 @@ void PlintorApk::LoadProjectBin(std::optional<codec::Bytes> bytes)
     if (!engine_ || !program_) {
         return;
     }
+    if (parts_.openStore) {
+        engine_->services().localStore = parts_.openStore(package.assets->document_element().attribute("guid").value());
+    }
     program_->install(std::move(package.assets), std::move(package.data));
     firstLoad_ = true;
     // Running, then a clean with camera reset and caches cleared, then `rebuild`.
@@ -310,7 +313,10 @@ void PlintorApk::OnError(const std::string& message, bool force)
         playing_ = false;
         loading_.Hide();
     }
-    showAlert("Error", Utils::ErrorMessageFormat(message), 700, 400, {});
+    // With no game loaded there is nothing left to show: Ok leaves the player.
+    showAlert("Error", Utils::ErrorMessageFormat(message), 700, 400, [this] {
+        if (!program_ || !program_->installed()) Exit();
+    });
 }
 
 void PlintorApk::showAlert(const std::string& title, const std::string& text, double width, double height,
@@ -372,6 +378,21 @@ void PlintorApk::CloseAlert(bool ok)
     }
 }
 
+const PlintorApk::Alert* PlintorApk::openAlert() const
+{
+    for (std::size_t i = alerts_.size(); i-- > 0;) {
+        if (alerts_[i].open) return &alerts_[i];
+    }
+    return nullptr;
+}
+
+bool PlintorApk::HandleKey(int keyCode)
+{
+    if (keyCode != kEnterKey || !openAlert()) return false;
+    CloseAlert(true);
+    return true;
+}
+
 bool PlintorApk::errorShown() const
 {
     for (const Alert& alert : alerts_) {
@@ -388,6 +409,11 @@ void PlintorApk::HandleBack()
 {
     if (loading_.visible()) {
         Exit();
+        return;
+    }
+    // The back key again answers the open exit question with Cancel: one question at a time.
+    if (const Alert* top = openAlert(); top && top->title == "Exit") {
+        CloseAlert(false);
         return;
     }
     showAlert("Exit", "Are you sure do you want to exit?", 600, 300, [this] { Exit(); });

@@ -63,6 +63,9 @@ public:
         std::function<void()> cleanDialogLayer;
         // The overlay layer sets take the design size and the view's rectangle.
         std::function<void(const Layout&)> placeOverlay;
+        // The local store of the game whose project guid this is, opened once the package is
+        // read; none when it cannot be opened (then only `save` fails).
+        std::function<std::unique_ptr<app::LocalStore>(const std::string& projectGuid)> openStore;
     };
 
     PlintorApk(ShellHost& host, Stage& stage, LoadingScreen& loading, Parts parts = {});
@@ -81,6 +84,9 @@ public:
     void OnError(const std::string& message, bool force = false);
     // Ok or Cancel on the open alert on top.
     void CloseAlert(bool ok = true);
+    // A key pressed: Enter answers the open alert on top with Ok. True when the key was taken.
+    bool HandleKey(int keyCode);
+    static constexpr int kEnterKey = 13;
     // The package bytes, or none.
     void LoadProjectBin(std::optional<codec::Bytes> bytes);
 
@@ -98,6 +104,8 @@ public:
     const std::vector<Alert>& alerts() const { return alerts_; }
     // An "Error" alert was shown since start.
     bool errorShown() const;
+    // The open alert on top, or null.
+    const Alert* openAlert() const;
     PackageProgram* program() const { return program_; }
 
 private:

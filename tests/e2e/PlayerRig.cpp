@@ -87,6 +87,7 @@ PlayerRig::PlayerRig(std::filesystem::path gameDir) : loop_(clock_), gameDir_(st
     };
     apk_ = std::make_unique<PlintorApk>(*host_, *engineStage_, *loading_, std::move(parts));
     router_.onBack = [this] { apk_->HandleBack(); };
+    router_.onKey = [this](const app::KeyEvent& key) { return key.down && apk_->HandleKey(key.keyCode); };
     stage_->input().addListener([this](const app::InputEvent& event) { router_.handle(event); });
     loop_.setUncaughtErrorHandler([this](std::exception_ptr error) { apk_->OnUncaughtError(error); });
     // As in the player: the engine's frames finish through its surface's present; the frames

@@ -87,30 +87,38 @@ TEST_F(ProjectPackerTest, AssetNamesThatLeaveTheirFolderAreRefusedAndMissingFile
     EXPECT_TRUE(result.copied.empty());
     EXPECT_EQ(result.problems,
               (std::vector<std::string>{"refused asset name \"../secret.png\"", "refused asset name \"/etc/x.png\"",
-                                        "asset file not found: textures/gone.png",
+                                        "asset file not found: textures/gone.png (looked in " +
+                                            (folder / "project" / "textures").string() + " and " +
+                                            (folder / "project").string() + ")",
                                         "refused asset name \"sub\\x.png\""}));
     EXPECT_FALSE(fs::exists(folder / "out/secret.png"));
-    EXPECT_TRUE(fs::exists(folder / "out/bin.dat"));
+    // A game that would miss its files is not packed.
+    EXPECT_FALSE(fs::exists(folder / "out/bin.dat"));
 }
 
 TEST_F(ProjectPackerTest, DocumentsThatCannotBePackedAreErrors)
 {
+    std::string deep = "<Plintor>";
+    for (int i = 0; i < 50000; ++i) deep += "<Group>";
+    for (int i = 0; i < 50000; ++i) deep += "</Group>";
+    deep += "</Plintor>";
     const struct {
-        const char* text;
+        std::string text;
         const char* message;
     } cases[] = {
-        {"<Plintor><Cube></Plintor>", "cannot read"},
+        {"<Plintor><Cube></Plintor>", "game.xml:1:18: XML error: Start-end tags mismatch"},
         {"<Project/>", "XML root element should be \"Plintor\""},
+        {deep, "the project nests more than 256 levels"},
     };
     for (const auto& c : cases) {
         write("game.xml", c.text);
         try {
             pack();
-            ADD_FAILURE() << c.text;
+            ADD_FAILURE() << c.text.substr(0, 80);
         } catch (const ProjectPacker::Error& error) {
             EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
         }
-        EXPECT_FALSE(fs::exists(folder / "out/bin.dat")) << c.text;
+        EXPECT_FALSE(fs::exists(folder / "out/bin.dat")) << c.message;
     }
     EXPECT_THROW(ProjectPacker::pack(folder / "nowhere.xml", folder / "out"), ProjectPacker::Error);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -82,7 +83,52 @@ std::uint64_t PhysicsWorld::enlist(Collider& collider)
 void PhysicsWorld::delist(std::uint64_t id)
 {
     colliders_.erase(id);
+    casters_.erase(id);
+    forgetTouches(id);
     ++changes_;
+}
+
+namespace {
+
+struct Waker : btBroadphaseAabbCallback {
+    bool process(const btBroadphaseProxy* proxy) override
+    {
+        if (auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject); object && !object->isStaticObject())
+            object->activate(true);
+        return true;
+    }
+};
+
+}  // namespace
+
+void PhysicsWorld::wakeAround(const btCollisionObject& object)
+{
+    btVector3 low, high;
+    object.getCollisionShape()->getAabb(object.getWorldTransform(), low, high);
+    const btVector3 margin(Units::toPhysics(kTouchDistance * 4), Units::toPhysics(kTouchDistance * 4),
+                           Units::toPhysics(kTouchDistance * 4));
+    Waker waker;
+    broadphase_->aabbTest(low - margin, high + margin, waker);
+}
+
+void PhysicsWorld::forgetTouches(std::uint64_t id)
+{
+    std::erase_if(touching_, [id](const auto& pair) { return pair.first == id || pair.second == id; });
+}
+
+bool PhysicsWorld::touching(const Collider& a, const Collider& b) const
+{
+    const auto pair = std::minmax(a.id_, b.id_);
+    return owns(a) && owns(b) && std::binary_search(touching_.begin(), touching_.end(), std::pair(pair.first, pair.second));
+}
+
+std::size_t PhysicsWorld::touchCount(const Collider& collider) const
+{
+    if (!owns(collider))
+        return 0;
+    return std::size_t(std::count_if(touching_.begin(), touching_.end(), [id = collider.id_](const auto& pair) {
+        return pair.first == id || pair.second == id;
+    }));
 }
 
 std::uint64_t PhysicsWorld::enlist(Vehicle& vehicle)
@@ -122,11 +168,17 @@ int PhysicsWorld::step(double elapsedSeconds)
 
 void PhysicsWorld::moveSkins()
 {
+    // Only what the step may have moved: Bullet's own list, without the sleeping objects.
     std::vector<std::pair<std::uint64_t, Collider*>> moving;
-    moving.reserve(colliders_.size());
-    for (const auto& [id, collider] : colliders_)
-        if (collider->inWorld() && collider->skin() && collider->moves())
-            moving.emplace_back(id, collider);
+    const btCollisionObjectArray& objects = world_->getCollisionObjectArray();
+    for (int i = 0, n = objects.size(); i < n; ++i) {
+        const btCollisionObject* object = objects[i];
+        if (!object->isActive())
+            continue;
+        Collider* collider = owner(object);
+        if (collider && collider->skin() && collider->moves())
+            moving.emplace_back(collider->id_, collider);
+    }
     // A skin may reach back into the world; once an object has come or gone, each one is
     // looked up again before use.
     const std::uint64_t seen = changes_;
@@ -147,8 +199,8 @@ void PhysicsWorld::moveSkins()
 void PhysicsWorld::report()
 {
     // Gather everything first: the handlers may change the world they are told about.
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> touching;
-    touching.reserve(static_cast<std::size_t>(dispatcher_->getNumManifolds()));
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> now;
+    now.reserve(static_cast<std::size_t>(dispatcher_->getNumManifolds()));
     const btScalar touchDistance = Units::toPhysics(kTouchDistance);
     for (int i = 0, n = dispatcher_->getNumManifolds(); i < n; ++i) {
         const btPersistentManifold* manifold = dispatcher_->getManifoldByIndexInternal(i);
@@ -161,15 +213,19 @@ void PhysicsWorld::report()
         for (int p = 0; p < manifold->getNumContacts() && !touches; ++p)
             touches = manifold->getContactPoint(p).getDistance() <= reach;
         if (touches)
-            touching.emplace_back(std::min(a->id_, b->id_), std::max(a->id_, b->id_));
+            now.emplace_back(std::min(a->id_, b->id_), std::max(a->id_, b->id_));
     }
-    // One report per pair, in the order of the objects' ids.
-    std::sort(touching.begin(), touching.end());
-    touching.erase(std::unique(touching.begin(), touching.end()), touching.end());
+    // A pair is told when it begins touching, in the order of the objects' ids.
+    std::sort(now.begin(), now.end());
+    now.erase(std::unique(now.begin(), now.end()), now.end());
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> began;
+    std::set_difference(now.begin(), now.end(), touching_.begin(), touching_.end(), std::back_inserter(began));
+    touching_ = std::move(now);
 
     std::vector<PendingHit> hits;
-    for (const auto& [id, collider] : colliders_) {
-        if (!collider->inWorld() || collider->rays_.empty())
+    for (const std::uint64_t id : casters_) {
+        const Collider* collider = find(id);
+        if (!collider || !collider->inWorld() || collider->rays_.empty())
             continue;
         const btTransform frame = collider->native().getWorldTransform();
         for (std::size_t r = 0; r < collider->rays_.size(); ++r) {
@@ -199,7 +255,7 @@ void PhysicsWorld::report()
             handler(*other);
         }
     };
-    for (const auto& [a, b] : touching) {
+    for (const auto& [a, b] : began) {
         Collider* first = find(a);
         Collider* second = find(b);
         const std::uint64_t seen = changes_;

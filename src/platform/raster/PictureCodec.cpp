@@ -5,12 +5,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include <jpeglib.h>
 #include <jerror.h>
 #include <png.h>
 
+#include "platform/raster/PictureBudget.hpp"
 #include "platform/raster/PictureError.hpp"
 
 namespace torvane::raster {
@@ -75,17 +78,40 @@ PictureCodec::Format PictureCodec::sniff(std::span<const std::uint8_t> data)
     return Format::Unknown;
 }
 
-Picture PictureCodec::decode(std::span<const std::uint8_t> data)
+Picture PictureCodec::decode(std::span<const std::uint8_t> data, PictureBudget* budget)
 {
-    switch (sniff(data)) {
-    case Format::Png: return decodePng(data);
-    case Format::Jpeg: return decodeJpeg(data);
-    case Format::Unknown: break;
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> taken;
+    const Admit admit = [&](std::uint64_t width, std::uint64_t height) {
+        if (!budget)
+            return;
+        budget->take(width, height);
+        taken.emplace(width, height);
+    };
+    try {
+        switch (sniff(data)) {
+        case Format::Png: return readPng(data, admit);
+        case Format::Jpeg: return readJpeg(data, admit);
+        case Format::Unknown: break;
+        }
+    } catch (...) {
+        if (taken)
+            budget->giveBack(taken->first, taken->second);
+        throw;
     }
     throw PictureError("not a PNG or JPEG picture");
 }
 
 Picture PictureCodec::decodePng(std::span<const std::uint8_t> data)
+{
+    return readPng(data, [](std::uint64_t, std::uint64_t) {});
+}
+
+Picture PictureCodec::decodeJpeg(std::span<const std::uint8_t> data)
+{
+    return readJpeg(data, [](std::uint64_t, std::uint64_t) {});
+}
+
+Picture PictureCodec::readPng(std::span<const std::uint8_t> data, const Admit& admit)
 {
     png_image image;
     std::memset(&image, 0, sizeof image);
@@ -94,6 +120,7 @@ Picture PictureCodec::decodePng(std::span<const std::uint8_t> data)
         throw PictureError(std::string("damaged PNG: ") + image.message);
     try {
         checkSize(image.width, image.height, "PNG");
+        admit(image.width, image.height);
     } catch (...) {
         png_image_free(&image);
         throw;
@@ -106,7 +133,7 @@ Picture PictureCodec::decodePng(std::span<const std::uint8_t> data)
     return picture;
 }
 
-Picture PictureCodec::decodeJpeg(std::span<const std::uint8_t> data)
+Picture PictureCodec::readJpeg(std::span<const std::uint8_t> data, const Admit& admit)
 {
     jpeg_decompress_struct info;
     JpegError error;
@@ -131,6 +158,12 @@ Picture PictureCodec::decodeJpeg(std::span<const std::uint8_t> data)
         const std::string size = std::to_string(info.image_width) + " x " + std::to_string(info.image_height);
         jpeg_destroy_decompress(&info);
         throw PictureError("JPEG picture of " + size + " pixels is out of range");
+    }
+    try {
+        admit(info.image_width, info.image_height);
+    } catch (...) {
+        jpeg_destroy_decompress(&info);
+        throw;
     }
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;

@@ -252,8 +252,8 @@ glm::mat4 finiteOrIdentity(const glm::mat4& m) { return finite(m) ? m : glm::mat
 
 class Parser {
 public:
-    explicit Parser(std::span<const std::uint8_t> body, int minor, std::uint16_t headerFlags)
-        : body_(body), minor_(minor), headerFlags_(headerFlags)
+    Parser(std::span<const std::uint8_t> body, int minor, std::uint16_t headerFlags, raster::PictureBudget* budget)
+        : body_(body), minor_(minor), headerFlags_(headerFlags), budget_(budget)
     {
     }
 
@@ -549,7 +549,7 @@ private:
             }
         } else {
             try {
-                texture = Texture::create(raster::PictureCodec::decode(data));
+                texture = Texture::create(raster::PictureCodec::decode(data, budget_));
             } catch (const std::exception& error) {
                 spdlog::warn("awd: embedded texture {} does not decode: {}", name, error.what());
             }
@@ -782,6 +782,7 @@ private:
     std::span<const std::uint8_t> body_;
     int minor_;
     std::uint16_t headerFlags_;
+    raster::PictureBudget* budget_;
     bool wideM_ = false, wideG_ = false, wideP_ = false;
 
     std::map<std::uint32_t, GeometryRecord> geometries_;
@@ -839,7 +840,7 @@ bool AwdReader::looksLikeAwd(std::span<const std::uint8_t> bytes)
     return bytes.size() >= 3 && bytes[0] == 'A' && bytes[1] == 'W' && bytes[2] == 'D';
 }
 
-AwdModel AwdReader::read(std::span<const std::uint8_t> bytes)
+AwdModel AwdReader::read(std::span<const std::uint8_t> bytes, raster::PictureBudget* pictureBudget)
 {
     if (bytes.size() < kHeaderBytes || !looksLikeAwd(bytes)) throw ImportError("not an awd file");
     const int major = bytes[3];
@@ -867,7 +868,7 @@ AwdModel AwdReader::read(std::span<const std::uint8_t> bytes)
     case 2: throw ImportError("LZMA-compressed awd files are not supported");
     default: throw ImportError("unknown awd compression " + std::to_string(compression));
     }
-    return Parser(stored, minor, flags).run();
+    return Parser(stored, minor, flags, pictureBudget).run();
 }
 
 }  // namespace torvane::scene3d

@@ -11,6 +11,10 @@
 #include "platform/scene3d/import/Skeleton.hpp"
 #include "platform/scene3d/import/SkeletonAnimationState.hpp"
 
+namespace torvane::raster {
+class PictureBudget;
+}
+
 namespace torvane::scene3d {
 
 // What an .awd file holds, in scene terms.
@@ -40,7 +44,9 @@ public:
     static constexpr std::size_t kMaxBodyBytes = std::size_t{256} << 20;
 
     static bool looksLikeAwd(std::span<const std::uint8_t> bytes);
-    static AwdModel read(std::span<const std::uint8_t> bytes);
+    // Embedded pictures take their share of `pictureBudget` when one is given; one past it is
+    // left white, like one that does not decode.
+    static AwdModel read(std::span<const std::uint8_t> bytes, raster::PictureBudget* pictureBudget = nullptr);
 };
 
 }  // namespace torvane::scene3d
