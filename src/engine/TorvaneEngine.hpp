@@ -109,6 +109,8 @@ public:
     void Run();
     void Clean(bool resetCamera = true, bool cleanCache = false, std::function<void()> onComplete = {});
     void UpdateScript(bool resetCamera, bool running, bool cleanCache = false, std::function<void()> onComplete = {});
+    // Whether the last `UpdateScript` cleaned the caches: its asset loading then moves the bar.
+    bool updateCleansCache() const { return updateCleansCache_; }
     void EnableEdit(bool enable);
     void ClearKeys() { keys.clear(); }
     void OverlayPlay();
@@ -379,6 +381,7 @@ private:
     // Assets: made on first use; the loading run goes before the caches it reads.
     std::filesystem::path assetRoot_ = ".";
     std::unique_ptr<AssetCache> assetCache_;
+    bool updateCleansCache_ = false;
     std::unique_ptr<AssetLoading> assetLoading_;
     ObjectTypes objectTypes_;
 };

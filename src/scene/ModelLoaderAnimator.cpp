@@ -1,5 +1,7 @@
 #include "scene/ModelLoaderAnimator.hpp"
 
+#include "platform/scene3d/import/SkeletonAnimationState.hpp"
+
 namespace torvane {
 
 std::vector<std::string> ModelLoaderAnimator::stateNames() const
@@ -12,6 +14,14 @@ void ModelLoaderAnimator::play(const std::string& state)
 {
     if (animator_->play(state)) {
         animator_->setAnimationTimeMs(0);
+    }
+}
+
+void ModelLoaderAnimator::addState(const std::shared_ptr<scene3d::SkeletonAnimationState>& state)
+{
+    const auto& set = animator_->animationSet();
+    if (set && state && !state->name().empty() && !set->hasAnimation(state->name())) {
+        set->addAnimation(state->name(), state);
     }
 }
 

@@ -17,6 +17,7 @@ public:
 
     std::vector<std::string> stateNames() const override;
     void play(const std::string& state) override;
+    void addState(const std::shared_ptr<scene3d::SkeletonAnimationState>& state) override;
     void stop() override { animator_->stop(); }
     void setPlaybackSpeed(double speed) override { animator_->setPlaybackSpeed(speed); }
     void setRootMotion(bool on) override { animator_->setUpdatePosition(on); }

@@ -235,9 +235,9 @@ int play(const Options& options) {
         }
     };
     parts.loadAssets = [&](torvane::TorvaneEngine& engine, pugi::xml_node description, double idleTimeoutMs,
-                           std::function<void()> done) {
+                           bool driveBar, std::function<void()> done) {
         engine.SetAssetRoot(options.gameDir);
-        engine.LoadAssets(description, std::move(done), idleTimeoutMs, true);
+        engine.LoadAssets(description, std::move(done), idleTimeoutMs, driveBar);
     };
     parts.checkProgram = [](torvane::codec::ByteView data) { torvane::EvalBytecode::unwrap(data); };
     int programRuns = 0;

@@ -74,10 +74,10 @@ PlayerRig::PlayerRig(std::filesystem::path gameDir) : loop_(clock_), gameDir_(st
             controls_ = OnScreenControls::AddControls(apk_->program()->xmlScript().xml(), *frontLayer2_, &engine);
         }
     };
-    parts.loadAssets = [this](TorvaneEngine& engine, pugi::xml_node description, double idleTimeoutMs,
+    parts.loadAssets = [this](TorvaneEngine& engine, pugi::xml_node description, double idleTimeoutMs, bool driveBar,
                               std::function<void()> done) {
         engine.SetAssetRoot(gameDir_);
-        engine.LoadAssets(description, std::move(done), idleTimeoutMs, true);
+        engine.LoadAssets(description, std::move(done), idleTimeoutMs, driveBar);
     };
     parts.checkProgram = [](codec::ByteView data) { EvalBytecode::unwrap(data); };
     parts.runProgram = [this](TorvaneEngine&, codec::ByteView data) {
