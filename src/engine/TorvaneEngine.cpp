@@ -1825,10 +1825,19 @@ void TorvaneEngine::SetAssetRoot(const std::filesystem::path& folder)
     }
 }
 
+void TorvaneEngine::SetLimits(const app::Limits& limits)
+{
+    limits_ = limits;
+    if (assetCache_) {
+        assetCache_->applyLimits(limits);
+    }
+}
+
 AssetCache& TorvaneEngine::assetCache()
 {
     if (!assetCache_) {
         assetCache_ = std::make_unique<AssetCache>(stage_, assetRoot_);
+        assetCache_->applyLimits(limits_);
     }
     return *assetCache_;
 }

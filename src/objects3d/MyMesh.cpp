@@ -670,16 +670,16 @@ void MyMesh::setShadowType(const std::string& type)
     TorvaneEngine* e = engine();
     const auto light = effectedByLight();
     shadowType_ = e ? e->GetShadowType(type, dynamic_cast<const GameObject*>(light.get())) : type;
-    // The shadow-map methods themselves come with the materials' methods.
+    // Without a lit material the type waits for a later Init.
+    if (light && material()) {
+        shadows_.applyType(shadowType_, light, material().get());
+    }
 }
 
 void MyMesh::setShadowDistance(const js::Value& distance)
 {
     isDirty = true;
-    const double d = distance.toNumber();
-    if (std::isfinite(d)) {
-        shadowDistance_ = d;
-    }
+    shadows_.applyDistance(distance, material().get());
 }
 
 void MyMesh::setCastShadowsEnable(std::optional<bool> on)
@@ -699,19 +699,19 @@ void MyMesh::applyCastShadows()
 
 bool MyMesh::castsShadowsByDefault(const scene3d::Node& object)
 {
+    // Every 3D ancestor counts: the parts of a vehicle are meshes under a container.
     for (const scene3d::Node* at = &object; at; at = at->parent()) {
         const auto* mesh = dynamic_cast<const MyMesh*>(at);
-        if (mesh) {
-            if (std::dynamic_pointer_cast<scene3d::PointLight>(mesh->effectedByLight())) {
+        if (mesh && std::dynamic_pointer_cast<scene3d::PointLight>(mesh->effectedByLight())) {
+            return true;
+        }
+        if (const auto* kind = dynamic_cast<const GameObject*>(at)) {
+            if (kind->className() == "MyVehicle" || kind->className() == "MyModel") {
                 return true;
             }
-            const std::string_view kind = mesh->className();
-            if (kind == "MyVehicle" || kind == "MyModel") {
-                return true;
-            }
-            if (mesh->castShadowsEnable_ != false && mesh->body_ && mesh->body_->moves()) {
-                return true;
-            }
+        }
+        if (mesh && mesh->castShadowsEnable_ != false && mesh->body_ && mesh->body_->moves()) {
+            return true;
         }
     }
     return false;
@@ -745,6 +745,11 @@ void MyMesh::Init()
     if (!shadowType_.empty()) {
         setShadowType(shadowType_);
     }
+    // The first picked light lends its coverage; without one the method stays unwrapped.
+    const auto* light = dynamic_cast<const GameObject*>(effectedByLight().get());
+    const double distance = light && light->hasProperty("shadowDistance") ? light->getNumber("shadowDistance") : 0.0;
+    shadows_.applyDistance(std::isfinite(distance) && distance != 0.0 ? js::Value(distance) : js::Value::null(),
+                           material().get());
     applyCastShadows();
     // The material fetched by name takes what the object set on it.
     if (bothSides_ && material()) {
@@ -821,6 +826,7 @@ void MyMesh::clean()
     eventList_.clear();
     vertexHandles_.clear();
     clones_.clear();
+    shadows_.release();
     Mesh::dispose();
 }
 
@@ -1181,7 +1187,9 @@ void MyMesh::BuildCompoundShape(scene3d::Node& part, glm::vec3 at, physics::Shap
                            isZero(part.rotation()) && part.scale() == glm::vec3(1.0f);
         if (takes) {
             const auto base = mesh ? mesh->baseShape() : std::nullopt;
-            if (polygonMode || !base) {
+            // A cylinder's base shape is as wide as its widest end and a torus's fills its ring:
+            // among other parts they take part as they are drawn.
+            if (polygonMode || !base || base->kind == BodyShape::Kind::Cylinder) {
                 for (const auto& sub : shown->geometry()->subGeometries()) {
                     scene3d::Geometry single;
                     single.addSubGeometry(sub);
@@ -1617,7 +1625,7 @@ void MyMesh::setCharictar(bool on)
     body_ = character;
     physics->track(controller);
     controller->setJumpSpeed(30.0f);
-    controller->warp(position());
+    character->follow();
     controller->addToWorld();
 }
 
@@ -2041,6 +2049,8 @@ const js::ClassTable& MyMesh::table()
             .writeOnly("lightPicker", &M::setLightPicker)
             .writeOnly("shadowType", &M::setShadowType)
             .writeOnly("shadowDistance", &M::setShadowDistance)
+            .method("GetShadowMapMethod",
+                    [](M& m, const js::CallArgs& args) { return m.shadows_.scriptShadowMethod(args.heap()); })
             .readOnly("effectedByLight",
                       [](M& m) {
                           auto* object = dynamic_cast<js::ScriptObject*>(m.effectedByLight().get());

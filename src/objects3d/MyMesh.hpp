@@ -18,6 +18,7 @@
 #include "platform/js/ClassTable.hpp"
 #include "platform/js/ScriptObject.hpp"
 #include "platform/scene3d/Mesh.hpp"
+#include "scene/SurfaceShadows.hpp"
 
 namespace torvane {
 
@@ -156,9 +157,14 @@ public:
     const std::optional<bool>& bothSides() const { return bothSides_; }
     void setLightPicker(const std::string& names);
     const std::string& shadowType() const { return shadowType_; }
+    // Normalised by the engine's shadow rule; with a lit material the material takes the shadow
+    // method of that type on its first picked light.
     void setShadowType(const std::string& type);
-    double shadowDistance() const { return shadowDistance_; }
+    double shadowDistance() const { return shadows_.distance(); }
+    // Nothing without a shadow method; a positive coverage wraps it in a near-shadow wrapper.
     void setShadowDistance(const js::Value& distance);
+    // The near-shadow wrapper when there is one, else the shadow method.
+    std::shared_ptr<scene3d::ShadowMapMethod> GetShadowMapMethod() const { return shadows_.GetShadowMapMethod(); }
     // The first light the material's picker picks; null without one.
     std::shared_ptr<scene3d::Light> effectedByLight() const;
     std::optional<bool> castShadowsEnable() const { return castShadowsEnable_; }
@@ -409,7 +415,7 @@ private:
     double offsetU_ = 0.0, offsetV_ = 0.0;
     std::string lightPicker_;
     std::string shadowType_;
-    double shadowDistance_ = 0.0;
+    SurfaceShadows shadows_;
     std::optional<bool> castShadowsEnable_;
     bool smooth_ = true;
     glm::vec3 axis_{0.0f};

@@ -340,7 +340,9 @@ void MyModel::Init()
         setMaterial(AssetCache::GetModelMaterial(mesh_->material(), loader.get(), true));
         setMeshAnimator(loader->meshAnimator());
     }
-    if (TorvaneEngine* e = engine(); e && loader->animationController()) e->AddAnimator(loader->animationController());
+    if (TorvaneEngine* e = engine()) {
+        for (const auto& animator : loader->animators()) e->AddAnimator(animator);
+    }
 
     writeAnimationNodes();
     if (!part) addChildNode(loader);

@@ -1,3 +1,4 @@
+#include "objects3d/BodyPlacement.hpp"
 #include "objects3d/MyObjectContainer3D.hpp"
 
 #include "objects3d/GeometryView.hpp"
@@ -133,8 +134,11 @@ void MyObjectContainer3D::addChild(const GameObjectPtr& child)
 {
     if (auto node = std::dynamic_pointer_cast<scene3d::Node>(child)) {
         Node::addChild(node);
+        BodyPlacement::followAll(*node);
     }
 }
+
+void MyObjectContainer3D::membersMoved() { BodyPlacement::followAll(*this); }
 
 bool MyObjectContainer3D::hasProperty(std::string_view name) const
 {
@@ -227,6 +231,7 @@ void MyObjectContainer3D::setPositionAxis(int axis, double v)
     glm::vec3 p = position();
     p[axis] = static_cast<float>(v);
     setPosition(p);
+    membersMoved();
 }
 
 double MyObjectContainer3D::rotationAxis(int axis) const
@@ -251,6 +256,7 @@ void MyObjectContainer3D::setRotationAxis(int axis, double degrees)
     glm::vec3 r = rotation();
     r[axis] = value;
     setRotation(r);
+    membersMoved();
 }
 
 void MyObjectContainer3D::setLocalRotation(int axis, double degrees)
@@ -287,11 +293,17 @@ void MyObjectContainer3D::setScaleAxis(int axis, double v)
     glm::vec3 s = scale();
     s[axis] = static_cast<float>(v == 0.0 ? epsilon : v);
     setScale(s);
+    if (!body_) {
+        membersMoved();
+    }
 }
 
 void MyObjectContainer3D::translateAlong(int axis, double distance)
 {
     translateLocal(unitAxis(axis), static_cast<float>(distance));
+    if (!body_) {
+        membersMoved();
+    }
 }
 
 double MyObjectContainer3D::size(Dimension d) const

@@ -178,6 +178,10 @@ protected:
     void storeCollision(bool on) { collision_ = on; }
     TorvaneEngine* engine() const;
     bool engineRunning() const;
+    // The container moved, turned or scaled without a body of its own: the bodies of the
+    // objects drawn under it stand where they are drawn again.
+    virtual void membersMoved();
+
     // For subclasses that enter and leave the scene their own way: whether the engine's view
     // holds this container, and showing it there or taking it out.
     bool inScene() const;

@@ -114,13 +114,6 @@ private:
     SurfaceShadows shadows_;
     std::shared_ptr<scene3d::FogMethod> fogMethod_;
 
-    // The last baked composite and what it was baked from: a size change reuses it.
-    struct Baked {
-        std::array<std::shared_ptr<scene3d::Texture>, 5> from{};
-        std::array<std::uint32_t, 4> tiles{};
-        std::shared_ptr<scene3d::Texture> texture;
-    };
-    Baked baked_;
     std::shared_ptr<scene3d::TerrainSplatMethod> splat_;
     std::shared_ptr<scene3d::TextureMaterial> material_;
     std::shared_ptr<scene3d::Mesh> mesh_;

@@ -66,8 +66,9 @@ std::string ScriptParser::ParseXML(pugi::xml_node root, bool isFullScript)
     guid_ = codec::Guid::create();
     isFullScript_ = isFullScript;
     values_.BeginTranslation();
-    if (root && DepthBelow(root) > kMaxDepth)
-        throw TranslationError("The project nests commands more than " + std::to_string(kMaxDepth) + " levels deep");
+    if (root && Utils::XmlDepth(root) > Utils::kMaxXmlDepth)
+        throw TranslationError("The project nests commands more than " + std::to_string(Utils::kMaxXmlDepth) +
+                               " levels deep");
 
     Line("_scriptLineNumber = -1;");
     Line("engine = TorvaneEngine.GetEngine();");
@@ -267,27 +268,6 @@ void ScriptParser::ParseNothing(pugi::xml_node)
 }
 
 void ScriptParser::Parse2DObject(pugi::xml_node node) { ParseObject(node, false); }
-
-std::size_t ScriptParser::DepthBelow(pugi::xml_node root)
-{
-    std::size_t deepest = 0, depth = 0;
-    for (pugi::xml_node at = root.first_child(); at && at != root;) {
-        if (at.type() == pugi::node_element)
-            deepest = std::max(deepest, depth + 1);
-        if (at.first_child()) {
-            at = at.first_child();
-            ++depth;
-            continue;
-        }
-        while (at != root && !at.next_sibling()) {
-            at = at.parent();
-            --depth;
-        }
-        if (at != root)
-            at = at.next_sibling();
-    }
-    return deepest;
-}
 
 std::string ScriptParser::GetCounter() { return std::to_string(counter_++); }
 

@@ -48,10 +48,8 @@ public:
     ScriptValues& values() { return values_; }
 
 private:
-    // Translation recurses once per nesting level: a deeper document is refused before it can
-    // exhaust the stack. Real projects nest a few levels.
-    static constexpr std::size_t kMaxDepth = 500;
-    static std::size_t DepthBelow(pugi::xml_node root);
+    // Translation recurses once per nesting level, so a document deeper than
+    // Utils::kMaxXmlDepth is refused before it can exhaust the stack.
 
     // Thrown by a handler that finds a text it cannot splice safely: the node is dropped with
     // its subtree, as a node that fails validation is.

@@ -62,7 +62,7 @@ struct PlintorApkTest : ::testing::Test {
     testing::Log log;
     FakeView* view = nullptr;
     FakeEditTools* edit = nullptr;
-    std::vector<codec::Bytes> programsRun;
+    std::vector<std::string> programsRun;
     int controlsAdded = 0;
     int dialogCleans = 0;
     std::vector<PlintorApk::Layout> overlayLayouts;
@@ -98,8 +98,8 @@ struct PlintorApkTest : ::testing::Test {
             if (holdAssets) pendingAssets.push_back(done);
             else stage.setTimeout(0, done);
         };
-        parts.runProgram = [this](TorvaneEngine& engine, codec::ByteView data) {
-            programsRun.emplace_back(data.begin(), data.end());
+        parts.runProgram = [this](TorvaneEngine& engine, std::string_view programText) {
+            programsRun.emplace_back(programText);
             engine.OnRunComplete();
         };
         apk = std::make_unique<PlintorApk>(host, stage, loading, std::move(parts));
@@ -160,7 +160,7 @@ TEST_F(PlintorApkTest, PackageRunsAndTheGamePlaysWithTheLoadingScreenHidden)
     ASSERT_NE(apk->engine(), nullptr);
     EXPECT_TRUE(apk->alerts().empty()) << lastAlert();
     ASSERT_EQ(programsRun.size(), 1u);
-    EXPECT_EQ(programsRun[0], (codec::Bytes{1, 2, 3}));
+    EXPECT_EQ(programsRun[0], "\x01\x02\x03");
     EXPECT_EQ(controlsAdded, 1);
     EXPECT_EQ(apk->engine()->playStatus(), PlayStatus::Play);
     EXPECT_FALSE(loading.visible());
@@ -179,7 +179,7 @@ TEST_F(PlintorApkTest, RestartAndStopRebuildFromThePackageProgram)
     apk->engine()->Restart();
     for (int i = 0; i < 3; ++i) stage.frame(16);
     ASSERT_EQ(programsRun.size(), 2u);
-    EXPECT_EQ(programsRun[1], (codec::Bytes{9}));
+    EXPECT_EQ(programsRun[1], "\x09");
     EXPECT_EQ(controlsAdded, 2);  // added again after the clean
     EXPECT_EQ(apk->engine()->playStatus(), PlayStatus::Play);
 
