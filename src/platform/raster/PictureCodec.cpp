@@ -66,18 +66,6 @@ void jpegProgress(j_common_ptr info)
     }
 }
 
-}  // namespace
-
-PictureCodec::Format PictureCodec::sniff(std::span<const std::uint8_t> data)
-{
-    static constexpr std::uint8_t png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (data.size() >= sizeof png && std::memcmp(data.data(), png, sizeof png) == 0)
-        return Format::Png;
-    if (data.size() >= 3 && data[0] == 0xff && data[1] == 0xd8 && data[2] == 0xff)
-        return Format::Jpeg;
-    return Format::Unknown;
-}
-
 // libpng reports errors the same way; the message is kept for the PictureError.
 struct PngError {
     std::jmp_buf jump;
