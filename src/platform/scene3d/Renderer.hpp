@@ -73,6 +73,9 @@ private:
     void bindTexture(Texture& texture, int unit, const class Material& m);
     bool bindCube(CubeTexture& cube, int unit);
     GLuint sampler(const class Material& m);
+    GLuint sampler(bool smooth, bool repeat, bool mipmap);
+    // Smooth, repeating and mipmapped whatever the material says: terrain layers, ripples.
+    void bindRepeating(Texture& texture, int unit);
     template <class Slot>
     Slot& slotOf(std::unique_ptr<GpuSlot>& slot);
 
