@@ -79,6 +79,8 @@ constexpr const char* kHelp =
     "  TORVANE_MULTIPLAYER_HOST=URL    the room server multiplayer games connect to\n"
     "  TORVANE_VIDEO_LINK_HOST=URL     the service that resolves video links\n"
     "  TORVANE_WEB_HOST=URL            the host of the game's web services\n"
+    "  TORVANE_PICTURE_BUDGET=BYTES    decoded pictures together (1G by default; K, M, G allowed)\n"
+    "  TORVANE_GAME_FILE_MAX=BYTES     one file of the game folder (512M by default)\n"
     "  SDL_VIDEODRIVER=offscreen       no window (what --headless sets)\n"
     "  SDL_AUDIODRIVER=dummy           no sound device\n"
     "\n"
