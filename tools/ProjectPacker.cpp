@@ -108,13 +108,19 @@ ProjectPacker::Result ProjectPacker::pack(const fs::path& projectXml, const fs::
     js::Heap heap;
     Eval eval(heap);
     codec::Bytes program;
+    EngineTranslatorHost host(engine.objectTypes(), TorvaneEngine::table(), eval);
+    ScriptParser parser(host, IntelliSense::intelliSense().schema());
+    std::string text;
     try {
         engine.AddEngineAttributes(root);
-        EngineTranslatorHost host(engine.objectTypes(), TorvaneEngine::table(), eval);
-        ScriptParser parser(host, IntelliSense::intelliSense().schema());
-        program = eval.compile(parser.ParseXML(root));
+        text = parser.ParseXML(root);
     } catch (const std::exception& error) {
         throw Error(std::string("translation failed: ") + error.what());
+    }
+    try {
+        program = eval.compile(text);
+    } catch (const std::exception& error) {
+        throw Error(parser.ExplainCompileError(error.what()));
     }
 
     const auto assets = ProjectAssets::GetAssetsXml(root, engine.intelliSense());
