@@ -1805,6 +1805,7 @@ AssetLoading& TorvaneEngine::assetLoading()
 {
     if (!assetLoading_) {
         assetLoading_ = std::make_unique<AssetLoading>(stage_, assetCache());
+        assetLoading_->loadingBar = services_.loadingBar;
         assetLoading_->onError = [this](const std::string& message) { reportError(message, false); };
         assetLoading_->loadSound = [this](const std::string& file, const std::string& name, std::function<void()> done) {
             auto* sound = dynamic_cast<MySound*>(services_.mySound.get());

@@ -98,7 +98,10 @@ public:
     explicit ModelLoader(Stage& stage, net::UrlLoader* urls);
 
 private:
-    void parse(const std::vector<std::uint8_t>& bytes, const std::string& extension, const std::string& nameSpace);
+    struct Parsed;
+    // Parses away from the frame loop, then finishes on it.
+    void parse(std::vector<std::uint8_t> bytes, const std::string& extension, const std::string& nameSpace);
+    void finish(Parsed& parsed, const std::string& nameSpace);
     void fail(const std::string& text);
 
     Stage& stage_;

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/AssetLoading.hpp"
 #include "engine/services/BlockRunner.hpp"
 #include "platform/app/EventLoop.hpp"
 #include "platform/js/Value.hpp"
@@ -29,12 +30,10 @@ public:
 
     using Completion = std::function<void()>;
 
-    // What the runner needs of the loading screen.
-    class LoadingScreen {
+    // What the runner needs of the loading screen; the engine's asset loading drives the same
+    // bar before the blocks run.
+    class LoadingScreen : public AssetLoading::LoadingBar {
     public:
-        virtual ~LoadingScreen() = default;
-        virtual double percent() const = 0;
-        virtual void setPercent(double percent) = 0;
         virtual void Show(double backgroundAlpha, double percent) = 0;
         virtual void Hide() = 0;
     };

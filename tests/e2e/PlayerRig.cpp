@@ -24,6 +24,7 @@ std::filesystem::path PlayerRig::packExample(const std::string& name, const std:
 PlayerRig::PlayerRig(std::filesystem::path gameDir) : loop_(clock_), gameDir_(std::move(gameDir))
 {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    loop_.setWorkers(&workers_);
     stage_ = app::Stage::create({});
     stage_->attach(loop_);
     device_ = std::make_unique<gfx::Device>(*stage_);
@@ -105,6 +106,7 @@ PlayerRig::PlayerRig(std::filesystem::path gameDir) : loop_(clock_), gameDir_(st
 
 void PlayerRig::finishFrame()
 {
+    ++presented_;
     device_->resetViewport();
     loadingScreen_->draw(*device_);
     // The back buffer is read before the swap, after which its content is undefined.
