@@ -27,10 +27,12 @@ PackageProgram::PackageProgram(std::function<TorvaneEngine*()> engine, Rebuild r
 {
 }
 
-void PackageProgram::install(std::unique_ptr<pugi::xml_document> description, codec::Bytes data)
+void PackageProgram::install(std::unique_ptr<pugi::xml_document> description,
+                             std::shared_ptr<const codec::RawBytes> content, codec::ByteView data)
 {
     xmlScript_.SetXml(std::move(description));
-    data_ = std::move(data);
+    content_ = std::move(content);
+    data_ = data;
     installed_ = true;
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/services/ProjectScript.hpp"
 #include "platform/codec/Bytes.hpp"
+#include "platform/codec/RawBytes.hpp"
 #include "script/XmlScript.hpp"
 
 namespace torvane {
@@ -26,8 +27,10 @@ public:
     PackageProgram(std::function<TorvaneEngine*()> engine, Rebuild rebuild);
 
     // Makes the description the held document (its nodes indexed by id) and keeps the program.
-    void install(std::unique_ptr<pugi::xml_document> description, codec::Bytes data);
-    const codec::Bytes& data() const { return data_; }
+    // `data` lies in `content`, which is kept with it: the program is never copied.
+    void install(std::unique_ptr<pugi::xml_document> description, std::shared_ptr<const codec::RawBytes> content,
+                 codec::ByteView data);
+    codec::ByteView data() const { return data_; }
     XmlScript& xmlScript() { return xmlScript_; }
     bool installed() const { return installed_; }
 
@@ -47,7 +50,8 @@ private:
     std::function<TorvaneEngine*()> engine_;
     Rebuild rebuild_;
     XmlScript xmlScript_;
-    codec::Bytes data_;
+    std::shared_ptr<const codec::RawBytes> content_;
+    codec::ByteView data_;
     bool installed_ = false;
 };
 

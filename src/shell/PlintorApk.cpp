@@ -187,7 +187,7 @@ void PlintorApk::LoadProjectBin(std::optional<codec::Bytes> bytes)
     if (!engine_ || !program_) {
         return;
     }
-    program_->install(std::move(package.assets), std::move(package.data));
+    program_->install(std::move(package.assets), std::move(package.content), package.data);
     firstLoad_ = true;
     // Running, then a clean with camera reset and caches cleared, then `rebuild`.
     engine_->UpdateScript(true, true, true);
