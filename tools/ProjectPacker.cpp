@@ -1,18 +1,24 @@
 #include "ProjectPacker.hpp"
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <optional>
 
 #include <pugixml.hpp>
 #include <spdlog/spdlog.h>
 
 #include "engine/AssetPath.hpp"
+#include "ProjectChecker.hpp"
 #include "engine/IntelliSense.hpp"
+#include "engine/IntelliSenseUtils.hpp"
 #include "engine/LoopStage.hpp"
 #include "engine/ProjectAssets.hpp"
 #include "engine/ProjectAttributes.hpp"
 #include "engine/ProjectPackage.hpp"
 #include "engine/TorvaneEngine.hpp"
+#include "engine/Utils.hpp"
+#include "platform/scene3d/import/AwdReader.hpp"
 #include "platform/app/EventLoop.hpp"
 #include "platform/app/SteadyClock.hpp"
 #include "platform/js/Heap.hpp"
@@ -70,24 +76,63 @@ void writeFile(const fs::path& path, const codec::Bytes& bytes)
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out) {
+        std::error_code ec;
+        fs::remove(path, ec);
         throw ProjectPacker::Error("cannot write " + path.string());
     }
 }
 
 }  // namespace
 
-ProjectPacker::Result ProjectPacker::pack(const fs::path& projectXml, const fs::path& outDir)
+namespace {
+
+std::string readProject(const fs::path& projectXml)
 {
+    std::error_code ec;
+    if (fs::is_directory(projectXml, ec)) {
+        throw ProjectPacker::Error(projectXml.string() + " is a folder; give the project document in it (" +
+                                   (projectXml / "project.xml").string() + ")");
+    }
+    if (!fs::exists(projectXml, ec)) {
+        throw ProjectPacker::Error("cannot read " + projectXml.string() + ": no such file");
+    }
+    std::ifstream in(projectXml, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in && !in.eof()) {
+        throw ProjectPacker::Error("cannot read " + projectXml.string());
+    }
+    return text;
+}
+
+std::string at(const fs::path& projectXml, std::string_view source, std::ptrdiff_t offset)
+{
+    const auto [line, column] = ProjectChecker::lineAndColumn(source, offset);
+    return projectXml.string() + ":" + std::to_string(line) + ":" + std::to_string(column);
+}
+
+}  // namespace
+
+ProjectPacker::Result ProjectPacker::pack(const fs::path& projectXml, const fs::path& outDir, Options options)
+{
+    // A package from an earlier run must not outlive a failed one.
+    std::error_code ec;
+    fs::remove(outDir / ProjectPackage::fileName, ec);
+
+    const std::string text = readProject(projectXml);
     pugi::xml_document document;
-    const pugi::xml_parse_result parsed = document.load_file(projectXml.c_str());
+    const pugi::xml_parse_result parsed = document.load_buffer(text.data(), text.size());
     if (!parsed) {
-        throw Error("cannot read " + projectXml.string() + ": " + parsed.description());
+        throw Error(at(projectXml, text, parsed.offset) + ": XML error: " + parsed.description());
     }
     const pugi::xml_node root = document.document_element();
+    if (Utils::XmlDepth(root) > Utils::kMaxXmlDepth) {
+        throw Error(projectXml.string() + ": the project nests more than " + std::to_string(Utils::kMaxXmlDepth) +
+                    " levels");
+    }
     try {
         ProjectAttributes::ValidateXml(root);
     } catch (const std::exception& error) {
-        throw Error(projectXml.string() + ": " + error.what());
+        throw Error((root ? at(projectXml, text, root.offset_debug()) : projectXml.string()) + ": " + error.what());
     }
 
     // A headless engine gives the translator its prototypes and numbers the document.
@@ -105,61 +150,120 @@ ProjectPacker::Result ProjectPacker::pack(const fs::path& projectXml, const fs::
         throw Error("the engine did not start: " + engineError);
     }
 
+    Result result;
     js::Heap heap;
     Eval eval(heap);
     codec::Bytes program;
     EngineTranslatorHost host(engine.objectTypes(), TorvaneEngine::table(), eval);
     ScriptParser parser(host, IntelliSense::intelliSense().schema());
-    std::string text;
+    std::string programText;
     try {
         engine.AddEngineAttributes(root);
-        text = parser.ParseXML(root);
+        programText = parser.ParseXML(root);
+        IntelliSenseUtils schema(IntelliSense::intelliSense().schema());
+        ProjectChecker checker(schema, parser.values(), host);
+        for (const ProjectChecker::Finding& finding : checker.check(root, text)) {
+            result.findings.push_back(projectXml.string() + ":" + std::to_string(finding.line) + ": " + finding.text);
+        }
     } catch (const std::exception& error) {
         throw Error(std::string("translation failed: ") + error.what());
     }
+    // Compiled here only to refuse a program that does not compile, naming the block that does
+    // not; the package carries the text, which the player compiles itself.
     try {
-        program = eval.compile(text);
+        eval.compile(programText);
     } catch (const std::exception& error) {
         throw Error(parser.ExplainCompileError(error.what()));
     }
+    program = eval.GetBytes();
 
     const auto assets = ProjectAssets::GetAssetsXml(root, engine.intelliSense());
-    std::error_code ec;
     fs::create_directories(outDir, ec);
     if (ec) {
         throw Error("cannot make " + outDir.string() + ": " + ec.message());
     }
-    writeFile(outDir / ProjectPackage::fileName, ProjectPackage::write(program, assets->document_element()));
 
-    Result result;
     const fs::path projectDir = projectXml.has_parent_path() ? projectXml.parent_path() : fs::path(".");
     for (const std::string& name : ProjectAssets::GetAssetFiles(assets->document_element())) {
         if (AssetPath::isRemote(name)) {
             continue;
         }
         const auto folder = AssetPath::folderOf(name);
-        const auto target = folder ? AssetPath::resolve(outDir / *folder, name) : std::nullopt;
-        if (!target) {
+        if (!folder) {
             result.problems.push_back("refused asset name \"" + name + "\"");
             continue;
         }
-        const fs::path relative = fs::path(name).lexically_normal();
-        auto source = findIgnoringCase(projectDir / *folder, relative);
-        if (!source) {
-            source = findIgnoringCase(projectDir, relative);
+        const auto source = copyAsset(projectDir, outDir, *folder, name, result);
+        if (source && lower(Utils::GetFileNameExt(name)) == ".awd") {
+            copyModelFiles(projectDir, outDir, name, *source, result);
         }
-        if (!source) {
-            result.problems.push_back("asset file not found: " + std::string(*folder) + "/" + name);
-            continue;
-        }
-        fs::create_directories(target->parent_path(), ec);
-        if (ec || !fs::copy_file(*source, *target, fs::copy_options::overwrite_existing, ec) || ec) {
-            result.problems.push_back("cannot copy " + source->string() + " to " + target->string());
-            continue;
-        }
-        result.copied.push_back(std::string(*folder) + "/" + relative.generic_string());
     }
+    if (!result.problems.empty() || (options.strict && !result.findings.empty())) {
+        return result;
+    }
+    writeFile(outDir / ProjectPackage::fileName, ProjectPackage::write(program, assets->document_element()));
+    result.written = true;
     return result;
+}
+
+std::optional<fs::path> ProjectPacker::copyAsset(const fs::path& projectDir, const fs::path& outDir,
+                                                 std::string_view folder, const std::string& name, Result& result)
+{
+    const auto target = AssetPath::resolve(outDir / folder, name);
+    if (!target) {
+        result.problems.push_back("refused asset name \"" + name + "\"");
+        return std::nullopt;
+    }
+    const fs::path relative = fs::path(name).lexically_normal();
+    auto source = findIgnoringCase(projectDir / folder, relative);
+    if (!source) {
+        source = findIgnoringCase(projectDir, relative);
+    }
+    if (!source) {
+        result.problems.push_back("asset file not found: " + std::string(folder) + "/" + name + " (looked in " +
+                                  (projectDir / folder).string() + " and " + projectDir.string() + ")");
+        return std::nullopt;
+    }
+    const std::string copied = std::string(folder) + "/" + relative.generic_string();
+    const auto record = [&] {
+        if (std::find(result.copied.begin(), result.copied.end(), copied) == result.copied.end()) {
+            result.copied.push_back(copied);
+        }
+    };
+    std::error_code ec;
+    fs::create_directories(target->parent_path(), ec);
+    // Packed into its own folder, a file already stands where it goes.
+    if (fs::equivalent(*source, *target, ec)) {
+        record();
+        return source;
+    }
+    ec.clear();
+    if (ec || !fs::copy_file(*source, *target, fs::copy_options::overwrite_existing, ec) || ec) {
+        result.problems.push_back("cannot copy " + source->string() + " to " + target->string());
+        return std::nullopt;
+    }
+    record();
+    return source;
+}
+
+void ProjectPacker::copyModelFiles(const fs::path& projectDir, const fs::path& outDir, const std::string& name,
+                                   const fs::path& source, Result& result)
+{
+    // The pictures a model names beside it load from its own folder, as the player looks for them.
+    std::ifstream in(source, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<scene3d::AwdModel::TextureFile> files;
+    try {
+        files = scene3d::AwdReader::read(bytes).textureFiles;
+    } catch (const std::exception& error) {
+        result.problems.push_back("model " + name + " does not read: " + error.what());
+        return;
+    }
+    const std::string modelFolder = fs::path(name).parent_path().generic_string();
+    for (const auto& file : files) {
+        const std::string relative = modelFolder.empty() ? file.path : modelFolder + "/" + file.path;
+        copyAsset(projectDir, outDir, "models", lower(relative), result);
+    }
 }
 
 }  // namespace torvane

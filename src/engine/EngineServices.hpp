@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "engine/AssetLoading.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/services/AdsService.hpp"
 #include "engine/services/BlockRunner.hpp"
@@ -37,7 +36,6 @@ struct EngineServices {
     std::unique_ptr<OverlayLayerSet> overlayFrontLayers;
     OverlayRegistry* frontLayer1 = nullptr;  // owned by the front set
     std::unique_ptr<BlockRunner> codeRunner;
-    AssetLoading::LoadingBar* loadingBar = nullptr;  // the block runner's loading screen, if any
     std::unique_ptr<ProjectScript> xmlScript;
     std::unique_ptr<ObjectFactory> factory;
     std::unique_ptr<SoundService> mySound;

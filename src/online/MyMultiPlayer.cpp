@@ -73,6 +73,7 @@ MyMultiPlayer::~MyMultiPlayer()
 {
     stopTimers();
     loop_.cancelTimer(joinWait_);
+    loop_.cancelTimer(joinTimer_);
     if (rso_) {
         rso_->setSyncHandler({});
         rso_->setMessageHandler({});
@@ -175,7 +176,7 @@ void MyMultiPlayer::join(std::uint64_t session, const std::string& userName)
         playerName_ = userName;
         connectedPlayers_.clear();
         newModelsByPlayer_.clear();
-        currentStateTaken_ = false;
+        answeredBy_.clear();
         rso_ = connection_->sharedObject(roomKey_, net::Persistence::No);
         rso_->setSyncHandler([this, session](const std::vector<net::SharedObjectChange>& changes) {
             if (session == session_) onSync(changes);
@@ -184,6 +185,14 @@ void MyMultiPlayer::join(std::uint64_t session, const std::string& userName)
             if (session == session_) onBroadcast(handler, args);
         });
         rso_->use();
+        // A server that ignores rooms never syncs: the join fails as a broken connection does.
+        loop_.cancelTimer(joinTimer_);
+        joinTimer_ = loop_.setTimer(joinTimeout_, app::Repeating::No, [this, session] {
+            joinTimer_ = 0;
+            if (session != session_ || !firstSync_ || !connection_) return;
+            connection_->abort("the room sent no first synchronisation within " +
+                               std::to_string(static_cast<long long>(joinTimeout_)) + " ms");
+        });
     } catch (const std::exception& error) {
         spdlog::warn("joining the room failed: {}", error.what());
         Disconnect();
@@ -197,6 +206,8 @@ bool MyMultiPlayer::Disconnect()
     firstSync_ = true;
     loop_.cancelTimer(joinWait_);
     joinWait_ = 0;
+    loop_.cancelTimer(joinTimer_);
+    joinTimer_ = 0;
     if (!connection_) {
         return true;
     }
@@ -266,6 +277,8 @@ void MyMultiPlayer::stopTimers()
 void MyMultiPlayer::onSync(const std::vector<net::SharedObjectChange>& changes)
 {
     if (firstSync_) {
+        loop_.cancelTimer(joinTimer_);
+        joinTimer_ = 0;
         broadcastCommand("getCurrentState", AmfValue::null());
         loop_.cancelTimer(joinWait_);
         joinWait_ = loop_.setTimer(JoinWait, app::Repeating::No, [this] {
@@ -538,13 +551,14 @@ void MyMultiPlayer::processCommand(const AmfValue& value)
         state.set("scores", getScores ? getScores() : AmfValue::null());
         broadcastCommand("setCurrentState", AmfValue(std::move(state)));
     } else if (name == "setCurrentState") {
-        // The first answer of a join counts, also when the join wait connected us first.
+        // Every player answers for its own objects: each one's first answer of this join
+        // counts, also when the join wait or an earlier answer connected us first.
         const AmfValue* data = command.get("data");
-        if (currentStateTaken_ || !data || !data->isObject() ||
+        if (answeredBy_.contains(sender) || !data || !data->isObject() ||
             NetValues::text(data->asObject(), "playerGuid") != sender) {
             return;
         }
-        currentStateTaken_ = true;
+        answeredBy_.insert(sender);
         loop_.cancelTimer(joinWait_);
         joinWait_ = 0;
         processSyncData(data->asObject());
@@ -810,6 +824,15 @@ const js::ClassTable& MyMultiPlayer::table()
                     [](M& m, const Args& a) {
                         return a[0].isObject() && a[0].has("playerGuid") && a[0].get("playerGuid").isString() &&
                                a[0].get("playerGuid").toString() == m.playerGuid_;
+                    })
+            // A copy that belongs to another player: it carries a player guid that is not ours.
+            .method("isOtherPlayer",
+                    [](M& m, const Args& a) {
+                        if (!a[0].isObject() || !a[0].has("playerGuid") || !a[0].get("playerGuid").isString()) {
+                            return false;
+                        }
+                        const std::string guid = a[0].get("playerGuid").toString();
+                        return !guid.empty() && guid != m.playerGuid_;
                     })
             .method("isMultiplayerInstance", [](M&, const Args& a) { return isInstance(a[0], 0); })
             .method("getTime", [](M& m) { return m.getTime(); })

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,8 @@ public:
     static constexpr double DisconnectTimeout = 10000;
     static constexpr double RoomsUpdateIntervalRate = 10000;
     static constexpr double JoinWait = 1000;
+    // A join that gets no first synchronisation within this fails (the server ignores rooms).
+    static constexpr double DefaultJoinTimeout = 15000;
     static constexpr bool enableRooms = false;
     static constexpr std::size_t maxCopiesPerPlayer = 256;
     static constexpr std::size_t maxMessageLength = 1024;
@@ -72,6 +75,9 @@ public:
     bool Disconnect();
     void Clean();
     void SetServerIp(const std::string& address) { configuredServer_ = address; }
+    // The join time-out setting, in ms; it holds from the next join.
+    void setJoinTimeout(double ms) { joinTimeout_ = ms; }
+    double joinTimeout() const { return joinTimeout_; }
     void addOnConnectEvent(const js::Value& block) { onConnectEvents_.push_back(block); }
     void SendMessage(const std::string& subject, const std::string& message,
                      const std::optional<std::string>& toPlayer = std::nullopt);
@@ -144,7 +150,9 @@ private:
     bool isConnected_ = false;
     bool connecting_ = false;
     bool firstSync_ = true;
-    bool currentStateTaken_ = false;  // the first answer of a join, even a late one
+    // Players whose current-state answer this join took: one answer each, also a late one.
+    std::set<std::string> answeredBy_;
+    double joinTimeout_ = DefaultJoinTimeout;
     std::uint64_t session_ = 0;       // moves on at every Connect and Disconnect
 
     std::string configuredServer_;
@@ -169,6 +177,7 @@ private:
     app::TimerId playersTimer_ = 0;
     app::TimerId roomsTimer_ = 0;
     app::TimerId joinWait_ = 0;
+    app::TimerId joinTimer_ = 0;
 };
 
 }  // namespace torvane

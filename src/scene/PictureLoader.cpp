@@ -7,10 +7,12 @@
 
 namespace torvane {
 
-PictureLoader::PictureLoader(Stage& stage, net::UrlLoader& urls, std::string policyFileUrl)
+PictureLoader::PictureLoader(Stage& stage, net::UrlLoader& urls, std::string policyFileUrl,
+                             std::shared_ptr<raster::PictureBudget> budget)
     : stage_(stage),
       urls_(urls),
       policyFileUrl_(std::move(policyFileUrl)),
+      budget_(std::move(budget)),
       watch_(stage, urls, kFirstTimeoutMs, kTimeoutStepMs, kTimeoutCapMs)
 {
 }
@@ -32,9 +34,9 @@ void PictureLoader::load(const std::string& url)
             decoded->bytes = std::move(result.bytes);
             std::weak_ptr<bool> alive = alive_;
             stage_.runInBackground(
-                [decoded] {
+                [decoded, budget = budget_] {
                     try {
-                        decoded->picture = std::make_shared<raster::Picture>(raster::PictureCodec::decode(decoded->bytes));
+                        decoded->picture = std::make_shared<raster::Picture>(raster::PictureCodec::decode(decoded->bytes, budget.get()));
                     } catch (const std::exception& error) {
                         decoded->error = error.what();
                     }

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+
+#include "engine/AssetLoading.hpp"
 #include <optional>
 #include <string>
 #include <utility>
@@ -30,8 +32,8 @@ public:
 
     using Completion = std::function<void()>;
 
-    // What the runner needs of the loading screen; the engine's asset loading drives the same
-    // bar before the blocks run.
+    // What the runner needs of the loading screen.
+    // The asset loading drives the same bar before the blocks run.
     class LoadingScreen : public AssetLoading::LoadingBar {
     public:
         virtual void Show(double backgroundAlpha, double percent) = 0;

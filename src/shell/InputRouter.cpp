@@ -88,38 +88,28 @@ void InputRouter::mouseButton(bool primary, bool down)
     }
 }
 
+void InputRouter::toLayers(const app::InputEvent& event)
+{
+    // The layers do not shield each other: each started layer hit-tests the touch itself.
+    for (const auto* layers : {&front_, &back_}) {
+        for (OverlayLayer* layer : *layers) {
+            if (layer && takesTouches(*layer)) layer->handleInput(event);
+        }
+    }
+}
+
 void InputRouter::begin(std::int64_t pointer, glm::vec2 at, const app::InputEvent& event)
 {
-    // A press whose release never came is dropped; a layer re-targets on the new begin.
-    if (auto stale = presses_.find(pointer); stale != presses_.end()) {
-        if (stale->second.owner == Owner::View) {
-            viewPointer_.reset();
-            if (view_) view_->pointerLeave();
-            toView(PointerPhase::Leave, pointer, at);
-        }
-        presses_.erase(stale);
+    // A press whose release never came is dropped first.
+    if (presses_.erase(pointer) != 0 && viewPointer_ == pointer) {
+        viewPointer_.reset();
+        if (view_) view_->pointerLeave();
+        toView(PointerPhase::Leave, pointer, at);
     }
-    if (OverlayLayer* layer = layerTaking(front_, at)) {
-        presses_[pointer] = {Owner::Layer, layer};
-        layer->handleInput(event);
-        return;
-    }
-    const bool viewFree = view_ && !viewPointer_;
-    if (viewFree && view_->pickAt(at)) {
-        presses_[pointer] = {Owner::View, nullptr};
-        viewPointer_ = pointer;
-        view_->pointerDown(at);
-        toView(PointerPhase::Down, pointer, at);
-        return;
-    }
-    if (OverlayLayer* layer = layerTaking(back_, at)) {
-        presses_[pointer] = {Owner::Layer, layer};
-        layer->handleInput(event);
-        return;
-    }
-    if (viewFree) {
-        // Presses on empty space still reach the view, so it forgets an earlier press.
-        presses_[pointer] = {Owner::View, nullptr};
+    presses_.insert(pointer);
+    toLayers(event);
+    // The view's picking hears the same touches; it follows one pointer at a time.
+    if (view_ && !viewPointer_) {
         viewPointer_ = pointer;
         view_->pointerDown(at);
         toView(PointerPhase::Down, pointer, at);
@@ -128,13 +118,11 @@ void InputRouter::begin(std::int64_t pointer, glm::vec2 at, const app::InputEven
 
 void InputRouter::move(std::int64_t pointer, glm::vec2 at, const app::InputEvent& event)
 {
-    auto it = presses_.find(pointer);
-    if (it == presses_.end()) {
+    if (!presses_.contains(pointer)) {
         return;
     }
-    if (it->second.owner == Owner::Layer) {
-        it->second.layer->handleInput(event);
-    } else if (view_) {
+    toLayers(event);
+    if (view_ && viewPointer_ == pointer) {
         view_->pointerMove(at);
         toView(PointerPhase::Move, pointer, at);
     }
@@ -142,14 +130,11 @@ void InputRouter::move(std::int64_t pointer, glm::vec2 at, const app::InputEvent
 
 void InputRouter::end(std::int64_t pointer, glm::vec2 at, const app::InputEvent& event, bool cancelled)
 {
-    auto it = presses_.find(pointer);
-    if (it == presses_.end()) {
-        return;  // pressed before the router listened, or taken by nobody
+    if (presses_.erase(pointer) == 0) {
+        return;  // pressed before the router listened
     }
-    const Press press = it->second;
-    presses_.erase(it);
-    if (press.owner == Owner::Layer) {
-        press.layer->handleInput(event);
+    toLayers(event);
+    if (viewPointer_ != pointer) {
         return;
     }
     viewPointer_.reset();
@@ -167,29 +152,25 @@ void InputRouter::end(std::int64_t pointer, glm::vec2 at, const app::InputEvent&
 
 void InputRouter::hover(glm::vec2 at, const app::InputEvent& event)
 {
-    // Every layer hears the hover, so the object it leaves gets its out event.
-    for (OverlayLayer* layer : front_) {
-        if (layer) layer->handleInput(event);
-    }
-    for (OverlayLayer* layer : back_) {
-        if (layer) layer->handleInput(event);
+    // Every layer hears the hover, so the object it leaves gets its out event; so does the
+    // view, whatever lies over it.
+    for (const auto* layers : {&front_, &back_}) {
+        for (OverlayLayer* layer : *layers) {
+            if (layer) layer->handleInput(event);
+        }
     }
     if (!view_ || viewPointer_) {
         return;
     }
-    if (layerTaking(front_, at)) {
-        view_->pointerLeave();
-        toView(PointerPhase::Leave, kMouse, at);
-    } else {
-        view_->pointerMove(at);
-        toView(PointerPhase::Move, kMouse, at);
-    }
+    view_->pointerMove(at);
+    toView(PointerPhase::Move, kMouse, at);
 }
 
 void InputRouter::handle(const app::InputEvent& event)
 {
     TorvaneEngine* engine = engine_ ? engine_() : nullptr;
     if (const auto* key = std::get_if<app::KeyEvent>(&event)) {
+        if (onKey && onKey(*key)) return;
         if (!engine) return;
         if (key->down) {
             engine->OnKeyDown(key->keyCode);

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
+#include <set>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -20,13 +20,13 @@ class View;
 class OverlayLayer;
 class TorvaneEngine;
 
-// Hands the stage's input to the player's parts. A press belongs, until its release, to the
-// first that takes it: the topmost front overlay layer with a 2D object under it (dialogs over
-// controls over script objects), else the 3D view when a mesh is under it, else a back layer
-// with an object under it, else the 3D view. So a press on a joystick never also clicks the
-// cube behind it. Keys, the mouse buttons and tilt go to the engine's input state, the back key
-// to the shell. The stage's pointer channel hears every press, move and release; the view's
-// hears those of the presses the view owns, its hover moves and the pointer leaving it.
+// Hands the stage's input to the player's parts. Every touch and press reaches every started
+// overlay layer, front set first, each hit-testing it against its own objects, and the 3D
+// view's picking, which follows one pointer at a time: no layer takes a touch away from the
+// others (a control that cares, as the camera controller does for the joystick, asks). Keys,
+// the mouse buttons and tilt go to the engine's input state, the back key to the shell. The
+// stage's pointer channel hears every press, move and release; the view's hears those of the
+// pointer the view follows, its hover moves and the pointer leaving it.
 class InputRouter {
 public:
     // The engine is asked for on every event: it is made after the router and may be rebuilt.
@@ -39,21 +39,19 @@ public:
     // The channels the camera's look and the gizmo listen on; either may be null.
     void setPointerChannels(std::shared_ptr<PointerEvents> stage, std::shared_ptr<PointerEvents> view);
     std::function<void()> onBack;
+    // Asked first for every key; answering true keeps the key from the game.
+    std::function<bool(const app::KeyEvent&)> onKey;
 
     void handle(const app::InputEvent& event);
 
 private:
-    enum class Owner { Layer, View };
-    struct Press {
-        Owner owner = Owner::View;
-        OverlayLayer* layer = nullptr;
-    };
     static constexpr std::int64_t kMouse = -1;
 
     void begin(std::int64_t pointer, glm::vec2 at, const app::InputEvent& event);
     void move(std::int64_t pointer, glm::vec2 at, const app::InputEvent& event);
     void end(std::int64_t pointer, glm::vec2 at, const app::InputEvent& event, bool cancelled);
     void hover(glm::vec2 at, const app::InputEvent& event);
+    void toLayers(const app::InputEvent& event);
     // The first of `layers` that is live for touches and has a 2D object under the point.
     OverlayLayer* layerTaking(const std::vector<OverlayLayer*>& layers, glm::vec2 at) const;
     bool takesTouches(OverlayLayer& layer) const;
@@ -67,7 +65,7 @@ private:
     scene3d::View* view_ = nullptr;
     std::shared_ptr<PointerEvents> stageChannel_;
     std::shared_ptr<PointerEvents> viewChannel_;
-    std::map<std::int64_t, Press> presses_;
+    std::set<std::int64_t> presses_;  // pointers down
     // The 3D view follows one pointer at a time; the first finger down stands for the mouse.
     std::optional<std::int64_t> viewPointer_;
     std::optional<std::int64_t> primaryFinger_;

@@ -27,12 +27,10 @@ PackageProgram::PackageProgram(std::function<TorvaneEngine*()> engine, Rebuild r
 {
 }
 
-void PackageProgram::install(std::unique_ptr<pugi::xml_document> description,
-                             std::shared_ptr<const codec::RawBytes> content, codec::ByteView data)
+void PackageProgram::install(std::unique_ptr<pugi::xml_document> description, std::string programText)
 {
     xmlScript_.SetXml(std::move(description));
-    content_ = std::move(content);
-    data_ = data;
+    programText_ = std::move(programText);
     installed_ = true;
 }
 

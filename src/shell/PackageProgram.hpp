@@ -6,8 +6,6 @@
 #include <string>
 
 #include "engine/services/ProjectScript.hpp"
-#include "platform/codec/Bytes.hpp"
-#include "platform/codec/RawBytes.hpp"
 #include "script/XmlScript.hpp"
 
 namespace torvane {
@@ -26,11 +24,10 @@ public:
 
     PackageProgram(std::function<TorvaneEngine*()> engine, Rebuild rebuild);
 
-    // Makes the description the held document (its nodes indexed by id) and keeps the program.
-    // `data` lies in `content`, which is kept with it: the program is never copied.
-    void install(std::unique_ptr<pugi::xml_document> description, std::shared_ptr<const codec::RawBytes> content,
-                 codec::ByteView data);
-    codec::ByteView data() const { return data_; }
+    // Makes the description the held document (its nodes indexed by id) and keeps the program
+    // text, which every rebuild runs again.
+    void install(std::unique_ptr<pugi::xml_document> description, std::string programText);
+    const std::string& programText() const { return programText_; }
     XmlScript& xmlScript() { return xmlScript_; }
     bool installed() const { return installed_; }
 
@@ -50,8 +47,7 @@ private:
     std::function<TorvaneEngine*()> engine_;
     Rebuild rebuild_;
     XmlScript xmlScript_;
-    std::shared_ptr<const codec::RawBytes> content_;
-    codec::ByteView data_;
+    std::string programText_;
     bool installed_ = false;
 };
 

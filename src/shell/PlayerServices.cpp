@@ -40,7 +40,6 @@ EngineServices PlayerServices::make(app::EventLoop& loop, Stage& stage, gfx::Dev
 {
     EngineServices services;
     services.codeRunner = std::make_unique<CodeRunner>(loop, loading);
-    services.loadingBar = loading;
     auto camera = std::make_shared<MyCamera>();
     // Pointer input of the stage and of the 3D view, as the camera's look and the gizmo hear it.
     auto stagePointer = std::make_shared<PointerEvents>();

@@ -19,6 +19,7 @@
 #include "engine/LoopStage.hpp"
 #include "engine/TorvaneEngine.hpp"
 #include "platform/app/EventLoop.hpp"
+#include "platform/app/Limits.hpp"
 #include "platform/app/LocalStore.hpp"
 #include "platform/app/Log.hpp"
 #include "platform/app/Stage.hpp"
@@ -27,7 +28,6 @@
 #include "platform/js/Heap.hpp"
 #include "platform/raster/PictureCodec.hpp"
 #include "script/Eval.hpp"
-#include "script/EvalBytecode.hpp"
 #include "shell/DesktopHost.hpp"
 #include "shell/PackageProgram.hpp"
 #include "shell/PlintorApk.hpp"
@@ -40,6 +40,7 @@
 #include "scene/SceneView.hpp"
 #include "shell/DeviceSurface.hpp"
 #include "shell/InputRouter.hpp"
+#include "shell/InputTimeline.hpp"
 #include "platform/ui/TextInput.hpp"
 
 namespace {
@@ -47,15 +48,58 @@ namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
+constexpr int kFullScreenKey = 122;  // F11
 
-constexpr const char* kUsage = "usage: torvane-player [--headless] [--frames N] [--capture FILE.png] GAME_DIR";
+constexpr const char* kUsage =
+    "usage: torvane-player [--headless] [--frames N] [--capture FILE.png] [--input FILE]\n"
+    "                      [--script-time-limit SECONDS] [--script-memory-limit MIB] GAME_DIR";
+
+constexpr const char* kHelp =
+    "Plays the game in GAME_DIR: its bin.dat (made by torvane-pack) and the textures, models and\n"
+    "sounds folders beside it.\n"
+    "\n"
+    "  --headless        render offscreen instead of in a window\n"
+    "  --frames N        quit after N frames (frames are paced at the game's frame rate)\n"
+    "  --capture FILE    write the last frame as a PNG\n"
+    "  --input FILE      play the input timeline in FILE: lines FRAME touch down|move|up FINGER X Y,\n"
+    "                    FRAME key down|up NAME, FRAME text TEXT, FRAME tilt X Y Z, FRAME back,\n"
+    "                    FRAME quit; frame 1 is the first frame of play (see the README)\n"
+    "  --script-time-limit SECONDS\n"
+    "                    one call into script runs at most this long (10 by default)\n"
+    "  --script-memory-limit MIB\n"
+    "                    the script heap holds at most this much (512 by default)\n"
+    "  --version         print the player's version\n"
+    "  --help            this text\n"
+    "\n"
+    "Keys: Escape asks whether to leave (Escape again cancels, Enter leaves); F11 toggles full\n"
+    "screen.\n"
+    "\n"
+    "Settings, from the environment:\n"
+    "  TORVANE_LOG=LEVEL               trace level: trace, debug, info, warn, error, critical, off\n"
+    "  TORVANE_MULTIPLAYER_HOST=URL    the room server multiplayer games connect to\n"
+    "  TORVANE_VIDEO_LINK_HOST=URL     the service that resolves video links\n"
+    "  TORVANE_WEB_HOST=URL            the host of the game's web services\n"
+    "  SDL_VIDEODRIVER=offscreen       no window (what --headless sets)\n"
+    "  SDL_AUDIODRIVER=dummy           no sound device\n"
+    "\n"
+    "The exit status is 1 when an error alert was shown, 2 for bad arguments.";
 
 struct Options {
     bool headless = false;
     std::optional<long> frames;  // quit after this many frames
     std::optional<std::filesystem::path> capture;
+    std::optional<torvane::InputTimeline> input;
+    torvane::js::HeapLimits scriptLimits;
     std::filesystem::path gameDir;
 };
+
+// A positive number, all of the text.
+std::optional<double> positiveNumber(std::string_view text) {
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || !(value > 0) || value > 1e9) return std::nullopt;
+    return value;
+}
 
 // nullopt for bad arguments; the caller prints the usage line.
 std::optional<Options> parseArguments(const std::vector<std::string_view>& args, std::string& problem) {
@@ -65,12 +109,30 @@ std::optional<Options> parseArguments(const std::vector<std::string_view>& args,
         const std::string_view arg = args[i];
         if (arg == "--headless") {
             options.headless = true;
-        } else if (arg == "--frames" || arg == "--capture") {
+        } else if (arg == "--script-time-limit" || arg == "--script-memory-limit") {
+            const auto value = i + 1 < args.size() ? positiveNumber(args[i + 1]) : std::nullopt;
+            if (!value) {
+                problem = std::string(arg) + " needs a number greater than 0";
+                return std::nullopt;
+            }
+            ++i;
+            if (arg == "--script-time-limit") options.scriptLimits.callTimeLimitMs = *value * 1000;
+            else options.scriptLimits.memoryLimit = static_cast<std::size_t>(*value * torvane::js::HeapLimits::MiB);
+        } else if (arg == "--frames" || arg == "--capture" || arg == "--input") {
             if (i + 1 >= args.size()) {
                 problem = std::string(arg) + " needs a value";
                 return std::nullopt;
             }
             const std::string_view value = args[++i];
+            if (arg == "--input") {
+                try {
+                    options.input = torvane::InputTimeline::load(std::filesystem::path(value));
+                } catch (const torvane::InputTimeline::Error& error) {
+                    problem = error.what();
+                    return std::nullopt;
+                }
+                continue;
+            }
             if (arg == "--capture") {
                 if (value.empty()) {
                     problem = "--capture needs a file name";
@@ -147,7 +209,10 @@ int play(const Options& options) {
 
     std::unique_ptr<torvane::app::Stage> stage;
     try {
-        stage = torvane::app::Stage::create({});
+        torvane::app::StageOptions stageOptions;
+        // The window is called after the game: its folder's name.
+        stageOptions.title = std::filesystem::weakly_canonical(options.gameDir).filename().string();
+        stage = torvane::app::Stage::create(stageOptions);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "torvane-player: %s\n", e.what());
         return kExitFailure;
@@ -166,7 +231,9 @@ int play(const Options& options) {
 
     torvane::gfx::Device device(*stage);
     torvane::LoopStage engineStage(loop, stage.get());
+    const torvane::app::Limits limits = torvane::app::Limits::fromEnvironment();
     torvane::DesktopHost host(*stage, loop, options.gameDir);
+    host.maxFileBytes = limits.gameFileBytes;
     torvane::SimplePlayerLoading loadingScreen(engineStage, 2);
     loadingScreen.setStageSize(stage->width(), stage->height());
     torvane::PlayerLoadingScreen loading(loadingScreen);
@@ -180,7 +247,9 @@ int play(const Options& options) {
     torvane::MyVideoPlayer* videoPlayer = nullptr;  // owned by the engine's services
     std::function<void()> finishFrame;                              // set below, before the first frame
     torvane::InputRouter router([] { return torvane::TorvaneEngine::GetEngine(); });
-    torvane::js::Heap heap;
+    torvane::js::HeapLimits scriptLimits = options.scriptLimits;
+    scriptLimits.clock = [&clock] { return clock.nowMs(); };
+    torvane::js::Heap heap(scriptLimits);
     torvane::TorvaneEngine::installGlobals(heap);
     torvane::Eval eval(heap);
 
@@ -207,13 +276,6 @@ int play(const Options& options) {
         router.setOverlay({overlay.frontLayer3, overlay.frontLayer2, overlay.frontLayer1}, {overlay.backLayer1});
         router.setView(&sceneView->view());
         router.setPointerChannels(pointers.stage, pointers.view);
-        // The game's local records, one store per game folder; without one only `save` fails.
-        try {
-            const std::string gameName = std::filesystem::weakly_canonical(options.gameDir).filename().string();
-            services.localStore = torvane::app::LocalStore::open(torvane::app::LocalStore::defaultPath(gameName));
-        } catch (const std::exception& e) {
-            spdlog::warn("no local store: {}", e.what());
-        }
         return services;
     };
     parts.cleanDialogLayer = [&] {
@@ -238,21 +300,47 @@ int play(const Options& options) {
         }
     };
     parts.loadAssets = [&](torvane::TorvaneEngine& engine, pugi::xml_node description, double idleTimeoutMs,
-                           std::function<void()> done) {
+                           bool driveBar, std::function<void()> done) {
         engine.SetAssetRoot(options.gameDir);
-        engine.LoadAssets(description, std::move(done), idleTimeoutMs, true);
+        engine.SetLimits(limits);
+        engine.LoadAssets(description, std::move(done), idleTimeoutMs, driveBar);
     };
-    parts.checkProgram = [](torvane::codec::ByteView data) { torvane::EvalBytecode::unwrap(data); };
+    parts.loadProgram = [&](torvane::codec::ByteView data) { return eval.LoadProgram(data); };
+    // The game's local records, one store per project guid; without one only `save` fails.
+    parts.openStore = [](const std::string& projectGuid) -> std::unique_ptr<torvane::app::LocalStore> {
+        try {
+            return torvane::app::LocalStore::open(torvane::app::LocalStore::defaultPath(projectGuid));
+        } catch (const std::exception& e) {
+            spdlog::warn("no local store: {}", e.what());
+            return nullptr;
+        }
+    };
     int programRuns = 0;
-    parts.runProgram = [&](torvane::TorvaneEngine&, torvane::codec::ByteView data) {
+    parts.runProgram = [&](torvane::TorvaneEngine&, std::string_view programText) {
         ++programRuns;
-        eval.LoadBytes(data);
-        eval.run();
+        eval.run(programText);
     };
     torvane::PlintorApk apk(host, engineStage, loading, std::move(parts));
     shell = &apk;
+    heap.setLimitHandler([&apk](const std::string& message) { apk.OnScriptLimit(message); });
 
     router.onBack = [&] { apk.HandleBack(); };
+    router.onKey = [&](const torvane::app::KeyEvent& key) {
+        if (!key.down) return false;
+        if (key.keyCode == kFullScreenKey && !stage->headless()) {
+            stage->setFullScreen(!stage->fullScreen());
+            return true;
+        }
+        return apk.HandleKey(key.keyCode);
+    };
+    // The game's full-screen setting takes the window along when the game changes it.
+    bool gameFullScreen = false;
+    loop.addFrameListener([&] {
+        const torvane::TorvaneEngine* engine = apk.engine();
+        if (!engine || engine->forceFullScreen == gameFullScreen) return;
+        gameFullScreen = engine->forceFullScreen;
+        if (!stage->headless()) stage->setFullScreen(gameFullScreen);
+    });
     stage->input().addListener([&](const torvane::app::InputEvent& event) { router.handle(event); });
     stage->input().on<torvane::app::ResizeEvent>([&](const torvane::app::ResizeEvent&) {
         loadingScreen.setStageSize(stage->width(), stage->height());
@@ -264,14 +352,10 @@ int play(const Options& options) {
             videoPlayer->OnResize();
         }
     });
-    // Keys feed the engine's key map; touches and the mouse reach the overlay, front set first.
+    // The router feeds the engine's key map; touches and the mouse reach the overlay, front set
+    // first. A text input that a tap focused (the join dialog's nick name) takes the typing.
     stage->input().on<torvane::app::KeyEvent>([&](const torvane::app::KeyEvent& key) {
-        // A text input that a tap focused (the join dialog's nick name) takes the typing.
-        if (key.down && torvane::ui::TextInput::deliverKey(key.keyCode)) return;
-        torvane::TorvaneEngine* engine = apk.engine();
-        if (!engine) return;
-        if (key.down) engine->OnKeyDown(key.keyCode);
-        else engine->OnKeyUp(key.keyCode);
+        if (key.down) torvane::ui::TextInput::deliverKey(key.keyCode);
     });
     stage->input().on<torvane::app::TextEvent>(
         [](const torvane::app::TextEvent& typed) { torvane::ui::TextInput::deliverText(typed.text); });
@@ -280,17 +364,13 @@ int play(const Options& options) {
                              std::holds_alternative<torvane::app::PointerButtonEvent>(event) ||
                              std::holds_alternative<torvane::app::PointerMotionEvent>(event);
         if (!pointer) return;
-        if (nativeStage.root().numChildren() != 0) {
-            nativeStage.handleInput(event);
-            return;  // the video covers everything below it
-        }
-        for (torvane::OverlayLayers* sets : {overlaySets[1], overlaySets[0]}) {
-            if (sets) sets->handleInput(event);
-        }
+        // The video covers the stage; the router hands touches to the overlay and the view.
+        if (nativeStage.root().numChildren() != 0) nativeStage.handleInput(event);
     });
     loop.setUncaughtErrorHandler([&](std::exception_ptr error) { apk.OnUncaughtError(error); });
 
     long frames = 0;
+    long inputFrame = 0;  // frames of play, for the input timeline
     bool captured = false;
     int status = kExitOk;
     // The engine draws a frame when its frame loop runs: it then clears, and its surface's
@@ -307,7 +387,8 @@ int play(const Options& options) {
         loadingScreen.draw(device);
         nativeStage.render(device);
         ++frames;
-        const bool last = options.frames && frames >= *options.frames;
+        const bool last = (options.frames && frames >= *options.frames) ||
+                          (options.input && options.input->quitFrame() && inputFrame >= *options.input->quitFrame());
         // The back buffer is read before the swap, after which its content is undefined.
         if (last && options.capture) {
             captured = true;
@@ -324,6 +405,20 @@ int play(const Options& options) {
         device.present();
     });
 
+    // The input timeline reaches the stage's input at the start of its frames, before the game's
+    // frame: the road the device's events take. Its frame 1 is the first frame of play, once the
+    // loading screen has gone, so a timeline does not depend on how long loading took.
+    if (options.input) {
+        loop.addFrameListener([&] {
+            const torvane::TorvaneEngine* engine = apk.engine();
+            if (inputFrame == 0 &&
+                (!engine || engine->playStatus() != torvane::PlayStatus::Play || loading.visible())) {
+                return;
+            }
+            for (const auto& event : options.input->at(++inputFrame)) stage->input().deliver(event);
+        });
+    }
+
     apk.Init();
     status = loop.run();
     if (options.capture && !captured) {
@@ -332,9 +427,17 @@ int play(const Options& options) {
         if (!writeCapture(device, *options.capture)) status = kExitFailure;
     }
     const torvane::TorvaneEngine* engine = apk.engine();
-    std::printf("torvane-player: play status %s, loading screen %s, package program run %d times\n",
-                engine ? statusName(engine->playStatus()) : "none", loading.visible() ? "visible" : "hidden", programRuns);
-    for (const auto& alert : apk.alerts()) std::printf("torvane-player: alert \"%s\": %s\n", alert.title.c_str(), alert.text.c_str());
+    // The alerts were traced when they opened; the summary only counts them.
+    const std::size_t alerts = apk.alerts().size();
+    const std::string shown = alerts == 0 ? "" : ", " + std::to_string(alerts) + (alerts == 1 ? " alert" : " alerts") + " shown";
+    if (programRuns == 0) {
+        std::printf("torvane-player: nothing was played (no game was loaded), loading screen %s%s\n",
+                    loading.visible() ? "visible" : "hidden", shown.c_str());
+    } else {
+        std::printf("torvane-player: play status %s, loading screen %s, package program run %d %s%s\n",
+                    engine ? statusName(engine->playStatus()) : "none", loading.visible() ? "visible" : "hidden",
+                    programRuns, programRuns == 1 ? "time" : "times", shown.c_str());
+    }
     // A run that showed an error did not play its game.
     if (apk.errorShown() && status == kExitOk) status = kExitFailure;
     return status;
@@ -347,7 +450,11 @@ int main(int argc, char** argv) {
     std::vector<std::string_view> args(argv + 1, argv + argc);
     for (const auto arg : args) {
         if (arg == "--help" || arg == "-h") {
-            std::puts(kUsage);
+            std::printf("%s\n\n%s\n", kUsage, kHelp);
+            return kExitOk;
+        }
+        if (arg == "--version") {
+            std::printf("torvane-player %s\n", TORVANE_VERSION);
             return kExitOk;
         }
     }

@@ -15,6 +15,7 @@
 #include "platform/app/Workers.hpp"
 #include "platform/gfx/Device.hpp"
 #include "platform/js/Heap.hpp"
+#include "platform/js/HeapLimits.hpp"
 #include "platform/raster/Picture.hpp"
 #include "script/Eval.hpp"
 #include "shell/DesktopHost.hpp"
@@ -37,12 +38,15 @@ class PlayerRig {
 public:
     static constexpr double kFrameMs = 1000.0 / 60.0;
 
-    explicit PlayerRig(std::filesystem::path gameDir);
+    // `limits` are the script heap's; their clock is the time source of the call limit.
+    explicit PlayerRig(std::filesystem::path gameDir, js::HeapLimits limits = {});
     ~PlayerRig();
 
     // Packs `examples/<name>/project.xml` into the fresh folder `out`; throws when the packer
     // reports a problem.
     static std::filesystem::path packExample(const std::string& name, const std::filesystem::path& out);
+    // Packs the project document `projectXml` into the fresh folder `out`, likewise.
+    static std::filesystem::path pack(const std::filesystem::path& projectXml, const std::filesystem::path& out);
 
     void start() { apk_->Init(); }
     // One frame of time: the timers due on the way, then the frame listeners.
@@ -66,7 +70,7 @@ public:
     TorvaneEngine& engine() const { return *apk_->engine(); }
     PlintorApk& shell() const { return *apk_; }
     bool loadingVisible() const { return loading_->visible(); }
-    double loadingPercent() const { return loadingScreen_->percent(); }
+    double loadingPercent() const { return loading_->percent(); }
     int programRuns() const { return programRuns_; }
     // The automatic on-screen controls of the last start or rebuild, the joystick first.
     const std::vector<GameObjectPtr>& controls() const { return controls_; }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -104,6 +105,77 @@ TEST(Marbles, TheLevelChangeRunsTheSecondLevelsBlocks)
     EXPECT_EQ(rig.engine().playStatus(), PlayStatus::Play);
     EXPECT_TRUE(mesh(rig.engine(), "ball"));
     EXPECT_FALSE(rig.shell().errorShown());
+}
+
+// The second level's 20 s time-out restarts the game; it runs only once that level has begun.
+TEST(Marbles, TheSecondLevelsTimeOutStartsWithTheSecondLevel)
+{
+    PlayerRig rig(packed("marbles"));
+    bootToPlay(rig);
+    ASSERT_EQ(rig.programRuns(), 1);
+    rig.advanceTime(30000);
+    rig.frames(5);
+    EXPECT_EQ(rig.programRuns(), 1) << "a time-out of the second level fired during the first";
+    EXPECT_EQ(rig.engine().GetCurrentLevel(), "first");
+
+    rig.engine().SetLevel("second");
+    ASSERT_TRUE(rig.framesUntil([&] { return mesh(rig.engine(), "ring") != nullptr; }));
+    rig.advanceTime(19000);
+    rig.frames(2);
+    EXPECT_EQ(rig.programRuns(), 1);
+    rig.advanceTime(1500);
+    EXPECT_TRUE(rig.framesUntil([&] { return rig.programRuns() == 2; }, 60));
+}
+
+std::size_t openAlerts(const PlintorApk& shell)
+{
+    return static_cast<std::size_t>(std::count_if(shell.alerts().begin(), shell.alerts().end(),
+                                                  [](const PlintorApk::Alert& alert) { return alert.open; }));
+}
+
+TEST(Marbles, TheBackKeyAsksOnceAgainCancelsAndEnterLeaves)
+{
+    PlayerRig rig(packed("marbles"));
+    bootToPlay(rig);
+    rig.deliver(app::BackEvent{});
+    rig.frames(2);
+    ASSERT_EQ(openAlerts(rig.shell()), 1u);
+    EXPECT_EQ(rig.shell().openAlert()->title, "Exit");
+    EXPECT_EQ(rig.engine().playStatus(), PlayStatus::Pause);
+
+    rig.deliver(app::BackEvent{});
+    rig.frames(2);
+    EXPECT_EQ(openAlerts(rig.shell()), 0u);
+    EXPECT_EQ(rig.shell().alerts().size(), 1u) << "the second press opened another question";
+    EXPECT_EQ(rig.engine().playStatus(), PlayStatus::Play);
+    EXPECT_FALSE(rig.loop().quitRequested());
+
+    rig.deliver(app::BackEvent{});
+    rig.frames(2);
+    ASSERT_EQ(openAlerts(rig.shell()), 1u);
+    rig.deliver(app::KeyEvent{PlintorApk::kEnterKey, true});
+    EXPECT_EQ(openAlerts(rig.shell()), 0u);
+    EXPECT_TRUE(rig.loop().quitRequested());
+}
+
+TEST(PlayerRig, AFolderWithAProjectButNoPackageSaysWhatToRunAndOkLeaves)
+{
+    const auto dir = std::filesystem::temp_directory_path() / ("torvane-e2e-unpacked-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "project.xml") << "<Plintor/>";
+    {
+        PlayerRig rig(dir);
+        rig.start();
+        ASSERT_TRUE(rig.framesUntil([&] { return rig.shell().openAlert() != nullptr; }));
+        const PlintorApk::Alert& alert = *rig.shell().openAlert();
+        EXPECT_EQ(alert.title, "Error");
+        EXPECT_NE(alert.text.find("Pack it with torvane-pack " + (dir / "project.xml").string()), std::string::npos)
+            << alert.text;
+        EXPECT_FALSE(rig.loop().quitRequested());
+        rig.deliver(app::KeyEvent{PlintorApk::kEnterKey, true});
+        EXPECT_TRUE(rig.loop().quitRequested()) << "Ok with nothing loaded leaves the player";
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(Marbles, RestartBringsBackTheSameGameWithItsAutomaticControls)

@@ -1,5 +1,6 @@
 // Players in one room of the Node.js loopback server, on the manual clock: the sockets are
 // real, every tick and time-out is the clock's.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -69,7 +70,10 @@ class RoomTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!server.unavailable().empty()) GTEST_SKIP() << "loopback RTMP server not available: " << server.unavailable();
+        if (!server.unavailable().empty()) {
+            if (net::test::servicesRequired()) FAIL() << "loopback RTMP server not available: " << server.unavailable();
+            GTEST_SKIP() << "loopback RTMP server not available: " << server.unavailable();
+        }
     }
 
     // Moves the manual clock a millisecond at a time while the sockets work, until `done`
@@ -307,20 +311,103 @@ TEST_F(RoomTest, ConnectionTheServerClosesIsTornDownAndReported)
 
 TEST_F(RoomTest, LateCurrentStateAnswerOfAJoinIsApplied)
 {
-    Player alice(loop, "alice"), bob(loop, "bob");
+    // Alice runs on a loop of her own, held still while Bob joins: her answer can only come
+    // after his join wait.
+    app::EventLoop aliceLoop{clock};
+    Player alice(aliceLoop, "alice"), bob(loop, "bob");
     auto aliceCube = alice.host.own("A-CUBE", "NODE");
+    aliceCube->setX(30);
     alice.mp.addObject("A-CUBE", aliceCube);
-    join(alice);
-    loop.advance(3 * MyMultiPlayer::IntervalRate);  // written once, then at rest
+    ASSERT_TRUE(alice.mp.Connect(address()));
+    ASSERT_TRUE(net::test::advanceUntil(aliceLoop, [&] { return alice.mp.isConnected(); }));
+    aliceLoop.advance(3 * MyMultiPlayer::IntervalRate);  // written once, then at rest
 
     bob.host.nodes["NODE"] = {};
     ASSERT_TRUE(bob.mp.Connect(address()));
     ASSERT_TRUE(runUntil([&] { return bob.mp.synced(); }));
-    // The join wait ends before any answer can have crossed the sockets.
     loop.advance(MyMultiPlayer::JoinWait);
     ASSERT_TRUE(bob.mp.isConnected());
-    if (copyAt(bob, "A-CUBE")) GTEST_SKIP() << "the answer came before the join wait ended";
-    ASSERT_TRUE(runUntil([&] { return copyAt(bob, "A-CUBE") != nullptr; }));
+    ASSERT_EQ(copyAt(bob, "A-CUBE"), nullptr);
+    ASSERT_TRUE(runUntil([&] {
+        aliceLoop.runDue();
+        return copyAt(bob, "A-CUBE") != nullptr;
+    }));
+    EXPECT_EQ(copyAt(bob, "A-CUBE")->x(), 30);
+}
+
+// Each player answers a join for its own objects: the newcomer takes every answer, so it sees
+// every resting object of the room at once.
+TEST_F(RoomTest, ThirdToJoinSeesBothOthersRestingObjects)
+{
+    Player alice(loop, "alice"), bob(loop, "bob"), carol(loop, "carol");
+    auto aliceCube = alice.host.own("A-CUBE", "NODE");
+    aliceCube->setX(30);
+    alice.mp.addObject("A-CUBE", aliceCube);
+    auto bobCube = bob.host.own("B-CUBE", "NODE");
+    bobCube->setX(40);
+    bob.mp.addObject("B-CUBE", bobCube);
+    join(alice);
+    join(bob);
+    ASSERT_TRUE(runUntil([&] { return copyAt(alice, "B-CUBE") && copyAt(bob, "A-CUBE"); }));
+    loop.advance(3 * MyMultiPlayer::IntervalRate);  // both cubes at rest: only heartbeats now
+
+    join(carol);
+    ASSERT_TRUE(runUntil([&] { return copyAt(carol, "A-CUBE") && copyAt(carol, "B-CUBE"); }))
+        << "A-CUBE " << (copyAt(carol, "A-CUBE") != nullptr) << ", B-CUBE " << (copyAt(carol, "B-CUBE") != nullptr);
+    EXPECT_EQ(copyAt(carol, "A-CUBE")->x(), 30);
+    EXPECT_EQ(copyAt(carol, "B-CUBE")->x(), 40);
+    EXPECT_EQ(carol.mp.copiesOf(alice.mp.playerGuid()), 1u);
+    EXPECT_EQ(carol.mp.copiesOf(bob.mp.playerGuid()), 1u);
+    EXPECT_EQ(carol.host.spawns, 2) << "one copy each, whatever the order of the answers";
+}
+
+// A server that ignores shared objects never syncs the room: the join fails by its time-out
+// through the connection's failure road.
+TEST_F(RoomTest, JoinWithoutAFirstSyncFailsByTheTimeout)
+{
+    net::test::TestServer silent({"--ignore-shared-objects", "1"});
+    ASSERT_EQ(silent.unavailable(), "");
+    js::Heap heap;
+    for (const double timeout : {MyMultiPlayer::DefaultJoinTimeout, 2000.0}) {
+        Player alice(loop, "alice");
+        alice.mp.onDisconnect = heap.evaluate("({ calls: 0, init: function () { this.calls++; } })");
+        if (timeout != MyMultiPlayer::DefaultJoinTimeout) alice.mp.setJoinTimeout(timeout);
+        ASSERT_TRUE(alice.mp.Connect("127.0.0.1:" + std::to_string(silent.port())));
+        ASSERT_TRUE(runUntil([&] { return alice.mp.connection() && alice.mp.connection()->isConnected(); }));
+        const double joined = clock.nowMs();
+        ASSERT_TRUE(runUntil([&] { return alice.mp.connection() == nullptr; }, 60000));
+        EXPECT_GE(clock.nowMs() - joined, timeout);
+        EXPECT_LE(clock.nowMs() - joined, timeout + 50);
+        EXPECT_FALSE(alice.mp.isConnected());
+        EXPECT_FALSE(alice.mp.connecting());
+        EXPECT_EQ(alice.host.alerts, std::vector<std::string>{"Error|Could not connect to the multiplayer server"});
+        EXPECT_EQ(alice.mp.onDisconnect.get("calls").toNumber(), 1) << "the game's disconnect block hears of it";
+    }
+}
+
+// A server that floods pings and never reads: the player's answers pile up to the send
+// queue's limit, then the server is dropped and the game hears of it as of any lost server.
+TEST(StalledServer, IsDroppedThroughTheDisconnectRoad)
+{
+    net::test::FloodingServer server;
+    ASSERT_GT(server.port(), 0);
+    js::Heap heap;
+    app::ManualClock clock{1000};
+    app::EventLoop loop{clock};
+    FakeMultiplayerHost host;
+    MyMultiPlayer mp(loop, host);
+    mp.onDisconnect = heap.evaluate("({ calls: 0, init: function () { this.calls++; } })");
+    ASSERT_TRUE(mp.Connect("127.0.0.1:" + std::to_string(server.port())));
+    std::size_t peak = 0;
+    ASSERT_TRUE(net::test::advanceUntil(loop, [&] {
+        if (mp.connection()) peak = std::max(peak, mp.connection()->sendQueueBytes());
+        return mp.onDisconnect.get("calls").toNumber() == 1;
+    }, 30000));
+    EXPECT_EQ(mp.connection(), nullptr);
+    EXPECT_FALSE(mp.connecting());
+    EXPECT_EQ(host.alerts, std::vector<std::string>{"Error|Could not connect to the multiplayer server"});
+    EXPECT_LE(peak, net::RtmpLimits{}.maxSendQueueBytes);
+    EXPECT_TRUE(net::test::driveUntil(loop, [&] { return server.droppedByClient(); }, 5000));
 }
 
 TEST(MultiplayerOffline, ConnectNeedsAProjectAndDisconnectWithoutConnectionIsQuiet)
@@ -360,4 +447,28 @@ TEST_F(RoomTest, CleanLeavesTheRoomQuietlyAndCancelledJoinStillReportsTheDisconn
     ASSERT_TRUE(runUntil([&] { return bob.mp.onDisconnect.get("calls").toNumber() == 1; }));
     EXPECT_EQ(bob.mp.connection(), nullptr);
     EXPECT_FALSE(bob.mp.connecting());
+}
+
+TEST_F(RoomTest, TheOtherPlayerTestHoldsForTheOtherPlayersCopyOnly)
+{
+    Player alice(loop, "alice"), bob(loop, "bob");
+    auto aliceCube = alice.host.own("A-CUBE", "NODE");
+    alice.mp.addObject("A-CUBE", aliceCube);
+    auto bobCube = bob.host.own("B-CUBE", "NODE");
+    bob.mp.addObject("B-CUBE", bobCube);
+    join(alice);
+    join(bob);
+    ASSERT_TRUE(runUntil([&] { return copyAt(bob, "A-CUBE") != nullptr; }));
+
+    // What the generated `ifotherlayer` asks of the multiplayer object, on Bob's side.
+    js::Heap heap;
+    const js::Value mp = bob.mp.wrapper(heap);
+    const auto otherPlayer = [&](MyMesh& mesh) {
+        const js::Value object = mesh.wrapper(heap);
+        return mp.callMethod("isOtherPlayer", std::span<const js::Value>(&object, 1)).toBoolean();
+    };
+    EXPECT_TRUE(otherPlayer(*copyAt(bob, "A-CUBE")));
+    EXPECT_FALSE(otherPlayer(*bobCube));
+    const js::Value none = js::Value::null();
+    EXPECT_FALSE(mp.callMethod("isOtherPlayer", std::span<const js::Value>(&none, 1)).toBoolean());
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "overlay/MyJoystick.hpp"
+#include "overlay/MyRect.hpp"
 #include "overlay/OverlayBuilder.hpp"
 #include "platform/js/Heap.hpp"
 #include "scene/support/SceneRig.hpp"
@@ -89,26 +90,24 @@ TEST_F(InputRouterTest, TapOnTheCubeRaisesClickOnItAndATapBesideItOrOnTheBarDoes
     EXPECT_TRUE(rig.errors.empty());
 }
 
-TEST_F(InputRouterTest, PressOnAJoystickOverTheCubeMovesTheJoystickAndNeverReachesTheCube)
+TEST_F(InputRouterTest, PressOnAJoystickOverTheCubeMovesTheJoystickAndAlsoReachesTheCube)
 {
-    // The joystick's disc, 100 design units round its centre, covers the cube on screen.
+    // The joystick's disc, 100 design units round its centre, covers the cube on screen; the
+    // layers do not shield the 3D view.
     auto joystick = std::make_shared<MyJoystick>(rig.engine.get());
     joystick->setX(640);
     joystick->setY(360);
     rig.engine->Add2DObject(0, joystick, frontLayer2);
+    double clicks = 0;
     for (const bool finger : {false, true}) {
         tap(kCubeX, kCubeY, finger);
         EXPECT_TRUE(pressedJoystick) << "finger " << finger;
-        EXPECT_EQ(calls("onDown"), 0) << "finger " << finger;
-        EXPECT_EQ(calls("onClick"), 0) << "finger " << finger;
+        EXPECT_EQ(calls("onDown"), clicks + 1) << "finger " << finger;
+        EXPECT_EQ(calls("onClick"), ++clicks) << "finger " << finger;
     }
-    // Once the joystick is gone the same tap reaches the cube again.
-    rig.engine->Remove2DObject(joystick);
-    tap(kCubeX, kCubeY, false);
-    EXPECT_EQ(calls("onClick"), 1);
 }
 
-TEST_F(InputRouterTest, TopmostLayerTakesAPressOverBothJoysticks)
+TEST_F(InputRouterTest, APressOverJoysticksOnTwoLayersMovesBoth)
 {
     auto control = std::make_shared<MyJoystick>(rig.engine.get());
     auto dialog = std::make_shared<MyJoystick>(rig.engine.get());
@@ -123,14 +122,33 @@ TEST_F(InputRouterTest, TopmostLayerTakesAPressOverBothJoysticks)
     router.handle(app::PointerMotionEvent{kCubeX, kCubeY - 25, 0, -25});
     rig.frame();
     EXPECT_TRUE(rig.engine->key("Up"));
-    EXPECT_FALSE(rig.engine->key("W"));
-    EXPECT_EQ(calls("onDown"), 0);
+    EXPECT_TRUE(rig.engine->key("W"));
+    EXPECT_EQ(calls("onDown"), 1);
     router.handle(app::PointerButtonEvent{app::PointerButton::Primary, false, kCubeX, kCubeY - 25});
     rig.frame();
     EXPECT_FALSE(rig.engine->key("Up"));
+    EXPECT_FALSE(rig.engine->key("W"));
 }
 
-TEST_F(InputRouterTest, HoverFromTheCubeOntoAControlOverItGivesTheCubeItsOut)
+// A full-screen heads-up display of a transparent rectangle, an invisible one and a label takes
+// no tap away from the scene behind it.
+TEST_F(InputRouterTest, AFullScreenHudOnEveryLayerLeavesTapsToTheCube)
+{
+    for (OverlayLayer* layer : {frontLayer1, frontLayer2, frontLayer3}) {
+        auto hud = std::make_shared<MyRect>(rig.engine.get());
+        hud->setRectWidth(1280);
+        hud->setRectHeight(720);
+        hud->setAlpha(layer == frontLayer1 ? 0.0 : 0.2);
+        if (layer == frontLayer3) layer->AddComponnet(5, hud);
+        else rig.engine->Add2DObject(5, hud, layer);
+    }
+    rig.frame();
+    tap(kCubeX, kCubeY, true);
+    tap(kCubeX, kCubeY, false);
+    EXPECT_EQ(calls("onClick"), 2);
+}
+
+TEST_F(InputRouterTest, HoverOntoAControlOverTheCubeKeepsTheCubeUnderThePointer)
 {
     heap.evaluate("onOver = new Counter(); onOut = new Counter();"
                   "cube.AddEventListener('Mouse Over', onOver); cube.AddEventListener('Mouse Out', onOut);");
@@ -142,8 +160,9 @@ TEST_F(InputRouterTest, HoverFromTheCubeOntoAControlOverItGivesTheCubeItsOut)
 
     router.handle(app::PointerMotionEvent{185, kCubeY, 0, 0});
     EXPECT_EQ(calls("onOver"), 1);
-    EXPECT_EQ(calls("onOut"), 0);
     router.handle(app::PointerMotionEvent{220, kCubeY, 0, 0});  // still over the cube, under the control
+    EXPECT_EQ(calls("onOut"), 0);
+    router.handle(app::PointerMotionEvent{kCubeX + 60, kCubeY, 0, 0});  // beside the cube
     EXPECT_EQ(calls("onOut"), 1);
     router.handle(app::PointerMotionEvent{185, kCubeY, 0, 0});
     EXPECT_EQ(calls("onOver"), 2);
@@ -227,7 +246,7 @@ struct ChannelLog {
     std::vector<std::string> heard;
 };
 
-TEST_F(InputRouterTest, StageChannelHearsEveryPressAndTheViewChannelOnlyItsOwn)
+TEST_F(InputRouterTest, StageAndViewChannelsHearEveryPressOfThePointerTheViewFollows)
 {
     auto stagePointer = std::make_shared<PointerEvents>();
     auto viewPointer = std::make_shared<PointerEvents>();
@@ -238,7 +257,7 @@ TEST_F(InputRouterTest, StageChannelHearsEveryPressAndTheViewChannelOnlyItsOwn)
     router.handle(app::PointerButtonEvent{app::PointerButton::Primary, true, kCubeX, kCubeY});
     router.handle(app::PointerMotionEvent{kCubeX + 10, kCubeY, 10, 0});
     router.handle(app::PointerButtonEvent{app::PointerButton::Primary, false, kCubeX + 10, kCubeY});
-    // A joystick over the cube takes the next press; only the stage hears of it.
+    // A joystick over the cube takes nothing away: the view hears the next press as well.
     auto joystick = std::make_shared<MyJoystick>(rig.engine.get());
     joystick->setX(640);
     joystick->setY(360);
@@ -249,7 +268,8 @@ TEST_F(InputRouterTest, StageChannelHearsEveryPressAndTheViewChannelOnlyItsOwn)
 
     EXPECT_EQ(onStage.heard, (std::vector<std::string>{"down 200,200", "move 210,200", "up 210,200", "down 200,200",
                                                         "up 200,200"}));
-    EXPECT_EQ(onView.heard, (std::vector<std::string>{"down 200,200", "move 210,200", "up 210,200"}));
+    EXPECT_EQ(onView.heard, (std::vector<std::string>{"down 200,200", "move 210,200", "up 210,200", "down 200,200",
+                                                       "up 200,200"}));
 }
 
 }  // namespace

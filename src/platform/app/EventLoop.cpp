@@ -183,12 +183,17 @@ void EventLoop::dispatchFrame() {
     if (--dispatching_ == 0 && deadListeners_ * 2 > frameListeners_.size()) sweepFrameListeners();
 }
 
+namespace {
+constexpr double kPausedWaitMs = 100.0;
+}  // namespace
+
 double EventLoop::waitBudget(double now) const {
     {
         std::lock_guard lock(postedMutex_);
         if (!posted_.empty()) return 0.0;
     }
-    double wait = pacer_.msUntilDue(now);
+    // Paused frames leave the wait to timers and events, checked at least every 100 ms.
+    double wait = framesPaused_ ? kPausedWaitMs : pacer_.msUntilDue(now);
     if (auto due = nextTimerDueMs()) wait = std::min(wait, std::max(0.0, *due - now));
     return wait;
 }
@@ -206,12 +211,17 @@ int EventLoop::run() {
         runDue();
         if (quit_) break;
         const double now = nowMs();
-        if (pacer_.due(now)) {
+        if (!framesPaused_ && pacer_.due(now)) {
             pacer_.frameShown(now);
+            ++framesShown_;
             dispatchFrame();
         }
     }
     return quitStatus_;
+}
+
+void EventLoop::setFramesPaused(bool paused) {
+    framesPaused_ = paused;
 }
 
 void EventLoop::quit(int status) {

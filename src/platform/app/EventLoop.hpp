@@ -78,6 +78,12 @@ public:
     void dispatchFrame();
 
     void setFrameRate(int frameRate) { pacer_.setFrameRate(frameRate); }
+    // While paused, run() shows no frames (timers, posted tasks and events go on) and waits for
+    // events instead of frame times; frames resume at once when the pause ends.
+    void setFramesPaused(bool paused);
+    bool framesPaused() const { return framesPaused_; }
+    // Frames run() has shown.
+    std::uint64_t framesShown() const { return framesShown_; }
     int frameRate() const { return pacer_.frameRate(); }
 
     void setEventPump(EventPump pump) { pump_ = std::move(pump); }
@@ -128,6 +134,8 @@ private:
 
     bool quit_ = false;
     int quitStatus_ = 0;
+    bool framesPaused_ = false;
+    std::uint64_t framesShown_ = 0;
     Workers* workers_ = nullptr;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/app/Stage.hpp"
 
+#include <optional>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -119,7 +121,10 @@ void Stage::setFullScreen(bool on) {
         return;
     }
     fullScreen_ = on;
+    const int oldW = width_, oldH = height_;
     refreshSize();
+    // The window's own size event then finds the size already taken: the change is told here.
+    if (width_ != oldW || height_ != oldH) input_.deliver(ResizeEvent{width_, height_});
 }
 
 void Stage::setMouseLock(bool on) {
@@ -167,6 +172,22 @@ void Stage::pumpEvents(double maxWaitMs) {
     }
 }
 
+namespace {
+
+// True for the window events that show the window, false for those that hide it.
+std::optional<bool> shownBy(std::uint8_t windowEvent) {
+    switch (windowEvent) {
+    case SDL_WINDOWEVENT_HIDDEN:
+    case SDL_WINDOWEVENT_MINIMIZED: return false;
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED: return true;
+    default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
 void Stage::handle(const void* raw) {
     const SDL_Event& event = *static_cast<const SDL_Event*>(raw);
     switch (event.type) {
@@ -178,6 +199,15 @@ void Stage::handle(const void* raw) {
         }
         return;
     case SDL_WINDOWEVENT:
+        if (const auto shown = shownBy(event.window.event)) {
+            // A hidden or minimized window draws nothing; the game's timers go on as on a
+            // device whose app is in the background.
+            if (*shown == hidden_) {
+                hidden_ = !*shown;
+                if (loop_ != nullptr) loop_->setFramesPaused(hidden_);
+            }
+            return;
+        }
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             const int oldW = width_, oldH = height_;
             refreshSize();

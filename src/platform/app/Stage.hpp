@@ -58,6 +58,8 @@ public:
     bool vsync() const { return vsync_; }
     void setFullScreen(bool on);
     bool fullScreen() const { return fullScreen_; }
+    // The window is hidden or minimized; the attached loop shows no frames meanwhile.
+    bool hidden() const { return hidden_; }
     // Hides the pointer and reports relative motion only.
     void setMouseLock(bool on);
     bool mouseLock() const { return mouseLock_; }
@@ -99,6 +101,7 @@ private:
     bool fullScreen_ = false;
     bool mouseLock_ = false;
     bool textInput_ = false;
+    bool hidden_ = false;
 
     DeviceProfile profile_;
     InputTranslator translator_;

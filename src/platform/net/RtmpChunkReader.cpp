@@ -55,7 +55,9 @@ bool RtmpChunkReader::readChunk(std::vector<RtmpMessage>& out) {
 
     auto it = streams_.find(csid);
     if (it == streams_.end()) {
-        if (fmt != 0) throw RtmpError("chunk stream " + std::to_string(csid) + " continues no message");
+        // A first chunk of type 1 or 2 is taken with its omitted fields as zero, as some
+        // peers start their control stream that way; only a bare continuation has no base.
+        if (fmt == 3) throw RtmpError("chunk stream " + std::to_string(csid) + " continues no message");
         if (streams_.size() >= limits_.maxChunkStreams)
             throw RtmpError("more than " + std::to_string(limits_.maxChunkStreams) + " chunk streams");
     }

@@ -70,6 +70,7 @@ void RtmpConnection::start(const std::string& uri, std::unique_ptr<RtmpTransport
     peerWindow_ = announcedWindow_ = 0;
     nextTransaction_ = 2;
     lastError_.clear();
+    sendOverflow_ = false;
     startMs_ = loop_.nowMs();
     transport_ = std::move(transport);
     state_ = State::Connecting;
@@ -101,6 +102,11 @@ void RtmpConnection::teardown() {
 
 void RtmpConnection::close() { teardown(); }
 
+void RtmpConnection::abort(const std::string& reason) {
+    if (state_ == State::Idle || state_ == State::Closed) return;
+    fail("NetConnection.Connect.Failed", reason);
+}
+
 bool RtmpConnection::notify(const std::function<void()>& fn) {
     std::weak_ptr<bool> alive = alive_;
     loop_.runGuarded(fn);
@@ -130,6 +136,12 @@ void RtmpConnection::pump() {
         bytes.swap(inbox_);
         process(bytes);
         if (alive.expired() || !live(session)) return;
+    }
+    if (sendOverflow_) {
+        fail(state_ == State::Connected ? "NetConnection.Connect.Closed" : "NetConnection.Connect.Failed",
+             "the server reads nothing: more than " + std::to_string(limits_.maxSendQueueBytes) +
+                 " bytes wait to be sent");
+        return;
     }
     if (state == TransportState::Closed || state == TransportState::Failed) {
         const std::string reason = transport->error().empty() ? "connection lost" : transport->error();
@@ -194,7 +206,7 @@ void RtmpConnection::onHandshakeDone() {
 }
 
 void RtmpConnection::send(RtmpMessageType type, codec::Bytes payload, std::uint32_t chunkStream) {
-    if (!transport_) return;
+    if (!transport_ || sendOverflow_) return;
     RtmpMessage message;
     message.chunkStreamId = chunkStream;
     message.timestamp = static_cast<std::uint32_t>(std::max(0.0, loop_.nowMs() - startMs_));
@@ -202,6 +214,10 @@ void RtmpConnection::send(RtmpMessageType type, codec::Bytes payload, std::uint3
     message.payload = std::move(payload);
     codec::Bytes out;
     writer_.write(message, out);
+    if (transport_->queuedBytes() + out.size() > limits_.maxSendQueueBytes) {
+        sendOverflow_ = true;  // dropped at the next pump, outside whatever handler sends now
+        return;
+    }
     transport_->send(out);
 }
 

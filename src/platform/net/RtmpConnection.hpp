@@ -37,7 +37,8 @@ struct RtmpStatus {
 //
 // Every failure is reported once through the status handler and leaves the connection
 // closed: a refused or failed open, a server that closes, a malformed or hostile stream, a
-// connect that is not answered in time. A handler may destroy the connection.
+// connect that is not answered in time, a server that stops reading while the send queue
+// grows past its limit. A handler may destroy the connection.
 class RtmpConnection {
 public:
     using StatusHandler = std::function<void(const RtmpStatus&)>;
@@ -66,6 +67,9 @@ public:
                  ObjectEncoding encoding = ObjectEncoding::Amf0);
     // Closes at the caller's wish: no status is reported.
     void close();
+    // Closes as a failure: "NetConnection.Connect.Failed" with `reason` goes to the status
+    // handler, as for a failure of the connection itself.
+    void abort(const std::string& reason);
 
     State state() const { return state_; }
     bool isConnected() const { return state_ == State::Connected; }
@@ -73,6 +77,8 @@ public:
     // The encoding agreed in the connect answer; shared-object messages use it.
     ObjectEncoding objectEncoding() const { return encoding_; }
     const std::string& lastError() const { return lastError_; }
+    // Bytes waiting to be sent; a peer that lets more than the limit pile up is dropped.
+    std::size_t sendQueueBytes() const { return transport_ ? transport_->queuedBytes() : 0; }
 
     void setStatusHandler(StatusHandler fn) { onStatus_ = std::move(fn); }
     void setCallHandler(CallHandler fn) { onCall_ = std::move(fn); }
@@ -123,6 +129,7 @@ private:
     app::TimerId pollTimer_ = 0;
     app::TimerId connectTimer_ = 0;
     std::string lastError_;
+    bool sendOverflow_ = false;  // the send queue passed its limit; the next pump drops the peer
 
     RtmpHandshake handshake_;
     RtmpChunkReader reader_;

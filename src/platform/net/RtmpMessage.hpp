@@ -41,6 +41,8 @@ struct RtmpLimits {
     std::uint32_t maxMessageSize = 1u << 20;
     std::size_t maxChunkStreams = 64;
     std::size_t maxBufferedBytes = std::size_t{4} << 20;  // all partial messages together
+    // What may wait to be sent: past it the peer is taken to have stopped reading.
+    std::size_t maxSendQueueBytes = std::size_t{8} << 20;
 };
 
 }  // namespace torvane::net

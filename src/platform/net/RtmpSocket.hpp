@@ -27,6 +27,7 @@ public:
     void send(codec::ByteView bytes) override;
     void close() override;
     std::string error() const override { return error_; }
+    std::size_t queuedBytes() const override { return pending_.size() - sent_; }
 
 private:
     void open();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -20,6 +21,8 @@ public:
     // Queues bytes; they leave on the next polls.
     virtual void send(codec::ByteView bytes) = 0;
     virtual void close() = 0;
+    // Bytes accepted by send() that have not left yet.
+    virtual std::size_t queuedBytes() const = 0;
     // Why the transport failed or closed, for the report.
     virtual std::string error() const = 0;
 };

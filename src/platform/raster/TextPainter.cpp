@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <numbers>
+#include <set>
+#include <string>
 
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
@@ -118,7 +121,11 @@ std::string TextPainter::resolveFamily(std::string_view family)
     std::string clean = cleanFamily(family);
     if (!clean.empty() && fontconfigHas(clean))
         return clean;
-    spdlog::debug("font family '{}' not found, using {}", clean, kFallbackFamily);
+    // Told once per family: every text of a game asks again.
+    static std::mutex toldMutex;
+    static std::set<std::string> told;
+    if (std::lock_guard lock(toldMutex); told.insert(clean).second)
+        spdlog::info("font family '{}' not found, using {}", clean, kFallbackFamily);
     return kFallbackFamily;
 }
 

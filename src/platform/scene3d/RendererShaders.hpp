@@ -28,10 +28,12 @@ struct RendererShaders {
         NormalMap = 1u << 10,    // lit forms only
         SpecularMap = 1u << 11,  // lit forms only
         Shadow = 1u << 12,       // lit forms only; the filter is in the two bits above
+        Splat = 1u << 15,        // terrain layers over the picture, each at its own tiles
+        Water = 1u << 16,        // lit forms only: two scrolling normal layers and a fresnel highlight
     };
     static constexpr int kShadowFilterShift = 13;
     // A run of like surfaces in one draw: each one's model and normal matrices per instance.
-    static constexpr std::uint32_t Instanced = 1u << 15;
+    static constexpr std::uint32_t Instanced = 1u << 17;
     static constexpr int kInstanceModelLocation = 6;   // a mat4: locations 6 to 9
     static constexpr int kInstanceNormalLocation = 10; // a mat3: locations 10 to 12
 

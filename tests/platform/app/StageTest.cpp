@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +59,48 @@ TEST(Stage, ClosingTheWindowQuitsTheAttachedLoop) {
     });
     EXPECT_EQ(loop.run(), 0);
     EXPECT_EQ(frames, 2);
+}
+
+// A hidden or minimized window shows no frames while its loop's timers go on; frames come back
+// with the window. The pump waits on SDL as the player's does, the clock being the manual one.
+TEST(Stage, AHiddenWindowShowsNoFramesUntilItIsShownAgain) {
+    auto stage = Stage::create({});
+    ManualClock clock;
+    EventLoop loop(clock);
+    stage->attach(loop);
+    loop.setEventPump([&](double waitMs) {
+        stage->pumpEvents(0);
+        clock.advance(waitMs);
+    });
+    const auto windowEvent = [&](SDL_WindowEventID id) {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = id;
+        event.window.windowID = SDL_GetWindowID(stage->window());
+        SDL_PushEvent(&event);
+    };
+    int frames = 0, ticks = 0;
+    std::vector<double> frameTimes;
+    loop.setTimer(1000, Repeating::Yes, [&] {
+        ++ticks;
+        if (ticks == 1) windowEvent(SDL_WINDOWEVENT_MINIMIZED);
+        if (ticks == 11) windowEvent(SDL_WINDOWEVENT_RESTORED);
+        if (ticks == 12) loop.quit(3);
+    });
+    loop.addFrameListener([&] {
+        ++frames;
+        frameTimes.push_back(clock.nowMs());
+    });
+    EXPECT_EQ(loop.run(), 3);
+    EXPECT_EQ(ticks, 12);
+    EXPECT_FALSE(stage->hidden());
+    // About 60 frames in the first second and in the last, none in the ten hidden seconds.
+    EXPECT_GE(frames, 110);
+    EXPECT_LE(frames, 125);
+    const auto inHidden = std::count_if(frameTimes.begin(), frameTimes.end(),
+                                        [](double t) { return t > 1100 && t < 11000; });
+    EXPECT_EQ(inHidden, 0);
+    EXPECT_GT(frameTimes.back(), 11000);
 }
 
 TEST(Stage, EventsPushedThroughSdlReachTheListenersOnce) {

@@ -2,10 +2,12 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/app/EventLoop.hpp"
@@ -39,6 +41,7 @@ public:
     void send(codec::ByteView bytes) override { shared_->sent.insert(shared_->sent.end(), bytes.begin(), bytes.end()); }
     void close() override { shared_->closed = true; }
     std::string error() const override { return "fake transport ended"; }
+    std::size_t queuedBytes() const override { return 0; }
 
 private:
     std::shared_ptr<Shared> shared_;
@@ -55,6 +58,9 @@ RtmpMessage connectResult(double objectEncoding = 0);
 // The messages the client sent after its handshake (C0, C1 and C2 skipped).
 std::vector<RtmpMessage> sentMessages(const codec::Bytes& sent);
 
+// True under CI=true: a test whose service is missing fails there instead of skipping.
+bool servicesRequired();
+
 // Runs `loop` on its steady clock until `done` holds or `boundMs` of real time pass.
 bool driveUntil(app::EventLoop& loop, const std::function<bool()>& done, double boundMs = 10000);
 
@@ -62,11 +68,15 @@ bool driveUntil(app::EventLoop& loop, const std::function<bool()>& done, double 
 // holds or `boundMs` of real time pass.
 bool advanceUntil(app::EventLoop& loop, const std::function<bool()>& done, double boundMs = 20000);
 
-// The Node.js loopback server as a child process; stdin kept open so that it lives as long
-// as this object.
+// Which Node.js peer: our loopback room server (tests/net/server) or node-media-server
+// (tests/net/media-server), each with its own packages.
+enum class NodePeer { Room, MediaServer };
+
+// A Node.js peer as a child process; stdin kept open so that it lives as long as this object.
 class TestServer {
 public:
-    TestServer();
+    // `args`: the server's own options ("--ignore-shared-objects", "1" ...).
+    explicit TestServer(const std::vector<std::string>& args = {}, NodePeer peer = NodePeer::Room);
     ~TestServer();
     TestServer(const TestServer&) = delete;
     TestServer& operator=(const TestServer&) = delete;
@@ -81,6 +91,62 @@ private:
     pid_t pid_ = -1;
     int stdinFd_ = -1;
     int port_ = 0;
+};
+
+// The path of an installed program (PATH, then /usr/sbin), or "".
+std::string findProgram(const std::string& name);
+
+// Runs a program to its end, or kills it after `boundMs`; its stdout and stderr together.
+std::string runProgram(const std::vector<std::string>& argv, int boundMs = 10000);
+
+// nginx with its RTMP module (Debian's libnginx-mod-rtmp) in the foreground, on a free
+// loopback port, with the application "torvane", its own chunk size and acknowledgement
+// window, and pings every `pingMs` that drop a client silent for as long again.
+class NginxServer {
+public:
+    explicit NginxServer(int pingMs = 250);
+    ~NginxServer();
+    NginxServer(const NginxServer&) = delete;
+    NginxServer& operator=(const NginxServer&) = delete;
+
+    static constexpr std::uint32_t kChunkSize = 8192;
+    static constexpr std::uint32_t kAckWindow = 65536;
+
+    const std::string& unavailable() const { return unavailable_; }
+    int port() const { return port_; }
+    std::string uri(const std::string& app = "torvane") const;
+    // What nginx wrote to its error log (info level) so far.
+    std::string log() const;
+
+private:
+    std::string unavailable_;
+    std::string dir_;
+    pid_t pid_ = -1;
+    int port_ = 0;
+};
+
+// A peer that stops reading: it answers `connect`, then floods ping requests on 127.0.0.1 and
+// never reads again, until the client drops it or the flood's bound is reached.
+class FloodingServer {
+public:
+    FloodingServer();
+    ~FloodingServer();
+    FloodingServer(const FloodingServer&) = delete;
+    FloodingServer& operator=(const FloodingServer&) = delete;
+
+    std::string uri(const std::string& app = "torvane") const;
+    int port() const { return port_; }
+    // The client closed its end while the flood went on.
+    bool droppedByClient() const { return dropped_; }
+
+private:
+    void serve();
+
+    int listenFd_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> dropped_{false};
+    std::thread thread_;
 };
 
 }  // namespace torvane::net::test

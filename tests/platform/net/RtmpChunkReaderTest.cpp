@@ -114,6 +114,50 @@ TEST(RtmpChunkReader, CompressedHeadersContinueTheStreamsLastHeader) {
     EXPECT_EQ(got[3].payload, (Bytes{'i', 'j', 'k'}));
 }
 
+// A peer may open a chunk stream with a compressed header (librtmp sends its first
+// acknowledgement with type 1 on stream 2): the fields left out are zero, and later chunks
+// continue from there.
+struct FirstChunk {
+    const char* name;
+    Bytes bytes;
+    std::vector<RtmpMessage> want;
+};
+
+class CompressedFirstChunk : public testing::TestWithParam<FirstChunk> {};
+
+TEST_P(CompressedFirstChunk, TakesTheOmittedFieldsAsZero) {
+    const FirstChunk& c = GetParam();
+    for (std::size_t step : {std::size_t{1}, c.bytes.size()}) {
+        const auto got = readAll(c.bytes, step);
+        ASSERT_EQ(got.size(), c.want.size()) << c.name;
+        for (std::size_t i = 0; i < got.size(); ++i) expectSame(c.want[i], got[i]);
+    }
+}
+
+RtmpMessage expected(std::uint32_t csid, std::uint32_t timestamp, std::uint8_t type, Bytes payload) {
+    RtmpMessage m;
+    m.chunkStreamId = csid;
+    m.timestamp = timestamp;
+    m.type = type;
+    m.streamId = 0;
+    m.payload = std::move(payload);
+    return m;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, CompressedFirstChunk,
+    testing::Values(
+        FirstChunk{"AcknowledgementOfTypeOne",
+                   {0x42, 0, 0, 9, 0, 0, 4, 3, 0, 0, 0x20, 0},
+                   {expected(2, 9, 3, {0, 0, 0x20, 0})}},
+        FirstChunk{"TypeOneThenItsContinuation",
+                   {0x44, 0, 0, 7, 0, 0, 3, 20, 'a', 'b', 'c', 0xC4, 'd', 'e', 'f'},
+                   {expected(4, 7, 20, {'a', 'b', 'c'}), expected(4, 14, 20, {'d', 'e', 'f'})}},
+        FirstChunk{"TypeTwoIsAnEmptyMessageUntilTypeOneNamesALength",
+                   {0x85, 0, 0, 4, 0x45, 0, 0, 1, 0, 0, 2, 18, 'x', 'y'},
+                   {expected(5, 4, 0, {}), expected(5, 5, 18, {'x', 'y'})}}),
+    [](const testing::TestParamInfo<FirstChunk>& info) { return std::string(info.param.name); });
+
 TEST(RtmpChunkReader, InterleavedChunkStreamsEachCompleteTheirOwnMessage) {
     const RtmpMessage a = message(3, 1, 200);
     const RtmpMessage b = message(4, 2, 150);
@@ -206,7 +250,6 @@ Bytes bufferFlood() {
 INSTANTIATE_TEST_SUITE_P(
     Cases, HostileChunks,
     testing::Values(Hostile{"ContinuationOfNothing", {0xC3, 1, 2, 3}, "continues no message"},
-                    Hostile{"DeltaHeaderOfNothing", {0x43, 0, 0, 1, 0, 0, 1, 20, 'x'}, "continues no message"},
                     Hostile{"MessageOverTheCap", {0x03, 0, 0, 0, 0xFF, 0xFF, 0xFF, 20, 0, 0, 0, 0}, "exceeds the cap"},
                     Hostile{"ChunkSizeZero", {0x02, 0, 0, 0, 0, 0, 4, 1, 0, 0, 0, 0, 0, 0, 0, 0}, "chunk size 0"},
                     Hostile{"ChunkSizeWithHighBit", {0x02, 0, 0, 0, 0, 0, 4, 1, 0, 0, 0, 0, 0x80, 0, 0, 1}, "chunk size"},

@@ -1,6 +1,7 @@
 // The client against the Node.js loopback server, over real sockets on 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -44,7 +45,10 @@ struct Player {
 class Loopback : public testing::Test {
 protected:
     void SetUp() override {
-        if (!server.unavailable().empty()) GTEST_SKIP() << "loopback RTMP server not available: " << server.unavailable();
+        if (!server.unavailable().empty()) {
+            if (test::servicesRequired()) FAIL() << "loopback RTMP server not available: " << server.unavailable();
+            GTEST_SKIP() << "loopback RTMP server not available: " << server.unavailable();
+        }
     }
     bool connect(Player& p, ObjectEncoding encoding = ObjectEncoding::Amf0) {
         p.connection.connect(server.uri(), encoding);
@@ -122,6 +126,31 @@ TEST_F(Loopback, ServerClosingTheConnectionIsReported) {
     EXPECT_EQ(p.statuses[1], "NetConnection.Connect.Closed");
     EXPECT_EQ(p.connection.state(), RtmpConnection::State::Closed);
     EXPECT_FALSE(p.room->isConnected());
+}
+
+// A server that never reads while it floods pings: the answers pile up only to the send
+// queue's limit, then the connection drops the server and reports it closed.
+TEST(StalledPeer, ServerThatStopsReadingIsDroppedWithTheSendQueueBounded) {
+    test::FloodingServer server;
+    ASSERT_GT(server.port(), 0);
+    app::SteadyClock clock;
+    app::EventLoop loop{clock};
+    RtmpConnection connection(loop);
+    std::vector<RtmpStatus> statuses;
+    connection.setStatusHandler([&](const RtmpStatus& s) { statuses.push_back(s); });
+    connection.connect(server.uri());
+    std::size_t peak = 0;
+    ASSERT_TRUE(test::driveUntil(loop, [&] {
+        peak = std::max(peak, connection.sendQueueBytes());
+        return statuses.size() >= 2;
+    }, 30000)) << "statuses: " << statuses.size();
+    EXPECT_EQ(statuses[0].code, "NetConnection.Connect.Success");
+    EXPECT_EQ(statuses[1].code, "NetConnection.Connect.Closed");
+    EXPECT_NE(statuses[1].description.find("reads nothing"), std::string::npos) << statuses[1].description;
+    EXPECT_LE(peak, RtmpLimits{}.maxSendQueueBytes);
+    EXPECT_GT(peak, RtmpLimits{}.maxSendQueueBytes / 2) << "the queue did fill before the drop";
+    EXPECT_EQ(connection.state(), RtmpConnection::State::Closed);
+    ASSERT_TRUE(test::driveUntil(loop, [&] { return server.droppedByClient(); }, 5000));
 }
 
 TEST(LoopbackRefused, NoServerOnThePortFails) {
