@@ -224,6 +224,9 @@ int play(const Options& options) {
 
     torvane::app::SteadyClock clock;
     torvane::app::EventLoop loop(clock);
+    // Pictures decode and models parse here, so the loading screen keeps moving meanwhile.
+    torvane::app::Workers workers;
+    loop.setWorkers(&workers);
     stage->attach(loop);
     // On desktop Escape stands in for the device back key.
     stage->profile().escapeIsBack = !stage->headless();
