@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/scene3d/import/SkeletonAnimationState.hpp"
+
 namespace torvane {
 
 std::vector<std::string> ModelLoaderAnimator::stateNames() const
@@ -38,6 +40,18 @@ void ModelLoaderAnimator::setPlaybackSpeed(double speed)
 void ModelLoaderAnimator::setRootMotion(bool on)
 {
     for (const auto& animator : animators_) animator->setUpdatePosition(on);
+}
+
+// A state loaded later joins every animator that lacks it.
+void ModelLoaderAnimator::addState(const std::shared_ptr<scene3d::SkeletonAnimationState>& state)
+{
+    if (!state || state->name().empty()) return;
+    for (const auto& animator : animators_) {
+        const auto& set = animator->animationSet();
+        if (set && !set->hasAnimation(state->name())) {
+            set->addAnimation(state->name(), state);
+        }
+    }
 }
 
 }  // namespace torvane

@@ -29,6 +29,7 @@ public:
     void stop() override;
     void setPlaybackSpeed(double speed) override;
     void setRootMotion(bool on) override;
+    void addState(const std::shared_ptr<scene3d::SkeletonAnimationState>& state) override;
 
     const std::shared_ptr<scene3d::SkeletonAnimator>& animator() const { return animators_.front(); }
     const std::vector<std::shared_ptr<scene3d::SkeletonAnimator>>& animators() const { return animators_; }

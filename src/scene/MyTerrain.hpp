@@ -63,6 +63,8 @@ public:
     const scene3d::TerrainSize& terrainSize() const { return size_; }
     std::uint32_t tile(int i) const { return tiles_[i]; }
     const std::string& shadowType() const { return shadowType_; }
+    const std::string& lightPickerNames() const { return lightPicker_; }
+    const js::Value& castShadowsEnable() const { return castShadowsEnable_; }
     double shadowDistance() const { return shadows_.distance(); }
     // The near-shadow wrapper when there is one, else the base shadow method, else none.
     std::shared_ptr<scene3d::ShadowMapMethod> GetShadowMapMethod() const { return shadows_.GetShadowMapMethod(); }

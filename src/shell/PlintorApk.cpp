@@ -214,7 +214,10 @@ void PlintorApk::rebuild(std::function<void()> onComplete)
         runPackage(std::move(onComplete));
     };
     if (parts_.loadAssets) {
-        parts_.loadAssets(*engine_, program_->xmlScript().xml(), assetIdleTimeoutMs, std::move(done));
+        // The first load always moves the bar; a rebuild only when it cleaned the caches.
+        const bool driveBar = gated || engine_->updateCleansCache();
+        parts_.loadAssets(*engine_, program_->xmlScript().xml(), gated ? assetIdleTimeoutMs : rebuildIdleTimeoutMs,
+                          driveBar, std::move(done));
     } else {
         stage_.setTimeout(0, std::move(done));
     }

@@ -32,6 +32,8 @@ public:
     static constexpr int designWidth = 1280;
     static constexpr double ratio = 9.0 / 16.0;
     static constexpr double assetIdleTimeoutMs = 300000;
+    // A rebuild of the running game (restart, a stop, Run) waits less for a dead asset.
+    static constexpr double rebuildIdleTimeoutMs = 30000;
     static constexpr double hostDelayMs = 100;
     static constexpr std::uint32_t loadingClearColor = 0x000033;
 
@@ -54,7 +56,7 @@ public:
     struct Parts {
         std::function<EngineServices()> services;
         std::function<void(TorvaneEngine&)> addControls;
-        std::function<void(TorvaneEngine&, pugi::xml_node description, double idleTimeoutMs,
+        std::function<void(TorvaneEngine&, pugi::xml_node description, double idleTimeoutMs, bool driveBar,
                            std::function<void()> done)>
             loadAssets;
         // Reads the package program before anything is loaded: checks it, compiles its text and

@@ -297,10 +297,10 @@ int play(const Options& options) {
         }
     };
     parts.loadAssets = [&](torvane::TorvaneEngine& engine, pugi::xml_node description, double idleTimeoutMs,
-                           std::function<void()> done) {
+                           bool driveBar, std::function<void()> done) {
         engine.SetAssetRoot(options.gameDir);
         engine.SetLimits(limits);
-        engine.LoadAssets(description, std::move(done), idleTimeoutMs, true);
+        engine.LoadAssets(description, std::move(done), idleTimeoutMs, driveBar);
     };
     parts.loadProgram = [&](torvane::codec::ByteView data) { return eval.LoadProgram(data); };
     // The game's local records, one store per project guid; without one only `save` fails.

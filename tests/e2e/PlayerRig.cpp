@@ -79,10 +79,10 @@ PlayerRig::PlayerRig(std::filesystem::path gameDir, js::HeapLimits limits)
             controls_ = OnScreenControls::AddControls(apk_->program()->xmlScript().xml(), *frontLayer2_, &engine);
         }
     };
-    parts.loadAssets = [this](TorvaneEngine& engine, pugi::xml_node description, double idleTimeoutMs,
+    parts.loadAssets = [this](TorvaneEngine& engine, pugi::xml_node description, double idleTimeoutMs, bool driveBar,
                               std::function<void()> done) {
         engine.SetAssetRoot(gameDir_);
-        engine.LoadAssets(description, std::move(done), idleTimeoutMs, true);
+        engine.LoadAssets(description, std::move(done), idleTimeoutMs, driveBar);
     };
     parts.loadProgram = [this](codec::ByteView data) { return eval_->LoadProgram(data); };
     parts.runProgram = [this](TorvaneEngine&, std::string_view programText) {

@@ -69,6 +69,7 @@ public:
     TorvaneEngine& engine() const { return *apk_->engine(); }
     PlintorApk& shell() const { return *apk_; }
     bool loadingVisible() const { return loading_->visible(); }
+    double loadingPercent() const { return loading_->percent(); }
     int programRuns() const { return programRuns_; }
     // The automatic on-screen controls of the last start or rebuild, the joystick first.
     const std::vector<GameObjectPtr>& controls() const { return controls_; }

@@ -68,6 +68,11 @@ struct PlintorApkTest : ::testing::Test {
     std::vector<PlintorApk::Layout> overlayLayouts;
     std::vector<std::function<void()>> pendingAssets;
     bool holdAssets = false;
+    struct AssetLoad {
+        double timeout;
+        bool driveBar;
+    };
+    std::vector<AssetLoad> assetLoads;
     std::unique_ptr<PlintorApk> apk;
 
     void SetUp() override
@@ -87,8 +92,9 @@ struct PlintorApkTest : ::testing::Test {
         parts.addControls = [this](TorvaneEngine&) { ++controlsAdded; };
         parts.cleanDialogLayer = [this] { ++dialogCleans; };
         parts.placeOverlay = [this](const PlintorApk::Layout& layout) { overlayLayouts.push_back(layout); };
-        parts.loadAssets = [this](TorvaneEngine&, pugi::xml_node, double timeout, std::function<void()> done) {
-            EXPECT_EQ(timeout, 300000);
+        parts.loadAssets = [this](TorvaneEngine&, pugi::xml_node, double timeout, bool driveBar,
+                                  std::function<void()> done) {
+            assetLoads.push_back({timeout, driveBar});
             if (holdAssets) pendingAssets.push_back(done);
             else stage.setTimeout(0, done);
         };
@@ -183,6 +189,16 @@ TEST_F(PlintorApkTest, RestartAndStopRebuildFromThePackageProgram)
     EXPECT_EQ(apk->engine()->playStatus(), PlayStatus::Stop);
     EXPECT_FALSE(apk->engine()->editMode());
     EXPECT_TRUE(apk->alerts().empty()) << lastAlert();
+
+    // The first load waits long for its assets and fills the bar; a rebuild waits a tenth as
+    // long and, keeping its caches, leaves the bar alone.
+    ASSERT_EQ(assetLoads.size(), 3u);
+    EXPECT_EQ(assetLoads[0].timeout, 300000);
+    EXPECT_TRUE(assetLoads[0].driveBar);
+    for (std::size_t i = 1; i < assetLoads.size(); ++i) {
+        EXPECT_EQ(assetLoads[i].timeout, 30000) << i;
+        EXPECT_FALSE(assetLoads[i].driveBar) << i;
+    }
 }
 
 TEST_F(PlintorApkTest, UnreadablePackagesShowTheirAlertAndLoadNothing)

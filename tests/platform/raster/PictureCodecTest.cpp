@@ -6,6 +6,7 @@
 
 #include <zlib.h>
 
+#include "platform/raster/PictureBudget.hpp"
 #include "platform/raster/PictureCodec.hpp"
 #include "platform/raster/PictureError.hpp"
 
@@ -95,6 +96,27 @@ TEST(PictureTest, RefusesSizeAbovePixelCap)
 {
     EXPECT_THROW(Picture(1 << 14, 1 << 14), std::invalid_argument);
     EXPECT_THROW(Picture(-1, 4), std::invalid_argument);
+}
+
+TEST(PictureCodecTest, DecodesTakeTheirShareOfABudgetAndGiveItBackWhenTheyFail)
+{
+    PictureBudget budget(10 * 10 * 4 + 5 * 5 * 4);
+    const auto png = PictureCodec::encodePng(quadrants(10, 10));
+    const auto jpeg = PictureCodec::encodeJpeg(quadrants(5, 5));
+    auto truncated = PictureCodec::encodePng(quadrants(4, 4));
+    truncated.resize(truncated.size() - 20);  // the header is whole, the pixels are not
+
+    EXPECT_EQ(PictureCodec::decode(png, &budget).width(), 10);
+    EXPECT_EQ(budget.used(), 400u);
+    EXPECT_THROW(PictureCodec::decode(truncated, &budget), PictureError);
+    EXPECT_EQ(budget.used(), 400u) << "a failed decode keeps nothing of the budget";
+    EXPECT_THROW(PictureCodec::decode(png, &budget), PictureError);  // 400 more do not fit
+    EXPECT_EQ(PictureCodec::decode(jpeg, &budget).width(), 5);
+    EXPECT_EQ(budget.used(), budget.limit());
+    EXPECT_THROW(PictureCodec::decode(jpeg, &budget), PictureError);
+    EXPECT_EQ(PictureCodec::decode(png).width(), 10) << "without a budget nothing is counted";
+    budget.reset();
+    EXPECT_EQ(PictureCodec::decode(png, &budget).width(), 10);
 }
 
 TEST(PictureCodecTest, PngRoundTripKeepsEveryPixelAndAlpha)
