@@ -914,7 +914,9 @@ void Renderer::draw(const DrawItem* items, std::size_t instances)
     if (texture) bindTexture(*texture, kUnitTexture, m);
     if (features & F::Splat) {
         for (int i = 0; i < 3; ++i) bindRepeating(*splat->layers()[static_cast<std::size_t>(i)], kUnitSplatLayer0 + i);
+        // The blend picture spans the terrain once: its edges do not wrap round.
         bindTexture(*splat->blend(), kUnitSplatBlend, m);
+        glBindSampler(kUnitSplatBlend, sampler(m.smooth(), false, m.mipmap()));
         const std::array<float, 4> tiles{splat->tile(0), splat->tile(1), splat->tile(2), splat->tile(3)};
         glUniform4fv(u.splatTiles, 1, tiles.data());
     }
