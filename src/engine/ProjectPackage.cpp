@@ -70,7 +70,7 @@ ProjectPackage ProjectPackage::read(codec::ByteView bytes)
         refuse("The package has no program");
     }
     if (!data->isByteArray()) {
-        refuse("The package program is not bytecode", codec::AmfValue::typeName(data->type()));
+        refuse("The package program is not a byte array", codec::AmfValue::typeName(data->type()));
     }
     const codec::AmfValue* assets = object.get("assets");
     if (!assets) {

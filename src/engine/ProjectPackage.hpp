@@ -9,7 +9,7 @@
 namespace torvane {
 
 // The project package `bin.dat`: one zlib stream holding one AMF3 object whose member "data"
-// is the compiled program (header and bytecode, as the compiler wrapper hands it out) and
+// is the program (header and program text, PackageScript, as the compiler wrapper hands it out) and
 // whose member "assets" is the assets description as XML. The writer is the authoring road;
 // the reader is the player's, and refuses every damaged form with a PackageError.
 class ProjectPackage {

@@ -110,6 +110,8 @@ public:
     void Run();
     void Clean(bool resetCamera = true, bool cleanCache = false, std::function<void()> onComplete = {});
     void UpdateScript(bool resetCamera, bool running, bool cleanCache = false, std::function<void()> onComplete = {});
+    // Whether the last `UpdateScript` cleaned the caches: its asset loading then moves the bar.
+    bool updateCleansCache() const { return updateCleansCache_; }
     void EnableEdit(bool enable);
     void ClearKeys() { keys.clear(); }
     void OverlayPlay();
@@ -383,6 +385,7 @@ private:
     std::filesystem::path assetRoot_ = ".";
     app::Limits limits_;
     std::unique_ptr<AssetCache> assetCache_;
+    bool updateCleansCache_ = false;
     std::unique_ptr<AssetLoading> assetLoading_;
     ObjectTypes objectTypes_;
 };

@@ -1,5 +1,7 @@
 #include "objects3d/BodyPlacement.hpp"
 
+#include <unordered_map>
+
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/matrix.hpp>
@@ -17,29 +19,50 @@ bool leavesPlace(const scene3d::Node& node)
            node.scale() == glm::vec3(1.0f) && node.pivot() == glm::vec3(0.0f);
 }
 
+// The stand-ins alive now, by the node that stands in. Looked up only at the top of a tree,
+// and not at all while there is none: a body's every step asks.
+std::unordered_map<const scene3d::Node*, const BodyPlacement::Frame*>& standIns()
+{
+    // Never destroyed: a stand-in may go in static destruction after this file's statics.
+    static auto* known = new std::unordered_map<const scene3d::Node*, const BodyPlacement::Frame*>;
+    return *known;
+}
+
 // The next node up whose transform counts: the parent, or for a stand-in the node it stands for.
 const scene3d::Node* above(const scene3d::Node& node)
 {
     if (node.parent()) {
         return node.parent();
     }
-    const auto* frame = dynamic_cast<const BodyPlacement::Frame*>(&node);
-    return frame ? frame->frameOwner() : nullptr;
+    const auto& known = standIns();
+    if (known.empty()) {
+        return nullptr;
+    }
+    const auto found = known.find(&node);
+    return found == known.end() ? nullptr : found->second->frameOwner();
 }
 
 }  // namespace
 
+BodyPlacement::Frame::Frame(const scene3d::Node& self) : self_(self) { standIns()[&self_] = this; }
+
+BodyPlacement::Frame::~Frame() { standIns().erase(&self_); }
+
 std::optional<glm::mat4> BodyPlacement::parentFrame(const scene3d::Node& node)
 {
+    // The object itself is never a stand-in: without a parent it is in no frame.
+    if (!node.parent()) {
+        return std::nullopt;
+    }
     bool plain = true;
-    for (const scene3d::Node* at = above(node); at && plain; at = above(*at)) {
+    for (const scene3d::Node* at = node.parent(); at && plain; at = above(*at)) {
         plain = leavesPlace(*at);
     }
     if (plain) {
         return std::nullopt;
     }
     glm::mat4 m(1.0f);
-    for (const scene3d::Node* at = above(node); at; at = above(*at)) {
+    for (const scene3d::Node* at = node.parent(); at; at = above(*at)) {
         m = at->transform() * m;
     }
     return m;

@@ -23,8 +23,15 @@ public:
     // member container, whose members are drawn merged under the group).
     class Frame {
     public:
-        virtual ~Frame() = default;
+        // `self` is the node that stands in; it is known as a stand-in while this lives.
+        explicit Frame(const scene3d::Node& self);
+        virtual ~Frame();
+        Frame(const Frame&) = delete;
+        Frame& operator=(const Frame&) = delete;
         virtual const scene3d::Node* frameOwner() const = 0;
+
+    private:
+        const scene3d::Node& self_;
     };
 
     // The parents' transform to the scene; none when every parent leaves a place unchanged

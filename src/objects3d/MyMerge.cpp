@@ -16,7 +16,7 @@ namespace {
 // the tree, their bodies still stand where the group draws them.
 class MergeMembers : public scene3d::Node, public BodyPlacement::Frame {
 public:
-    explicit MergeMembers(const MyMerge& group) : group_(group) {}
+    explicit MergeMembers(const MyMerge& group) : BodyPlacement::Frame(static_cast<const scene3d::Node&>(*this)), group_(group) {}
     const scene3d::Node* frameOwner() const override { return &group_; }
 
 private:

@@ -1,6 +1,8 @@
 #include "objects3d/BodyPlacement.hpp"
 #include "objects3d/MyObjectContainer3D.hpp"
 
+#include "objects3d/GeometryView.hpp"
+
 #include <cmath>
 #include <limits>
 
@@ -600,6 +602,7 @@ const js::ClassTable& MyObjectContainer3D::table()
             .property("name", [](C& c) { return c.Node::name(); }, [](C& c, std::string v) { c.Node::setName(std::move(v)); })
             .readOnly("level", [](C& c) { return c.level_ ? js::Value(*c.level_) : js::Value::null(); })
             .field("xmlNode", &C::xmlNode)
+            .readOnly("geometry", [](C& c) { return c.geometryView(); })
             .property("guid", [](C& c) { return c.guid_; }, &C::setGuid)
             .field("originalGuid", &C::originalGuid)
             .property("playerGuid", &C::playerGuid, &C::setPlayerGuid)
@@ -678,6 +681,17 @@ const js::ClassTable& MyObjectContainer3D::table()
         return b.build();
     }();
     return t;
+}
+
+GeometryView* MyObjectContainer3D::geometryView()
+{
+    if (!geometry) {
+        return nullptr;
+    }
+    if (!geometryView_) {
+        geometryView_ = std::make_shared<GeometryView>([this] { return geometry.get(); }, nullptr);
+    }
+    return geometryView_.get();
 }
 
 }  // namespace torvane

@@ -20,6 +20,8 @@
 
 namespace torvane {
 
+class GeometryView;
+
 class TorvaneEngine;
 
 // Base of the script-visible 3D objects that hold others rather than show a geometry (merge
@@ -142,6 +144,8 @@ public:
 
     // Fields scripts, the engine and subclasses read and write directly.
     std::shared_ptr<scene3d::Geometry> geometry;
+    // The script's `geometry`: null while there is none.
+    GeometryView* geometryView();
     js::Value xmlNode;
     js::Value onSpawnClass;
     double mass = 1.0;
@@ -198,6 +202,7 @@ private:
     glm::vec3 rotationCache_{0.0f};
     bool multiPlayerSend_ = false;
     std::shared_ptr<physics::RigidBody> body_;
+    std::shared_ptr<GeometryView> geometryView_;
 };
 
 }  // namespace torvane

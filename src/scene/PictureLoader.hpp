@@ -30,6 +30,7 @@ public:
     void setTimeout(double ms) { watch_.timeout = ms; }
     bool completed() const { return watch_.completed(); }
     int attempts() const { return watch_.attempts(); }
+    bool stalled() const { return watch_.stalled(); }
 
     std::function<void(std::shared_ptr<raster::Picture>)> onComplete;
     // The error text; a picture that arrived but does not decode ends here too.

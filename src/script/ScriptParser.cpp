@@ -705,26 +705,48 @@ void ScriptParser::ParseFor(pugi::xml_node node)
     Line("}");
 }
 
+std::string ScriptParser::Seconds(pugi::xml_node node)
+{
+    const std::string text = L::Trim(raw(node, "seconds", ""));
+    if (const auto number = L::Number(text))
+        return *number;
+    // An expression as written (`1/2`, a variable): its names resolve like any value and `/`
+    // divides. A text that reads as no number costs only its own command.
+    std::vector<std::string> parts;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t slash = text.find('/', from);
+        const std::string part = L::Trim(text.substr(from, slash == std::string::npos ? std::string::npos : slash - from));
+        const std::string value = part.empty() ? "" : values_.ParseParamValue(node, "seconds", part);
+        if (value.empty() || value == "null" || value.front() == '\'' || value.front() == '"')
+            throw InvalidNode{};
+        parts.push_back(value);
+        if (slash == std::string::npos)
+            break;
+        from = slash + 1;
+    }
+    const std::string expression = values_.CheckValue(join(parts, "/"));
+    if (expression == "null")
+        throw InvalidNode{};
+    return "(" + expression + ")";
+}
+
 void ScriptParser::ParseWait(pugi::xml_node node)
 {
-    const auto seconds = L::Number(raw(node, "seconds", ""));
-    if (!seconds)
-        throw InvalidNode{};
-    Line("if (engine.running && engine.EverySeconds(" + *seconds + "," + GetCounter() + ")) {");
+    const std::string seconds = Seconds(node);
+    Line("if (engine.running && engine.EverySeconds(" + seconds + "," + GetCounter() + ")) {");
     ParseXmlNodeChilds(node);
     Line("}");
 }
 
 void ScriptParser::ParseTimeOut(pugi::xml_node node)
 {
-    const auto seconds = L::Number(raw(node, "seconds", ""));
-    if (!seconds)
-        throw InvalidNode{};
+    const std::string seconds = Seconds(node);
     const std::string c = "this." + GetClassName(node, "");
     Line(c + " = new Object();");
     Line(c + ".init = function(_parent){");
     Line("this.parent = _parent;");
-    Line("engine.SetTimeOut(this, " + *seconds + ");");
+    Line("engine.SetTimeOut(this, " + seconds + ");");
     Line("}");
     Line(c + ".event = function(){");
     ParseXmlNodeChilds(node);

@@ -95,6 +95,8 @@ private:
     void ParseTest(pugi::xml_node node);
     void ParseLoop(pugi::xml_node node);
     void ParseFor(pugi::xml_node node);
+    // The `seconds` of a wait or a time-out: a number, or an expression that the program computes.
+    std::string Seconds(pugi::xml_node node);
     void ParseWait(pugi::xml_node node);
     void ParseTimeOut(pugi::xml_node node);
     void ParseFunction(pugi::xml_node node);

@@ -112,7 +112,7 @@ TEST(ProjectPackageTest, EveryDamagedFormGivesItsOwnAlert)
          "Error while loading: The package holds no project object"},
         {"no data", amfPackage(objectWith({{"assets", assets}})), "Error while loading: The package has no program"},
         {"data not bytes", amfPackage(objectWith({{"data", codec::AmfValue("x")}, {"assets", assets}})),
-         "Error while loading: The package program is not bytecode"},
+         "Error while loading: The package program is not a byte array"},
         {"no assets", amfPackage(objectWith({{"data", program}})),
          "Error while loading: The package has no assets description"},
         {"assets a number", amfPackage(objectWith({{"data", program}, {"assets", codec::AmfValue(3.0)}})),

@@ -55,7 +55,7 @@ TEST_F(ProjectAssetsTest, DescriptionFlattensAssetElementsInDocumentOrder)
 
 TEST_F(ProjectAssetsTest, AnAssetFarDownADeepDocumentIsFoundWithoutRecursion)
 {
-    constexpr int kDepth = 100000;
+    constexpr int kDepth = 500000;
     std::string text = "<Plintor guid=\"G\">";
     for (int i = 0; i < kDepth; ++i) text += "<If>";
     text += R"(<Model id="7" fileName="a.obj"/>)";

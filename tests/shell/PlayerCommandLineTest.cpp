@@ -20,6 +20,9 @@
 #include "platform/js/Heap.hpp"
 #include "platform/raster/PictureCodec.hpp"
 #include "script/Eval.hpp"
+#include "script/PackageScript.hpp"
+
+#include <sys/resource.h>
 
 namespace fs = std::filesystem;
 using torvane::raster::PictureCodec;
@@ -96,7 +99,9 @@ TEST_F(PlayerFixture, DamagedPackagesShowTheirAlertAndFail) {
     } cases[] = {
         {"empty", {}, "Error while loading"},
         {"not zlib", {'n', 'o'}, "The package is damaged (it does not inflate)"},
-        {"foreign program", package({'N', 'O', 'P', 'E', 0, 0, 0, 0}), "the script is shorter than its header"},
+        {"foreign program", package({'N', 'O', 'P', 'E', 0, 0, 0, 0}), "The package program is not one this player reads"},
+        {"bytecode program", package({'T', 'V', 'B', 'C', 2, 0, 0, 0, 0x6C, 0x50, 0, 0, 1, 0, 0, 0}),
+         "This game was packed for an older player. Please pack it again with torvane-pack"},
     };
     for (const auto& c : cases) {
         std::ofstream(folder / "game" / "bin.dat", std::ios::binary | std::ios::trunc)
@@ -159,9 +164,7 @@ TEST_F(PlayerFixture, APackageThatIsNoRegularFileOfTheGameFolderShowsItsAlertAnd
 TEST_F(PlayerFixture, PackageProgramRunsItsBlocksAndPlaysAgainAfterARestart) {
     // The shape of a generated program: one queued block, then the engine's run completion. The
     // first run restarts the game once it plays; the rebuild runs the package program again.
-    torvane::js::Heap heap;
-    torvane::Eval eval(heap);
-    const torvane::codec::Bytes program = eval.compile(R"(
+    const torvane::codec::Bytes program = torvane::PackageScript::wrap(R"(
         engine = TorvaneEngine.GetEngine();
         codeBlocks = new Object();
         codeBlocks.length = 0;
@@ -278,11 +281,46 @@ TEST_F(PlayerFixture, GamesInFoldersOfTheSameNameKeepTheirOwnStoresAndADamagedSt
     EXPECT_EQ(fs::file_size(aside[0]), 4096u);  // kept as it was
 }
 
+// The largest resident memory of any player run so far, in KiB.
+long maxChildResidentKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_maxrss;
+}
+
+TEST_F(PlayerFixture, ScriptLimitsAreSettingsAndKeepTheGameFromFreezingOrGrowing) {
+    const auto packGame = [&](const std::string& name, const std::string& children) {
+        std::ofstream(folder / (name + ".xml")) << "<Plintor><Cube name=\"box\"/>" << children << "</Plintor>";
+        const PlayerRun pack = runCommand(std::string("'") + TORVANE_PACK + "' '" + (folder / (name + ".xml")).string() +
+                                          "' -o '" + (folder / name).string() + "'");
+        EXPECT_EQ(pack.status, 0) << pack.output;
+        return "'" + (folder / name).string() + "'";
+    };
+    // A ready block that never ends: stopped at the limit, the error road, exit status 1.
+    const std::string endless =
+        packGame("endless", R"(<Var var="n" value="0"/><For var="i" from="0" to="1e300"><Increment var="n" value="1"/></For>)");
+    const PlayerRun stopped = runPlayer("--headless --frames 30 --script-time-limit 0.25 " + endless);
+    EXPECT_EQ(stopped.status, 1) << stopped.output;
+    EXPECT_NE(stopped.output.find("alert \"Error\": A script ran longer than 0.25 s and was stopped"), std::string::npos)
+        << stopped.output;
+
+    // A text doubled 40 times: refused at the heap's limit, the game plays on within its memory.
+    const std::string growing =
+        packGame("growing", R"(<Var var="t" value="ab cd"/><For var="i" from="0" to="40"><Set var="t" value="t+t"/></For>)");
+    const PlayerRun bounded = runPlayer("--headless --frames 90 --script-memory-limit 64 " + growing);
+    EXPECT_EQ(bounded.status, 0) << bounded.output;
+    EXPECT_NE(bounded.output.find("play status Play, loading screen hidden"), std::string::npos) << bounded.output;
+    EXPECT_NE(bounded.output.find("script heap: "), std::string::npos) << bounded.output;
+    // Unbounded, the text alone would pass 1 GiB before the script engine's own length limit.
+    EXPECT_LT(maxChildResidentKiB(), 900L * 1024) << "resident memory of a player run";
+}
+
 TEST_F(PlayerFixture, BadArgumentsPrintTheUsageAndExitWith2) {
     const std::string game = " '" + (folder / "game").string() + "'";
     for (const std::string& args : std::vector<std::string>{"", "--frames" + game, "--frames 0" + game, "--frames 2x" + game,
                                    "--frames -3" + game, "--bogus" + game, "--capture", game + game,
-                                   "--headless"}) {
+                                   "--headless", "--script-time-limit 0" + game, "--script-time-limit x" + game,
+                                   "--script-memory-limit -4" + game, "--script-memory-limit" + game}) {
         const PlayerRun run = runPlayer(args);
         EXPECT_EQ(run.status, 2) << args << "\n" << run.output;
         EXPECT_NE(run.output.find("usage: torvane-player"), std::string::npos) << args;

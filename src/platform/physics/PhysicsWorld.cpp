@@ -9,6 +9,7 @@
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <btBulletDynamicsCommon.h>
 
+#include "platform/physics/BulletMemory.hpp"
 #include "platform/physics/Collider.hpp"
 #include "platform/physics/Units.hpp"
 #include "platform/physics/Vehicle.hpp"
@@ -45,7 +46,7 @@ Collider* owner(const btCollisionObject* object) { return static_cast<Collider*>
 }  // namespace
 
 PhysicsWorld::PhysicsWorld()
-    : configuration_(std::make_unique<btDefaultCollisionConfiguration>()),
+    : configuration_((BulletMemory::install(), std::make_unique<btDefaultCollisionConfiguration>())),
       dispatcher_(std::make_unique<btCollisionDispatcher>(configuration_.get())),
       broadphase_(std::make_unique<btDbvtBroadphase>()),
       ghostPairs_(std::make_unique<btGhostPairCallback>()),
@@ -113,21 +114,22 @@ void PhysicsWorld::wakeAround(const btCollisionObject& object)
 
 void PhysicsWorld::forgetTouches(std::uint64_t id)
 {
-    std::erase_if(touching_, [id](const auto& pair) { return pair.first == id || pair.second == id; });
+    std::erase_if(touching_, [id](const Touch& touch) { return touch.first == id || touch.second == id; });
 }
 
 bool PhysicsWorld::touching(const Collider& a, const Collider& b) const
 {
-    const auto pair = std::minmax(a.id_, b.id_);
-    return owns(a) && owns(b) && std::binary_search(touching_.begin(), touching_.end(), std::pair(pair.first, pair.second));
+    const auto [first, second] = std::minmax(a.id_, b.id_);
+    return owns(a) && owns(b) &&
+           std::binary_search(touching_.begin(), touching_.end(), Touch{first, second, nullptr, nullptr});
 }
 
 std::size_t PhysicsWorld::touchCount(const Collider& collider) const
 {
     if (!owns(collider))
         return 0;
-    return std::size_t(std::count_if(touching_.begin(), touching_.end(), [id = collider.id_](const auto& pair) {
-        return pair.first == id || pair.second == id;
+    return std::size_t(std::count_if(touching_.begin(), touching_.end(), [id = collider.id_](const Touch& touch) {
+        return touch.first == id || touch.second == id;
     }));
 }
 
@@ -199,13 +201,21 @@ void PhysicsWorld::moveSkins()
 void PhysicsWorld::report()
 {
     // Gather everything first: the handlers may change the world they are told about.
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> now;
-    now.reserve(static_cast<std::size_t>(dispatcher_->getNumManifolds()));
+    // A pair asleep on both sides touches as it did: Bullet leaves its contacts as they were.
+    now_.clear();
+    for (const Touch& touch : touching_)
+        if (!touch.a->isActive() && !touch.b->isActive())
+            now_.push_back(touch);
+    const std::size_t resting = now_.size();
     const btScalar touchDistance = Units::toPhysics(kTouchDistance);
     for (int i = 0, n = dispatcher_->getNumManifolds(); i < n; ++i) {
         const btPersistentManifold* manifold = dispatcher_->getManifoldByIndexInternal(i);
-        const Collider* a = owner(manifold->getBody0());
-        const Collider* b = owner(manifold->getBody1());
+        const btCollisionObject* objectA = manifold->getBody0();
+        const btCollisionObject* objectB = manifold->getBody1();
+        if (!objectA->isActive() && !objectB->isActive())
+            continue;
+        const Collider* a = owner(objectA);
+        const Collider* b = owner(objectB);
         if (!a || !b || a == b)
             continue;
         const btScalar reach = touchDistance + Units::toPhysics(std::max(a->touchGap(), b->touchGap()));
@@ -213,14 +223,17 @@ void PhysicsWorld::report()
         for (int p = 0; p < manifold->getNumContacts() && !touches; ++p)
             touches = manifold->getContactPoint(p).getDistance() <= reach;
         if (touches)
-            now.emplace_back(std::min(a->id_, b->id_), std::max(a->id_, b->id_));
+            now_.push_back(a->id_ < b->id_ ? Touch{a->id_, b->id_, objectA, objectB}
+                                           : Touch{b->id_, a->id_, objectB, objectA});
     }
+    // The resting pairs are in order already.
+    std::sort(now_.begin() + std::ptrdiff_t(resting), now_.end());
+    std::inplace_merge(now_.begin(), now_.begin() + std::ptrdiff_t(resting), now_.end());
+    now_.erase(std::unique(now_.begin(), now_.end()), now_.end());
     // A pair is told when it begins touching, in the order of the objects' ids.
-    std::sort(now.begin(), now.end());
-    now.erase(std::unique(now.begin(), now.end()), now.end());
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> began;
-    std::set_difference(now.begin(), now.end(), touching_.begin(), touching_.end(), std::back_inserter(began));
-    touching_ = std::move(now);
+    std::vector<Touch> began;
+    std::set_difference(now_.begin(), now_.end(), touching_.begin(), touching_.end(), std::back_inserter(began));
+    std::swap(touching_, now_);
 
     std::vector<PendingHit> hits;
     for (const std::uint64_t id : casters_) {
@@ -255,7 +268,8 @@ void PhysicsWorld::report()
             handler(*other);
         }
     };
-    for (const auto& [a, b] : began) {
+    for (const Touch& touch : began) {
+        const std::uint64_t a = touch.first, b = touch.second;
         Collider* first = find(a);
         Collider* second = find(b);
         const std::uint64_t seen = changes_;

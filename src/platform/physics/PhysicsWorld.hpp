@@ -86,8 +86,18 @@ private:
     // only objects that still exist.
     std::map<std::uint64_t, Collider*> colliders_;
     std::map<std::uint64_t, Vehicle*> vehicles_;
-    // Pairs (lower id first) touching at the last report, sorted.
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> touching_;
+    // A pair touching at the last report: ids (lower first) and their Bullet objects.
+    struct Touch {
+        std::uint64_t first;
+        std::uint64_t second;
+        const btCollisionObject* a;
+        const btCollisionObject* b;
+        bool operator<(const Touch& o) const { return first < o.first || (first == o.first && second < o.second); }
+        bool operator==(const Touch& o) const { return first == o.first && second == o.second; }
+    };
+    // Sorted by ids; an object that goes takes its pairs with it.
+    std::vector<Touch> touching_;
+    std::vector<Touch> now_;
     // Ids of the objects that carry rays, so a step does not visit every object for them.
     std::set<std::uint64_t> casters_;
     std::uint64_t nextId_ = 1;

@@ -66,6 +66,35 @@ void jpegProgress(j_common_ptr info)
     }
 }
 
+// libpng reports errors the same way; the message is kept for the PictureError.
+struct PngError {
+    std::jmp_buf jump;
+    char message[200] = {};
+};
+
+[[noreturn]] void pngErrorExit(png_structp png, png_const_charp message)
+{
+    auto* error = static_cast<PngError*>(png_get_error_ptr(png));
+    std::snprintf(error->message, sizeof error->message, "%s", message);
+    std::longjmp(error->jump, 1);
+}
+
+void pngWarning(png_structp, png_const_charp) {}
+
+struct PngSource {
+    std::span<const std::uint8_t> data;
+    std::size_t offset;
+};
+
+void pngRead(png_structp png, png_bytep out, png_size_t length)
+{
+    auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (length > source->data.size() - source->offset)
+        png_error(png, "file ends early");
+    std::memcpy(out, source->data.data() + source->offset, length);
+    source->offset += length;
+}
+
 }  // namespace
 
 PictureCodec::Format PictureCodec::sniff(std::span<const std::uint8_t> data)
@@ -113,23 +142,57 @@ Picture PictureCodec::decodeJpeg(std::span<const std::uint8_t> data)
 
 Picture PictureCodec::readPng(std::span<const std::uint8_t> data, const Admit& admit)
 {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, data.data(), data.size()))
-        throw PictureError(std::string("damaged PNG: ") + image.message);
+    PngError error;
+    PngSource source{data, 0};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, pngErrorExit, pngWarning);
+    if (png == nullptr)
+        throw PictureError("PNG decoder could not start");
+    png_infop info = png_create_info_struct(png);
+    // Declared before the jump point so that a jump back skips no destructor.
+    Picture picture;
+    std::vector<png_bytep> rows;
+    if (setjmp(error.jump)) {
+        png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
+        throw PictureError(std::string("damaged PNG: ") + error.message);
+    }
+    if (info == nullptr)
+        png_error(png, "out of memory");
+    png_set_read_fn(png, &source, pngRead);
+    png_read_info(png, info);
+    const png_uint_32 width = png_get_image_width(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    if (width == 0 || height == 0 || !Picture::sizeAllowed(width, height)) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        checkSize(width, height, "PNG");
+    }
     try {
-        checkSize(image.width, image.height, "PNG");
-        admit(image.width, image.height);
+        admit(width, height);
     } catch (...) {
-        png_image_free(&image);
+        png_destroy_read_struct(&png, &info, nullptr);
         throw;
     }
-    image.format = PNG_FORMAT_RGBA;
-    Picture picture(static_cast<int>(image.width), static_cast<int>(image.height));
-    if (!png_image_finish_read(&image, nullptr, picture.bytes().data(),
-                               static_cast<png_int_32>(picture.stride()), nullptr))
-        throw PictureError(std::string("damaged PNG: ") + image.message);
+    // Samples are taken as they are stored: a file without gAMA is shown as written, and a
+    // file that names its gamma is brought to the screen's. Sixteen-bit samples are rounded
+    // to eight, so 0x8080 reads 128.
+    double fileGamma = 0;
+    if (png_get_gAMA(png, info, &fileGamma) && fileGamma > 0) {
+        png_set_gamma(png, PNG_DEFAULT_sRGB, fileGamma);
+    }
+    png_set_scale_16(png);
+    png_set_expand(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xff, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != static_cast<std::size_t>(width) * 4)
+        png_error(png, "unexpected sample layout");
+    picture = Picture(static_cast<int>(width), static_cast<int>(height));
+    rows.resize(height);
+    for (png_uint_32 y = 0; y < height; ++y)
+        rows[y] = picture.row(static_cast<int>(y));
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
     return picture;
 }
 

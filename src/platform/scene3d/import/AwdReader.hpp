@@ -23,7 +23,17 @@ struct AwdModel {
     // containers holding their children.
     std::vector<std::shared_ptr<Node>> parts;
     std::shared_ptr<Skeleton> skeleton;  // the file's last skeleton; null without one
+    // Clips played on that skeleton, when the file names no animator.
     std::vector<std::shared_ptr<SkeletonAnimationState>> animations;
+    // Each animator the file names: its skeleton, the clips of its animation set and the
+    // meshes it drives (skinned to that skeleton).
+    struct Animator {
+        std::string name;
+        std::shared_ptr<Skeleton> skeleton;
+        std::vector<std::shared_ptr<SkeletonAnimationState>> animations;
+        std::vector<std::shared_ptr<Node>> targets;
+    };
+    std::vector<Animator> animators;
     // A picture file a material names, relative to the model's folder, and the texture that
     // shows it: opaque white until the owner loads the file into it.
     struct TextureFile {
@@ -33,8 +43,9 @@ struct AwdModel {
     std::vector<TextureFile> textureFiles;
 };
 
-// Reads binary .awd 2.x models (uncompressed or zlib bodies) from memory: geometry, containers,
-// meshes, materials with embedded pictures, skeleton, poses and skeleton clips. Every length,
+// Reads binary .awd 2.x models (uncompressed, zlib or LZMA bodies) from memory: geometry,
+// containers, meshes, materials with embedded pictures, skeletons, poses, skeleton clips,
+// animation sets and skeleton animators. Every length,
 // count, offset and index is checked against the bytes that hold it; a damaged file is an
 // ImportError naming the block, never a read outside the buffer. Blocks of kinds a model does
 // not need are skipped by their length.
