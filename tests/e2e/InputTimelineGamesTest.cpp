@@ -196,6 +196,16 @@ TEST_F(InputTimelineGames, TheLampLightsTheFloorBlueAndTheSunWarmsTheRest)
     EXPECT_GT(sun.r, sun.b + 40) << int(sun.r) << "," << int(sun.g) << "," << int(sun.b);
 }
 
+TEST_F(InputTimelineGames, TheIslandShowsItsSkyAboveItsSea)
+{
+    const Picture view = play("island", "30 quit\n", "view");
+    const Rgba sky = view.pixel(640, 40), sea = view.pixel(640, 600);
+    EXPECT_GT(sky.b, 200) << int(sky.r) << "," << int(sky.g) << "," << int(sky.b);
+    EXPECT_GT(sky.r, 120);
+    EXPECT_GT(sea.b, sea.r + 80) << int(sea.r) << "," << int(sea.g) << "," << int(sea.b);
+    EXPECT_LT(sea.r, 80);
+}
+
 TEST(SampleFolders, EverySampleHasATimelineACaptureAndItsSectionInTheExamplesReadme)
 {
     std::ifstream in(fs::path(TORVANE_EXAMPLES) / "README.md");
