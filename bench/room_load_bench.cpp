@@ -1,15 +1,19 @@
-// Load of a full room: 8 headless players in this one process, each with 100 networked cubes
+// Load of a full room: 8 headless players, each a process of its own with 100 networked cubes
 // that move every frame, in one room of the loopback server (tests/net/server, a process of
-// its own). Frames run in real time at 60 per second; each frame moves every cube, then runs
-// the loop's due work (socket polls, received slots applied to copies, send ticks).
+// its own too). Each player runs frames in real time at 60 per second: it moves every cube,
+// then runs its loop's due work (socket polls, received slots applied to copies, send ticks).
 //
-// Reported: how far each copy trails its original, in send ticks (every player's view of
-// every other player's cubes, sampled every frame), and the CPU time one player spends on the
-// room per frame (this thread's CPU time in the loop's work, divided among the players),
-// against the frame time.
+// Reported, over one measuring window that all players share:
+// - how far each copy trails its original, in send ticks: every cube's x is the time it was
+//   last moved (on the system's monotonic clock, the same for every process), so a copy
+//   showing x trails by now - x; sampled every frame on every tenth copy;
+// - the CPU time a player spends on the room per frame (its thread's CPU time in the loop's
+//   work) against the frame time.
 //
 // Usage: room_load_bench [--players N] [--objects N] [--seconds S]
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -37,16 +41,12 @@ double threadCpuMs()
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-struct Player {
-    Player(app::EventLoop& loop, int index) : mp(loop, host)
-    {
-        host.nickName = "player" + std::to_string(index);
-        host.nodes["NODE"] = {};
-    }
-    testing::FakeMultiplayerHost host;
-    MyMultiPlayer mp;
-    std::vector<std::shared_ptr<MyCube>> cubes;
-};
+double monotonicMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 double percentile(std::vector<double> values, double p)
 {
@@ -54,6 +54,91 @@ double percentile(std::vector<double> values, double p)
     std::sort(values.begin(), values.end());
     const std::size_t at = std::min(values.size() - 1, static_cast<std::size_t>(p * (values.size() - 1) + 0.5));
     return values[at];
+}
+
+struct Window {
+    double t0;        // monotonic ms, the same in every process
+    double measureAt;  // window start, after t0
+    double endAt;      // window end
+    double stopAt;     // every player moves on until here, so the others' window sees it move
+};
+
+struct Result {
+    int ok = 0;  // 1 when the player saw every other player's cubes before the window
+    int frames = 0;
+    int late = 0;
+    double cpuPerFrame = 0;
+    double lagMedian = 0;
+    double lagP99 = 0;
+    double lagMax = 0;
+    double samples = 0;
+};
+
+// One player's whole life in its own process.
+Result play(int index, int players, int objects, const std::string& address, const Window& w)
+{
+    Result r;
+    app::SteadyClock clock;
+    app::EventLoop loop{clock};
+    testing::FakeMultiplayerHost host;
+    host.nickName = "player" + std::to_string(index);
+    host.nodes["NODE"] = {};
+    MyMultiPlayer mp(loop, host);
+    std::vector<std::shared_ptr<MyCube>> cubes;
+    for (int o = 0; o < objects; ++o) {
+        const std::string guid = "P" + std::to_string(index) + "-CUBE-" + std::to_string(o);
+        auto cube = host.own(guid, "NODE");
+        mp.addObject(guid, cube);
+        cubes.push_back(cube);
+    }
+    if (!mp.Connect(address) || !net::test::driveUntil(loop, [&] { return mp.isConnected(); }, 20000)) return r;
+
+    const double frameMs = 1000.0 / 60;
+    const std::size_t copiesEach = static_cast<std::size_t>((players - 1) * objects);
+    std::vector<double> lag;
+    std::vector<double> cpu;
+    double next = monotonicMs();
+    for (;;) {
+        const double now = monotonicMs();
+        if (now >= w.stopAt) break;
+        const double stamp = now - w.t0;
+        for (std::size_t o = 0; o < cubes.size(); ++o) {
+            cubes[o]->setX(stamp);
+            cubes[o]->setZ(static_cast<double>(o));
+        }
+        const double cpu0 = threadCpuMs();
+        loop.runDue();
+        const double spent = threadCpuMs() - cpu0;
+        const bool measuring = now >= w.measureAt && now < w.endAt;
+        if (now < w.measureAt) r.ok = host.objects.size() - cubes.size() == copiesEach;
+        if (measuring) {
+            cpu.push_back(spent);
+            int n = 0;
+            for (const auto& [guid, copy] : host.objects) {
+                if (guid.rfind("P" + std::to_string(index) + "-", 0) == 0 || n++ % 10 != 0) continue;
+                lag.push_back((monotonicMs() - w.t0 - copy->x()) / MyMultiPlayer::IntervalRate);
+            }
+        }
+        next += frameMs;
+        const double after = monotonicMs();
+        if (after > next) {
+            if (measuring) ++r.late;
+            next = after;  // a late frame is not made up for
+        } else {
+            std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(next - after));
+        }
+    }
+    mp.Disconnect();
+    net::test::driveUntil(loop, [] { return false; }, 100);
+    r.frames = static_cast<int>(cpu.size());
+    double total = 0;
+    for (double c : cpu) total += c;
+    r.cpuPerFrame = cpu.empty() ? 0 : total / static_cast<double>(cpu.size());
+    r.lagMedian = percentile(lag, 0.5);
+    r.lagP99 = percentile(lag, 0.99);
+    r.lagMax = percentile(lag, 1.0);
+    r.samples = static_cast<double>(lag.size());
+    return r;
 }
 
 }  // namespace
@@ -70,106 +155,59 @@ int main(int argc, char** argv)
         else if (flag == "--seconds") seconds = std::atof(argv[i + 1]);
     }
     if (!std::getenv("TORVANE_SOURCE_DIR")) setenv("TORVANE_SOURCE_DIR", TORVANE_SOURCE_DIR, 1);
-    net::test::TestServer server;
+    // The server relays slot values as sent: its AMF library's writer is too slow for records
+    // of 50 KB, twenty times a second from each player.
+    net::test::TestServer server({"--relay-raw", "1"});
     if (!server.unavailable().empty()) {
         std::fprintf(stderr, "loopback server not available: %s\n", server.unavailable().c_str());
         return 1;
     }
-    app::SteadyClock clock;
-    app::EventLoop loop{clock};
     const std::string address = "127.0.0.1:" + std::to_string(server.port());
+    const double t0 = monotonicMs();
+    const Window window{t0, t0 + 15000, t0 + 15000 + seconds * 1000, t0 + 15000 + seconds * 1000 + 1500};
 
-    std::vector<std::unique_ptr<Player>> room;
+    std::vector<pid_t> children;
+    std::vector<int> pipes;
     for (int p = 0; p < players; ++p) {
-        auto player = std::make_unique<Player>(loop, p);
-        for (int o = 0; o < objects; ++o) {
-            const std::string guid = "P" + std::to_string(p) + "-CUBE-" + std::to_string(o);
-            auto cube = player->host.own(guid, "NODE");
-            player->mp.addObject(guid, cube);
-            player->cubes.push_back(cube);
+        int fds[2];
+        if (::pipe(fds) != 0) return 1;
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(fds[0]);
+            const Result r = play(p, players, objects, address, window);
+            [[maybe_unused]] const ssize_t n = ::write(fds[1], &r, sizeof r);
+            ::_exit(0);  // no destructors: the server belongs to the parent
         }
-        player->mp.Connect(address);
-        if (!net::test::driveUntil(loop, [&] { return player->mp.isConnected(); }, 20000)) {
-            std::fprintf(stderr, "player %d did not join\n", p);
-            return 1;
-        }
-        room.push_back(std::move(player));
+        ::close(fds[1]);
+        children.push_back(pid);
+        pipes.push_back(fds[0]);
+    }
+    std::vector<Result> results;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        Result r;
+        if (::read(pipes[i], &r, sizeof r) != static_cast<ssize_t>(sizeof r)) r = Result{};
+        ::close(pipes[i]);
+        ::waitpid(children[i], nullptr, 0);
+        results.push_back(r);
     }
 
-    const double frameMs = 1000.0 / 60;
-    int frame = 0;
-    auto moveAll = [&] {
-        ++frame;
-        for (auto& player : room)
-            for (std::size_t o = 0; o < player->cubes.size(); ++o) {
-                player->cubes[o]->setX(frame);
-                player->cubes[o]->setZ(static_cast<double>(o) + 0.001 * frame);
-            }
-    };
-    // Every copy of every other player's cubes, by the index of its original's player.
-    auto everyCopy = [&](Player& viewer, const std::function<void(int owner, MyMesh& copy)>& fn) {
-        for (int owner = 0; owner < players; ++owner) {
-            if (room[owner].get() == &viewer) continue;
-            for (auto& cube : room[owner]->cubes) {
-                auto it = viewer.host.objects.find(cube->guid());
-                if (it != viewer.host.objects.end()) fn(owner, *it->second);
-            }
-        }
-    };
-
-    // Until every player holds a copy of every other player's cubes.
-    const std::size_t copiesEach = static_cast<std::size_t>((players - 1) * objects);
-    const bool complete = net::test::driveUntil(
-        loop,
-        [&] {
-            moveAll();
-            std::size_t least = copiesEach;
-            for (auto& player : room) least = std::min(least, player->host.objects.size() - player->cubes.size());
-            return least == copiesEach;
-        },
-        30000);
-    if (!complete) {
-        std::fprintf(stderr, "the room never showed every object to every player\n");
-        return 1;
+    std::printf("room_load_bench: %d players (a process each) x %d moving objects, window %.0f s at 60 frames/s, "
+                "send tick %.0f ms\n",
+                players, objects, seconds, MyMultiPlayer::IntervalRate);
+    std::printf("player | saw all | frames | late | room CPU ms/frame | %% of 16.67 ms | lag ticks median / p99 / max\n");
+    bool allOk = true;
+    double worstP99 = 0;
+    std::vector<double> cpus;
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        const Result& r = results[i];
+        allOk = allOk && r.ok == 1 && r.frames > 0;
+        worstP99 = std::max(worstP99, r.lagP99);
+        cpus.push_back(r.cpuPerFrame);
+        std::printf("%6zu | %7s | %6d | %4d | %17.3f | %13.1f | %.2f / %.2f / %.2f\n", i, r.ok ? "yes" : "NO", r.frames,
+                    r.late, r.cpuPerFrame, 100 * r.cpuPerFrame / (1000.0 / 60), r.lagMedian, r.lagP99, r.lagMax);
     }
-
-    // Measured frames, paced in real time.
-    const int frames = static_cast<int>(seconds * 60);
-    std::vector<double> lagTicks;
-    std::vector<double> roomCpuPerFrame;
-    lagTicks.reserve(static_cast<std::size_t>(frames) * players * copiesEach / 10 + 1);
-    auto next = std::chrono::steady_clock::now();
-    int late = 0;
-    for (int f = 0; f < frames; ++f) {
-        moveAll();
-        const double cpu0 = threadCpuMs();
-        loop.runDue();
-        roomCpuPerFrame.push_back(threadCpuMs() - cpu0);
-        // A copy showing frame k trails by (frame - k) frames; sampled on every tenth copy.
-        for (auto& viewer : room) {
-            int n = 0;
-            everyCopy(*viewer, [&](int, MyMesh& copy) {
-                if (n++ % 10 == 0) lagTicks.push_back((frame - copy.x()) * frameMs / MyMultiPlayer::IntervalRate);
-            });
-        }
-        next += std::chrono::microseconds(static_cast<long>(frameMs * 1000));
-        if (std::chrono::steady_clock::now() > next) ++late;
-        std::this_thread::sleep_until(next);
-    }
-
-    double total = 0;
-    for (double c : roomCpuPerFrame) total += c;
-    const double perPlayer = total / frames / players;
-    std::printf("room_load_bench: %d players x %d moving objects, %d frames at 60/s (%.1f s), send tick %.0f ms\n",
-                players, objects, frames, seconds, MyMultiPlayer::IntervalRate);
-    std::printf("  copies trail their originals by (send ticks): median %.2f, p99 %.2f, max %.2f (%zu samples)\n",
-                percentile(lagTicks, 0.5), percentile(lagTicks, 0.99), percentile(lagTicks, 1.0), lagTicks.size());
-    std::printf("  room CPU per player per frame: mean %.3f ms, p99 of the whole room's frame %.3f ms / %d players\n",
-                perPlayer, percentile(roomCpuPerFrame, 0.99), players);
-    std::printf("  against the frame time of %.2f ms: %.1f%% per player\n", frameMs, 100 * perPlayer / frameMs);
-    std::printf("  frames that ran late: %d of %d\n", late, frames);
-    for (auto& player : room) player->mp.Disconnect();
-    net::test::driveUntil(loop, [] { return false; }, 200);
+    std::printf("room CPU per player per frame: median %.3f ms, worst %.3f ms; worst p99 lag %.2f send ticks\n",
+                percentile(cpus, 0.5), percentile(cpus, 1.0), worstP99);
     // Goal: every copy follows within a few send ticks.
-    return percentile(lagTicks, 0.99) <= 4 ? 0 : 2;
+    return allOk && worstP99 <= 4 ? 0 : 2;
 }

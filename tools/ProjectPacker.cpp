@@ -1,8 +1,8 @@
 #include "ProjectPacker.hpp"
 
-#include <iterator>
-
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <optional>
 
 #include <pugixml.hpp>
@@ -17,6 +17,8 @@
 #include "engine/ProjectAttributes.hpp"
 #include "engine/ProjectPackage.hpp"
 #include "engine/TorvaneEngine.hpp"
+#include "engine/Utils.hpp"
+#include "platform/scene3d/import/AwdReader.hpp"
 #include "platform/app/EventLoop.hpp"
 #include "platform/app/SteadyClock.hpp"
 #include "platform/js/Heap.hpp"
@@ -123,6 +125,10 @@ ProjectPacker::Result ProjectPacker::pack(const fs::path& projectXml, const fs::
         throw Error(at(projectXml, text, parsed.offset) + ": XML error: " + parsed.description());
     }
     const pugi::xml_node root = document.document_element();
+    if (Utils::XmlDepth(root) > Utils::kMaxXmlDepth) {
+        throw Error(projectXml.string() + ": the project nests more than " + std::to_string(Utils::kMaxXmlDepth) +
+                    " levels");
+    }
     try {
         ProjectAttributes::ValidateXml(root);
     } catch (const std::exception& error) {
@@ -152,7 +158,10 @@ ProjectPacker::Result ProjectPacker::pack(const fs::path& projectXml, const fs::
         engine.AddEngineAttributes(root);
         EngineTranslatorHost host(engine.objectTypes(), TorvaneEngine::table(), eval);
         ScriptParser parser(host, IntelliSense::intelliSense().schema());
-        program = eval.compile(parser.ParseXML(root));
+        // Compiled here only to refuse a program that does not compile; the package carries
+        // the text, which the player compiles itself.
+        eval.compile(parser.ParseXML(root));
+        program = eval.GetBytes();
         IntelliSenseUtils schema(IntelliSense::intelliSense().schema());
         ProjectChecker checker(schema, parser.values(), host);
         for (const ProjectChecker::Finding& finding : checker.check(root, text)) {
@@ -174,33 +183,14 @@ ProjectPacker::Result ProjectPacker::pack(const fs::path& projectXml, const fs::
             continue;
         }
         const auto folder = AssetPath::folderOf(name);
-        const auto target = folder ? AssetPath::resolve(outDir / *folder, name) : std::nullopt;
-        if (!target) {
+        if (!folder) {
             result.problems.push_back("refused asset name \"" + name + "\"");
             continue;
         }
-        const fs::path relative = fs::path(name).lexically_normal();
-        auto source = findIgnoringCase(projectDir / *folder, relative);
-        if (!source) {
-            source = findIgnoringCase(projectDir, relative);
+        const auto source = copyAsset(projectDir, outDir, *folder, name, result);
+        if (source && lower(Utils::GetFileNameExt(name)) == ".awd") {
+            copyModelFiles(projectDir, outDir, name, *source, result);
         }
-        if (!source) {
-            result.problems.push_back("asset file not found: " + std::string(*folder) + "/" + name + " (looked in " +
-                                      (projectDir / *folder).string() + " and " + projectDir.string() + ")");
-            continue;
-        }
-        fs::create_directories(target->parent_path(), ec);
-        // Packed into its own folder, a file already stands where it goes.
-        if (fs::equivalent(*source, *target, ec)) {
-            result.copied.push_back(std::string(*folder) + "/" + relative.generic_string());
-            continue;
-        }
-        ec.clear();
-        if (ec || !fs::copy_file(*source, *target, fs::copy_options::overwrite_existing, ec) || ec) {
-            result.problems.push_back("cannot copy " + source->string() + " to " + target->string());
-            continue;
-        }
-        result.copied.push_back(std::string(*folder) + "/" + relative.generic_string());
     }
     if (!result.problems.empty() || (options.strict && !result.findings.empty())) {
         return result;
@@ -208,6 +198,66 @@ ProjectPacker::Result ProjectPacker::pack(const fs::path& projectXml, const fs::
     writeFile(outDir / ProjectPackage::fileName, ProjectPackage::write(program, assets->document_element()));
     result.written = true;
     return result;
+}
+
+std::optional<fs::path> ProjectPacker::copyAsset(const fs::path& projectDir, const fs::path& outDir,
+                                                 std::string_view folder, const std::string& name, Result& result)
+{
+    const auto target = AssetPath::resolve(outDir / folder, name);
+    if (!target) {
+        result.problems.push_back("refused asset name \"" + name + "\"");
+        return std::nullopt;
+    }
+    const fs::path relative = fs::path(name).lexically_normal();
+    auto source = findIgnoringCase(projectDir / folder, relative);
+    if (!source) {
+        source = findIgnoringCase(projectDir, relative);
+    }
+    if (!source) {
+        result.problems.push_back("asset file not found: " + std::string(folder) + "/" + name + " (looked in " +
+                                  (projectDir / folder).string() + " and " + projectDir.string() + ")");
+        return std::nullopt;
+    }
+    const std::string copied = std::string(folder) + "/" + relative.generic_string();
+    const auto record = [&] {
+        if (std::find(result.copied.begin(), result.copied.end(), copied) == result.copied.end()) {
+            result.copied.push_back(copied);
+        }
+    };
+    std::error_code ec;
+    fs::create_directories(target->parent_path(), ec);
+    // Packed into its own folder, a file already stands where it goes.
+    if (fs::equivalent(*source, *target, ec)) {
+        record();
+        return source;
+    }
+    ec.clear();
+    if (ec || !fs::copy_file(*source, *target, fs::copy_options::overwrite_existing, ec) || ec) {
+        result.problems.push_back("cannot copy " + source->string() + " to " + target->string());
+        return std::nullopt;
+    }
+    record();
+    return source;
+}
+
+void ProjectPacker::copyModelFiles(const fs::path& projectDir, const fs::path& outDir, const std::string& name,
+                                   const fs::path& source, Result& result)
+{
+    // The pictures a model names beside it load from its own folder, as the player looks for them.
+    std::ifstream in(source, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<scene3d::AwdModel::TextureFile> files;
+    try {
+        files = scene3d::AwdReader::read(bytes).textureFiles;
+    } catch (const std::exception& error) {
+        result.problems.push_back("model " + name + " does not read: " + error.what());
+        return;
+    }
+    const std::string modelFolder = fs::path(name).parent_path().generic_string();
+    for (const auto& file : files) {
+        const std::string relative = modelFolder.empty() ? file.path : modelFolder + "/" + file.path;
+        copyAsset(projectDir, outDir, "models", lower(relative), result);
+    }
 }
 
 }  // namespace torvane

@@ -1,15 +1,18 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace torvane {
 
 // A project document to a playable game folder, through the engine's own stamping, translator,
 // compiler and package writer: OUT_DIR/bin.dat and the asset files it names, copied into
-// "textures", "models" and "sounds" under their lower-cased names.
+// "textures", "models" and "sounds" under their lower-cased names, with the pictures each .awd
+// model names beside it.
 class ProjectPacker {
 public:
     class Error : public std::runtime_error {
@@ -39,6 +42,15 @@ public:
     {
         return pack(projectXml, outDir, Options());
     }
+
+private:
+    // Copies one asset under the folder of its kind; the source found, or nullopt (a problem
+    // is recorded).
+    static std::optional<std::filesystem::path> copyAsset(const std::filesystem::path& projectDir,
+                                                          const std::filesystem::path& outDir, std::string_view folder,
+                                                          const std::string& name, Result& result);
+    static void copyModelFiles(const std::filesystem::path& projectDir, const std::filesystem::path& outDir,
+                               const std::string& name, const std::filesystem::path& source, Result& result);
 };
 
 }  // namespace torvane

@@ -21,16 +21,22 @@ std::string lower(std::string s)
     return s;
 }
 
-std::shared_ptr<raster::Picture> decodeShared(const std::vector<std::uint8_t>& bytes)
-{
-    return std::make_shared<raster::Picture>(raster::PictureCodec::decode(bytes));
-}
-
 }  // namespace
 
 AssetCache::AssetCache(Stage& stage, std::filesystem::path fileRoot)
     : stage_(stage), scheduler_(stage), urls_(scheduler_, std::move(fileRoot))
 {
+}
+
+void AssetCache::applyLimits(const app::Limits& limits)
+{
+    pictureBudget_->setLimit(limits.pictureBytes);
+    urls_.setMaxFileBytes(limits.gameFileBytes);
+}
+
+std::shared_ptr<raster::Picture> AssetCache::decodeShared(const std::vector<std::uint8_t>& bytes)
+{
+    return std::make_shared<raster::Picture>(raster::PictureCodec::decode(bytes, pictureBudget_.get()));
 }
 
 AssetCache::~AssetCache()
@@ -88,6 +94,8 @@ void AssetCache::clear()
     for (auto& [address, model] : modelList) model->dispose();
     modelList.clear();
     modelAnimation.clear();
+    // What was decoded lives in these caches (or in the textures they hold) until now.
+    pictureBudget_->reset();
 }
 
 // ---- pictures
@@ -146,7 +154,7 @@ void AssetCache::fetchPictureAt(const std::string& url, int retries,
                                 std::function<void(Picture, const std::string&)> done)
 {
     const std::uint64_t id = nextLoad_++;
-    auto loader = std::make_shared<PictureLoader>(stage_, urls_, policyFileUrl);
+    auto loader = std::make_shared<PictureLoader>(stage_, urls_, policyFileUrl, pictureBudget_);
     loader->setNumRetries(retries);
     pictureLoads_[id] = loader;
     // The loader is released on the next turn: it is still on the stack while it reports.
@@ -178,7 +186,7 @@ std::shared_ptr<scene3d::TextureMaterial> AssetCache::LoadMaterial(const std::st
     };
     if (const auto* bytes = cached(std::string(TorvaneEngine::assetMaterialDir) + address)) {
         try {
-            apply(raster::PictureCodec::decode(*bytes));
+            apply(*decodeShared(*bytes));
         } catch (const std::exception& error) {
             spdlog::debug("picture does not decode: {}: {}", address, error.what());
         }
@@ -268,7 +276,7 @@ void AssetCache::fetchModel(const std::string& address, const std::string& nameS
                             std::function<void(std::shared_ptr<ModelLoader>, const std::string&)> done)
 {
     const std::uint64_t id = nextLoad_++;
-    auto loader = ModelLoader::create(stage_, &urls_);
+    auto loader = ModelLoader::create(stage_, &urls_, pictureBudget_);
     modelLoads_[id] = loader;
     auto release = [this, id] { later([this, id] { modelLoads_.erase(id); }); };
     loader->onComplete = [loader = std::weak_ptr<ModelLoader>(loader), done, release] {

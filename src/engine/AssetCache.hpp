@@ -10,8 +10,10 @@
 
 #include "engine/AssetScheduler.hpp"
 #include "engine/Stage.hpp"
+#include "platform/app/Limits.hpp"
 #include "platform/net/UrlLoader.hpp"
 #include "platform/raster/Picture.hpp"
+#include "platform/raster/PictureBudget.hpp"
 #include "platform/scene3d/TextureMaterial.hpp"
 #include "platform/scene3d/import/SkeletonAnimationState.hpp"
 
@@ -47,6 +49,9 @@ public:
     std::string policyFileUrl;
 
     net::UrlLoader& urls() { return urls_; }
+    // The picture budget and the game-file cap; the budget's shares come back in `clear`.
+    void applyLimits(const app::Limits& limits);
+    const raster::PictureBudget& pictureBudget() const { return *pictureBudget_; }
 
     // Returns the material at once: the cached one, or a new one showing white until its picture
     // is in. The callback follows when the picture is in, at once on a cache hit, and also when
@@ -110,6 +115,7 @@ public:
 
 private:
     std::shared_ptr<scene3d::TextureMaterial> newTextureMaterial() const;
+    Picture decodeShared(const std::vector<std::uint8_t>& bytes);
     const std::vector<std::uint8_t>* cached(const std::string& key) const;
     void fetchPicture(const std::string& address, int retries, std::function<void(Picture, const std::string&)> done);
     void fetchPictureAt(const std::string& url, int retries, std::function<void(Picture, const std::string&)> done);
@@ -122,6 +128,8 @@ private:
     Stage& stage_;
     AssetScheduler scheduler_;
     net::UrlLoader urls_;
+    // Shared with the loaders, which may outlive a turn of this cache.
+    std::shared_ptr<raster::PictureBudget> pictureBudget_ = std::make_shared<raster::PictureBudget>();
     bool assetsCacheOn_ = false;
     std::map<std::string, std::vector<std::uint8_t>> assetsCache_;
     std::uint64_t nextLoad_ = 1;

@@ -8,17 +8,23 @@
 namespace torvane {
 namespace {
 
+// Copies every asset element below `node` in document order, nested ones again inside their
+// copied ancestors, without recursion.
 void collectAssetElements(pugi::xml_node node, IntelliSenseUtils& schema, pugi::xml_node into)
 {
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-        if (child.type() != pugi::node_element) {
-            continue;
+    struct Walker : pugi::xml_tree_walker {
+        IntelliSenseUtils& schema;
+        pugi::xml_node into;
+        Walker(IntelliSenseUtils& s, pugi::xml_node i) : schema(s), into(i) {}
+        bool for_each(pugi::xml_node& element) override
+        {
+            if (element.type() == pugi::node_element && IntelliSenseUtils::HasAssets(schema.GetCommand(element.name()))) {
+                into.append_copy(element);
+            }
+            return true;
         }
-        if (IntelliSenseUtils::HasAssets(schema.GetCommand(child.name()))) {
-            into.append_copy(child);
-        }
-        collectAssetElements(child, schema, into);
-    }
+    } walker(schema, into);
+    node.traverse(walker);
 }
 
 void collectFiles(pugi::xml_node element, const std::vector<std::string>& leaveOut, std::vector<std::string>& files)

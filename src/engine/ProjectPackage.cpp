@@ -5,6 +5,7 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/PackageError.hpp"
+#include "engine/Utils.hpp"
 #include "platform/codec/Amf3.hpp"
 #include "platform/codec/DecodeError.hpp"
 #include "platform/codec/Zlib.hpp"
@@ -69,7 +70,7 @@ ProjectPackage ProjectPackage::read(codec::ByteView bytes)
         refuse("The package has no program");
     }
     if (!data->isByteArray()) {
-        refuse("The package program is not bytecode", codec::AmfValue::typeName(data->type()));
+        refuse("The package program is not a byte array", codec::AmfValue::typeName(data->type()));
     }
     const codec::AmfValue* assets = object.get("assets");
     if (!assets) {
@@ -88,6 +89,9 @@ ProjectPackage ProjectPackage::read(codec::ByteView bytes)
     const pugi::xml_parse_result parsed = package.assets->load_buffer(text.data(), text.size());
     if (!parsed || !package.assets->document_element()) {
         refuse("The package assets description is not XML", parsed ? "no root element" : parsed.description());
+    }
+    if (Utils::XmlDepth(package.assets->document_element()) > Utils::kMaxXmlDepth) {
+        refuse("The package assets description nests more than " + std::to_string(Utils::kMaxXmlDepth) + " levels");
     }
     return package;
 }

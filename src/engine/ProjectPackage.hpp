@@ -9,7 +9,7 @@
 namespace torvane {
 
 // The project package `bin.dat`: one zlib stream holding one AMF3 object whose member "data"
-// is the compiled program (header and bytecode, as the compiler wrapper hands it out) and
+// is the program (header and program text, PackageScript, as the compiler wrapper hands it out) and
 // whose member "assets" is the assets description as XML. The writer is the authoring road;
 // the reader is the player's, and refuses every damaged form with a PackageError.
 class ProjectPackage {
@@ -20,7 +20,8 @@ public:
     static codec::Bytes write(codec::ByteView data, pugi::xml_node assets);
 
     // Throws PackageError naming what is wrong: no bytes, bytes that do not inflate, content
-    // that is no AMF3 object, a missing or mistyped member, or an assets text that is not XML.
+    // that is no AMF3 object, a missing or mistyped member, or an assets text that is not XML
+    // or nests deeper than Utils::kMaxXmlDepth.
     // The program's header is left to the compiler wrapper, which owns its checks.
     static ProjectPackage read(codec::ByteView bytes);
 

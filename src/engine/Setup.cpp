@@ -47,9 +47,21 @@ void Setup::setEnableVSync(bool value) { engine_.SetVsyncEnable(value); }
 
 namespace torvane {
 
+std::optional<bool> Setup::AutoSpeedFrom(const js::Value& v)
+{
+    if (v.isNullish()) {
+        return std::nullopt;
+    }
+    // A project writes the setting as a number or a word: 0 and "false" turn it off as false does.
+    if (v.isBoolean() || v.isNumber()) {
+        return v.toBoolean();
+    }
+    const std::string text = v.toString();
+    return !(text == "false" || text == "0");
+}
+
 const js::ClassTable& Setup::table()
 {
-    // `physicsAutoSpeed`: only the value false turns automatic speed off; null leaves it unset.
     static const js::ClassTable t =
         js::ClassBuilder<Setup>("Setup")
             .writeOnly("frameRate", &Setup::setFrameRate)
@@ -58,13 +70,7 @@ const js::ClassTable& Setup::table()
             .property(
                 "physicsAutoSpeed",
                 [](Setup& s) { return s.physicsAutoSpeed() ? js::Value(*s.physicsAutoSpeed()) : js::Value::null(); },
-                [](Setup& s, js::Value v) {
-                    if (v.isNullish()) {
-                        s.setPhysicsAutoSpeed(std::nullopt);
-                    } else {
-                        s.setPhysicsAutoSpeed(!(v.isBoolean() && !v.toBoolean()));
-                    }
-                })
+                [](Setup& s, js::Value v) { s.setPhysicsAutoSpeed(AutoSpeedFrom(v)); })
             .property("hideBar", &Setup::hideBar, &Setup::setHideBar)
             .property("keepAspectRatio", &Setup::keepAspectRatio, &Setup::setKeepAspectRatio)
             .writeOnly("showAds", &Setup::setShowAds)

@@ -28,6 +28,9 @@ public:
 
     std::optional<bool> physicsAutoSpeed() const;
     void setPhysicsAutoSpeed(std::optional<bool> value);
+    // The setting as a script gives it: null leaves it unset; false, 0, "false" and "0" turn
+    // automatic speed off; any other value leaves it on.
+    static std::optional<bool> AutoSpeedFrom(const js::Value& v);
     bool hideBar() const;
     void setHideBar(bool value);
     bool keepAspectRatio() const;

@@ -1,5 +1,7 @@
 #include "engine/TorvaneEngine.hpp"
 
+#include "engine/AnimationStateView.hpp"
+
 #include <chrono>
 #include <cmath>
 
@@ -422,6 +424,7 @@ void TorvaneEngine::UpdateScript(bool resetCamera, bool running, bool cleanCache
 {
     try {
         running_ = running;
+        updateCleansCache_ = cleanCache;
         if (running) {
             playStatus_ = PlayStatus::Running;
         }
@@ -1320,14 +1323,6 @@ std::function<void()> completion(const js::Value& fn)
     return [fn] { fn.call(); };
 }
 
-std::optional<bool> autoSpeedFrom(const js::Value& v)
-{
-    if (v.isNullish()) {
-        return std::nullopt;
-    }
-    return !(v.isBoolean() && !v.toBoolean());
-}
-
 js::Value textOrNull(const std::optional<std::string>& text)
 {
     return text ? js::Value(*text) : js::Value::null();
@@ -1430,7 +1425,7 @@ const js::ClassTable& TorvaneEngine::table()
             .property(
                 "physicsAutoSpeed",
                 [](E& e) { return e.physicsAutoSpeed ? js::Value(*e.physicsAutoSpeed) : js::Value::null(); },
-                [](E& e, js::Value v) { e.physicsAutoSpeed = autoSpeedFrom(v); })
+                [](E& e, js::Value v) { e.physicsAutoSpeed = Setup::AutoSpeedFrom(v); })
             .property("hideBar", &E::hideBar, &E::setHideBar)
             .property("muteSound", &E::muteSound, &E::setMuteSound)
             .method("Play", &E::Play)
@@ -1456,6 +1451,43 @@ const js::ClassTable& TorvaneEngine::table()
                         e.Clean(a.size() > 0 ? a[0].toBoolean() : true, a[1].toBoolean(), completion(a[2]));
                     })
             .method("ClearKeys", &E::ClearKeys)
+            .readOnly("keys",
+                      [](E& e) {
+                          js::Heap* heap = js::Heap::current();
+                          if (!heap) {
+                              return js::Value::null();
+                          }
+                          js::Value map = heap->makeObject();
+                          for (const auto& [code, pressed] : e.keys) {
+                              map.set(std::to_string(code), js::Value(pressed));
+                          }
+                          return map;
+                      })
+            .method("GetScriptError",
+                    [](E& e, const Args& a) {
+                        return e.GetScriptError(a[0].isNullish() ? std::string() : a[0].toString(),
+                                                a.size() > 1 && !a[1].isUndefined() ? a[1].toInt32() : -1);
+                    })
+            .method("LoadModelAnimation",
+                    [](E& e, const Args& a) {
+                        const js::Callable done(a[2]);
+                        e.assetCache().LoadModelAnimation(
+                            a[0].toString(), a[1].isNullish() ? std::string() : a[1].toString(),
+                            [done](const std::string& address, std::shared_ptr<scene3d::SkeletonAnimationState> state) {
+                                js::Heap* heap = js::Heap::current();
+                                if (!done || !heap) {
+                                    return;
+                                }
+                                // The view lives for the call: the callback takes the state or lets it go.
+                                const auto view = state ? std::make_shared<AnimationStateView>(state) : nullptr;
+                                const js::Value args[] = {js::Value(address), view ? view->wrapper(*heap) : js::Value::null()};
+                                try {
+                                    done(args);
+                                } catch (const js::ScriptError& error) {
+                                    spdlog::debug("animation callback: {}", error.what());
+                                }
+                            });
+                    })
             .method("key", &E::key)
             .method("sin", &E::sin)
             .method("cos", &E::cos)
@@ -1793,10 +1825,19 @@ void TorvaneEngine::SetAssetRoot(const std::filesystem::path& folder)
     }
 }
 
+void TorvaneEngine::SetLimits(const app::Limits& limits)
+{
+    limits_ = limits;
+    if (assetCache_) {
+        assetCache_->applyLimits(limits);
+    }
+}
+
 AssetCache& TorvaneEngine::assetCache()
 {
     if (!assetCache_) {
         assetCache_ = std::make_unique<AssetCache>(stage_, assetRoot_);
+        assetCache_->applyLimits(limits_);
     }
     return *assetCache_;
 }
@@ -1806,6 +1847,10 @@ AssetLoading& TorvaneEngine::assetLoading()
     if (!assetLoading_) {
         assetLoading_ = std::make_unique<AssetLoading>(stage_, assetCache());
         assetLoading_->onError = [this](const std::string& message) { reportError(message, false); };
+        // The block runner's loading screen is the bar the assets move first.
+        if (const auto* runner = dynamic_cast<const CodeRunner*>(services_.codeRunner.get())) {
+            assetLoading_->loadingBar = runner->loading();
+        }
         assetLoading_->loadSound = [this](const std::string& file, const std::string& name, std::function<void()> done) {
             auto* sound = dynamic_cast<MySound*>(services_.mySound.get());
             if (!sound) return done();

@@ -26,6 +26,7 @@
 #include "engine/Setup.hpp"
 #include "engine/Stage.hpp"
 #include "engine/TweenClock.hpp"
+#include "platform/app/Limits.hpp"
 #include "platform/js/ScriptObject.hpp"
 #include "script/MyMath.hpp"
 #include "script/MyRandom.hpp"
@@ -109,6 +110,8 @@ public:
     void Run();
     void Clean(bool resetCamera = true, bool cleanCache = false, std::function<void()> onComplete = {});
     void UpdateScript(bool resetCamera, bool running, bool cleanCache = false, std::function<void()> onComplete = {});
+    // Whether the last `UpdateScript` cleaned the caches: its asset loading then moves the bar.
+    bool updateCleansCache() const { return updateCleansCache_; }
     void EnableEdit(bool enable);
     void ClearKeys() { keys.clear(); }
     void OverlayPlay();
@@ -315,6 +318,8 @@ public:
     // ---- assets: the caches and the loading run (AssetCache, AssetLoading)
     // Relative asset addresses are read below this folder (the one beside the package).
     void SetAssetRoot(const std::filesystem::path& folder);
+    // The picture budget and the game-file cap of the asset caches.
+    void SetLimits(const app::Limits& limits);
     AssetCache& assetCache();
     AssetLoading& assetLoading();
     void LoadAssets(const pugi::xml_node& description, std::function<void()> onComplete, double idleTimeoutMs = 30000,
@@ -378,7 +383,9 @@ private:
     std::unique_ptr<ProjectAttributes> projectAttributes_;
     // Assets: made on first use; the loading run goes before the caches it reads.
     std::filesystem::path assetRoot_ = ".";
+    app::Limits limits_;
     std::unique_ptr<AssetCache> assetCache_;
+    bool updateCleansCache_ = false;
     std::unique_ptr<AssetLoading> assetLoading_;
     ObjectTypes objectTypes_;
 };

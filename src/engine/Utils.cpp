@@ -305,6 +305,29 @@ bool Utils::DeleteXmlNode(pugi::xml_node element)
     return parent.remove_child(element);
 }
 
+std::size_t Utils::XmlDepth(pugi::xml_node element)
+{
+    if (element.type() != pugi::node_element)
+        return 0;
+    std::size_t deepest = 1, depth = 1;
+    for (pugi::xml_node at = element.first_child(); at && at != element;) {
+        if (at.type() == pugi::node_element)
+            deepest = std::max(deepest, depth + 1);
+        if (at.first_child()) {
+            at = at.first_child();
+            ++depth;
+            continue;
+        }
+        while (at != element && !at.next_sibling()) {
+            at = at.parent();
+            --depth;
+        }
+        if (at != element)
+            at = at.next_sibling();
+    }
+    return deepest;
+}
+
 std::unique_ptr<pugi::xml_document> Utils::ByteArrayToXml(std::span<const std::uint8_t> bytes)
 {
     try {

@@ -66,6 +66,11 @@ public:
     static std::unique_ptr<pugi::xml_document> RemoveXmlChilds(pugi::xml_node element);
     static bool XmlHasChildren(pugi::xml_node element);
     static bool DeleteXmlNode(pugi::xml_node element);
+    // Project documents and assets descriptions nest at most this many element levels; deeper
+    // ones are refused before anything walks them.
+    static constexpr std::size_t kMaxXmlDepth = 256;
+    // Element levels from `element` down, itself counted (a lone element is 1), without recursion.
+    static std::size_t XmlDepth(pugi::xml_node element);
 
     // A zlib stream inflated and parsed as XML; nullptr for a damaged stream or bad XML.
     static std::unique_ptr<pugi::xml_document> ByteArrayToXml(std::span<const std::uint8_t> bytes);

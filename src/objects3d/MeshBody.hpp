@@ -25,6 +25,9 @@ public:
     // The mesh's whole local transform, after moves along its own axes.
     virtual void setTransform(const glm::mat4& transform) = 0;
 
+    // Back to where the mesh is drawn in the world (a parent moved, or the mesh joined one).
+    virtual void follow() = 0;
+
     // The mesh's shape changed (a child joined it): the body is built again over it.
     virtual void rebuild() = 0;
     // `Init`: back into the world when it is not there, with the stored gravity and velocities.

@@ -1,5 +1,6 @@
 #include "objects3d/MeshCharacter.hpp"
 
+#include "objects3d/BodyPlacement.hpp"
 #include "objects3d/MyMesh.hpp"
 
 namespace torvane {
@@ -16,13 +17,15 @@ MeshCharacter::~MeshCharacter() { release(); }
 void MeshCharacter::setTransform(const glm::mat4&)
 {
     controller_->setRotation(mesh_.rotation());
-    controller_->warp(mesh_.position());
+    follow();
 }
+
+void MeshCharacter::follow() { controller_->warp(BodyPlacement::worldOf(mesh_).position); }
 
 void MeshCharacter::applyPose(const physics::Pose& pose)
 {
     // Only the place: a character's turn is what the scripts gave it.
-    mesh_.scene3d::Node::setPosition(pose.position);
+    mesh_.scene3d::Node::setPosition(BodyPlacement::localOf(mesh_, {pose.position, mesh_.rotation()}).position);
 }
 
 void MeshCharacter::release()

@@ -23,10 +23,11 @@ public:
 
     bool isCharacter() const override { return true; }
     bool moves() const override { return true; }
-    void setPosition(const glm::vec3& position) override { controller_->warp(position); }
+    void setPosition(const glm::vec3&) override { follow(); }
     void setRotation(const glm::vec3& degrees) override { controller_->setRotation(degrees); }
     void setScale(const glm::vec3&) override {}
     void setTransform(const glm::mat4& transform) override;
+    void follow() override;
     // A character keeps the shape it was made with until it is made again.
     void rebuild() override {}
     void restore() override { controller_->addToWorld(); }

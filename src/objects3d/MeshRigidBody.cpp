@@ -1,5 +1,6 @@
 #include "objects3d/MeshRigidBody.hpp"
 
+#include "objects3d/BodyPlacement.hpp"
 #include "objects3d/MyMesh.hpp"
 #include "platform/scene3d/Node.hpp"
 
@@ -8,6 +9,10 @@ namespace {
 
 glm::vec3 turned(const glm::vec3& degrees, const glm::vec3& v)
 {
+    // Most shapes are centred on their object: no turn to work out, every step.
+    if (v == glm::vec3(0.0f)) {
+        return v;
+    }
     return glm::vec3(scene3d::rotationMatrix(degrees) * glm::vec4(v, 0.0f));
 }
 
@@ -24,30 +29,28 @@ MeshRigidBody::MeshRigidBody(MyMesh& mesh, PhysicsPool::Taken taken, std::shared
 
 MeshRigidBody::~MeshRigidBody() { release(); }
 
-void MeshRigidBody::setScale(const glm::vec3& scale)
-{
-    body_->setScale(scale);
-    follow();
-}
+void MeshRigidBody::setScale(const glm::vec3&) { follow(); }
 
-void MeshRigidBody::setTransform(const glm::mat4&)
-{
-    body_->setScale(mesh_.scale());
-    follow();
-}
+void MeshRigidBody::setTransform(const glm::mat4&) { follow(); }
 
 void MeshRigidBody::follow()
 {
-    const glm::vec3 rotation = mesh_.rotation();
-    body_->setRotation(rotation);
-    body_->setPosition(mesh_.position() + turned(rotation, centre_ * mesh_.scale()));
+    const BodyPlacement::World world = BodyPlacement::worldOf(mesh_);
+    // A new scale costs a new inertia: only when it changed.
+    if (body_->scale() != world.scale) {
+        body_->setScale(world.scale);
+    }
+    body_->setRotation(world.rotation);
+    body_->setPosition(world.position + turned(world.rotation, centre_ * world.scale));
 }
 
 void MeshRigidBody::applyPose(const physics::Pose& pose)
 {
     // Straight into the node: the mesh's own setters would push the pose back into the body.
-    mesh_.scene3d::Node::setRotation(pose.rotation);
-    mesh_.scene3d::Node::setPosition(pose.position - turned(pose.rotation, centre_ * mesh_.scale()));
+    const physics::Pose origin{pose.position - turned(pose.rotation, centre_ * body_->scale()), pose.rotation};
+    const physics::Pose local = BodyPlacement::localOf(mesh_, origin);
+    mesh_.scene3d::Node::setRotation(local.rotation);
+    mesh_.scene3d::Node::setPosition(local.position);
 }
 
 void MeshRigidBody::rebuild()
@@ -62,6 +65,7 @@ void MeshRigidBody::restore()
     if (released_) {
         return;
     }
+    follow();
     mesh_.applyStoredMotion(*body_);
     if (mesh_.collision()) {
         body_->addToWorld();

@@ -16,8 +16,9 @@ namespace torvane {
 class MyMesh;
 
 // The rigid body of a mesh object. The body sits where the collision shape covers the shown
-// geometry: at the mesh's position plus its turned and scaled `centre` (the centre of the
-// bounds for a box or primitive shape, the origin for shapes built over the geometry itself).
+// geometry: at the mesh's world position plus its turned and scaled `centre` (the centre of
+// the bounds for a box or primitive shape, the origin for shapes built over the geometry
+// itself), at its world turn and scale.
 // The mesh's transform setters move the body; each physics step moves the mesh back.
 class MeshRigidBody : public MeshBody, public physics::Skin {
 public:
@@ -43,8 +44,8 @@ public:
     void release() override;
 
     void applyPose(const physics::Pose& pose) override;
-    // The body to where the mesh is shown.
-    void follow();
+    // The body to where the mesh is shown, in the world: its parents count.
+    void follow() override;
 
 private:
     MyMesh& mesh_;

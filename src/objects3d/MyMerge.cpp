@@ -3,14 +3,29 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/TorvaneEngine.hpp"
+#include "objects3d/BodyPlacement.hpp"
 #include "objects3d/MyMesh.hpp"
 #include "objects3d/MyModel.hpp"
 #include "platform/scene3d/MeshMerge.hpp"
 #include "platform/scene3d/PointLight.hpp"
 
 namespace torvane {
+namespace {
 
-MyMerge::MyMerge() : inner_(std::make_shared<scene3d::Node>())
+// Holds the members; once they are drawn merged under the group and this container is out of
+// the tree, their bodies still stand where the group draws them.
+class MergeMembers : public scene3d::Node, public BodyPlacement::Frame {
+public:
+    explicit MergeMembers(const MyMerge& group) : BodyPlacement::Frame(static_cast<const scene3d::Node&>(*this)), group_(group) {}
+    const scene3d::Node* frameOwner() const override { return &group_; }
+
+private:
+    const MyMerge& group_;
+};
+
+}  // namespace
+
+MyMerge::MyMerge() : inner_(std::make_shared<MergeMembers>(*this))
 {
     Node::addChild(inner_);
 }
@@ -23,6 +38,16 @@ void MyMerge::addChild(const GameObjectPtr& child)
     }
     childList.push_back(child);
     inner_->addChild(node);
+    BodyPlacement::followAll(*node);
+}
+
+void MyMerge::membersMoved()
+{
+    for (const GameObjectPtr& member : childList) {
+        if (auto* node = dynamic_cast<scene3d::Node*>(member.get())) {
+            BodyPlacement::followAll(*node);
+        }
+    }
 }
 
 bool MyMerge::has(Operation op) const

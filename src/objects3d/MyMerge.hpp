@@ -22,6 +22,7 @@ public:
     // ---- GameObject: members are the group's children for the engine, merged or not
     std::vector<GameObjectPtr> children() const override { return childList; }
     void addChild(const GameObjectPtr& child) override;
+    void membersMoved() override;
     bool has(Operation op) const override;
     void call(Operation op) override;
 

@@ -1,5 +1,8 @@
 #include "objects3d/MyMesh.hpp"
 
+#include "engine/AnimationStateView.hpp"
+#include "objects3d/GeometryView.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -448,6 +451,22 @@ void MyMesh::setSize(Dimension d, double value)
     }
 }
 
+GeometryView* MyMesh::geometryView()
+{
+    if (!geometryView_) {
+        geometryView_ = std::make_shared<GeometryView>([this] { return geometry().get(); },
+                                                       [this](const GeometryView::Change& change) {
+                                                           isDirty = true;
+                                                           if (geometry() && change(*geometry())) {
+                                                               // Rebuilt without the offset and the edits.
+                                                               UpdateCustomVertexList();
+                                                               reapplyAxis();
+                                                           }
+                                                       });
+    }
+    return geometryView_.get();
+}
+
 double MyMesh::segments(Dimension d) const
 {
     return geometry()->dimension(d).value_or(0.0f);
@@ -530,6 +549,7 @@ void MyMesh::setAlpha(double v)
         return;
     }
     alpha_ = std::clamp(v, 0.0, 1.0);
+    alphaOwn_ = true;
     applyAlpha();
 }
 
@@ -587,6 +607,7 @@ void MyMesh::setInvert(bool on)
 void MyMesh::setBothSides(bool on)
 {
     isDirty = true;
+    bothSides_ = on;
     if (material()) {
         material()->setBothSides(on);
     }
@@ -649,16 +670,16 @@ void MyMesh::setShadowType(const std::string& type)
     TorvaneEngine* e = engine();
     const auto light = effectedByLight();
     shadowType_ = e ? e->GetShadowType(type, dynamic_cast<const GameObject*>(light.get())) : type;
-    // The shadow-map methods themselves come with the materials' methods.
+    // Without a lit material the type waits for a later Init.
+    if (light && material()) {
+        shadows_.applyType(shadowType_, light, material().get());
+    }
 }
 
 void MyMesh::setShadowDistance(const js::Value& distance)
 {
     isDirty = true;
-    const double d = distance.toNumber();
-    if (std::isfinite(d)) {
-        shadowDistance_ = d;
-    }
+    shadows_.applyDistance(distance, material().get());
 }
 
 void MyMesh::setCastShadowsEnable(std::optional<bool> on)
@@ -678,19 +699,19 @@ void MyMesh::applyCastShadows()
 
 bool MyMesh::castsShadowsByDefault(const scene3d::Node& object)
 {
+    // Every 3D ancestor counts: the parts of a vehicle are meshes under a container.
     for (const scene3d::Node* at = &object; at; at = at->parent()) {
         const auto* mesh = dynamic_cast<const MyMesh*>(at);
-        if (mesh) {
-            if (std::dynamic_pointer_cast<scene3d::PointLight>(mesh->effectedByLight())) {
+        if (mesh && std::dynamic_pointer_cast<scene3d::PointLight>(mesh->effectedByLight())) {
+            return true;
+        }
+        if (const auto* kind = dynamic_cast<const GameObject*>(at)) {
+            if (kind->className() == "MyVehicle" || kind->className() == "MyModel") {
                 return true;
             }
-            const std::string_view kind = mesh->className();
-            if (kind == "MyVehicle" || kind == "MyModel") {
-                return true;
-            }
-            if (mesh->castShadowsEnable_ != false && mesh->body_ && mesh->body_->moves()) {
-                return true;
-            }
+        }
+        if (mesh && mesh->castShadowsEnable_ != false && mesh->body_ && mesh->body_->moves()) {
+            return true;
         }
     }
     return false;
@@ -724,8 +745,20 @@ void MyMesh::Init()
     if (!shadowType_.empty()) {
         setShadowType(shadowType_);
     }
+    // The first picked light lends its coverage; without one the method stays unwrapped.
+    const auto* light = dynamic_cast<const GameObject*>(effectedByLight().get());
+    const double distance = light && light->hasProperty("shadowDistance") ? light->getNumber("shadowDistance") : 0.0;
+    shadows_.applyDistance(std::isfinite(distance) && distance != 0.0 ? js::Value(distance) : js::Value::null(),
+                           material().get());
     applyCastShadows();
-    applyAlpha();
+    // The material fetched by name takes what the object set on it.
+    if (bothSides_ && material()) {
+        material()->setBothSides(*bothSides_);
+    }
+    // The material's own alpha shows unless this object set one.
+    if (alphaOwn_) {
+        applyAlpha();
+    }
     if (body_ && e && e->IsAtCurrentLevel(*this)) {
         body_->restore();
     }
@@ -793,6 +826,7 @@ void MyMesh::clean()
     eventList_.clear();
     vertexHandles_.clear();
     clones_.clear();
+    shadows_.release();
     Mesh::dispose();
 }
 
@@ -887,6 +921,18 @@ void MyMesh::setPlayAnimation(const std::string& name)
         }
     }
     startAnimation();
+}
+
+void MyMesh::OnLoadAnimationComplete(const std::shared_ptr<scene3d::SkeletonAnimationState>& state)
+{
+    if (!meshAnimator_ || !state) {
+        return;
+    }
+    meshAnimator_->addState(state);
+    if (!animationName.empty()) {
+        const std::string name = std::exchange(animationName, std::string());
+        setPlayAnimation(name);
+    }
 }
 
 void MyMesh::startAnimation()
@@ -1141,7 +1187,9 @@ void MyMesh::BuildCompoundShape(scene3d::Node& part, glm::vec3 at, physics::Shap
                            isZero(part.rotation()) && part.scale() == glm::vec3(1.0f);
         if (takes) {
             const auto base = mesh ? mesh->baseShape() : std::nullopt;
-            if (polygonMode || !base) {
+            // A cylinder's base shape is as wide as its widest end and a torus's fills its ring:
+            // among other parts they take part as they are drawn.
+            if (polygonMode || !base || base->kind == BodyShape::Kind::Cylinder) {
                 for (const auto& sub : shown->geometry()->subGeometries()) {
                     scene3d::Geometry single;
                     single.addSubGeometry(sub);
@@ -1577,7 +1625,7 @@ void MyMesh::setCharictar(bool on)
     body_ = character;
     physics->track(controller);
     controller->setJumpSpeed(30.0f);
-    controller->warp(position());
+    character->follow();
     controller->addToWorld();
 }
 
@@ -1971,6 +2019,7 @@ const js::ClassTable& MyMesh::table()
                           js::Heap* heap = js::Heap::current();
                           return heap ? wrapperOf(*heap, m.Node::parent()) : js::Value::null();
                       })
+            .readOnly("geometry", [](M& m) { return m.geometryView(); })
             .readOnly("bounds",
                       [](M& m) {
                           js::Heap* heap = js::Heap::current();
@@ -2000,6 +2049,8 @@ const js::ClassTable& MyMesh::table()
             .writeOnly("lightPicker", &M::setLightPicker)
             .writeOnly("shadowType", &M::setShadowType)
             .writeOnly("shadowDistance", &M::setShadowDistance)
+            .method("GetShadowMapMethod",
+                    [](M& m, const js::CallArgs& args) { return m.shadows_.scriptShadowMethod(args.heap()); })
             .readOnly("effectedByLight",
                       [](M& m) {
                           auto* object = dynamic_cast<js::ScriptObject*>(m.effectedByLight().get());
@@ -2031,6 +2082,36 @@ const js::ClassTable& MyMesh::table()
             .field("animationName", &M::animationName)
             .field("updateAnimatonPosition", &M::updateAnimatonPosition)
             .writeOnly("PlayAnimation", &M::setPlayAnimation)
+            // The loader calls it without a receiver: the function knows its mesh.
+            .readOnly("OnLoadAnimationComplete",
+                      [](M& m) {
+                          js::Heap* heap = js::Heap::current();
+                          if (!heap) {
+                              return js::Value::null();
+                          }
+                          const js::Value self = m.wrapper(*heap);
+                          return heap->makeFunction("OnLoadAnimationComplete", [self](const js::CallArgs& args) {
+                              auto* mesh = dynamic_cast<MyMesh*>(self.native());
+                              const auto* view = dynamic_cast<AnimationStateView*>(args[1].native());
+                              if (mesh && view) {
+                                  mesh->OnLoadAnimationComplete(view->state());
+                              }
+                              return js::Value();
+                          });
+                      })
+            .method("DictionaryCount",
+                    [](M&, const js::CallArgs& a) {
+                        return a[0].isObject() ? static_cast<double>(a[0].keys().size()) : 0.0;
+                    })
+            .method("DictionaryEmpty",
+                    [](M&, const js::CallArgs& a) {
+                        if (a[0].isObject()) {
+                            const js::Value empty =
+                                a.heap().evaluate("(function(m){ for (var k in m) delete m[k]; })", "DictionaryEmpty");
+                            const js::Value map = a[0];
+                            empty.call(std::span<const js::Value>(&map, 1));
+                        }
+                    })
             .writeOnly("AnimationSpeed", &M::setAnimationSpeed)
             .method("StopAnimation", &M::StopAnimation)
             .field("moveFactor", &M::moveFactor);

@@ -18,9 +18,11 @@
 #include "platform/js/ClassTable.hpp"
 #include "platform/js/ScriptObject.hpp"
 #include "platform/scene3d/Mesh.hpp"
+#include "scene/SurfaceShadows.hpp"
 
 namespace torvane {
 
+class GeometryView;
 class MeshAnimator;
 class MeshBody;
 class ModelLoader;
@@ -33,6 +35,10 @@ class Collider;
 class RigidBody;
 class Shape;
 }  // namespace physics
+
+namespace scene3d {
+class SkeletonAnimationState;
+}
 
 // Base of every script-visible mesh object: a scene mesh that game scripts drive by name
 // (transform, pivot offset, sizes, material by name, UV, transparency, shadows, pointer events,
@@ -120,6 +126,8 @@ public:
     // Sizes act on the geometries that have a parameter of that name.
     double size(scene3d::Dimension d) const;
     void setSize(scene3d::Dimension d, double value);
+    // The script's `geometry`: the parameters of this mesh's geometry by their names.
+    GeometryView* geometryView();
     double segments(scene3d::Dimension d) const;
     virtual void setSegments(scene3d::Dimension d, double value);
     // Hand-set bounds on one axis, -value/2 to value/2, until `UpdateBounds`.
@@ -146,11 +154,17 @@ public:
     bool smooth() const { return smooth_; }
     void setSmooth(bool on);
     const std::string& lightPickerNames() const { return lightPicker_; }
+    const std::optional<bool>& bothSides() const { return bothSides_; }
     void setLightPicker(const std::string& names);
     const std::string& shadowType() const { return shadowType_; }
+    // Normalised by the engine's shadow rule; with a lit material the material takes the shadow
+    // method of that type on its first picked light.
     void setShadowType(const std::string& type);
-    double shadowDistance() const { return shadowDistance_; }
+    double shadowDistance() const { return shadows_.distance(); }
+    // Nothing without a shadow method; a positive coverage wraps it in a near-shadow wrapper.
     void setShadowDistance(const js::Value& distance);
+    // The near-shadow wrapper when there is one, else the shadow method.
+    std::shared_ptr<scene3d::ShadowMapMethod> GetShadowMapMethod() const { return shadows_.GetShadowMapMethod(); }
     // The first light the material's picker picks; null without one.
     std::shared_ptr<scene3d::Light> effectedByLight() const;
     std::optional<bool> castShadowsEnable() const { return castShadowsEnable_; }
@@ -178,6 +192,9 @@ public:
 
     // ---- animation
     void setPlayAnimation(const std::string& name);
+    // A state the animation loader delivers: added to the animator's set, and the animation
+    // asked for starts afresh.
+    void OnLoadAnimationComplete(const std::shared_ptr<scene3d::SkeletonAnimationState>& state);
     void setAnimationSpeed(double speed);
     void StopAnimation();
     const std::shared_ptr<MeshAnimator>& meshAnimator() const { return meshAnimator_; }
@@ -366,6 +383,7 @@ protected:
     bool engineRunning() const;
 
 private:
+    std::shared_ptr<GeometryView> geometryView_;
     struct Listener {
         js::Callable function;  // the event class's `event`: the registration's identity
         std::string eventType;  // display name
@@ -391,11 +409,13 @@ private:
     std::string guid_;
     std::string textureName_;
     double alpha_ = 1.0;
+    bool alphaOwn_ = false;
+    std::optional<bool> bothSides_;
     double scaleU_ = 1.0, scaleV_ = 1.0;
     double offsetU_ = 0.0, offsetV_ = 0.0;
     std::string lightPicker_;
     std::string shadowType_;
-    double shadowDistance_ = 0.0;
+    SurfaceShadows shadows_;
     std::optional<bool> castShadowsEnable_;
     bool smooth_ = true;
     glm::vec3 axis_{0.0f};

@@ -1,6 +1,7 @@
 #include "objects3d/MyModel.hpp"
 
 #include <algorithm>
+#include <utility>
 #include <cctype>
 #include <cmath>
 #include <sstream>
@@ -145,12 +146,19 @@ std::optional<std::size_t> MyModel::validPart() const
 
 double MyModel::modelAxis(int axis) const
 {
-    return loader && !validPart() ? double(wholeAxis_[axis]) : axisOffset(axis);
+    return (loader && !validPart()) || axisWaiting_ ? double(wholeAxis_[axis]) : axisOffset(axis);
 }
 
 void MyModel::setModelAxis(int axis, double value)
 {
-    if (!loader) return;
+    if (!loader) {
+        // The project sets it before the file arrives: it applies once the model is in.
+        if (std::isfinite(value)) {
+            wholeAxis_[axis] = static_cast<float>(value);
+            axisWaiting_ = true;
+        }
+        return;
+    }
     if (validPart()) {
         setAxisOffset(axis, value);
         return;
@@ -319,6 +327,10 @@ void MyModel::Init()
     assetLoaded_ = loader->assetLoaded();
     setGeometry(geometry);
     if (part) reapplyAxis();
+    if (std::exchange(axisWaiting_, false)) {
+        const glm::vec3 waiting = wholeAxis_;
+        for (int i = 0; i < 3; ++i) setModelAxis(i, waiting[i]);
+    }
 
     try {
         setMeshAnimator(loader->meshAnimator());
@@ -328,7 +340,9 @@ void MyModel::Init()
         setMaterial(AssetCache::GetModelMaterial(mesh_->material(), loader.get(), true));
         setMeshAnimator(loader->meshAnimator());
     }
-    if (TorvaneEngine* e = engine(); e && loader->animationController()) e->AddAnimator(loader->animationController());
+    if (TorvaneEngine* e = engine()) {
+        for (const auto& animator : loader->animators()) e->AddAnimator(animator);
+    }
 
     writeAnimationNodes();
     if (!part) addChildNode(loader);

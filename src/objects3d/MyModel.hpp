@@ -82,6 +82,7 @@ private:
     std::shared_ptr<scene3d::Mesh> mesh_;
     glm::vec3 centerPos_{0.0f};
     glm::vec3 wholeAxis_{0.0f};
+    bool axisWaiting_ = false;
     std::shared_ptr<ModelAssets> assetLoaded_;
     bool cleaned_ = false;
 };

@@ -1,4 +1,7 @@
+#include "objects3d/BodyPlacement.hpp"
 #include "objects3d/MyObjectContainer3D.hpp"
+
+#include "objects3d/GeometryView.hpp"
 
 #include <cmath>
 #include <limits>
@@ -131,8 +134,11 @@ void MyObjectContainer3D::addChild(const GameObjectPtr& child)
 {
     if (auto node = std::dynamic_pointer_cast<scene3d::Node>(child)) {
         Node::addChild(node);
+        BodyPlacement::followAll(*node);
     }
 }
+
+void MyObjectContainer3D::membersMoved() { BodyPlacement::followAll(*this); }
 
 bool MyObjectContainer3D::hasProperty(std::string_view name) const
 {
@@ -225,6 +231,7 @@ void MyObjectContainer3D::setPositionAxis(int axis, double v)
     glm::vec3 p = position();
     p[axis] = static_cast<float>(v);
     setPosition(p);
+    membersMoved();
 }
 
 double MyObjectContainer3D::rotationAxis(int axis) const
@@ -249,6 +256,7 @@ void MyObjectContainer3D::setRotationAxis(int axis, double degrees)
     glm::vec3 r = rotation();
     r[axis] = value;
     setRotation(r);
+    membersMoved();
 }
 
 void MyObjectContainer3D::setLocalRotation(int axis, double degrees)
@@ -285,11 +293,17 @@ void MyObjectContainer3D::setScaleAxis(int axis, double v)
     glm::vec3 s = scale();
     s[axis] = static_cast<float>(v == 0.0 ? epsilon : v);
     setScale(s);
+    if (!body_) {
+        membersMoved();
+    }
 }
 
 void MyObjectContainer3D::translateAlong(int axis, double distance)
 {
     translateLocal(unitAxis(axis), static_cast<float>(distance));
+    if (!body_) {
+        membersMoved();
+    }
 }
 
 double MyObjectContainer3D::size(Dimension d) const
@@ -588,6 +602,7 @@ const js::ClassTable& MyObjectContainer3D::table()
             .property("name", [](C& c) { return c.Node::name(); }, [](C& c, std::string v) { c.Node::setName(std::move(v)); })
             .readOnly("level", [](C& c) { return c.level_ ? js::Value(*c.level_) : js::Value::null(); })
             .field("xmlNode", &C::xmlNode)
+            .readOnly("geometry", [](C& c) { return c.geometryView(); })
             .property("guid", [](C& c) { return c.guid_; }, &C::setGuid)
             .field("originalGuid", &C::originalGuid)
             .property("playerGuid", &C::playerGuid, &C::setPlayerGuid)
@@ -666,6 +681,17 @@ const js::ClassTable& MyObjectContainer3D::table()
         return b.build();
     }();
     return t;
+}
+
+GeometryView* MyObjectContainer3D::geometryView()
+{
+    if (!geometry) {
+        return nullptr;
+    }
+    if (!geometryView_) {
+        geometryView_ = std::make_shared<GeometryView>([this] { return geometry.get(); }, nullptr);
+    }
+    return geometryView_.get();
 }
 
 }  // namespace torvane

@@ -20,6 +20,8 @@
 
 namespace torvane {
 
+class GeometryView;
+
 class TorvaneEngine;
 
 // Base of the script-visible 3D objects that hold others rather than show a geometry (merge
@@ -142,6 +144,8 @@ public:
 
     // Fields scripts, the engine and subclasses read and write directly.
     std::shared_ptr<scene3d::Geometry> geometry;
+    // The script's `geometry`: null while there is none.
+    GeometryView* geometryView();
     js::Value xmlNode;
     js::Value onSpawnClass;
     double mass = 1.0;
@@ -174,6 +178,10 @@ protected:
     void storeCollision(bool on) { collision_ = on; }
     TorvaneEngine* engine() const;
     bool engineRunning() const;
+    // The container moved, turned or scaled without a body of its own: the bodies of the
+    // objects drawn under it stand where they are drawn again.
+    virtual void membersMoved();
+
     // For subclasses that enter and leave the scene their own way: whether the engine's view
     // holds this container, and showing it there or taking it out.
     bool inScene() const;
@@ -194,6 +202,7 @@ private:
     glm::vec3 rotationCache_{0.0f};
     bool multiPlayerSend_ = false;
     std::shared_ptr<physics::RigidBody> body_;
+    std::shared_ptr<GeometryView> geometryView_;
 };
 
 }  // namespace torvane

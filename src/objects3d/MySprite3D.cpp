@@ -26,44 +26,6 @@ bool MySprite3D::has(Operation op) const
     return MyMesh::has(op);
 }
 
-void MySprite3D::Init()
-{
-    MyMesh::Init();
-    if (!shadowType().empty()) {
-        applyShadowType();
-    }
-    const auto* light = dynamic_cast<const GameObject*>(effectedByLight().get());
-    const double distance = light && light->hasProperty("shadowDistance") ? light->getNumber("shadowDistance") : 0.0;
-    shadows_.applyDistance(std::isfinite(distance) && distance != 0.0 ? js::Value(distance) : js::Value::null(),
-                           material().get());
-}
-
-void MySprite3D::setShadowType(const std::string& type)
-{
-    MyMesh::setShadowType(type);
-    applyShadowType();
-}
-
-void MySprite3D::applyShadowType()
-{
-    // Without a lit material the type waits for a later Init.
-    if (const auto light = effectedByLight(); light && material()) {
-        shadows_.applyType(shadowType(), light, material().get());
-    }
-}
-
-void MySprite3D::setShadowDistance(const js::Value& distance)
-{
-    MyMesh::setShadowDistance(distance);
-    shadows_.applyDistance(distance, material().get());
-}
-
-void MySprite3D::clean()
-{
-    shadows_.release();
-    MyMesh::clean();
-}
-
 void MySprite3D::RemoveAllChildrens()
 {
     while (numChildren() > 0) {
@@ -89,8 +51,6 @@ const js::ClassTable& MySprite3D::table()
     static const js::ClassTable t = js::ClassBuilder<S>("MySprite3D", &MyMesh::table())
                                         // No physics: a billboard never becomes a character either.
                                         .property("charictar", [](S&) { return false; }, [](S& s, bool) { s.isDirty = true; })
-                                        .writeOnly("shadowType", &S::setShadowType)
-                                        .writeOnly("shadowDistance", &S::setShadowDistance)
                                         .readOnly("geometry",
                                                   [](S& s) {
                                                       js::Heap* heap = js::Heap::current();
@@ -101,12 +61,6 @@ const js::ClassTable& MySprite3D::table()
                                                       }
                                                       return s.geometryView_->wrapper(*heap);
                                                   })
-                                        .method("GetShadowMapMethod",
-                                                [](S& s, const js::CallArgs& args) {
-                                                    return s.shadows_.scriptShadowMethod(args.heap());
-                                                })
-                                        .method("Init", [](S& s) { s.Init(); })
-                                        .method("clean", [](S& s) { s.clean(); })
                                         .method("RemoveAllChildrens", &S::RemoveAllChildrens)
                                         .method("GridResize", &S::GridResize)
                                         .build();

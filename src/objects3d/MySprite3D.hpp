@@ -5,7 +5,6 @@
 #include "objects3d/MyMesh.hpp"
 #include "platform/scene3d/SpriteGeometry.hpp"
 #include "objects3d/SubGeometryView.hpp"
-#include "scene/SurfaceShadows.hpp"
 
 namespace torvane {
 
@@ -21,13 +20,6 @@ public:
     const js::ClassTable& classTable() const override { return table(); }
 
     bool has(Operation op) const override;
-    // The mesh's Init, then the shadow method on the material and the picked light's distance.
-    void Init() override;
-    void setShadowType(const std::string& type);
-    void setShadowDistance(const js::Value& distance);
-    // The near-shadow wrapper when there is one, else the shadow method.
-    std::shared_ptr<scene3d::ShadowMapMethod> GetShadowMapMethod() const { return shadows_.GetShadowMapMethod(); }
-    void clean() override;
     void AddRigidBody() override {}
     void Play() override {}
     void Pause() override {}
@@ -41,9 +33,6 @@ public:
     const std::shared_ptr<scene3d::SpriteGeometry> myGeometry;
 
 private:
-    void applyShadowType();
-
-    SurfaceShadows shadows_;
     // The script's `geometry`: one view while the quad keeps its sub-geometry.
     std::unique_ptr<SubGeometryView> geometryView_;
 };

@@ -117,7 +117,7 @@ void MyWater::buildWater()
     waterMaterial_->setSpecular(1.0f);
     waterMaterial_->setBothSides(true);
     setMaterial(waterMaterial_);
-    repaint();
+    paint();
     setFog(fog_);
 
     geometry()->scaleUv(static_cast<float>(myGeometry->width() / 100.0 * scaleU()),
@@ -183,18 +183,12 @@ void MyWater::dropReflection()
     reflectionMethod_.reset();
 }
 
-void MyWater::repaint()
+void MyWater::paint()
 {
-    if (!waterMaterial_ || !normalMethod_) {
-        return;
-    }
-    const std::uint32_t argb = kWaterArgb;
-    auto pixels = normalMethod_->shade(argb, kSurfaceSide, kGloss, 1.0f);
-    if (auto texture = waterMaterial_->texture()) {
-        texture->setPixels(kSurfaceSide, kSurfaceSide, std::move(pixels));
-    } else {
-        waterMaterial_->setTexture(scene3d::Texture::create(kSurfaceSide, kSurfaceSide, std::move(pixels)));
-    }
+    // One colour with its transparency; the lights and the ripples do the rest in the shader.
+    static constexpr raster::Rgba kWater{(kWaterArgb >> 16) & 0xFF, (kWaterArgb >> 8) & 0xFF, kWaterArgb & 0xFF,
+                                          kWaterArgb >> 24};
+    waterMaterial_->setTexture(scene3d::Texture::create(raster::Picture(kSurfaceSide, kSurfaceSide, kWater)));
 }
 
 void MyWater::setFog(const std::string& name)
@@ -236,7 +230,6 @@ void MyWater::MoveWater(double amount)
     const glm::dvec2 second = glm::dvec2(normalMethod_->offset2()) + glm::dvec2(speedx2, speedy2) * amount;
     normalMethod_->setOffset1(glm::vec2(first));
     normalMethod_->setOffset2(glm::vec2(second));
-    repaint();
 }
 
 void MyWater::clean()

@@ -20,7 +20,7 @@ class MyWater : public MyPlane {
 public:
     static constexpr std::uint32_t kEditColor = 0x0000FF;
     static constexpr std::uint32_t kWaterArgb = 2856337520u;  // alpha 170, red 64, green 64, blue 112
-    static constexpr int kSurfaceSide = 128;
+    static constexpr int kSurfaceSide = 512;
     static constexpr int kReflectionSide = 512;
     static constexpr float kNormalReflectance = 0.3f;
     static constexpr float kGloss = 100.0f;
@@ -59,7 +59,7 @@ private:
     void reflect(const std::string& address, const std::shared_ptr<raster::Picture>& picture);
     void reflectSkyBox();
     void dropReflection();
-    void repaint();
+    void paint();
 
     std::shared_ptr<scene3d::ColorMaterial> colorMaterial_;
     std::shared_ptr<scene3d::TextureMaterial> waterMaterial_;

@@ -825,6 +825,15 @@ const js::ClassTable& MyMultiPlayer::table()
                         return a[0].isObject() && a[0].has("playerGuid") && a[0].get("playerGuid").isString() &&
                                a[0].get("playerGuid").toString() == m.playerGuid_;
                     })
+            // A copy that belongs to another player: it carries a player guid that is not ours.
+            .method("isOtherPlayer",
+                    [](M& m, const Args& a) {
+                        if (!a[0].isObject() || !a[0].has("playerGuid") || !a[0].get("playerGuid").isString()) {
+                            return false;
+                        }
+                        const std::string guid = a[0].get("playerGuid").toString();
+                        return !guid.empty() && guid != m.playerGuid_;
+                    })
             .method("isMultiplayerInstance", [](M&, const Args& a) { return isInstance(a[0], 0); })
             .method("getTime", [](M& m) { return m.getTime(); })
             .method("GetCurRoomList",

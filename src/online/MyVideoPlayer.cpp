@@ -10,6 +10,7 @@
 #include "engine/TorvaneEngine.hpp"
 #include "engine/Utils.hpp"
 #include "online/MySound.hpp"
+#include "platform/app/GameFile.hpp"
 #include "platform/codec/Digest.hpp"
 #include "platform/js/Callable.hpp"
 #include "platform/js/ClassTable.hpp"
@@ -215,8 +216,16 @@ std::optional<std::string> MyVideoPlayer::location(const std::string& address) c
     const auto relative = net::UrlLoader::safeRelativePath(lower);
     if (!relative) return std::nullopt;
     TorvaneEngine* e = engine();
-    const std::filesystem::path root = e ? e->assetCache().urls().fileRoot() : std::filesystem::path();
-    return (root / *relative).string();
+    if (!e) return std::nullopt;
+    const net::UrlLoader& urls = e->assetCache().urls();
+    try {
+        return app::GameFile::resolve(urls.fileRoot(), *relative, urls.maxFileBytes()).string();
+    } catch (const app::GameFileError& error) {
+        // A missing file is the stream's to report ("NetStream.Play.StreamNotFound").
+        if (error.reason == app::GameFileError::Reason::Missing) return (urls.fileRoot() / *relative).string();
+        spdlog::warn("video {}: {}", address, error.what());
+        return std::nullopt;
+    }
 }
 
 void MyVideoPlayer::preBufferAddress(const std::string& address)
@@ -255,7 +264,7 @@ void MyVideoPlayer::playAddress(const std::string& address)
 {
     const auto where = location(address);
     if (!where) {
-        spdlog::warn("video {}: the address leaves the game's folder", address);
+        spdlog::warn("video {}: not a file of the game's folder", address);
         loading_ = false;
         failed_ = true;
         return;

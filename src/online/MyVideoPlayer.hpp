@@ -122,7 +122,7 @@ public:
 private:
     TorvaneEngine* engine() const;
     // Where an address is read from: http(s) unchanged, anything else a file inside the game's
-    // folder; none for an address that would leave it.
+    // folder (app::GameFile); none for an address that would leave it or is no such file.
     std::optional<std::string> location(const std::string& address) const;
     void playAddress(const std::string& address);
     void preBufferAddress(const std::string& address);

@@ -1,5 +1,7 @@
 #include "overlay/MyButton.hpp"
 
+#include <cmath>
+
 #include "engine/TorvaneEngine.hpp"
 
 namespace torvane {
@@ -31,6 +33,20 @@ const js::ClassTable& MyButton::table()
             .readOnly("Pressed", [](MyButton& b) { return b.Pressed; })
             .build();
     return t;
+}
+
+void MyButton::setWidth(double width)
+{
+    if (std::isfinite(width) && width >= 0) {
+        button_->setSize(width, button_->buttonHeight());
+    }
+}
+
+void MyButton::setHeight(double height)
+{
+    if (std::isfinite(height) && height >= 0) {
+        button_->setSize(button_->buttonWidth(), height);
+    }
 }
 
 void MyButton::triggered()

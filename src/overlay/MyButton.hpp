@@ -23,6 +23,11 @@ public:
 
     const std::string& label() const { return button_->label(); }
     void setLabel(const std::string& label) { button_->setLabel(label); }
+    // The kit button's own size, which replaces the themed one.
+    double width() const override { return button_->buttonWidth(); }
+    void setWidth(double width) override;
+    double height() const override { return button_->buttonHeight(); }
+    void setHeight(double height) override;
     // The name of a script function run through the engine when the button is triggered.
     std::string onClick;
     // Runs when the button is triggered and `onClick` is empty.

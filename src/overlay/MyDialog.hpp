@@ -34,10 +34,10 @@ public:
 
     const std::string& title() const { return title_; }
     void setTitle(const std::string& title);
-    double width() const { return panel_->panelWidth(); }
-    void setWidth(double width);
-    double height() const { return panel_->panelHeight(); }
-    void setHeight(double height);
+    double width() const override { return panel_->panelWidth(); }
+    void setWidth(double width) override;
+    double height() const override { return panel_->panelHeight(); }
+    void setHeight(double height) override;
     bool enabled() const { return enabled_; }
     // Every kit control inside the dialog follows, the header's close icon and the footer's
     // buttons included.

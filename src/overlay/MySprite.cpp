@@ -88,11 +88,39 @@ const js::ClassTable& MySprite::table()
             .property("name", [](MySprite& s) { return s.name(); }, &MySprite::setName)
             .property("guid", [](MySprite& s) { return s.guidValue(); }, &MySprite::setGuid)
             .property("originalGuid", [](MySprite& s) { return s.originalGuid(); }, &MySprite::setOriginalGuid)
+            .field("xmlNode", &MySprite::xmlNode)
             .property("x", &MySprite::x, &MySprite::setX)
             .property("y", &MySprite::y, &MySprite::setY)
             .property("alpha", &MySprite::alpha, &MySprite::setAlpha)
             .property("visible", &MySprite::isVisible, [](MySprite& s, bool v) { s.setVisible(v); })
             .property("rotation", &MySprite::rotation, &MySprite::setRotation)
+            .property("scaleX", [](MySprite& s) { return s.display_->scaleX(); },
+                      [](MySprite& s, double v) { if (std::isfinite(v)) s.display_->setScaleX(v); })
+            .property("scaleY", [](MySprite& s) { return s.display_->scaleY(); },
+                      [](MySprite& s, double v) { if (std::isfinite(v)) s.display_->setScaleY(v); })
+            .property("width", [](MySprite& s) { return s.width(); }, [](MySprite& s, double v) { s.setWidth(v); })
+            .property("height", [](MySprite& s) { return s.height(); }, [](MySprite& s, double v) { s.setHeight(v); })
+            .property("pivotX", [](MySprite& s) { return s.display_->pivotX(); },
+                      [](MySprite& s, double v) {
+                          if (std::isfinite(v)) s.display_->setPivot(v, s.display_->pivotY());
+                      })
+            .property("pivotY", [](MySprite& s) { return s.display_->pivotY(); },
+                      [](MySprite& s, double v) {
+                          if (std::isfinite(v)) s.display_->setPivot(s.display_->pivotX(), v);
+                      })
+            .readOnly("layer", [](MySprite& s) { return s.layer_; })
+            .readOnly("scenePosition",
+                      [](MySprite& s) {
+                          js::Heap* heap = js::Heap::current();
+                          if (!heap) {
+                              return js::Value::null();
+                          }
+                          js::Value out = heap->makeObject();
+                          out.set("x", s.x());
+                          out.set("y", s.y());
+                          out.set("z", std::nan(""));
+                          return out;
+                      })
             .property("realX", &MySprite::realX, &MySprite::setRealX)
             .property("realY", &MySprite::realY, &MySprite::setRealY)
             .property("targetDepth", &MySprite::targetDepth, &MySprite::setTargetDepth)

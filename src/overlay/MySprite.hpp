@@ -56,6 +56,9 @@ public:
     OverlayLayer* overlayLayer() const { return layer_; }
     void setLayer(OverlayLayer* layer) { layer_ = layer; }
 
+    // The object's project node, set by the generated script.
+    js::Value xmlNode;
+
     double x() const { return display_->x(); }
     void setX(double x);
     double y() const { return display_->y(); }
@@ -63,6 +66,11 @@ public:
     double alpha() const { return display_->alpha(); }
     void setAlpha(double alpha) { display_->setAlpha(alpha); }
     bool isVisible() const { return display_->visible(); }
+    // The sprite's size in design units; widgets with a sized inner control size that instead.
+    virtual double width() const { return display_->width(); }
+    virtual void setWidth(double width) { display_->setWidth(width); }
+    virtual double height() const { return display_->height(); }
+    virtual void setHeight(double height) { display_->setHeight(height); }
     double rotation() const;
     void setRotation(double degrees);
     double realX() const;

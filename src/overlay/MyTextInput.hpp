@@ -22,10 +22,10 @@ public:
     std::string text() const { return input_ ? input_->text() : std::string(); }
     void setText(const std::string& text);
     // The inner input's size; NaN is ignored.
-    double width() const { return input_ ? input_->inputWidth() : 0.0; }
-    void setWidth(double width);
-    double height() const { return input_ ? input_->inputHeight() : 0.0; }
-    void setHeight(double height);
+    double width() const override { return input_ ? input_->inputWidth() : 0.0; }
+    void setWidth(double width) override;
+    double height() const override { return input_ ? input_->inputHeight() : 0.0; }
+    void setHeight(double height) override;
     // The input tracks no focus.
     bool hasFocus() const { return false; }
 

@@ -22,27 +22,38 @@ struct Found {
     std::vector<std::string> ifKeys;  // in document order
 };
 
+void note(const pugi::xml_node& element, Found& found)
+{
+    const std::string name = element.name();
+    if (name == "Joystick") {
+        found.joystick = true;
+    } else if (name == "RoundButton") {
+        found.roundButton = true;
+    } else if (name == "IfKey") {
+        found.ifKeys.emplace_back(element.attribute("key").value());
+    } else if ((name == "Vehicle" || name == "Charictar") && std::string(element.attribute("autoKeys").value()) == "1") {
+        found.autoDriver = true;
+    } else if (name == "CameraController" && std::string(element.attribute("controllerType").value()) == "firstPerson") {
+        found.firstPerson = true;
+    }
+}
+
+// Every element below `node` in document order; pugixml's walk keeps no stack of its own, so a
+// deep document cannot exhaust ours.
 void scan(const pugi::xml_node& node, Found& found)
 {
-    for (const pugi::xml_node& child : node.children()) {
-        if (child.type() != pugi::node_element) {
-            continue;
+    struct Walker : pugi::xml_tree_walker {
+        Found& found;
+        explicit Walker(Found& f) : found(f) {}
+        bool for_each(pugi::xml_node& at) override
+        {
+            if (at.type() == pugi::node_element) {
+                note(at, found);
+            }
+            return true;
         }
-        const std::string name = child.name();
-        if (name == "Joystick") {
-            found.joystick = true;
-        } else if (name == "RoundButton") {
-            found.roundButton = true;
-        } else if (name == "IfKey") {
-            found.ifKeys.emplace_back(child.attribute("key").value());
-        } else if ((name == "Vehicle" || name == "Charictar") && std::string(child.attribute("autoKeys").value()) == "1") {
-            found.autoDriver = true;
-        } else if (name == "CameraController" &&
-                   std::string(child.attribute("controllerType").value()) == "firstPerson") {
-            found.firstPerson = true;
-        }
-        scan(child, found);
-    }
+    } walker(found);
+    pugi::xml_node(node).traverse(walker);
 }
 
 bool isArrow(const std::string& key)

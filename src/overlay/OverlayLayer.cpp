@@ -48,7 +48,17 @@ OverlayLayer::~OverlayLayer() = default;
 
 const js::ClassTable& OverlayLayer::classTable() const
 {
-    static const js::ClassTable table = js::ClassBuilder<OverlayLayer>("OverlayLayer").build();
+    static const js::ClassTable table =
+        js::ClassBuilder<OverlayLayer>("OverlayLayer")
+            .method("GetVarName",
+                    [](OverlayLayer&, const js::CallArgs& a) {
+                        std::string name;
+                        for (const std::string& key : a[0].keys()) {
+                            name += key;
+                        }
+                        return name;
+                    })
+            .build();
     return table;
 }
 

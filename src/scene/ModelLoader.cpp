@@ -1,5 +1,6 @@
 #include "scene/ModelLoader.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 
@@ -22,12 +23,14 @@ std::string lowerCase(std::string text)
 
 }  // namespace
 
-std::shared_ptr<ModelLoader> ModelLoader::create(Stage& stage, net::UrlLoader* urls)
+std::shared_ptr<ModelLoader> ModelLoader::create(Stage& stage, net::UrlLoader* urls,
+                                                 std::shared_ptr<raster::PictureBudget> pictureBudget)
 {
-    return std::make_shared<ModelLoader>(stage, urls);
+    return std::make_shared<ModelLoader>(stage, urls, std::move(pictureBudget));
 }
 
-ModelLoader::ModelLoader(Stage& stage, net::UrlLoader* urls) : stage_(stage), urls_(urls)
+ModelLoader::ModelLoader(Stage& stage, net::UrlLoader* urls, std::shared_ptr<raster::PictureBudget> pictureBudget)
+    : stage_(stage), urls_(urls), pictureBudget_(std::move(pictureBudget))
 {
     if (urls_) {
         watch_ = std::make_unique<WatchedLoad>(stage, *urls_, kFirstTimeoutMs, kTimeoutStepMs, kTimeoutCapMs);
@@ -78,11 +81,13 @@ void ModelLoader::parse(const std::vector<std::uint8_t>& bytes, const std::strin
     scene3d::ImportedModel model;
     try {
         if (lowerCase(extension) == "awd") {
-            scene3d::AwdModel awd = scene3d::AwdReader::read(bytes);
+            scene3d::AwdModel awd = scene3d::AwdReader::read(bytes, pictureBudget_.get());
             parts = std::move(awd.parts);
             model.skeleton = std::move(awd.skeleton);
             model.animations = std::move(awd.animations);
             textureFiles_ = std::move(awd.textureFiles);
+            fileAnimators_ = std::move(awd.animators);
+            if (!model.skeleton && !fileAnimators_.empty()) model.skeleton = fileAnimators_.front().skeleton;
         } else {
             model = scene3d::ModelImporter::import(bytes, extension);
             parts.assign(model.meshes.begin(), model.meshes.end());
@@ -113,9 +118,75 @@ void ModelLoader::parse(const std::vector<std::uint8_t>& bytes, const std::strin
     if (auto handler = onComplete) handler();
 }
 
+namespace {
+
+// Child indices from `root` down to `target`; empty when it is not below.
+std::vector<std::size_t> pathOf(const scene3d::Node& root, const scene3d::Node& target)
+{
+    std::vector<std::size_t> path;
+    for (const scene3d::Node* at = &target; at && at != &root; at = at->parent()) {
+        const scene3d::Node* parent = at->parent();
+        if (!parent) return {};
+        const auto& siblings = parent->children();
+        const auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& c) { return c.get() == at; });
+        path.insert(path.begin(), static_cast<std::size_t>(it - siblings.begin()));
+    }
+    return path;
+}
+
+std::shared_ptr<scene3d::Node> nodeAt(const scene3d::Node& root, const std::vector<std::size_t>& path)
+{
+    std::shared_ptr<scene3d::Node> at;
+    const scene3d::Node* parent = &root;
+    for (std::size_t index : path) {
+        if (!parent || index >= parent->children().size()) return nullptr;
+        at = parent->children()[index];
+        parent = at.get();
+    }
+    return at;
+}
+
+}  // namespace
+
+void ModelLoader::bindAnimator(const std::shared_ptr<scene3d::SkeletonAnimator>& animator,
+                               const std::vector<std::shared_ptr<scene3d::Node>>& parts)
+{
+    animator->bind(parts);
+    for (const auto& part : parts) {
+        if (auto mesh = std::dynamic_pointer_cast<scene3d::Mesh>(part)) mesh->setAnimator(animator);
+        std::function<void(const scene3d::Node&)> walk = [&](const scene3d::Node& node) {
+            for (const auto& child : node.children()) {
+                if (auto mesh = std::dynamic_pointer_cast<scene3d::Mesh>(child)) mesh->setAnimator(animator);
+                walk(*child);
+            }
+        };
+        walk(*part);
+    }
+    animators_.push_back(animator);
+    animatorParts_.emplace_back(parts.begin(), parts.end());
+}
+
 void ModelLoader::Init(double)
 {
     if (animator_ || !assetLoaded_ || assetLoaded_->skeleton.empty()) {
+        return;
+    }
+    if (!fileAnimators_.empty()) {
+        // Each animator of the file drives the parts it names, on its own skeleton and clips;
+        // states brought by animation files join every set.
+        for (const auto& file : fileAnimators_) {
+            auto set = std::make_shared<scene3d::SkeletonAnimationSet>(3);
+            for (const auto& state : file.animations) set->addAnimation(state->name(), state);
+            for (const auto& [name, state] : assetLoaded_->animationState)
+                if (!set->animation(name)) set->addAnimation(name, state);
+            auto animator = std::make_shared<scene3d::SkeletonAnimator>(set, file.skeleton);
+            animator->setUpdatePosition(false);
+            bindAnimator(animator, file.targets);
+        }
+        fileAnimators_.clear();
+        animator_ = animators_.front();
+        skeleton_ = animator_->skeleton();
+        animationSet_ = animator_->animationSet();
         return;
     }
     skeleton_ = assetLoaded_->skeleton.rbegin()->second;
@@ -128,6 +199,7 @@ void ModelLoader::Init(double)
     animator_->setUpdatePosition(false);
     animator_->bind(*this);
     for (const auto& mesh : meshes()) mesh->setAnimator(animator_);
+    animators_.push_back(animator_);
 }
 
 std::shared_ptr<ModelLoader> ModelLoader::Clone() const
@@ -141,6 +213,36 @@ std::shared_ptr<ModelLoader> ModelLoader::Clone() const
     copy->scaleRatio = scaleRatio;
     copy->scaleU_ = scaleU_;
     copy->scaleV_ = scaleV_;
+    for (const auto& file : fileAnimators_) {
+        // Not made yet: the copy's animators will drive its own parts.
+        auto own = file;
+        own.targets.clear();
+        for (const auto& part : file.targets) {
+            const auto path = pathOf(*this, *part);
+            if (auto found = path.empty() ? nullptr : nodeAt(*copy, path)) own.targets.push_back(std::move(found));
+        }
+        copy->fileAnimators_.push_back(std::move(own));
+    }
+    if (!animatorParts_.empty()) {
+        // Each animator of the file again, over the copy's own parts at the same places.
+        for (std::size_t i = 0; i < animators_.size(); ++i) {
+            const auto& from = animators_[i];
+            std::vector<std::shared_ptr<scene3d::Node>> parts;
+            for (const auto& weak : animatorParts_[i]) {
+                const auto part = weak.lock();
+                const auto path = part ? pathOf(*this, *part) : std::vector<std::size_t>{};
+                if (auto own = path.empty() ? nullptr : nodeAt(*copy, path)) parts.push_back(std::move(own));
+            }
+            auto animator = std::make_shared<scene3d::SkeletonAnimator>(from->animationSet()->clone(), from->skeleton()->clone());
+            animator->setUpdatePosition(from->updatePosition());
+            animator->setPlaybackSpeed(from->playbackSpeed());
+            copy->bindAnimator(animator, parts);
+        }
+        copy->animator_ = copy->animators_.front();
+        copy->skeleton_ = copy->animator_->skeleton();
+        copy->animationSet_ = copy->animator_->animationSet();
+        return copy;
+    }
     if (skeleton_) copy->skeleton_ = skeleton_->clone();
     if (animationSet_) copy->animationSet_ = animationSet_->clone();
     if (animator_) {
@@ -149,13 +251,14 @@ std::shared_ptr<ModelLoader> ModelLoader::Clone() const
         copy->animator_->setPlaybackSpeed(animator_->playbackSpeed());
         copy->animator_->bind(*copy);
         for (const auto& mesh : copy->meshes()) mesh->setAnimator(copy->animator_);
+        copy->animators_.push_back(copy->animator_);
     }
     return copy;
 }
 
 std::shared_ptr<MeshAnimator> ModelLoader::meshAnimator() const
 {
-    return animator_ ? std::make_shared<ModelLoaderAnimator>(animator_) : nullptr;
+    return animators_.empty() ? nullptr : std::make_shared<ModelLoaderAnimator>(animators_);
 }
 
 void ModelLoader::dispose()
@@ -165,6 +268,8 @@ void ModelLoader::dispose()
     Node::dispose();
     skeleton_.reset();
     animator_.reset();
+    animators_.clear();
+    animatorParts_.clear();
 }
 
 std::vector<std::shared_ptr<scene3d::Mesh>> ModelLoader::meshes() const
@@ -190,9 +295,8 @@ void ModelLoader::setMaterial(const std::shared_ptr<scene3d::Material>& material
 
 void ModelLoader::setAutoNormals(bool on)
 {
-    if (!on) return;  // normals are derived from the faces unless a file gave its own
     for (const auto& mesh : meshes()) {
-        for (const auto& sub : mesh->geometry()->subGeometries()) sub->setIndices(sub->indices());
+        for (const auto& sub : mesh->geometry()->subGeometries()) sub->setAutoDeriveNormals(on);
     }
 }
 
@@ -210,28 +314,41 @@ void ModelLoader::setScaleV(float v)
         for (auto& sub : mesh->subMeshes()) sub.setUvScale({scaleU_, scaleV_});
 }
 
+void ModelLoader::forEachMaterial(const std::function<void(scene3d::Material&)>& apply) const
+{
+    // A part's sub-meshes may wear materials of their own beside the part's.
+    std::vector<const scene3d::Material*> seen;
+    const auto visit = [&](const std::shared_ptr<scene3d::Material>& material) {
+        if (!material || std::find(seen.begin(), seen.end(), material.get()) != seen.end()) return;
+        seen.push_back(material.get());
+        apply(*material);
+    };
+    for (const auto& mesh : meshes()) {
+        visit(mesh->material());
+        for (const auto& sub : mesh->subMeshes()) visit(sub.material());
+    }
+}
+
 void ModelLoader::setLightPicker(const std::shared_ptr<scene3d::LightPicker>& picker)
 {
-    for (const auto& mesh : meshes())
-        if (mesh->material()) mesh->material()->setLightPicker(picker);
+    forEachMaterial([&](scene3d::Material& m) { m.setLightPicker(picker); });
 }
 
 void ModelLoader::setAutoBothSides(bool on)
 {
-    for (const auto& mesh : meshes())
-        if (mesh->material() && mesh->material()->alphaBlending()) mesh->material()->setBothSides(on);
+    forEachMaterial([&](scene3d::Material& m) {
+        if (m.alphaBlending()) m.setBothSides(on);
+    });
 }
 
 void ModelLoader::setBothSides(bool on)
 {
-    for (const auto& mesh : meshes())
-        if (mesh->material()) mesh->material()->setBothSides(on);
+    forEachMaterial([&](scene3d::Material& m) { m.setBothSides(on); });
 }
 
 void ModelLoader::setSmooth(bool on)
 {
-    for (const auto& mesh : meshes())
-        if (mesh->material()) mesh->material()->setSmooth(on);
+    forEachMaterial([&](scene3d::Material& m) { m.setSmooth(on); });
 }
 
 }  // namespace torvane

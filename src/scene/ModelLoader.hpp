@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/raster/PictureBudget.hpp"
 #include "platform/scene3d/Material.hpp"
 #include "platform/scene3d/Node.hpp"
 #include "platform/scene3d/import/AwdReader.hpp"
@@ -40,8 +41,10 @@ public:
 
     enum class AssetType { Skeleton, AnimationSet, AnimationState, Mesh };
 
-    // Copies and loads from memory need no URL loader.
-    static std::shared_ptr<ModelLoader> create(Stage& stage, net::UrlLoader* urls);
+    // Copies and loads from memory need no URL loader. Pictures a model file carries inside it
+    // take their share of `pictureBudget` when one is given.
+    static std::shared_ptr<ModelLoader> create(Stage& stage, net::UrlLoader* urls,
+                                               std::shared_ptr<raster::PictureBudget> pictureBudget = nullptr);
 
     int numRetries() const { return watch_ ? watch_->numRetries : 0; }
     void setNumRetries(int retries);
@@ -49,6 +52,7 @@ public:
     void setTimeout(double ms);
     bool completed() const { return completed_; }
     int attempts() const { return watch_ ? watch_->attempts() : 0; }
+    bool stalled() const { return watch_ && watch_->stalled(); }
 
     // One asset parsed (its kind and name), the whole file done, or the failure's text.
     std::function<void(AssetType, const std::string& name)> onAssetComplete;
@@ -77,13 +81,18 @@ public:
 
     const std::shared_ptr<scene3d::Skeleton>& skeleton() const { return skeleton_; }
     const std::shared_ptr<scene3d::SkeletonAnimationSet>& animationSet() const { return animationSet_; }
+    // The first animator; a file that names several gives each part its own (`animators`).
     const std::shared_ptr<scene3d::SkeletonAnimator>& animationController() const { return animator_; }
+    const std::vector<std::shared_ptr<scene3d::SkeletonAnimator>>& animators() const { return animators_; }
     // The animator as the script meshes drive it; null before `Init` found a skeleton.
     std::shared_ptr<MeshAnimator> meshAnimator() const;
     double scaleRatio = 0;
 
-    // Applied to every mesh at every depth.
+    // Applied to every mesh at every depth; the material settings reach the materials of every
+    // sub-mesh as well.
     void setMaterial(const std::shared_ptr<scene3d::Material>& material);
+    // On: normals follow the faces from now on. Off: the normals there are (a file's own) stay
+    // through later vertex changes.
     void setAutoNormals(bool on);
     void setScaleU(float u);
     void setScaleV(float v);
@@ -95,14 +104,20 @@ public:
     // Every mesh below the container, at every depth.
     std::vector<std::shared_ptr<scene3d::Mesh>> meshes() const;
 
-    explicit ModelLoader(Stage& stage, net::UrlLoader* urls);
+    ModelLoader(Stage& stage, net::UrlLoader* urls, std::shared_ptr<raster::PictureBudget> pictureBudget = nullptr);
 
 private:
+    // Binds the parts at those places to the animator and keeps it among `animators`.
+    void bindAnimator(const std::shared_ptr<scene3d::SkeletonAnimator>& animator,
+                      const std::vector<std::shared_ptr<scene3d::Node>>& parts);
+    // Each distinct material of the meshes and their sub-meshes, once.
+    void forEachMaterial(const std::function<void(scene3d::Material&)>& apply) const;
     void parse(const std::vector<std::uint8_t>& bytes, const std::string& extension, const std::string& nameSpace);
     void fail(const std::string& text);
 
     Stage& stage_;
     net::UrlLoader* urls_;
+    std::shared_ptr<raster::PictureBudget> pictureBudget_;
     std::unique_ptr<WatchedLoad> watch_;
     bool completed_ = false;
     std::vector<scene3d::AwdModel::TextureFile> textureFiles_;
@@ -110,6 +125,12 @@ private:
     std::shared_ptr<scene3d::Skeleton> skeleton_;
     std::shared_ptr<scene3d::SkeletonAnimationSet> animationSet_;
     std::shared_ptr<scene3d::SkeletonAnimator> animator_;
+    std::vector<std::shared_ptr<scene3d::SkeletonAnimator>> animators_;
+    // The animators a file names, with the parts each drives, until `Init` makes them.
+    std::vector<scene3d::AwdModel::Animator> fileAnimators_;
+    // The parts each of `animators_` drives when the file named them; a copy finds its own
+    // parts at the same places.
+    std::vector<std::vector<std::weak_ptr<scene3d::Node>>> animatorParts_;
     float scaleU_ = 1, scaleV_ = 1;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -9,22 +9,33 @@
 
 namespace torvane {
 
-// A loaded model's skeleton animator as the script meshes drive it: states by name, played
-// from their first frame.
+// A loaded model's skeleton animators as the script meshes drive them: states by name, played
+// from their first frame. A file whose parts have animators of their own plays a state on
+// every animator that has it.
 class ModelLoaderAnimator final : public MeshAnimator {
 public:
-    explicit ModelLoaderAnimator(std::shared_ptr<scene3d::SkeletonAnimator> animator) : animator_(std::move(animator)) {}
+    explicit ModelLoaderAnimator(std::shared_ptr<scene3d::SkeletonAnimator> animator)
+        : animators_{std::move(animator)}
+    {
+    }
+    explicit ModelLoaderAnimator(std::vector<std::shared_ptr<scene3d::SkeletonAnimator>> animators)
+        : animators_(std::move(animators))
+    {
+    }
 
+    // Every animator's states in its set's order, each name once.
     std::vector<std::string> stateNames() const override;
     void play(const std::string& state) override;
-    void stop() override { animator_->stop(); }
-    void setPlaybackSpeed(double speed) override { animator_->setPlaybackSpeed(speed); }
-    void setRootMotion(bool on) override { animator_->setUpdatePosition(on); }
+    void stop() override;
+    void setPlaybackSpeed(double speed) override;
+    void setRootMotion(bool on) override;
+    void addState(const std::shared_ptr<scene3d::SkeletonAnimationState>& state) override;
 
-    const std::shared_ptr<scene3d::SkeletonAnimator>& animator() const { return animator_; }
+    const std::shared_ptr<scene3d::SkeletonAnimator>& animator() const { return animators_.front(); }
+    const std::vector<std::shared_ptr<scene3d::SkeletonAnimator>>& animators() const { return animators_; }
 
 private:
-    std::shared_ptr<scene3d::SkeletonAnimator> animator_;
+    std::vector<std::shared_ptr<scene3d::SkeletonAnimator>> animators_;
 };
 
 }  // namespace torvane

@@ -55,7 +55,7 @@ void MyDirectionalLight::setShadowDistance(double v)
 void MyDirectionalLight::setAmbientStrength(double v)
 {
     if (!std::isnan(v)) {
-        setAmbient(static_cast<float>(std::clamp(v, 0.0, 1.0)));
+        setAmbient(static_cast<float>(v));
     }
 }
 

@@ -36,7 +36,8 @@ public:
     // NaN or 0 is 0; what the holders of the light take as their near-shadow distance.
     double shadowDistance() const { return shadowDistance_; }
     void setShadowDistance(double v);
-    // Ambient strength 0..1: a larger value is full ambient light.
+    // Ambient strength as given (the registry gives point lights 75); the surface shader clamps
+    // the lit colour, so a large value shows as full ambient light.
     void setAmbientStrength(double v);
 
     void Init() override {}

@@ -323,6 +323,29 @@ std::shared_ptr<scene3d::ShadowMapMethod> MyMaterial::GetShadowMapMethod() const
     return baseShadow_;
 }
 
+SurfaceMaterialView* MyMaterial::surfaceView()
+{
+    if (!material_) {
+        return nullptr;
+    }
+    if (!surfaceView_ || surfaceView_->material() != material_) {
+        surfaceView_ = std::make_unique<SurfaceMaterialView>(material_);
+    }
+    return surfaceView_.get();
+}
+
+js::Value MyMaterial::scriptShadowMethod(js::Heap& heap)
+{
+    const auto method = GetShadowMapMethod();
+    if (!method) {
+        return js::Value::null();
+    }
+    if (!shadowView_ || shadowView_->method() != method) {
+        shadowView_ = std::make_unique<ShadowMethodView>(method);
+    }
+    return shadowView_->wrapper(heap);
+}
+
 void MyMaterial::setShadowType(const std::string& type)
 {
     const auto light = firstPickedLight();
@@ -653,6 +676,9 @@ const js::ClassTable& MyMaterial::table()
             .property("picture", [](M& m) { return m.picture_; }, &M::setPicture)
             .property("color", [](M& m) { return m.color_; }, &M::setColor)
             .property("alpha", &M::alpha, &M::setAlpha)
+            .readOnly("material", [](M& m) { return m.surfaceView(); })
+            .method("GetShadowMapMethod",
+                    [](M& m, const js::CallArgs& args) { return m.scriptShadowMethod(args.heap()); })
             .property("alphaBlending", &M::alphaBlending, &M::setAlphaBlending)
             .property("alphaThreshold", &M::alphaThreshold, &M::setAlphaThreshold)
             .property("bothSides", &M::bothSides, &M::setBothSides)

@@ -19,6 +19,8 @@
 #include "platform/scene3d/Material.hpp"
 #include "platform/scene3d/NearShadowMapMethod.hpp"
 #include "platform/scene3d/ShadowMapMethod.hpp"
+#include "scene/ShadowMethodView.hpp"
+#include "scene/SurfaceMaterialView.hpp"
 #include "platform/scene3d/Texture.hpp"
 #include "platform/scene3d/TextureMaterial.hpp"
 
@@ -111,6 +113,10 @@ public:
     std::shared_ptr<scene3d::Light> firstPickedLight() const;
     // The shadow method in force: the near-shadow wrapper when there is one, else the base method.
     std::shared_ptr<scene3d::ShadowMapMethod> GetShadowMapMethod() const;
+    // What a script's `GetShadowMapMethod()` gives: null without a method, else its view.
+    js::Value scriptShadowMethod(js::Heap& heap);
+    // What a script's `material` gives: null without a surface, else its view.
+    SurfaceMaterialView* surfaceView();
 
     // Normal, specular and light maps act only while the engine runs on a texture material;
     // otherwise the name is only stored, and `Init` does not apply it later.
@@ -188,6 +194,8 @@ private:
     double shadowDistance_ = 0.0;
     std::shared_ptr<scene3d::ShadowMapMethod> baseShadow_;
     std::shared_ptr<scene3d::NearShadowMapMethod> nearShadow_;
+    std::unique_ptr<ShadowMethodView> shadowView_;
+    std::unique_ptr<SurfaceMaterialView> surfaceView_;
 
     std::string normalMap_;
     std::string specularMap_;

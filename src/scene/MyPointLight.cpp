@@ -89,7 +89,7 @@ void MyPointLight::setRadiusDistance(double v)
 void MyPointLight::setAmbientStrength(double v)
 {
     if (!std::isnan(v)) {
-        setAmbient(static_cast<float>(std::clamp(v, 0.0, 1.0)));
+        setAmbient(static_cast<float>(v));
     }
 }
 

@@ -35,7 +35,8 @@ public:
     // Below 1 is 1; the full-strength radius shrinks with it, so the light ends where it says.
     void setFallOffDistance(double v);
     void setRadiusDistance(double v);
-    // Ambient strength 0..1: a larger value is full ambient light.
+    // Ambient strength as given (the registry gives point lights 75); the surface shader clamps
+    // the lit colour, so a large value shows as full ambient light.
     void setAmbientStrength(double v);
 
     // Starts following the camera when asked and the engine runs; one listener however often.

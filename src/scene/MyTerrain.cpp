@@ -178,12 +178,8 @@ void MyTerrain::Build()
     splat_ = std::make_shared<scene3d::TerrainSplatMethod>(
         std::array{t[index(Slot::Beach)], t[index(Slot::Grass)], t[index(Slot::Rock)]}, t[index(Slot::Blend)],
         std::array{float(tiles_[0]), float(tiles_[1]), float(tiles_[2]), float(tiles_[3])});
-    const std::array from{t[index(Slot::Beach)], t[index(Slot::Grass)], t[index(Slot::Rock)], t[index(Slot::Blend)],
-                          t[index(Slot::Texture)]};
-    if (!baked_.texture || baked_.from != from || baked_.tiles != tiles_) {
-        baked_ = Baked{from, tiles_, splat_->bake(*t[index(Slot::Texture)])};
-    }
-    material_ = std::make_shared<scene3d::TextureMaterial>(baked_.texture);
+    // The layers are blended over the picture when drawn, each repeating at its own tiles.
+    material_ = std::make_shared<scene3d::TextureMaterial>(t[index(Slot::Texture)], true, /*repeat=*/true);
     material_->addMethod(splat_);
     material_->setAmbientColor(kAmbientColor);
     material_->setAmbient(1.0f);
@@ -390,7 +386,6 @@ void MyTerrain::clean(bool dispose)
         if (dispose) {
             textures_ = {};
             heightMap_.reset();
-            baked_ = {};
         }
     }
     if (dispose) {
@@ -411,8 +406,9 @@ const js::ClassTable& MyTerrain::table()
             {"heightMap", Slot::HeightMap},       {"texturePicture", Slot::Texture}, {"beachPicture", Slot::Beach},
             {"grassPicture", Slot::Grass},        {"rockPicture", Slot::Rock},       {"blendPicture", Slot::Blend},
             {"normalsPicture", Slot::Normals}};
-        for (const auto& [name, slot] : pictures) {
-            b.writeOnly(name, [slot](T& t, std::string v) { t.setPicture(slot, v); });
+        for (const auto& picture : pictures) {
+            const Slot slot = picture.second;
+            b.writeOnly(picture.first, [slot](T& t, std::string v) { t.setPicture(slot, v); });
         }
         static constexpr const char* tiles[] = {"textureTile", "beachTile", "grassTile", "rockTile"};
         for (int i = 0; i < 4; ++i) {

@@ -63,6 +63,8 @@ public:
     const scene3d::TerrainSize& terrainSize() const { return size_; }
     std::uint32_t tile(int i) const { return tiles_[i]; }
     const std::string& shadowType() const { return shadowType_; }
+    const std::string& lightPickerNames() const { return lightPicker_; }
+    const js::Value& castShadowsEnable() const { return castShadowsEnable_; }
     double shadowDistance() const { return shadows_.distance(); }
     // The near-shadow wrapper when there is one, else the base shadow method, else none.
     std::shared_ptr<scene3d::ShadowMapMethod> GetShadowMapMethod() const { return shadows_.GetShadowMapMethod(); }
@@ -112,13 +114,6 @@ private:
     SurfaceShadows shadows_;
     std::shared_ptr<scene3d::FogMethod> fogMethod_;
 
-    // The last baked composite and what it was baked from: a size change reuses it.
-    struct Baked {
-        std::array<std::shared_ptr<scene3d::Texture>, 5> from{};
-        std::array<std::uint32_t, 4> tiles{};
-        std::shared_ptr<scene3d::Texture> texture;
-    };
-    Baked baked_;
     std::shared_ptr<scene3d::TerrainSplatMethod> splat_;
     std::shared_ptr<scene3d::TextureMaterial> material_;
     std::shared_ptr<scene3d::Mesh> mesh_;

@@ -7,9 +7,11 @@
 
 namespace torvane {
 
-PictureLoader::PictureLoader(Stage& stage, net::UrlLoader& urls, std::string policyFileUrl)
+PictureLoader::PictureLoader(Stage& stage, net::UrlLoader& urls, std::string policyFileUrl,
+                             std::shared_ptr<raster::PictureBudget> budget)
     : urls_(urls),
       policyFileUrl_(std::move(policyFileUrl)),
+      budget_(std::move(budget)),
       watch_(stage, urls, kFirstTimeoutMs, kTimeoutStepMs, kTimeoutCapMs)
 {
 }
@@ -24,7 +26,7 @@ void PictureLoader::load(const std::string& url)
         [this, url](net::UrlResult& result) {
             std::shared_ptr<raster::Picture> picture;
             try {
-                picture = std::make_shared<raster::Picture>(raster::PictureCodec::decode(result.bytes));
+                picture = std::make_shared<raster::Picture>(raster::PictureCodec::decode(result.bytes, budget_.get()));
             } catch (const std::exception& error) {
                 spdlog::debug("picture does not decode: {}: {}", url, error.what());
                 if (auto handler = onError) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/raster/Picture.hpp"
+#include "platform/raster/PictureBudget.hpp"
 #include "scene/WatchedLoad.hpp"
 
 namespace torvane {
@@ -19,7 +20,9 @@ public:
     static constexpr double kTimeoutCapMs = 10000;
 
     // `policyFileUrl` is the cross-domain policy address of the configured web host, or empty.
-    PictureLoader(Stage& stage, net::UrlLoader& urls, std::string policyFileUrl = {});
+    // With a budget, a picture past it fails like one that does not decode.
+    PictureLoader(Stage& stage, net::UrlLoader& urls, std::string policyFileUrl = {},
+                  std::shared_ptr<raster::PictureBudget> budget = nullptr);
 
     int numRetries() const { return watch_.numRetries; }
     void setNumRetries(int retries) { watch_.numRetries = retries < 0 ? 0 : retries; }
@@ -27,6 +30,7 @@ public:
     void setTimeout(double ms) { watch_.timeout = ms; }
     bool completed() const { return watch_.completed(); }
     int attempts() const { return watch_.attempts(); }
+    bool stalled() const { return watch_.stalled(); }
 
     std::function<void(std::shared_ptr<raster::Picture>)> onComplete;
     // The error text; a picture that arrived but does not decode ends here too.
@@ -37,6 +41,7 @@ public:
 private:
     net::UrlLoader& urls_;
     std::string policyFileUrl_;
+    std::shared_ptr<raster::PictureBudget> budget_;
     WatchedLoad watch_;
 };
 

@@ -24,6 +24,7 @@ void WatchedLoad::load(const std::string& url, Success onSuccess, Failure onFail
     onSuccess_ = std::move(onSuccess);
     onFailure_ = std::move(onFailure);
     completed_ = false;
+    stalled_ = false;
     startAttempt();
 }
 
@@ -78,11 +79,12 @@ void WatchedLoad::onWatch()
         startAttempt();
         return;
     }
-    // The last attempt went quiet too: give up on all of them and say so once.
-    spdlog::debug("load url timeout (0 retries left): {}", url_);
-    completed_ = true;
-    finish();
-    report(onFailure_, "Error #2032: Stream Error. Load timed out. URL: " + url_);
+    // The last attempt went quiet too: say so once and keep every attempt. A slow server may
+    // still answer, and the first answer decides.
+    if (!stalled_) {
+        stalled_ = true;
+        spdlog::warn("load url stalled, still waiting for an answer: {}", url_);
+    }
 }
 
 void WatchedLoad::onAnswer(net::RequestId id, net::UrlResult& result)

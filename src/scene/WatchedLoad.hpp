@@ -13,9 +13,9 @@ namespace torvane {
 // The watchdog and retries behind the picture and model loaders. Each attempt is watched for
 // `timeout` ms, which grows by `timeoutStep` while below `timeoutCap`; a quiet attempt or a
 // failed one is retried while retries are left (the two share them). An attempt left behind
-// still counts if it answers first. The outcome is reported once: the first answer, the last
-// attempt's error, or, when the last attempt's watch runs out, a time-out error after which the
-// attempts still in flight are cancelled.
+// still counts if it answers first. The outcome is reported once: the first answer or the last
+// attempt's error. When the last attempt's watch runs out the load is traced as stalled, once,
+// and the attempts in flight are kept: their own answer decides.
 class WatchedLoad {
 public:
     static constexpr int MAXIMUM_RETRIES = 2;
@@ -35,6 +35,8 @@ public:
     bool completed() const { return completed_; }
     const std::string& url() const { return url_; }
     int attempts() const { return attempts_; }
+    // The last attempt's watch ran out with no answer yet.
+    bool stalled() const { return stalled_; }
 
 private:
     void startAttempt();
@@ -52,6 +54,7 @@ private:
     Success onSuccess_;
     Failure onFailure_;
     bool completed_ = false;
+    bool stalled_ = false;
     int attempts_ = 0;
     Stage::TimerId watch_ = 0;
     net::RequestId current_ = 0;

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+
+#include "engine/AssetLoading.hpp"
 #include <optional>
 #include <string>
 #include <utility>
@@ -30,11 +32,9 @@ public:
     using Completion = std::function<void()>;
 
     // What the runner needs of the loading screen.
-    class LoadingScreen {
+    // The asset loading drives the same bar before the blocks run.
+    class LoadingScreen : public AssetLoading::LoadingBar {
     public:
-        virtual ~LoadingScreen() = default;
-        virtual double percent() const = 0;
-        virtual void setPercent(double percent) = 0;
         virtual void Show(double backgroundAlpha, double percent) = 0;
         virtual void Hide() = 0;
     };

@@ -23,10 +23,20 @@ bool EngineTranslatorHost::TypeHasMember(std::string_view command, std::string_v
 
 bool EngineTranslatorHost::GeometryHasMember(std::string_view command, std::string_view member) const
 {
-    const auto* prototype = dynamic_cast<const ScriptGameObject*>(types_.prototype(command).get());
+    const GameObjectPtr prototype = types_.prototype(command);
     if (!prototype || !prototype->hasMember("geometry"))
         return false;
-    const js::Value geometry = prototype->value().get("geometry");
+    // A C++ object answers from its geometry's class table, a script object from its members.
+    if (auto* native = dynamic_cast<js::ScriptObject*>(prototype.get())) {
+        const js::Value geometry = native->getProperty("geometry");
+        if (const js::ScriptObject* view = geometry.native())
+            return view->hasMember(member);
+        return geometry.isObject() && geometry.has(member);
+    }
+    const auto* script = dynamic_cast<const ScriptGameObject*>(prototype.get());
+    if (!script)
+        return false;
+    const js::Value geometry = script->value().get("geometry");
     return geometry.isObject() && geometry.has(member);
 }
 

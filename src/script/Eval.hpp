@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/codec/Bytes.hpp"
+#include "platform/js/Value.hpp"
 
 namespace torvane {
 
@@ -13,11 +14,11 @@ namespace js {
 class Heap;
 }
 
-// The engine's one gateway to the script compiler and the byte loader. It keeps a one-entry
-// cache (the last compiled text and its bytes) so a text compiled twice in a row compiles once,
-// and the package's precompiled bytes run at first start without compiling. Every byte buffer
-// it hands out or takes is in the package form of EvalBytecode and is a copy, so whatever the
-// caller does with it never reaches the cache.
+// The engine's one gateway to the script compiler. Packages carry the program as text
+// (PackageScript); the player compiles it when it reads the package and keeps what it compiled
+// in a one-entry cache (the last compiled text and its program), so a restart runs it again
+// without compiling and a text compiled twice in a row compiles once. Bytecode never comes
+// from outside: the player runs only what its own compiler made in this run.
 class Eval {
 public:
     explicit Eval(js::Heap& heap);
@@ -25,19 +26,22 @@ public:
     Eval& operator=(const Eval&) = delete;
 
     // Compiles `src` when it differs from the cached text or `force` is set, caching both; else
-    // (or without a text) a copy of the cached bytes. A compiler error propagates as
-    // js::ScriptError and leaves the cache as it was, so it raises again at every compile.
+    // (or without a text) the cached program. Answers the program's bytecode. A compiler error
+    // propagates as js::ScriptError and leaves the cache as it was, so it raises again at every
+    // compile.
     codec::Bytes compile(std::optional<std::string_view> src = std::nullopt, bool force = false);
-    // compile(src), then loads the bytes and runs the program's top level once, `this` being
-    // the global object. Errors of the program's top level reach the caller.
+    // Compiles `src` as `compile` does, then runs the program's top level once, `this` being the
+    // global object. Errors of the program's top level reach the caller.
     void run(std::optional<std::string_view> src = std::nullopt);
     // Compiles `src` only to learn whether it compiles (throws the compiler's error if not);
-    // the cache that GetBytes serves stays untouched.
+    // the cache stays untouched.
     void checkSyntax(std::string_view src);
 
-    // Replaces the cached bytes and keeps the cached text. Damaged or foreign bytes are refused
-    // ("Error while loading: <reason>") and the cache stays as it was.
-    void LoadBytes(codec::ByteView bytes);
+    // The program of a package (PackageScript form): checks its header and compiles its text
+    // into the cache, answering the text. A damaged program or one that does not compile is
+    // refused ("Error while loading: <reason>") and the cache stays as it was.
+    std::string LoadProgram(codec::ByteView packaged);
+    // The cached text in package form, as the package writer stores it.
     codec::Bytes GetBytes();
     codec::Bytes GetCompressedBytes();
     void ClearCache();
@@ -51,11 +55,12 @@ public:
     std::uint64_t compileCount() const { return compiles_; }
 
 private:
-    codec::Bytes compileText(std::string_view src);
+    // The cached program, compiled first when `src` asks for it.
+    const js::Value& prepare(std::optional<std::string_view> src, bool force);
 
     js::Heap* heap_;
     std::optional<std::string> src_;
-    codec::Bytes bytes_;
+    js::Value program_;
     std::uint64_t compiles_ = 0;
 };
 

@@ -1,5 +1,10 @@
 #include "script/ScriptLiteral.hpp"
 
+#include <cstdint>
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
 #include "engine/Utils.hpp"
 #include "platform/js/Conversions.hpp"
 
@@ -10,12 +15,36 @@ namespace {
 constexpr std::string_view kLineSeparator = "\xE2\x80\xA8";
 constexpr std::string_view kParagraphSeparator = "\xE2\x80\xA9";
 
-bool isIdentifierStart(char c)
+bool isIdentifierStart(UChar32 c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$';
+    if (c < 0x80)
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$';
+    // The script engine's letters: the Unicode letter classes and letter numbers.
+    switch (u_charType(c)) {
+    case U_UPPERCASE_LETTER:
+    case U_LOWERCASE_LETTER:
+    case U_TITLECASE_LETTER:
+    case U_MODIFIER_LETTER:
+    case U_OTHER_LETTER:
+    case U_LETTER_NUMBER: return true;
+    default: return false;
+    }
 }
 
-bool isIdentifierPart(char c) { return isIdentifierStart(c) || (c >= '0' && c <= '9'); }
+bool isIdentifierPart(UChar32 c)
+{
+    if (isIdentifierStart(c) || (c >= '0' && c <= '9'))
+        return true;
+    if (c < 0x80)
+        return false;
+    switch (u_charType(c)) {
+    case U_NON_SPACING_MARK:
+    case U_COMBINING_SPACING_MARK:
+    case U_DECIMAL_DIGIT_NUMBER:
+    case U_CONNECTOR_PUNCTUATION: return true;
+    default: return false;
+    }
+}
 
 std::string escape(std::string_view text, char quote)
 {
@@ -69,11 +98,18 @@ std::string ScriptLiteral::EscapeLineSeparators(std::string_view text)
 
 bool ScriptLiteral::IsIdentifier(std::string_view text)
 {
-    if (text.empty() || !isIdentifierStart(text.front()))
+    if (text.empty() || text.size() > static_cast<std::size_t>(INT32_MAX))
         return false;
-    for (char c : text)
-        if (!isIdentifierPart(c))
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = static_cast<std::int32_t>(text.size());
+    for (std::int32_t i = 0; i < length;) {
+        const bool first = i == 0;
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        // A byte sequence that is no UTF-8 reads as a negative code point.
+        if (c < 0 || !(first ? isIdentifierStart(c) : isIdentifierPart(c)))
             return false;
+    }
     return true;
 }
 

@@ -66,8 +66,9 @@ std::string ScriptParser::ParseXML(pugi::xml_node root, bool isFullScript)
     guid_ = codec::Guid::create();
     isFullScript_ = isFullScript;
     values_.BeginTranslation();
-    if (root && DepthBelow(root) > kMaxDepth)
-        throw TranslationError("The project nests commands more than " + std::to_string(kMaxDepth) + " levels deep");
+    if (root && Utils::XmlDepth(root) > Utils::kMaxXmlDepth)
+        throw TranslationError("The project nests commands more than " + std::to_string(Utils::kMaxXmlDepth) +
+                               " levels deep");
 
     Line("_scriptLineNumber = -1;");
     Line("engine = TorvaneEngine.GetEngine();");
@@ -267,27 +268,6 @@ void ScriptParser::ParseNothing(pugi::xml_node)
 }
 
 void ScriptParser::Parse2DObject(pugi::xml_node node) { ParseObject(node, false); }
-
-std::size_t ScriptParser::DepthBelow(pugi::xml_node root)
-{
-    std::size_t deepest = 0, depth = 0;
-    for (pugi::xml_node at = root.first_child(); at && at != root;) {
-        if (at.type() == pugi::node_element)
-            deepest = std::max(deepest, depth + 1);
-        if (at.first_child()) {
-            at = at.first_child();
-            ++depth;
-            continue;
-        }
-        while (at != root && !at.next_sibling()) {
-            at = at.parent();
-            --depth;
-        }
-        if (at != root)
-            at = at.next_sibling();
-    }
-    return deepest;
-}
 
 std::string ScriptParser::GetCounter() { return std::to_string(counter_++); }
 
@@ -725,26 +705,48 @@ void ScriptParser::ParseFor(pugi::xml_node node)
     Line("}");
 }
 
+std::string ScriptParser::Seconds(pugi::xml_node node)
+{
+    const std::string text = L::Trim(raw(node, "seconds", ""));
+    if (const auto number = L::Number(text))
+        return *number;
+    // An expression as written (`1/2`, a variable): its names resolve like any value and `/`
+    // divides. A text that reads as no number costs only its own command.
+    std::vector<std::string> parts;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t slash = text.find('/', from);
+        const std::string part = L::Trim(text.substr(from, slash == std::string::npos ? std::string::npos : slash - from));
+        const std::string value = part.empty() ? "" : values_.ParseParamValue(node, "seconds", part);
+        if (value.empty() || value == "null" || value.front() == '\'' || value.front() == '"')
+            throw InvalidNode{};
+        parts.push_back(value);
+        if (slash == std::string::npos)
+            break;
+        from = slash + 1;
+    }
+    const std::string expression = values_.CheckValue(join(parts, "/"));
+    if (expression == "null")
+        throw InvalidNode{};
+    return "(" + expression + ")";
+}
+
 void ScriptParser::ParseWait(pugi::xml_node node)
 {
-    const auto seconds = L::Number(raw(node, "seconds", ""));
-    if (!seconds)
-        throw InvalidNode{};
-    Line("if (engine.running && engine.EverySeconds(" + *seconds + "," + GetCounter() + ")) {");
+    const std::string seconds = Seconds(node);
+    Line("if (engine.running && engine.EverySeconds(" + seconds + "," + GetCounter() + ")) {");
     ParseXmlNodeChilds(node);
     Line("}");
 }
 
 void ScriptParser::ParseTimeOut(pugi::xml_node node)
 {
-    const auto seconds = L::Number(raw(node, "seconds", ""));
-    if (!seconds)
-        throw InvalidNode{};
+    const std::string seconds = Seconds(node);
     const std::string c = "this." + GetClassName(node, "");
     Line(c + " = new Object();");
     Line(c + ".init = function(_parent){");
     Line("this.parent = _parent;");
-    Line("engine.SetTimeOut(this, " + *seconds + ");");
+    Line("engine.SetTimeOut(this, " + seconds + ");");
     Line("}");
     Line(c + ".event = function(){");
     ParseXmlNodeChilds(node);

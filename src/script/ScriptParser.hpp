@@ -48,10 +48,8 @@ public:
     ScriptValues& values() { return values_; }
 
 private:
-    // Translation recurses once per nesting level: a deeper document is refused before it can
-    // exhaust the stack. Real projects nest a few levels.
-    static constexpr std::size_t kMaxDepth = 500;
-    static std::size_t DepthBelow(pugi::xml_node root);
+    // Translation recurses once per nesting level, so a document deeper than
+    // Utils::kMaxXmlDepth is refused before it can exhaust the stack.
 
     // Thrown by a handler that finds a text it cannot splice safely: the node is dropped with
     // its subtree, as a node that fails validation is.
@@ -97,6 +95,8 @@ private:
     void ParseTest(pugi::xml_node node);
     void ParseLoop(pugi::xml_node node);
     void ParseFor(pugi::xml_node node);
+    // The `seconds` of a wait or a time-out: a number, or an expression that the program computes.
+    std::string Seconds(pugi::xml_node node);
     void ParseWait(pugi::xml_node node);
     void ParseTimeOut(pugi::xml_node node);
     void ParseFunction(pugi::xml_node node);

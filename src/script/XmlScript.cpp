@@ -28,7 +28,7 @@ std::string ToText(const pugi::xml_document& document)
     return text.str();
 }
 
-bool SameTree(pugi::xml_node a, pugi::xml_node b)
+bool SameNode(pugi::xml_node a, pugi::xml_node b)
 {
     if (a.type() != b.type() || std::string_view(a.name()) != b.name() || std::string_view(a.value()) != b.value())
         return false;
@@ -39,15 +39,43 @@ bool SameTree(pugi::xml_node a, pugi::xml_node b)
             std::string_view(attributeA.value()) != attributeB.value())
             return false;
     }
-    if (attributeA || attributeB)
-        return false;
-    pugi::xml_node childA = a.first_child();
-    pugi::xml_node childB = b.first_child();
-    for (; childA && childB; childA = childA.next_sibling(), childB = childB.next_sibling()) {
-        if (!SameTree(childA, childB))
-            return false;
+    return !attributeA && !attributeB;
+}
+
+// The node after `at` in document order below `root`, and how many levels it rose to get
+// there (-1: down to a first child); an empty node past the last.
+struct Step {
+    pugi::xml_node node;
+    int rise;
+};
+
+Step NextBelow(pugi::xml_node at, pugi::xml_node root)
+{
+    if (at.first_child())
+        return {at.first_child(), -1};
+    int rise = 0;
+    for (; at != root; at = at.parent(), ++rise) {
+        if (at.next_sibling())
+            return {at.next_sibling(), rise};
     }
-    return !childA && !childB;
+    return {{}, rise};
+}
+
+// Both trees walked in step, without recursion: the same nodes in the same shape.
+bool SameTree(pugi::xml_node a, pugi::xml_node b)
+{
+    for (pugi::xml_node x = a, y = b;;) {
+        if (!SameNode(x, y))
+            return false;
+        const Step nextX = NextBelow(x, a);
+        const Step nextY = NextBelow(y, b);
+        if (nextX.rise != nextY.rise || bool(nextX.node) != bool(nextY.node))
+            return false;
+        if (!nextX.node)
+            return true;
+        x = nextX.node;
+        y = nextY.node;
+    }
 }
 
 bool HasValue(pugi::xml_node node, const char* name) { return *node.attribute(name).value() != '\0'; }
@@ -240,8 +268,16 @@ void XmlScript::Forget(pugi::xml_node node)
 void XmlScript::ForgetSubtree(pugi::xml_node node)
 {
     Forget(node);
-    for (pugi::xml_node child : node.children())
-        ForgetSubtree(child);
+    struct Walker : pugi::xml_tree_walker {
+        XmlScript& holder;
+        explicit Walker(XmlScript& h) : holder(h) {}
+        bool for_each(pugi::xml_node& descendant) override
+        {
+            holder.Forget(descendant);
+            return true;
+        }
+    } walker(*this);
+    node.traverse(walker);
 }
 
 bool XmlScript::DeleteXmlNode(pugi::xml_node node)
@@ -325,7 +361,21 @@ void XmlScript::OptimizeCopy()
     AddHistory();
 }
 
-void XmlScript::MergeCopies(pugi::xml_node container)
+void XmlScript::MergeCopies(pugi::xml_node top)
+{
+    // Containers wait on a list rather than the stack; each row of cubes lies within one
+    // container, so the order in which containers are merged changes nothing.
+    std::vector<pugi::xml_node> pending{top};
+    while (!pending.empty()) {
+        const pugi::xml_node container = pending.back();
+        pending.pop_back();
+        const std::size_t inner = pending.size();
+        MergeRows(container, pending);
+        std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(inner), pending.end());
+    }
+}
+
+void XmlScript::MergeRows(pugi::xml_node container, std::vector<pugi::xml_node>& inner)
 {
     std::optional<CopyRun> run;
     for (pugi::xml_node child = container.first_child(); child;) {
@@ -353,7 +403,7 @@ void XmlScript::MergeCopies(pugi::xml_node container)
                 run.reset();
             }
             if (child.first_child())
-                MergeCopies(child);
+                inner.push_back(child);
         }
         child = next;
     }

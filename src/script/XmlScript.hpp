@@ -115,7 +115,10 @@ private:
     void StampIds(pugi::xml_node node);
     void Forget(pugi::xml_node node);
     void ForgetSubtree(pugi::xml_node node);
-    void MergeCopies(pugi::xml_node container);
+    void MergeCopies(pugi::xml_node top);
+    // Merges the rows among `container`'s children; adds the other children that have children
+    // of their own to `inner`.
+    void MergeRows(pugi::xml_node container, std::vector<pugi::xml_node>& inner);
     void MergeInto(CopyRun& run, pugi::xml_node copy);
     void EndRun(CopyRun& run);
 

@@ -1,8 +1,5 @@
 #include "shell/DesktopHost.hpp"
 
-#include <fstream>
-#include <iterator>
-
 #include "engine/AssetPath.hpp"
 #include "engine/ProjectPackage.hpp"
 #include "platform/app/EventLoop.hpp"
@@ -45,23 +42,21 @@ void DesktopHost::loadFile(const std::string& name, FileResult done)
 {
     std::optional<codec::Bytes> bytes;
     std::string error;
-    const auto path = AssetPath::isSafeRelative(name) ? std::optional(gameDir_ / name) : std::nullopt;
-    if (!path) {
+    if (!AssetPath::isSafeRelative(name)) {
         error = "Refused file name " + name;
-    } else if (std::ifstream in{*path, std::ios::binary}) {
-        bytes.emplace(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (in.bad()) {
-            bytes.reset();
-            error = "Cannot read " + name;
-        }
     } else {
-        error = "File not found " + name;
-        // No colon in the hint: the alert shows what follows the last one.
-        std::error_code ec;
-        if (name == ProjectPackage::fileName && std::filesystem::exists(gameDir_ / "project.xml", ec)) {
-            error += ". This folder holds a project.xml that is not packed yet. Pack it with torvane-pack " +
-                     (gameDir_ / "project.xml").string() + " -o " + gameDir_.string() +
-                     ", or play it with scripts/play " + gameDir_.string();
+        try {
+            bytes.emplace(app::GameFile::read(gameDir_, name, maxFileBytes));
+        } catch (const app::GameFileError& refused) {
+            error = refused.what();
+            // No colon in the hint: the alert shows what follows the last one.
+            std::error_code ec;
+            if (refused.reason == app::GameFileError::Reason::Missing && name == ProjectPackage::fileName &&
+                std::filesystem::exists(gameDir_ / "project.xml", ec)) {
+                error += ". This folder holds a project.xml that is not packed yet. Pack it with torvane-pack " +
+                         (gameDir_ / "project.xml").string() + " -o " + gameDir_.string() +
+                         ", or play it with scripts/play " + gameDir_.string();
+            }
         }
     }
     loop_.post([bytes = std::move(bytes), error, done = std::move(done)]() mutable { done(std::move(bytes), error); });

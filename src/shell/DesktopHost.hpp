@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 
+#include "platform/app/GameFile.hpp"
 #include "shell/ShellHost.hpp"
 
 namespace torvane::app {
@@ -11,7 +13,8 @@ class Stage;
 
 namespace torvane {
 
-// The shell's platform on a desktop: the SDL stage, files from the game folder, and leaving
+// The shell's platform on a desktop: the SDL stage, files from the game folder (on the terms of
+// app::GameFile), and leaving
 // by quitting the event loop.
 class DesktopHost final : public ShellHost {
 public:
@@ -30,6 +33,8 @@ public:
     bool portrait() const { return portrait_; }
     // The status the loop quits with when the application leaves.
     int exitStatus = 0;
+    // The most a file of the game folder may hold (the package included).
+    std::uintmax_t maxFileBytes = app::GameFile::kDefaultMaxBytes;
 
 private:
     app::Stage& stage_;

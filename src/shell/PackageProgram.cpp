@@ -27,10 +27,10 @@ PackageProgram::PackageProgram(std::function<TorvaneEngine*()> engine, Rebuild r
 {
 }
 
-void PackageProgram::install(std::unique_ptr<pugi::xml_document> description, codec::Bytes data)
+void PackageProgram::install(std::unique_ptr<pugi::xml_document> description, std::string programText)
 {
     xmlScript_.SetXml(std::move(description));
-    data_ = std::move(data);
+    programText_ = std::move(programText);
     installed_ = true;
 }
 

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "engine/services/ProjectScript.hpp"
-#include "platform/codec/Bytes.hpp"
 #include "script/XmlScript.hpp"
 
 namespace torvane {
@@ -25,9 +24,10 @@ public:
 
     PackageProgram(std::function<TorvaneEngine*()> engine, Rebuild rebuild);
 
-    // Makes the description the held document (its nodes indexed by id) and keeps the program.
-    void install(std::unique_ptr<pugi::xml_document> description, codec::Bytes data);
-    const codec::Bytes& data() const { return data_; }
+    // Makes the description the held document (its nodes indexed by id) and keeps the program
+    // text, which every rebuild runs again.
+    void install(std::unique_ptr<pugi::xml_document> description, std::string programText);
+    const std::string& programText() const { return programText_; }
     XmlScript& xmlScript() { return xmlScript_; }
     bool installed() const { return installed_; }
 
@@ -47,7 +47,7 @@ private:
     std::function<TorvaneEngine*()> engine_;
     Rebuild rebuild_;
     XmlScript xmlScript_;
-    codec::Bytes data_;
+    std::string programText_;
     bool installed_ = false;
 };
 

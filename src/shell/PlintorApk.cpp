@@ -174,11 +174,11 @@ void PlintorApk::LoadProjectBin(std::optional<codec::Bytes> bytes)
         return;
     }
     ProjectPackage package;
+    std::string programText;
     try {
         package = ProjectPackage::read(*bytes);
-        if (parts_.checkProgram) {
-            parts_.checkProgram(package.data);
-        }
+        programText = parts_.loadProgram ? parts_.loadProgram(package.data)
+                                         : std::string(package.data.begin(), package.data.end());
     } catch (const std::exception& error) {
         // A package that cannot be read takes the uncaught road: nothing of it is loaded.
         OnError(Utils::ErrorMessageFormat(error.what()));
@@ -187,7 +187,10 @@ void PlintorApk::LoadProjectBin(std::optional<codec::Bytes> bytes)
     if (!engine_ || !program_) {
         return;
     }
-    program_->install(std::move(package.assets), std::move(package.data));
+    if (parts_.openStore) {
+        engine_->services().localStore = parts_.openStore(package.assets->document_element().attribute("guid").value());
+    }
+    program_->install(std::move(package.assets), std::move(programText));
     firstLoad_ = true;
     // Running, then a clean with camera reset and caches cleared, then `rebuild`.
     engine_->UpdateScript(true, true, true);
@@ -211,7 +214,10 @@ void PlintorApk::rebuild(std::function<void()> onComplete)
         runPackage(std::move(onComplete));
     };
     if (parts_.loadAssets) {
-        parts_.loadAssets(*engine_, program_->xmlScript().xml(), assetIdleTimeoutMs, std::move(done));
+        // The first load always moves the bar; a rebuild only when it cleaned the caches.
+        const bool driveBar = gated || engine_->updateCleansCache();
+        parts_.loadAssets(*engine_, program_->xmlScript().xml(), gated ? assetIdleTimeoutMs : rebuildIdleTimeoutMs,
+                          driveBar, std::move(done));
     } else {
         stage_.setTimeout(0, std::move(done));
     }
@@ -222,7 +228,7 @@ void PlintorApk::runPackage(std::function<void()> onComplete)
     try {
         engine_->SeedLevels(levelNames(program_->xmlScript().xml()));
         if (parts_.runProgram) {
-            parts_.runProgram(*engine_, program_->data());
+            parts_.runProgram(*engine_, program_->programText());
         } else {
             // Without a program runner the game is an empty one: its run completes at once.
             engine_->OnRunComplete();
@@ -314,6 +320,11 @@ void PlintorApk::OnError(const std::string& message, bool force)
     showAlert("Error", Utils::ErrorMessageFormat(message), 700, 400, [this] {
         if (!program_ || !program_->installed()) Exit();
     });
+}
+
+void PlintorApk::OnScriptLimit(const std::string& message)
+{
+    stage_.setTimeout(0, [this, message] { OnError(message); });
 }
 
 void PlintorApk::showAlert(const std::string& title, const std::string& text, double width, double height,

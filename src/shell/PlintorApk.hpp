@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <pugixml.hpp>
@@ -31,6 +32,8 @@ public:
     static constexpr int designWidth = 1280;
     static constexpr double ratio = 9.0 / 16.0;
     static constexpr double assetIdleTimeoutMs = 300000;
+    // A rebuild of the running game (restart, a stop, Run) waits less for a dead asset.
+    static constexpr double rebuildIdleTimeoutMs = 30000;
     static constexpr double hostDelayMs = 100;
     static constexpr std::uint32_t loadingClearColor = 0x000033;
 
@@ -53,16 +56,21 @@ public:
     struct Parts {
         std::function<EngineServices()> services;
         std::function<void(TorvaneEngine&)> addControls;
-        std::function<void(TorvaneEngine&, pugi::xml_node description, double idleTimeoutMs,
+        std::function<void(TorvaneEngine&, pugi::xml_node description, double idleTimeoutMs, bool driveBar,
                            std::function<void()> done)>
             loadAssets;
-        // Checks the package program before anything is loaded; throws with the alert text.
-        std::function<void(codec::ByteView data)> checkProgram;
-        std::function<void(TorvaneEngine&, codec::ByteView data)> runProgram;
+        // Reads the package program before anything is loaded: checks it, compiles its text and
+        // answers the text; throws with the alert text. Without it the bytes are the text.
+        std::function<std::string(codec::ByteView data)> loadProgram;
+        // Runs the program text (compiled by `loadProgram`) at the start and at every rebuild.
+        std::function<void(TorvaneEngine&, std::string_view programText)> runProgram;
         // The error road empties the dialog layer (`frontLayer3`), which the engine's clean keeps.
         std::function<void()> cleanDialogLayer;
         // The overlay layer sets take the design size and the view's rectangle.
         std::function<void(const Layout&)> placeOverlay;
+        // The local store of the game whose project guid this is, opened once the package is
+        // read; none when it cannot be opened (then only `save` fails).
+        std::function<std::unique_ptr<app::LocalStore>(const std::string& projectGuid)> openStore;
     };
 
     PlintorApk(ShellHost& host, Stage& stage, LoadingScreen& loading, Parts parts = {});
@@ -79,6 +87,9 @@ public:
     // What escaped a callback of the loop.
     void OnUncaughtError(std::exception_ptr error);
     void OnError(const std::string& message, bool force = false);
+    // A call into script was stopped at one of the script heap's limits: the error road, once
+    // the call has unwound (whoever called the script may have dropped its error).
+    void OnScriptLimit(const std::string& message);
     // Ok or Cancel on the open alert on top.
     void CloseAlert(bool ok = true);
     // A key pressed: Enter answers the open alert on top with Ok. True when the key was taken.

@@ -19,6 +19,7 @@
 #include "engine/LoopStage.hpp"
 #include "engine/TorvaneEngine.hpp"
 #include "platform/app/EventLoop.hpp"
+#include "platform/app/Limits.hpp"
 #include "platform/app/LocalStore.hpp"
 #include "platform/app/Log.hpp"
 #include "platform/app/Stage.hpp"
@@ -27,7 +28,6 @@
 #include "platform/js/Heap.hpp"
 #include "platform/raster/PictureCodec.hpp"
 #include "script/Eval.hpp"
-#include "script/EvalBytecode.hpp"
 #include "shell/DesktopHost.hpp"
 #include "shell/PackageProgram.hpp"
 #include "shell/PlintorApk.hpp"
@@ -51,7 +51,8 @@ constexpr int kExitUsage = 2;
 constexpr int kFullScreenKey = 122;  // F11
 
 constexpr const char* kUsage =
-    "usage: torvane-player [--headless] [--frames N] [--capture FILE.png] [--input FILE] GAME_DIR";
+    "usage: torvane-player [--headless] [--frames N] [--capture FILE.png] [--input FILE]\n"
+    "                      [--script-time-limit SECONDS] [--script-memory-limit MIB] GAME_DIR";
 
 constexpr const char* kHelp =
     "Plays the game in GAME_DIR: its bin.dat (made by torvane-pack) and the textures, models and\n"
@@ -63,7 +64,10 @@ constexpr const char* kHelp =
     "  --input FILE      play the input timeline in FILE: lines FRAME touch down|move|up FINGER X Y,\n"
     "                    FRAME key down|up NAME, FRAME text TEXT, FRAME tilt X Y Z, FRAME back,\n"
     "                    FRAME quit; frame 1 is the first frame of play (see the README)\n"
-
+    "  --script-time-limit SECONDS\n"
+    "                    one call into script runs at most this long (10 by default)\n"
+    "  --script-memory-limit MIB\n"
+    "                    the script heap holds at most this much (512 by default)\n"
     "  --version         print the player's version\n"
     "  --help            this text\n"
     "\n"
@@ -72,9 +76,11 @@ constexpr const char* kHelp =
     "\n"
     "Settings, from the environment:\n"
     "  TORVANE_LOG=LEVEL               trace level: trace, debug, info, warn, error, critical, off\n"
-    "  TORVANE_MULTIPLAYER_HOST=URL    the room server multiplayer games connect to\n"
+    "  TORVANE_MULTIPLAYER_HOST=HOST:PORT  the room server multiplayer games connect to\n"
     "  TORVANE_VIDEO_LINK_HOST=URL     the service that resolves video links\n"
     "  TORVANE_WEB_HOST=URL            the host of the game's web services\n"
+    "  TORVANE_PICTURE_BUDGET=BYTES    decoded pictures together (1G by default; K, M, G)\n"
+    "  TORVANE_GAME_FILE_MAX=BYTES     one file of the game folder (512M by default)\n"
     "  SDL_VIDEODRIVER=offscreen       no window (what --headless sets)\n"
     "  SDL_AUDIODRIVER=dummy           no sound device\n"
     "\n"
@@ -85,8 +91,17 @@ struct Options {
     std::optional<long> frames;  // quit after this many frames
     std::optional<std::filesystem::path> capture;
     std::optional<torvane::InputTimeline> input;
+    torvane::js::HeapLimits scriptLimits;
     std::filesystem::path gameDir;
 };
+
+// A positive number, all of the text.
+std::optional<double> positiveNumber(std::string_view text) {
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || !(value > 0) || value > 1e9) return std::nullopt;
+    return value;
+}
 
 // nullopt for bad arguments; the caller prints the usage line.
 std::optional<Options> parseArguments(const std::vector<std::string_view>& args, std::string& problem) {
@@ -96,6 +111,15 @@ std::optional<Options> parseArguments(const std::vector<std::string_view>& args,
         const std::string_view arg = args[i];
         if (arg == "--headless") {
             options.headless = true;
+        } else if (arg == "--script-time-limit" || arg == "--script-memory-limit") {
+            const auto value = i + 1 < args.size() ? positiveNumber(args[i + 1]) : std::nullopt;
+            if (!value) {
+                problem = std::string(arg) + " needs a number greater than 0";
+                return std::nullopt;
+            }
+            ++i;
+            if (arg == "--script-time-limit") options.scriptLimits.callTimeLimitMs = *value * 1000;
+            else options.scriptLimits.memoryLimit = static_cast<std::size_t>(*value * torvane::js::HeapLimits::MiB);
         } else if (arg == "--frames" || arg == "--capture" || arg == "--input") {
             if (i + 1 >= args.size()) {
                 problem = std::string(arg) + " needs a value";
@@ -206,7 +230,9 @@ int play(const Options& options) {
 
     torvane::gfx::Device device(*stage);
     torvane::LoopStage engineStage(loop, stage.get());
+    const torvane::app::Limits limits = torvane::app::Limits::fromEnvironment();
     torvane::DesktopHost host(*stage, loop, options.gameDir);
+    host.maxFileBytes = limits.gameFileBytes;
     torvane::SimplePlayerLoading loadingScreen(engineStage, 2);
     loadingScreen.setStageSize(stage->width(), stage->height());
     torvane::PlayerLoadingScreen loading(loadingScreen);
@@ -220,7 +246,9 @@ int play(const Options& options) {
     torvane::MyVideoPlayer* videoPlayer = nullptr;  // owned by the engine's services
     std::function<void()> finishFrame;                              // set below, before the first frame
     torvane::InputRouter router([] { return torvane::TorvaneEngine::GetEngine(); });
-    torvane::js::Heap heap;
+    torvane::js::HeapLimits scriptLimits = options.scriptLimits;
+    scriptLimits.clock = [&clock] { return clock.nowMs(); };
+    torvane::js::Heap heap(scriptLimits);
     torvane::TorvaneEngine::installGlobals(heap);
     torvane::Eval eval(heap);
 
@@ -247,13 +275,6 @@ int play(const Options& options) {
         router.setOverlay({overlay.frontLayer3, overlay.frontLayer2, overlay.frontLayer1}, {overlay.backLayer1});
         router.setView(&sceneView->view());
         router.setPointerChannels(pointers.stage, pointers.view);
-        // The game's local records, one store per game folder; without one only `save` fails.
-        try {
-            const std::string gameName = std::filesystem::weakly_canonical(options.gameDir).filename().string();
-            services.localStore = torvane::app::LocalStore::open(torvane::app::LocalStore::defaultPath(gameName));
-        } catch (const std::exception& e) {
-            spdlog::warn("no local store: {}", e.what());
-        }
         return services;
     };
     parts.cleanDialogLayer = [&] {
@@ -278,19 +299,29 @@ int play(const Options& options) {
         }
     };
     parts.loadAssets = [&](torvane::TorvaneEngine& engine, pugi::xml_node description, double idleTimeoutMs,
-                           std::function<void()> done) {
+                           bool driveBar, std::function<void()> done) {
         engine.SetAssetRoot(options.gameDir);
-        engine.LoadAssets(description, std::move(done), idleTimeoutMs, true);
+        engine.SetLimits(limits);
+        engine.LoadAssets(description, std::move(done), idleTimeoutMs, driveBar);
     };
-    parts.checkProgram = [](torvane::codec::ByteView data) { torvane::EvalBytecode::unwrap(data); };
+    parts.loadProgram = [&](torvane::codec::ByteView data) { return eval.LoadProgram(data); };
+    // The game's local records, one store per project guid; without one only `save` fails.
+    parts.openStore = [](const std::string& projectGuid) -> std::unique_ptr<torvane::app::LocalStore> {
+        try {
+            return torvane::app::LocalStore::open(torvane::app::LocalStore::defaultPath(projectGuid));
+        } catch (const std::exception& e) {
+            spdlog::warn("no local store: {}", e.what());
+            return nullptr;
+        }
+    };
     int programRuns = 0;
-    parts.runProgram = [&](torvane::TorvaneEngine&, torvane::codec::ByteView data) {
+    parts.runProgram = [&](torvane::TorvaneEngine&, std::string_view programText) {
         ++programRuns;
-        eval.LoadBytes(data);
-        eval.run();
+        eval.run(programText);
     };
     torvane::PlintorApk apk(host, engineStage, loading, std::move(parts));
     shell = &apk;
+    heap.setLimitHandler([&apk](const std::string& message) { apk.OnScriptLimit(message); });
 
     router.onBack = [&] { apk.HandleBack(); };
     router.onKey = [&](const torvane::app::KeyEvent& key) {

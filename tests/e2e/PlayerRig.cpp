@@ -5,7 +5,6 @@
 
 #include "ProjectPacker.hpp"
 #include "overlay/OnScreenControls.hpp"
-#include "script/EvalBytecode.hpp"
 #include "shell/PackageProgram.hpp"
 #include "shell/DeviceSurface.hpp"
 #include "shell/PlayerServices.hpp"
@@ -15,13 +14,19 @@ namespace torvane::e2e {
 
 std::filesystem::path PlayerRig::packExample(const std::string& name, const std::filesystem::path& out)
 {
+    return pack(std::filesystem::path(TORVANE_EXAMPLES) / name / "project.xml", out);
+}
+
+std::filesystem::path PlayerRig::pack(const std::filesystem::path& projectXml, const std::filesystem::path& out)
+{
     std::filesystem::remove_all(out);
-    const auto result = ProjectPacker::pack(std::filesystem::path(TORVANE_EXAMPLES) / name / "project.xml", out);
-    if (!result.problems.empty()) throw std::runtime_error("packing " + name + ": " + result.problems.front());
+    const auto result = ProjectPacker::pack(projectXml, out);
+    if (!result.problems.empty()) throw std::runtime_error("packing " + projectXml.string() + ": " + result.problems.front());
     return out;
 }
 
-PlayerRig::PlayerRig(std::filesystem::path gameDir) : loop_(clock_), gameDir_(std::move(gameDir))
+PlayerRig::PlayerRig(std::filesystem::path gameDir, js::HeapLimits limits)
+    : loop_(clock_), heap_(std::move(limits)), gameDir_(std::move(gameDir))
 {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     stage_ = app::Stage::create({});
@@ -74,18 +79,18 @@ PlayerRig::PlayerRig(std::filesystem::path gameDir) : loop_(clock_), gameDir_(st
             controls_ = OnScreenControls::AddControls(apk_->program()->xmlScript().xml(), *frontLayer2_, &engine);
         }
     };
-    parts.loadAssets = [this](TorvaneEngine& engine, pugi::xml_node description, double idleTimeoutMs,
+    parts.loadAssets = [this](TorvaneEngine& engine, pugi::xml_node description, double idleTimeoutMs, bool driveBar,
                               std::function<void()> done) {
         engine.SetAssetRoot(gameDir_);
-        engine.LoadAssets(description, std::move(done), idleTimeoutMs, true);
+        engine.LoadAssets(description, std::move(done), idleTimeoutMs, driveBar);
     };
-    parts.checkProgram = [](codec::ByteView data) { EvalBytecode::unwrap(data); };
-    parts.runProgram = [this](TorvaneEngine&, codec::ByteView data) {
+    parts.loadProgram = [this](codec::ByteView data) { return eval_->LoadProgram(data); };
+    parts.runProgram = [this](TorvaneEngine&, std::string_view programText) {
         ++programRuns_;
-        eval_->LoadBytes(data);
-        eval_->run();
+        eval_->run(programText);
     };
     apk_ = std::make_unique<PlintorApk>(*host_, *engineStage_, *loading_, std::move(parts));
+    heap_.setLimitHandler([this](const std::string& message) { apk_->OnScriptLimit(message); });
     router_.onBack = [this] { apk_->HandleBack(); };
     router_.onKey = [this](const app::KeyEvent& key) { return key.down && apk_->HandleKey(key.keyCode); };
     stage_->input().addListener([this](const app::InputEvent& event) { router_.handle(event); });

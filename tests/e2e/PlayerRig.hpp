@@ -14,6 +14,7 @@
 #include "platform/app/Stage.hpp"
 #include "platform/gfx/Device.hpp"
 #include "platform/js/Heap.hpp"
+#include "platform/js/HeapLimits.hpp"
 #include "platform/raster/Picture.hpp"
 #include "script/Eval.hpp"
 #include "shell/DesktopHost.hpp"
@@ -36,12 +37,15 @@ class PlayerRig {
 public:
     static constexpr double kFrameMs = 1000.0 / 60.0;
 
-    explicit PlayerRig(std::filesystem::path gameDir);
+    // `limits` are the script heap's; their clock is the time source of the call limit.
+    explicit PlayerRig(std::filesystem::path gameDir, js::HeapLimits limits = {});
     ~PlayerRig();
 
     // Packs `examples/<name>/project.xml` into the fresh folder `out`; throws when the packer
     // reports a problem.
     static std::filesystem::path packExample(const std::string& name, const std::filesystem::path& out);
+    // Packs the project document `projectXml` into the fresh folder `out`, likewise.
+    static std::filesystem::path pack(const std::filesystem::path& projectXml, const std::filesystem::path& out);
 
     void start() { apk_->Init(); }
     // One frame of time: the timers due on the way, then the frame listeners.
@@ -65,12 +69,14 @@ public:
     TorvaneEngine& engine() const { return *apk_->engine(); }
     PlintorApk& shell() const { return *apk_; }
     bool loadingVisible() const { return loading_->visible(); }
+    double loadingPercent() const { return loading_->percent(); }
     int programRuns() const { return programRuns_; }
     // The automatic on-screen controls of the last start or rebuild, the joystick first.
     const std::vector<GameObjectPtr>& controls() const { return controls_; }
     // Moves time without frames, firing the timers on the way.
     void advanceTime(double ms);
     app::EventLoop& loop() { return loop_; }
+    js::Heap& heap() { return heap_; }
 
 private:
     void finishFrame();

@@ -1,6 +1,7 @@
 #include "engine/AssetCache.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "engine/AssetTestRig.hpp"
 #include "engine/support/EngineHarness.hpp"
@@ -149,6 +150,77 @@ TEST(AssetCacheTest, FailedPicturesKeepThePlaceholderAndStillCallBack)
         EXPECT_FALSE(b.picture);
         EXPECT_EQ(b.address, address);
     }
+}
+
+const std::vector<std::uint8_t> kWhitePixel{255, 255, 255, 255};
+
+TEST(AssetCacheTest, PicturesPastThePictureBudgetFailLikeDamagedOnes)
+{
+    testing::AssetTestRig rig;
+    app::Limits limits;
+    limits.pictureBytes = 64 * 64 * 4;  // room for the first picture only
+    rig.cache.applyLimits(limits);
+    rig.writePicture("textures/big.png", raster::Picture(64, 64, kRed));
+    rig.writePicture("textures/small.png", raster::Picture(4, 4, kRed));
+    rig.writePicture("textures/late.jpg", raster::Picture(4, 4, kRed), /*jpeg=*/true);
+    int calls = 0;
+    const auto count = [&](const std::string&, const std::string&, auto) { ++calls; };
+    auto big = rig.cache.LoadMaterial("big.png", "big", count);
+    rig.run(20);
+    auto small = rig.cache.LoadMaterial("small.png", "small", count);
+    Bitmap late;
+    rig.cache.LoadBitmap("late.jpg", into(late));
+    rig.run(100);
+
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(big->texture()->width(), 64);
+    EXPECT_EQ(big->texture()->pixels()[0], 255);
+    EXPECT_EQ(small->texture()->pixels(), kWhitePixel);  // the placeholder stays
+    EXPECT_EQ(late.calls, 1);
+    EXPECT_FALSE(late.picture);
+    EXPECT_EQ(rig.cache.pictureBudget().used(), limits.pictureBytes);
+
+    // Emptied caches give their pictures' shares back.
+    rig.cache.clear();
+    EXPECT_EQ(rig.cache.pictureBudget().used(), 0u);
+    small = rig.cache.LoadMaterial("small.png", "small", count);
+    rig.run(20);
+    EXPECT_EQ(small->texture()->width(), 4);
+    EXPECT_EQ(small->texture()->pixels()[1], 0);  // red at last
+}
+
+TEST(AssetCacheTest, PictureFilesThatAreNoRegularFilesOfTheGameFolderKeepThePlaceholder)
+{
+    testing::AssetTestRig rig;
+    app::Limits limits;
+    limits.gameFileBytes = 200;
+    rig.cache.applyLimits(limits);
+    raster::Picture noise(64, 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            noise.setPixel(x, y, {static_cast<std::uint8_t>(x * 37 + y * 11), static_cast<std::uint8_t>(x * y), 7, 255});
+    rig.writePicture("textures/large.png", noise);
+    ASSERT_GT(std::filesystem::file_size(rig.root / "textures/large.png"), 200u);
+    const auto outside = rig.root.parent_path() / (rig.root.filename().string() + "-outside.png");
+    const auto png = raster::PictureCodec::encodePng(raster::Picture(2, 2, kRed));
+    std::ofstream(outside, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
+    std::filesystem::create_symlink("/dev/zero", rig.root / "textures/zero.png");
+    std::filesystem::create_symlink(outside, rig.root / "textures/out.png");
+    ASSERT_EQ(::mkfifo((rig.root / "textures/fifo.png").c_str(), 0600), 0);
+
+    for (const std::string address : {"zero.png", "fifo.png", "out.png", "large.png"}) {
+        SCOPED_TRACE(address);
+        int calls = 0;
+        auto material = rig.cache.LoadMaterial(address, "m", [&](const std::string&, const std::string&, auto) { ++calls; });
+        Bitmap b;
+        rig.cache.LoadBitmap(address, into(b));
+        rig.run(100);
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(material->texture()->pixels(), kWhitePixel);
+        EXPECT_EQ(b.calls, 1);
+        EXPECT_FALSE(b.picture);
+    }
+    std::filesystem::remove(outside);
 }
 
 TEST(AssetCacheTest, AddressesResolveInsideTheirFolders)

@@ -102,7 +102,7 @@ TEST(AssetLoadingTest, IdleTimeOutEndsTheWaitForAFileThatNeverAnswers)
     EXPECT_EQ(rig.completions, 1);
     // Counted from the last call back, the near picture's, a moment after the start.
     EXPECT_NEAR(rig.completedAt, 3000, 40);
-    rig.run(40000);  // the web picture's loader gives up later; nothing more happens
+    rig.run(40000);  // the web picture's loader only stalls later; nothing more happens
     EXPECT_EQ(rig.completions, 1);
 }
 

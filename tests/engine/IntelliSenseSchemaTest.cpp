@@ -238,17 +238,17 @@ TEST_F(SchemaTest, AttributeRowsAreWellFormed)
     }
 }
 
-TEST_F(SchemaTest, EveryObjectCommandIsCheckedOrWaitingForItsClass)
+// Each row is played through the engine and read back on its object by the schema contract
+// test of the script tests; here only the shape that check relies on.
+TEST_F(SchemaTest, EveryObjectCommandNamesItsObjectFirst)
 {
     const auto commands = testing::ObjectCommandAttributes(schema);
-    const auto& waiting = testing::ObjectCommandsWaitingForClasses();
+    EXPECT_EQ(commands.size(), k3DObjects.size() + k2DObjects.size());
     for (const auto& [command, attributes] : commands) {
-        EXPECT_TRUE(waiting.count(command)) << command << " has no class check and is not listed as waiting";
+        EXPECT_TRUE(IsObject(Lower(command.c_str()))) << command;
         EXPECT_FALSE(attributes.empty()) << command;
         EXPECT_EQ(attributes.front(), "name") << command;
     }
-    for (const std::string& command : waiting)
-        EXPECT_TRUE(commands.count(command)) << command << " is waiting but is no object command";
 }
 
 }  // namespace

@@ -112,7 +112,7 @@ TEST(ProjectPackageTest, EveryDamagedFormGivesItsOwnAlert)
          "Error while loading: The package holds no project object"},
         {"no data", amfPackage(objectWith({{"assets", assets}})), "Error while loading: The package has no program"},
         {"data not bytes", amfPackage(objectWith({{"data", codec::AmfValue("x")}, {"assets", assets}})),
-         "Error while loading: The package program is not bytecode"},
+         "Error while loading: The package program is not a byte array"},
         {"no assets", amfPackage(objectWith({{"data", program}})),
          "Error while loading: The package has no assets description"},
         {"assets a number", amfPackage(objectWith({{"data", program}, {"assets", codec::AmfValue(3.0)}})),
@@ -125,6 +125,32 @@ TEST(ProjectPackageTest, EveryDamagedFormGivesItsOwnAlert)
     for (const auto& c : cases) {
         EXPECT_EQ(alertOf(c.bytes), c.alert) << c.name;
     }
+}
+
+// `depth` levels of elements: a Plintor root and Model elements nested inside it.
+std::string nestedAssets(std::size_t depth)
+{
+    std::string text = "<Plintor guid=\"G\">";
+    for (std::size_t i = 1; i < depth; ++i) text += "<Model fileName=\"a.obj\">";
+    for (std::size_t i = 1; i < depth; ++i) text += "</Model>";
+    return text + "</Plintor>";
+}
+
+TEST(ProjectPackageTest, AssetsNestedDeeperThan256LevelsAreRefused)
+{
+    const auto packageOf = [](std::size_t depth) {
+        const auto amf = codec::Amf3::write(codec::AmfValue([&] {
+            codec::AmfObject object;
+            object.set("data", codec::AmfValue::byteArray({1, 2}));
+            object.set("assets", codec::AmfValue::xml(nestedAssets(depth)));
+            return object;
+        }()));
+        return codec::Zlib::compress(amf);
+    };
+    const std::string refused = "Error while loading: The package assets description nests more than 256 levels";
+    EXPECT_EQ(alertOf(packageOf(256)), "read");
+    EXPECT_EQ(alertOf(packageOf(257)), refused);
+    EXPECT_EQ(alertOf(packageOf(50000)), refused);
 }
 
 }  // namespace

@@ -53,6 +53,17 @@ TEST_F(ProjectAssetsTest, DescriptionFlattensAssetElementsInDocumentOrder)
     EXPECT_EQ(after.str(), before);
 }
 
+TEST_F(ProjectAssetsTest, AnAssetFarDownADeepDocumentIsFoundWithoutRecursion)
+{
+    constexpr int kDepth = 500000;
+    std::string text = "<Plintor guid=\"G\">";
+    for (int i = 0; i < kDepth; ++i) text += "<If>";
+    text += R"(<Model id="7" fileName="a.obj"/>)";
+    for (int i = 0; i < kDepth; ++i) text += "</If>";
+    load((text + "</Plintor>").c_str());
+    EXPECT_EQ(childNames(description()->document_element()), (std::vector<std::string>{"Model7"}));
+}
+
 TEST_F(ProjectAssetsTest, ExtraElementComesLast)
 {
     load(R"(<Plintor guid="G"><Model id="2" fileName="a.obj"/></Plintor>)");

@@ -21,6 +21,7 @@ struct FakeBody : MeshBody {
     void setRotation(const glm::vec3& r) override { rotation = r; }
     void setScale(const glm::vec3& s) override { scale = s; }
     void setTransform(const glm::mat4& m) override { transform = m; ++transforms; }
+    void follow() override { ++follows; }
     void rebuild() override { ++rebuilds; }
     void restore() override { ++restores; }
     void release() override { ++releases; }
@@ -29,7 +30,7 @@ struct FakeBody : MeshBody {
     bool moving = false;
     glm::vec3 position{0.0f}, rotation{0.0f}, scale{1.0f};
     glm::mat4 transform{1.0f};
-    int transforms = 0, rebuilds = 0, restores = 0, releases = 0;
+    int transforms = 0, follows = 0, rebuilds = 0, restores = 0, releases = 0;
 };
 
 // An animator over a fixed list of states; every start from the first frame is logged.

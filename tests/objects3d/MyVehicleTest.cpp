@@ -96,6 +96,13 @@ TEST_F(MyVehicleTest, BindsItsPartsAndBuildsOneChassisWithFourWheels)
     EXPECT_TRUE(v->body()->inWorld());
     EXPECT_EQ(v->getChildAt(99), ModelParts::emptyMesh());
     EXPECT_TRUE(v->frameHandlerRegistered());
+    // Its parts are meshes under the vehicle: they cast shadows by default, as a vehicle does.
+    for (int i = 0; i < 5; ++i) {
+        auto* part = dynamic_cast<MyMesh*>(v->getChildAt(i).get());
+        ASSERT_NE(part, nullptr);
+        EXPECT_FALSE(part->castShadowsEnable().has_value());
+        EXPECT_TRUE(part->castsShadows()) << "part " << i;
+    }
 }
 
 TEST_F(MyVehicleTest, InitWithoutEveryPartIndexBuildsNothing)

@@ -10,6 +10,8 @@
 #include "objects3d/MyCube.hpp"
 #include "objects3d/MyWater.hpp"
 #include "objects3d/PhysicsHarness.hpp"
+#include "platform/scene3d/DirectionalLight.hpp"
+#include "platform/scene3d/LightPicker.hpp"
 #include "platform/scene3d/OffscreenSurface.hpp"
 #include "platform/scene3d/View.hpp"
 #include "scene/EnvironmentFactories.hpp"
@@ -231,39 +233,48 @@ TEST(MyWaterEditTest, EditModeShowsHalfClearBlueAndDoesNotScroll)
     EXPECT_EQ(w->normalMethod(), nullptr);
 }
 
-TEST(MyWaterRenderTest, SurfaceDrawsAndMovesWithTheManualClock)
+TEST(MyWaterRenderTest, SurfaceDrawsAndEachLayerMovesWithTheManualClock)
 {
-    PhysicsHarness h;
-    scene3d::testing::OffscreenSurface screen;
+    // Either normal layer alone moves the ripples the shader draws.
+    for (int layer : {1, 2}) {
+        SCOPED_TRACE(layer);
+        PhysicsHarness h;
+        scene3d::testing::OffscreenSurface screen;
 
-    auto w = std::make_shared<MyWater>();
-    w->setProperty("autoMoveWater", true);
-    w->setProperty("speedx1", 0.05);
-    w->setProperty("speedy1", 0.03);
-    w->setProperty("rotationX", -90);  // stood up facing the camera
-    w->setProperty("z", 300);
-    h.add(w, "lake");
-    w->Init();
-    screen.view->scene()->addChild(std::static_pointer_cast<scene3d::Node>(w));
-    const auto frame = [&] {
-        screen.device->clear(0, 0, 0);
-        screen.view->render(*screen.device);
-        EXPECT_EQ(screen.view->renderError(), "");
-        return screen.device->readBackBuffer();
-    };
-    const raster::Picture before = frame();
-    // Water-coloured at the centre: blue above red and green, blended half over black.
-    const raster::Rgba centre = before.pixel(100, 100);
-    EXPECT_GT(centre.b, centre.r);
-    EXPECT_GT(centre.b, 20);
-    EXPECT_EQ(before.pixel(2, 2), (raster::Rgba{0, 0, 0, 255}));
-    EXPECT_EQ(frame(), before);  // no time, no movement
+        auto w = std::make_shared<MyWater>();
+        w->setProperty("autoMoveWater", true);
+        for (const char* speed : {"speedx1", "speedy1", "speedx2", "speedy2"}) w->setProperty(speed, 0);
+        w->setProperty(layer == 1 ? "speedx1" : "speedx2", 0.05);
+        w->setProperty(layer == 1 ? "speedy1" : "speedy2", 0.03);
+        w->setProperty("rotationX", -90);  // stood up facing the camera
+        w->setProperty("z", 300);
+        // The light the engine would lend it: the ripples play in its light.
+        auto sun = std::make_shared<scene3d::DirectionalLight>(glm::vec3(0.3f, -0.4f, 1.0f));
+        w->material()->setLightPicker(std::make_shared<scene3d::LightPicker>(std::vector<std::shared_ptr<scene3d::Light>>{sun}));
+        h.add(w, "lake");
+        w->Init();
+        ASSERT_EQ(w->waterMaterial()->lightPicker()->firstLight(), sun);
+        screen.view->scene()->addChild(std::static_pointer_cast<scene3d::Node>(w));
+        const auto frame = [&] {
+            screen.device->clear(0, 0, 0);
+            screen.view->render(*screen.device);
+            EXPECT_EQ(screen.view->renderError(), "");
+            return screen.device->readBackBuffer();
+        };
+        const raster::Picture before = frame();
+        // Water-coloured at the centre: blue above red and green, blended half over black.
+        const raster::Rgba centre = before.pixel(100, 100);
+        EXPECT_GT(centre.b, centre.r);
+        EXPECT_GT(centre.b, 20);
+        EXPECT_EQ(before.pixel(2, 2), (raster::Rgba{0, 0, 0, 255}));
+        EXPECT_EQ(frame(), before);  // no time, no movement
 
-    h.frames(5);
-    const raster::Picture after = frame();
-    int changed = 0;
-    for (int y = 70; y < 130; ++y)
-        for (int x = 70; x < 130; ++x) changed += before.pixel(x, y) != after.pixel(x, y);
-    EXPECT_GT(changed, 500);
-    screen.close();
+        h.frames(5);
+        const raster::Picture after = frame();
+        int changed = 0;
+        for (int y = 70; y < 130; ++y)
+            for (int x = 70; x < 130; ++x) changed += before.pixel(x, y) != after.pixel(x, y);
+        EXPECT_GT(changed, 500);
+        screen.close();
+    }
 }

@@ -110,7 +110,7 @@ TEST_F(PhysicsBodyTest, BodyFromThePoolKeepsNothingOfItsPreviousOwner)
     first->setCollision(true);
     first->setGravity(1, -20);
     first->setFriction(0.1);
-    first->setLinearVelocity(0, 50);
+    first->setLinearVelocity(0, 0.5);
     first->AddRayCast(0, 0, 0, 0, 0, 1000);
     physics::RigidBody* body = first->rigidBody();
     h.frames(1);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 #include "objects3d/MyCube.hpp"
 #include "objects3d/MyGroup.hpp"
 #include "objects3d/PhysicsHarness.hpp"
+#include "platform/js/Heap.hpp"
 
 using namespace torvane;
 using torvane::testing::PhysicsHarness;
@@ -101,18 +103,19 @@ TEST_F(PhysicsCharacterTest, CharacterShapeIsSizedFromTheExtentsOrTheBounds)
     }
 }
 
+// A walk is physics units per physics step: 0.02 is 2 display units a frame at 60 frames a second.
 TEST_F(PhysicsCharacterTest, WalkMovesForwardAndAStrafeReplacesIt)
 {
     auto c = walker("hero");
     const glm::vec3 start = c->position();
-    c->setWalk(2);
+    c->setWalk(0.02);
     h.frames(30);
     EXPECT_NEAR(c->z() - start.z, 60, 3);
     EXPECT_NEAR(c->x() - start.x, 0, 0.5);
 
     const glm::vec3 before = c->position();
-    c->setWalk(2);
-    c->setStrafe(1);
+    c->setWalk(0.02);
+    c->setStrafe(0.01);
     h.frames(30);
     EXPECT_NEAR(c->x() - before.x, 30, 2);
     EXPECT_NEAR(c->z() - before.z, 0, 0.5);
@@ -120,10 +123,33 @@ TEST_F(PhysicsCharacterTest, WalkMovesForwardAndAStrafeReplacesIt)
     // Turned a quarter about Y, forward is +X.
     c->setStrafe(0);
     c->setRotationY(90);
-    c->setWalk(2);
+    c->setWalk(0.02);
     const glm::vec3 turned = c->position();
     h.frames(30);
     EXPECT_NEAR(c->x() - turned.x, 60, 3);
+}
+
+// The numbers a project gives its character, through the script members: the camera's walk
+// 0.05 covers 300 display units a second, and a jump at the character's own speed 30 rises
+// 30^2 / (2 x 30) = 15 physics units and lands two seconds later.
+TEST_F(PhysicsCharacterTest, ScriptWalkAndJumpMoveAsTheirNumbersSay)
+{
+    js::Heap heap;
+    auto c = walker("hero");
+    heap.defineGlobal("hero", c->wrapper(heap));
+    const glm::vec3 start = c->position();
+    heap.evaluate("hero.Walk = 0.05;");
+    h.seconds(1);
+    EXPECT_NEAR(c->z() - start.z, 300, 10);
+    heap.evaluate("hero.Walk = 0; hero.Jump = 30;");
+    EXPECT_EQ(controllerOf(*c).jumpSpeed(), 30);
+    double peak = c->y();
+    for (int i = 0; i < 150; ++i) {
+        h.frames(1);
+        peak = std::max(peak, c->y());
+    }
+    EXPECT_NEAR(peak - start.y, 1500, 60);
+    EXPECT_NEAR(c->y(), start.y, 1);
 }
 
 TEST_F(PhysicsCharacterTest, JumpActsOnlyFromTheGround)
@@ -132,11 +158,11 @@ TEST_F(PhysicsCharacterTest, JumpActsOnlyFromTheGround)
     auto twice = walker("twice", 500);
     const float ground = once->y();
     EXPECT_NEAR(twice->y(), ground, 0.5);
-    once->setJump(400);
-    twice->setJump(400);
+    once->setJump(6);
+    twice->setJump(6);
     h.frames(5);
     EXPECT_GT(once->y(), ground + 10);
-    twice->setJump(400);  // in the air: nothing
+    twice->setJump(6);  // in the air: nothing
     for (int i = 0; i < 20; ++i) {
         h.frames(1);
         EXPECT_NEAR(twice->y(), once->y(), 1e-3);
@@ -164,8 +190,8 @@ TEST_F(PhysicsCharacterTest, CharacterStepsOverALowLedgeButNotAWall)
     auto climber = walker("climber");
     auto blocked = walker("blocked", 1000);
     const float ground = climber->y();
-    climber->setWalk(3);
-    blocked->setWalk(3);
+    climber->setWalk(0.03);
+    blocked->setWalk(0.03);
     h.seconds(2);
     EXPECT_GT(climber->z(), 300);
     EXPECT_NEAR(climber->y(), ground + 5, 1.5);
@@ -192,7 +218,7 @@ TEST_F(PhysicsCharacterTest, CharacterOutsideARunIsNotMade)
     h.engine->Stop(false, false);
     auto c = box(100, 100, 100);
     c->setCharictar(true);
-    c->setWalk(2);
+    c->setWalk(0.02);
     EXPECT_FALSE(c->charictar());
-    EXPECT_EQ(c->walk(), 2);
+    EXPECT_EQ(c->walk(), 0.02);
 }

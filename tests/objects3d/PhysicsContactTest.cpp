@@ -10,18 +10,10 @@
 
 using namespace torvane;
 using torvane::testing::PhysicsHarness;
-using scene3d::Dimension;
 
 namespace {
 
-std::shared_ptr<MyCube> cube(double size = 100)
-{
-    auto c = std::make_shared<MyCube>();
-    for (Dimension d : {Dimension::Width, Dimension::Height, Dimension::Depth}) {
-        c->setSize(d, size);
-    }
-    return c;
-}
+std::shared_ptr<MyCube> cube(double size = 100) { return torvane::testing::sizedCube(size); }
 
 // A script object registered as generated code registers its event classes.
 struct ScriptEvent : EventObject {
@@ -46,6 +38,16 @@ protected:
         h.add(box, "box");
     }
 
+    // The box lifted off the floor and set down again: a new touch.
+    void retouch()
+    {
+        box->setY(150);
+        box->StopMotion();
+        h.frames(1);
+        box->setY(50);
+        h.frames(1);
+    }
+
     PhysicsHarness h;
     std::shared_ptr<MyCube> floor;
     std::shared_ptr<MyCube> box;
@@ -53,7 +55,7 @@ protected:
 
 }  // namespace
 
-TEST_F(PhysicsContactTest, TouchingObjectsReportEachOtherOncePerStep)
+TEST_F(PhysicsContactTest, TouchingObjectsReportEachOtherOnceWhenTheyBeginTouching)
 {
     h.frames(1);
     EXPECT_TRUE(box->IsCollideObject("floor"));
@@ -63,17 +65,23 @@ TEST_F(PhysicsContactTest, TouchingObjectsReportEachOtherOncePerStep)
     // The static floor hears of it too.
     EXPECT_TRUE(floor->IsCollideObject("box"));
     h.frames(1);
-    EXPECT_TRUE(box->IsCollideObject("floor"));  // still touching: reported again
+    EXPECT_FALSE(box->IsCollideObject("floor"));  // still touching: the same touch
+    EXPECT_FALSE(box->IsCollideObject(std::nullopt));
+    EXPECT_FALSE(floor->IsCollideObject("box"));
 
+    // Parted, then dropped back: a new touch.
     box->setY(400);
     box->StopMotion();
     h.frames(1);
-    box->IsCollideObject("floor");
-    h.frames(1);
     EXPECT_FALSE(box->IsCollideObject("floor"));
+    h.seconds(1);
+    EXPECT_TRUE(box->IsCollideObject("floor"));
+    EXPECT_TRUE(floor->IsCollideObject("box"));
 }
 
-TEST_F(PhysicsContactTest, IfCollisionEventObjectSeesTheContactInItsFrameEvent)
+// A box resting on the floor for three seconds counts one hit, not one a frame; asleep it
+// still touches, and a push that wakes it is no new touch.
+TEST_F(PhysicsContactTest, IfCollisionEventObjectCountsALastingContactOnce)
 {
     js::Heap heap;
     heap.defineGlobal("box", box->wrapper(heap));
@@ -81,8 +89,18 @@ TEST_F(PhysicsContactTest, IfCollisionEventObjectSeesTheContactInItsFrameEvent)
         "({ model: box, hits: 0, event: function () {"
         "  if (this.model.IsCollideObject('floor') == true) { this.hits++; } } })");
     h.engine->AddEventListener("enterFrame", std::make_shared<ScriptEvent>(check));
-    h.frames(3);
-    EXPECT_EQ(check.get("hits").toNumber(), 3);
+    h.frames(180);
+    EXPECT_EQ(check.get("hits").toNumber(), 1);
+    auto* body = box->rigidBody();
+    ASSERT_NE(body, nullptr);
+    EXPECT_TRUE(body->sleeping());
+    EXPECT_TRUE(h.physics->world().touching(*body, *floor->rigidBody()));
+    // Woken and sliding along the floor it still touches: the same touch.
+    heap.evaluate("box.linearVelocityX = 3;");
+    EXPECT_FALSE(body->sleeping());
+    h.frames(30);
+    EXPECT_EQ(check.get("hits").toNumber(), 1);
+    EXPECT_GT(box->x(), 20);
 }
 
 TEST_F(PhysicsContactTest, ResetCollisionDropsNamedFlagsAndKeepsTheAnyHitFlag)
@@ -102,7 +120,8 @@ TEST_F(PhysicsContactTest, ContactWithAPlayersObjectMarksWhoAffectedItExceptOnAn
     EXPECT_EQ(box->effectedByPlayerGuid, "");
 
     box->multiPlayerInstance = true;
-    h.frames(1);
+    retouch();
+    EXPECT_TRUE(box->IsCollideObject("floor"));
     EXPECT_EQ(box->effectedByPlayerGuid, "");
 }
 
@@ -114,7 +133,7 @@ TEST_F(PhysicsContactTest, ContactPassesOnWhoAffectedThePartner)
     h.frames(1);
     EXPECT_EQ(box->effectedByPlayerGuid, "PLAYER-B");
     floor->playerGuidOwn = "PLAYER-A";  // a player's own object counts before what affected it
-    h.frames(1);
+    retouch();
     EXPECT_EQ(box->effectedByPlayerGuid, "PLAYER-A");
 }
 

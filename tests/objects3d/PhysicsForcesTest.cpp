@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -166,4 +167,40 @@ TEST_F(PhysicsForcesTest, ScriptCallsReachTheBodyWithTheArgumentsGeneratedCodePa
     heap.evaluate("c.collision = false;");
     EXPECT_EQ(c->rigidBody(), nullptr);
     EXPECT_EQ(heap.evaluate("c.collisionFlag").toBoolean(), false);
+}
+
+// One unit rule for what a project sets on a body: physics units, 100 display units each.
+// A weightless cube given linearVelocityX 3 crosses 3 x 100 x 19 / 60 = 95 display units in 19
+// frames; an impulse of power 5 lifts a cube of mass 1 against gravity 10 by 5^2 / 20 = 1.25
+// units; a force of 60 for one step gives it a velocity of 1.
+TEST_F(PhysicsForcesTest, ProjectNumbersMoveBodiesInPhysicsUnits)
+{
+    js::Heap heap;
+    auto drifting = weightless("drifting");
+    auto hopping = std::make_shared<MyCube>();
+    hopping->setX(500);
+    hopping->setCollision(true);
+    h.add(hopping, "hopping");
+    auto pushed = weightless("pushed");
+    pushed->setX(-500);
+    heap.defineGlobal("drifting", drifting->wrapper(heap));
+    heap.defineGlobal("hopping", hopping->wrapper(heap));
+    heap.defineGlobal("pushed", pushed->wrapper(heap));
+    heap.evaluate("drifting.linearVelocityX = 3;"
+                  "hopping.ApplyCenteralImpulse(0, 10, 0, 0, 0, 0, 5, false, null);"
+                  "pushed.ApplyCenteralForce(0, 0, 1, 0, 0, 0, 60, false, null);");
+    double peak = 0;
+    for (int i = 0; i < 19; ++i) {
+        h.frames(1);
+        peak = std::max(peak, hopping->y());
+    }
+    EXPECT_NEAR(drifting->x(), 95, 2);
+    EXPECT_NEAR(heap.evaluate("drifting.linearVelocityX").toNumber(), 3, 1e-4);
+    EXPECT_NEAR(heap.evaluate("pushed.speedZ").toNumber(), 1, 1e-2);
+    EXPECT_NEAR(pushed->z(), 100 * 18 / 60.0, 3);
+    for (int i = 0; i < 30; ++i) {
+        h.frames(1);
+        peak = std::max(peak, hopping->y());
+    }
+    EXPECT_NEAR(peak, 125, 6);
 }

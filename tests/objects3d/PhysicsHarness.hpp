@@ -7,10 +7,21 @@
 #include "engine/TorvaneEngine.hpp"
 #include "engine/support/FakeServices.hpp"
 #include "engine/support/FakeStage.hpp"
+#include "objects3d/MyCube.hpp"
 #include "objects3d/MyMesh.hpp"
 #include "objects3d/ScenePhysics.hpp"
 
 namespace torvane::testing {
+
+// A cube of the given size on every side.
+inline std::shared_ptr<MyCube> sizedCube(double size = 100)
+{
+    auto c = std::make_shared<MyCube>();
+    for (scene3d::Dimension d : {scene3d::Dimension::Width, scene3d::Dimension::Height, scene3d::Dimension::Depth}) {
+        c->setSize(d, size);
+    }
+    return c;
+}
 
 // An engine with the real physics world (every other service faked), started and playing, so
 // frames on the manual clock step the world as a game's frames do.

@@ -448,3 +448,27 @@ TEST_F(RoomTest, CleanLeavesTheRoomQuietlyAndCancelledJoinStillReportsTheDisconn
     EXPECT_EQ(bob.mp.connection(), nullptr);
     EXPECT_FALSE(bob.mp.connecting());
 }
+
+TEST_F(RoomTest, TheOtherPlayerTestHoldsForTheOtherPlayersCopyOnly)
+{
+    Player alice(loop, "alice"), bob(loop, "bob");
+    auto aliceCube = alice.host.own("A-CUBE", "NODE");
+    alice.mp.addObject("A-CUBE", aliceCube);
+    auto bobCube = bob.host.own("B-CUBE", "NODE");
+    bob.mp.addObject("B-CUBE", bobCube);
+    join(alice);
+    join(bob);
+    ASSERT_TRUE(runUntil([&] { return copyAt(bob, "A-CUBE") != nullptr; }));
+
+    // What the generated `ifotherlayer` asks of the multiplayer object, on Bob's side.
+    js::Heap heap;
+    const js::Value mp = bob.mp.wrapper(heap);
+    const auto otherPlayer = [&](MyMesh& mesh) {
+        const js::Value object = mesh.wrapper(heap);
+        return mp.callMethod("isOtherPlayer", std::span<const js::Value>(&object, 1)).toBoolean();
+    };
+    EXPECT_TRUE(otherPlayer(*copyAt(bob, "A-CUBE")));
+    EXPECT_FALSE(otherPlayer(*bobCube));
+    const js::Value none = js::Value::null();
+    EXPECT_FALSE(mp.callMethod("isOtherPlayer", std::span<const js::Value>(&none, 1)).toBoolean());
+}

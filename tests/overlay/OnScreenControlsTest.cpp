@@ -135,5 +135,16 @@ TEST_F(OnScreenControlsTest, AddedControlsWriteTheKeyMap)
     EXPECT_TRUE(h.engine->key("Right"));
 }
 
+TEST_F(OnScreenControlsTest, AKeyFarDownADeepDocumentIsFoundWithoutRecursion)
+{
+    constexpr int kDepth = 100000;
+    std::string xml = "<Plintor>";
+    for (int i = 0; i < kDepth; ++i) xml += "<Group>";
+    xml += R"(<IfKey key="A"/>)";
+    for (int i = 0; i < kDepth; ++i) xml += "</Group>";
+    xml += "</Plintor>";
+    EXPECT_EQ(add(xml), (std::vector<Placed>{{"joystick", 135, 585}, {"A", 1180, 550}}));
+}
+
 }  // namespace
 }  // namespace torvane::testing

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/scene3d/NearShadowMapMethod.hpp"
 #include "platform/scene3d/Renderer.hpp"
 #include "scene/MyFog.hpp"
 #include "scene/MyMaterialRig.hpp"
@@ -60,6 +61,61 @@ TEST_F(EnvironmentRender, ScriptedShadowDarkensOnlyBehindTheCasterAndCleanReleas
     rig.h.engine->Clean(true, false);
     frame();
     EXPECT_EQ(view->view().renderer()->shadowMapCount(), 0u);
+}
+
+// A light's shadow distance is a share of the camera's depth: the values projects use keep the
+// shadow on the wall 505 units away (the camera's far plane is at 3000).
+TEST_F(EnvironmentRender, LightsShadowDistanceIsAShareOfTheCameraDepth)
+{
+    for (const char* distance : {"0.5", "0.9"}) {
+        SCOPED_TRACE(distance);
+        rig.h.engine->Clean(true, false);
+        rig.run(std::string("var sun = engine.AddDirectionalLight('sun', 1); sun.rotationY = 26.565; sun.specular = 0;"
+                            "sun.shadowDistance = ") + distance + ";"
+                "var m = engine.AddMaterial(40); m.name = 'wall'; m.picture = 'white.png'; m.specular = 0;"
+                "m.lightPicker = 'sun'; m.shadowType = 'Hard'; m.Init();"
+                "var wall = engine.cube(); wall.width = 1000; wall.height = 1000; wall.depth = 10; wall.z = 505;"
+                "wall.texture = 'wall'; engine.Add3DObject(5, wall, null, '');"
+                "var box = engine.cube(); box.z = 300; box.castShadowsEnable = true; engine.Add3DObject(6, box, null, '');");
+        rig.settle();
+        ASSERT_TRUE(rig.material("wall"));
+        EXPECT_TRUE(std::dynamic_pointer_cast<scene3d::NearShadowMapMethod>(rig.material("wall")->GetShadowMapMethod()));
+        frame();
+        const Rgb shadowed = screen.at(48, 0);
+        const Rgb lit = screen.at(-48, 0);
+        EXPECT_GT(lit[0], shadowed[0] + 60) << "the wall behind the caster is darker";
+        expectColour(screen.at(90, 0), lit, 3);
+    }
+}
+
+// The mesh, not its material, asks for the shadow: its type and the light's distance reach the
+// material it wears.
+TEST_F(EnvironmentRender, MeshsOwnSoftShadowTypeReachesItsMaterial)
+{
+    rig.run("var sun = engine.AddDirectionalLight('sun', 1); sun.rotationY = 26.565; sun.specular = 0;"
+            "sun.shadowDistance = 0.9;"
+            "var m = engine.AddMaterial(40); m.name = 'wall'; m.picture = 'white.png'; m.specular = 0;"
+            "m.lightPicker = 'sun'; m.Init();"
+            "var wall = engine.cube(); wall.width = 1000; wall.height = 1000; wall.depth = 10; wall.z = 505;"
+            "wall.texture = 'wall'; engine.Add3DObject(5, wall, null, '');"
+            "var box = engine.cube(); box.z = 300; box.castShadowsEnable = true; engine.Add3DObject(6, box, null, '');");
+    rig.settle();
+    EXPECT_TRUE(rig.run("wall.GetShadowMapMethod() === null").toBoolean());
+    frame();
+    const Rgb before = screen.at(48, 0);
+    expectColour(before, screen.at(-48, 0), 3);  // no shadow yet
+
+    rig.run("wall.shadowType = 'Soft'; wall.Init();");
+    EXPECT_NEAR(rig.run("wall.GetShadowMapMethod().nearDistance").toNumber(), 0.9, 1e-6);
+    frame();
+    const Rgb shadowed = screen.at(48, 0);
+    const Rgb lit = screen.at(-48, 0);
+    EXPECT_GT(lit[0], shadowed[0] + 60) << "the wall behind the caster is darker";
+    expectColour(screen.at(90, 0), lit, 3);
+
+    rig.run("wall.shadowType = 'None';");
+    frame();
+    expectColour(screen.at(48, 0), lit, 3);
 }
 
 TEST_F(EnvironmentRender, FogCommandBlendsFarSurfacesTowardItsColourAndCleanReleasesIt)

@@ -55,8 +55,10 @@ TEST_F(LightRender, DirectionalLightDarkensTheFaceTurnedAwayFromIt)
 
 TEST_F(LightRender, PointLightLightsWhatIsNearItOnly)
 {
-    // Front faces at z = 275; the lamp stands 75 units before the left one and reaches 150.
-    rig.run("var lamp = engine.AddPointLight('lamp', 1); lamp.x = -80; lamp.z = 200; lamp.fallOff = 150;");
+    // Front faces at z = 275; the lamp stands 75 units before the left one and reaches 150. Its
+    // ambient is brought down from the registry's 75 so that what lies out of reach shows.
+    rig.run("var lamp = engine.AddPointLight('lamp', 1); lamp.x = -80; lamp.z = 200; lamp.fallOff = 150;"
+            "lamp.ambient = 1;");
     material("lamp");
     cube(5, -80, 50);
     cube(6, 80, 50);
@@ -68,4 +70,23 @@ TEST_F(LightRender, PointLightLightsWhatIsNearItOnly)
     screen.frame({0, 0, 0});
     expectColour(screen.at(-50, 0), {kAmbientRed, 0, 0}, 4);
     expectColour(screen.at(50, 0), {255, 0, 0});
+}
+
+// A point light keeps the registry's 75: what it leaves in the dark shows at full strength.
+TEST_F(LightRender, PointLightsAmbientOfSeventyFiveLightsTheDarkFully)
+{
+    rig.run("var lamp = engine.AddPointLight('lamp', 1); lamp.x = 2000; lamp.fallOff = 10;");
+    material("lamp");
+    cube(5, 0, 100);
+    screen.frame({0, 0, 0});
+    expectColour(screen.at(0, 0), {255, 0, 0}, 2);
+}
+
+TEST_F(LightRender, DirectionalAmbientAboveOneRaisesTheAmbientShare)
+{
+    rig.run("var sun = engine.AddDirectionalLight('sun', 1); sun.rotationY = 180; sun.ambient = 2;");
+    material("sun");
+    cube(5, 0, 100);
+    screen.frame({0, 0, 0});
+    expectColour(screen.at(0, 0), {2 * kAmbientRed, 0, 0}, 6);
 }

@@ -48,13 +48,14 @@ TEST(Lights, CleanTakesEveryLightOutOfTheSceneAndReleasesIt)
     EXPECT_TRUE(sun.expired());
 }
 
-TEST(Lights, AmbientIsAStrengthFromZeroToOne)
+TEST(Lights, AmbientIsKeptAsGiven)
 {
     MaterialRig rig;
     rig.run("var lamp = engine.AddPointLight('lamp'); var sun = engine.AddDirectionalLight('sun');");
-    // The registry gives point lights 75: full ambient light.
-    EXPECT_EQ(rig.run("lamp.ambient").toNumber(), 1);
+    // The registry gives point lights 75; values above 1 stay what the project wrote.
+    EXPECT_EQ(rig.run("lamp.ambient").toNumber(), 75);
     EXPECT_EQ(rig.run("sun.ambient").toNumber(), 1);
+    EXPECT_EQ(rig.run("sun.ambient = 2.5; sun.ambient").toNumber(), 2.5);
     EXPECT_EQ(rig.run("sun.ambient = 0.25; sun.ambient").toNumber(), 0.25);
     EXPECT_EQ(rig.run("sun.ambient = -1; sun.ambient").toNumber(), 0);
     EXPECT_EQ(rig.run("sun.ambient = NaN; sun.ambient").toNumber(), 0);

@@ -1,10 +1,13 @@
 #include "scene/ModelLoader.hpp"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "platform/scene3d/import/SkinnedMesh.hpp"
 
 #include "platform/scene3d/ColorMaterial.hpp"
+#include "platform/scene3d/LightPicker.hpp"
 #include "platform/scene3d/Mesh.hpp"
 #include "platform/scene3d/ImportFixtures.hpp"
 #include "scene/LoaderTestRig.hpp"
@@ -41,19 +44,22 @@ TEST(ModelLoaderTest, AttemptsAndTheOneReportFollowTheServer)
         const char* name;
         Route route;
         std::vector<double> attemptsAt;
+        int reports;
         bool completes;
         double reportAt;
     };
     const std::string obj = testing::objQuadAndTriangle();
     const Case cases[] = {
-        {"answers", {Reply::Answers, obj, 0}, {0}, true, 0},
-        {"404", {Reply::NotFound, "", 0}, {0, 0, 0}, false, 0},
-        {"truncated", {Reply::Truncated, obj, 0}, {0, 0, 0}, false, 0},
-        // Watched for 10000, 15000 and 20000 ms.
-        {"never answers", {Reply::NeverAnswers, "", 0}, {0, 10000, 25000}, false, 45000},
-        {"answers slowly", {Reply::AnswersSlowly, obj, 12000}, {0, 10000}, true, 12000},
+        {"answers", {Reply::Answers, obj, 0}, {0}, 1, true, 0},
+        {"404", {Reply::NotFound, "", 0}, {0, 0, 0}, 1, false, 0},
+        {"truncated", {Reply::Truncated, obj, 0}, {0, 0, 0}, 1, false, 0},
+        // Watched for 10000, 15000 and 20000 ms; then the load is stalled, and waits on.
+        {"never answers", {Reply::NeverAnswers, "", 0}, {0, 10000, 25000}, 0, false, -1},
+        {"answers slowly", {Reply::AnswersSlowly, obj, 12000}, {0, 10000}, 1, true, 12000},
+        // The first attempt answers after the last watch ran out: its answer decides.
+        {"answers after every watch", {Reply::AnswersSlowly, obj, 60000}, {0, 10000, 25000}, 1, true, 60000},
         // Arrives but is no model: no retry can mend it.
-        {"not a model", {Reply::Answers, "f 1 2 3\n", 0}, {0}, false, 0},
+        {"not a model", {Reply::Answers, "f 1 2 3\n", 0}, {0}, 1, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -67,10 +73,11 @@ TEST(ModelLoaderTest, AttemptsAndTheOneReportFollowTheServer)
         const auto times = rig.requestTimes("/m.obj");
         ASSERT_EQ(times.size(), c.attemptsAt.size());
         for (std::size_t i = 0; i < times.size(); ++i) EXPECT_NEAR(times[i], c.attemptsAt[i], 100);
-        EXPECT_EQ(out.completions + out.errors, 1);
+        EXPECT_EQ(out.completions + out.errors, c.reports);
         EXPECT_EQ(out.completions, c.completes ? 1 : 0);
         EXPECT_NEAR(out.reportedAt, c.reportAt, 100);
         EXPECT_EQ(loader->numChildren(), c.completes ? 2u : 0u);
+        EXPECT_EQ(loader->stalled(), c.attemptsAt.size() == 3 && c.attemptsAt[1] > 0);
     }
 }
 
@@ -175,6 +182,66 @@ TEST(ModelLoaderTest, MaterialReachesMeshesAtEveryDepth)
     model->setMaterial(red);
     ASSERT_EQ(model->meshes().size(), 2u);
     for (const auto& mesh : model->meshes()) EXPECT_EQ(mesh->material(), red);
+}
+
+// A part of two sub-geometries, the second wearing a material of its own.
+std::shared_ptr<scene3d::Mesh> twoPartMesh(const std::shared_ptr<scene3d::Material>& own)
+{
+    auto geometry = std::make_shared<scene3d::Geometry>();
+    for (int i = 0; i < 2; ++i) {
+        auto sub = std::make_shared<scene3d::SubGeometry>();
+        // A triangle in the z = 0 plane whose file normals point along +X, not out of the face.
+        sub->assign({0, 0, 0, 0, 1, 0, 1, 0, 0}, {1, 0, 0, 1, 0, 0, 1, 0, 0}, {0, 0, 0, 1, 1, 0}, {0, 1, 2});
+        geometry->addSubGeometry(sub);
+    }
+    auto mesh = std::make_shared<scene3d::Mesh>(geometry, std::make_shared<scene3d::ColorMaterial>(0x00FF00));
+    mesh->subMeshes()[1].setMaterial(own);
+    return mesh;
+}
+
+TEST(ModelLoaderTest, LightsSidesAndSmoothingReachEverySubMeshMaterial)
+{
+    testing::LoaderTestRig rig;
+    auto model = ModelLoader::create(rig.stage, nullptr);
+    auto own = std::make_shared<scene3d::ColorMaterial>(0xFF0000);
+    auto part = twoPartMesh(own);
+    auto nested = std::make_shared<scene3d::Node>();
+    nested->addChild(part);
+    model->addChild(nested);
+    auto picker = std::make_shared<scene3d::LightPicker>(std::vector<std::shared_ptr<scene3d::Light>>{});
+    model->setLightPicker(picker);
+    model->setBothSides(true);
+    model->setSmooth(false);
+    for (const std::shared_ptr<scene3d::Material>& material : {part->material(), std::shared_ptr<scene3d::Material>(own)}) {
+        EXPECT_EQ(material->lightPicker(), picker);
+        EXPECT_TRUE(material->bothSides());
+        EXPECT_FALSE(material->smooth());
+    }
+    own->setAlphaBlending(true);
+    model->setAutoBothSides(false);
+    EXPECT_FALSE(own->bothSides());
+    EXPECT_TRUE(part->material()->bothSides());  // no blending: left as it was
+}
+
+TEST(ModelLoaderTest, AutoNormalsOffKeepsTheFilesNormalsThroughVertexChanges)
+{
+    testing::LoaderTestRig rig;
+    auto model = ModelLoader::create(rig.stage, nullptr);
+    auto part = twoPartMesh(nullptr);
+    model->addChild(part);
+    const auto& sub = part->geometry()->subGeometries()[0];
+    const std::vector<float> moved = {0, 0, 5, 0, 1, 5, 1, 0, 5};
+    const std::vector<float> fileNormals = {1, 0, 0, 1, 0, 0, 1, 0, 0};
+
+    model->setAutoNormals(false);
+    sub->setPositions(moved);
+    EXPECT_EQ(sub->normals(), fileNormals);
+
+    // On: the normals follow the face at once (clockwise from the front: out along -Z).
+    model->setAutoNormals(true);
+    ASSERT_EQ(sub->normals().size(), 9u);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(std::fabs(sub->normals()[i * 3 + 2]), 1.0f, 1e-6f);
+    EXPECT_TRUE(part->geometry()->subGeometries()[1]->autoDeriveNormals());
 }
 
 TEST(ModelLoaderTest, DataLoadThatDoesNotParseFailsOnceWithoutRetry)

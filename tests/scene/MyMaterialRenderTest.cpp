@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "objects3d/MyCube.hpp"
+#include "platform/net/UrlLoaderTestServer.hpp"
+#include "platform/raster/PictureCodec.hpp"
 #include "scene/MyMaterialRig.hpp"
 
 using namespace torvane;
@@ -48,6 +50,33 @@ TEST_F(MaterialRender, PictureMaterialShowsWhiteUntilItsPictureArrives)
     rig.settle();
     screen.frame({0, 0, 0});
     expectColour(screen.at(0, 0), {0, 0, 255});
+}
+
+TEST_F(MaterialRender, PictureServedAfterEveryWatchRanOutStillArrivesOnTheCube)
+{
+    // The server answers 30 s after each request, on the test's clock: past the watches of all
+    // three attempts (5, 10 and 10 s).
+    LoopbackServer server;
+    const auto png = raster::PictureCodec::encodePng(raster::Picture(4, 4, {0, 0, 255, 255}));
+    server.route("/slow.png", Route{Reply::AnswersSlowly, std::string(png.begin(), png.end()), 30000});
+    const auto wait = [&](double ms) {
+        for (double t = 0; t < ms; ++t) {
+            server.step(rig.h.stage.clock().nowMs());
+            rig.h.stage.advance(1);
+        }
+        server.step(rig.h.stage.clock().nowMs());
+    };
+    rig.h.engine->Play();
+    rig.run("var m = engine.AddMaterial(40); m.name = 'sea'; m.picture = '" + server.url("/slow.png") + "'; m.Init();");
+    cube("sea");
+    wait(29000);
+    EXPECT_EQ(server.requests("/slow.png").size(), 3u);
+    screen.frame({0, 0, 0});
+    expectColour(screen.at(0, 0), {255, 255, 255});
+    wait(1500);
+    screen.frame({0, 0, 0});
+    expectColour(screen.at(0, 0), {0, 0, 255});
+    EXPECT_TRUE(rig.h.errors.empty());
 }
 
 TEST_F(MaterialRender, MaterialAlphaBlendsTheCubeOverTheBackground)

@@ -13,6 +13,7 @@
 #include "platform/js/Heap.hpp"
 #include "platform/scene3d/NearShadowMapMethod.hpp"
 #include "platform/scene3d/OffscreenScene.hpp"
+#include "platform/scene3d/TerrainSplatMethod.hpp"
 #include "platform/scene3d/View.hpp"
 #include "scene/EnvironmentFactories.hpp"
 #include "scene/LightFactories.hpp"
@@ -246,12 +247,16 @@ TEST_F(MyTerrainTest, SizeChangeRebuildsFromThePicturesAlreadyIn)
     EXPECT_NE(t->terrainMesh(), mesh);
     EXPECT_EQ(t->texture(Slot::Texture), texture);
     EXPECT_NEAR(t->bounds().size().x, 2000, 0.01);
-    // Same pictures and tiles: the composite is not baked again; a tile change bakes anew.
-    const auto composite = t->terrainMaterial()->texture();
-    t->setProperty("segmentsW", 30);
-    EXPECT_EQ(t->terrainMaterial()->texture(), composite);
+    // The material shows the base picture itself, the layers at their tiles on top when drawn.
+    EXPECT_EQ(t->terrainMaterial()->texture(), texture);
     t->setProperty("grassTile", 10);
-    EXPECT_NE(t->terrainMaterial()->texture(), composite);
+    EXPECT_EQ(t->terrainMaterial()->texture(), texture);
+    std::shared_ptr<scene3d::TerrainSplatMethod> splat;
+    for (const auto& method : t->terrainMaterial()->methods())
+        if (auto found = std::dynamic_pointer_cast<scene3d::TerrainSplatMethod>(method)) splat = found;
+    ASSERT_TRUE(splat);
+    EXPECT_EQ(splat->tile(2), 10);
+    EXPECT_EQ(splat->layers()[1], t->texture(Slot::Grass));
     EXPECT_EQ(t->numChildren(), 1u);
 }
 
@@ -382,4 +387,68 @@ TEST_F(MyTerrainRenderTest, BlendPictureShowsItsLayerOverTheBaseTexture)
     EXPECT_EQ(pixel(70, 100), beach);
     EXPECT_EQ(pixel(130, 100), base);
     EXPECT_EQ(pixel(2, 2), background);
+}
+
+namespace {
+
+// Lengths of the dark and bright runs along the centre row or column of a black and white
+// checker; `inBetween` counts the pixels that are neither.
+std::vector<int> runsAlong(const raster::Picture& shot, bool row, int& inBetween)
+{
+    std::vector<int> runs;
+    int run = 0;
+    int last = -1;
+    inBetween = 0;
+    for (int i = 0; i < 200; ++i) {
+        const raster::Rgba p = row ? shot.pixel(i, 100) : shot.pixel(100, i);
+        const int level = p.g < 64 ? 0 : p.g > 192 ? 1 : -1;
+        if (level < 0) {
+            ++inBetween;
+            continue;
+        }
+        if (level != last && last >= 0) {
+            runs.push_back(run);
+            run = 0;
+        }
+        last = level;
+        ++run;
+    }
+    return runs;
+}
+
+}  // namespace
+
+TEST_F(MyTerrainRenderTest, GrassAtTheDefaultTilesShowsItsOwnCheckerUpClose)
+{
+    // The grass picture is a checker of 8 x 8 cells of 8 texels; at the default 150 tiles over
+    // 5000 units a cell spans 4.17 units. The terrain stands 60 units before the camera, where
+    // 200 pixels span 69.3 units: a cell is 12 pixels wide.
+    Pictures p;
+    p.heightMap = solid({0, 0, 0, 255});
+    p.grass = std::make_shared<raster::Picture>(64, 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            p.grass->setPixel(x, y, ((x / 8 + y / 8) % 2) ? raster::Rgba{255, 255, 255, 255} : raster::Rgba{0, 0, 0, 255});
+    p.blend = solid({0, 255, 0, 255});  // grass everywhere
+    p.texture = solid({255, 0, 0, 255});
+    offer(*h.engine, p);
+    auto t = std::make_shared<MyTerrain>();
+    setPictures(*t);
+    ASSERT_TRUE(t->built());
+    EXPECT_EQ(t->tile(2), 150u);
+    t->setProperty("rotationX", -90);
+    t->setProperty("z", 60);
+    view->scene()->addChild(std::static_pointer_cast<scene3d::Node>(t));
+    frame();
+    for (bool row : {true, false}) {
+        SCOPED_TRACE(row ? "centre row" : "centre column");
+        int inBetween = 0;
+        const std::vector<int> runs = runsAlong(shot, row, inBetween);
+        // Crisp cells: a pixel of grey at most on each edge.
+        EXPECT_LE(inBetween, 2 * static_cast<int>(runs.size()) + 2);
+        ASSERT_GE(runs.size(), 14u);
+        // Every whole cell between the first and the last is 12 pixels, give or take a pixel
+        // of filtering on each edge.
+        for (std::size_t i = 1; i + 1 < runs.size(); ++i) EXPECT_NEAR(runs[i], 12, 2) << "cell " << i;
+    }
 }

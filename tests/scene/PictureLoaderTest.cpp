@@ -53,19 +53,24 @@ TEST(PictureLoaderTest, AttemptsAndTheOneReportFollowTheServer)
         const char* name;
         Route route;
         std::vector<double> attemptsAt;
+        int reports;
         bool completes;
         double reportAt;
+        bool stalls;
     };
     const std::string png = pngFixture();
     const Case cases[] = {
-        {"answers", {Reply::Answers, png, 0}, {0}, true, 0},
-        {"404", {Reply::NotFound, "", 0}, {0, 0, 0}, false, 0},
-        {"truncated", {Reply::Truncated, png, 0}, {0, 0, 0}, false, 0},
-        // Watched for 5000, then 10000, then 10000 ms; the last watch running out ends it.
-        {"never answers", {Reply::NeverAnswers, "", 0}, {0, 5000, 15000}, false, 25000},
+        {"answers", {Reply::Answers, png, 0}, {0}, 1, true, 0, false},
+        {"404", {Reply::NotFound, "", 0}, {0, 0, 0}, 1, false, 0, false},
+        {"truncated", {Reply::Truncated, png, 0}, {0, 0, 0}, 1, false, 0, false},
+        // Watched for 5000, then 10000, then 10000 ms; the last watch running out is a stall,
+        // not an end: nothing is reported and the attempts wait on.
+        {"never answers", {Reply::NeverAnswers, "", 0}, {0, 5000, 15000}, 0, false, -1, true},
         // The first attempt answers after its watch started a second one: that late answer
         // is the one reported, and the second attempt is dropped.
-        {"answers slowly", {Reply::AnswersSlowly, png, 7000}, {0, 5000}, true, 7000},
+        {"answers slowly", {Reply::AnswersSlowly, png, 7000}, {0, 5000}, 1, true, 7000, false},
+        // Past every watch: the first attempt's answer at 30 s still brings the picture.
+        {"answers after every watch", {Reply::AnswersSlowly, png, 30000}, {0, 5000, 15000}, 1, true, 30000, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -77,13 +82,16 @@ TEST(PictureLoaderTest, AttemptsAndTheOneReportFollowTheServer)
         loader.load(rig.server.url("/p.png"));
         rig.run(60000);
         expectNear(rig.requestTimes("/p.png"), c.attemptsAt);
-        EXPECT_EQ(out.completions + out.errors, 1);
+        EXPECT_EQ(out.completions + out.errors, c.reports);
         EXPECT_EQ(out.completions, c.completes ? 1 : 0);
         EXPECT_NEAR(out.reportedAt, c.reportAt, 100);
-        if (!c.completes) {
+        if (c.reports == 1 && !c.completes) {
             EXPECT_FALSE(out.errorText.empty());
         }
-        EXPECT_EQ(rig.urls.activeCount(), 0u);
+        EXPECT_EQ(loader.stalled(), c.stalls);
+        EXPECT_EQ(loader.completed(), c.reports == 1);
+        // A stalled load keeps its attempts; an answered one lets the others go.
+        EXPECT_EQ(rig.urls.activeCount(), c.reports == 1 ? 0u : c.attemptsAt.size());
     }
 }
 

@@ -73,8 +73,8 @@ protected:
         ScriptParser parser(host, IntelliSense::intelliSense().schema());
         parser.debug = debug;
         program = parser.ParseXML(root);
-        codec::Bytes bytes = eval.compile(program);
-        program_->install(std::move(document), std::move(bytes));
+        eval.compile(program);
+        program_->install(std::move(document), program);
         engine->UpdateScript(true, true, true);
         Advance(0);
         return program;
@@ -130,8 +130,7 @@ private:
     {
         ++programRuns;
         engine->SeedLevels(levelNames());
-        eval.LoadBytes(program_->data());
-        eval.run();
+        eval.run(program_->programText());
         if (onComplete) {
             onComplete();
         }

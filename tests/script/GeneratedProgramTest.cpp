@@ -169,6 +169,35 @@ const ProgramCase kPrograms[] = {
 <Level name="one"><Increment var="hits" value="1"/></Level>)~", "main.hits + ',' + main.note", "1,1)"},
 };
 
+// Settings and members that a project reaches through the engine, each read back as the game sees it.
+const ProgramCase kSurfaces[] = {
+    {"PhysicsAutoSpeedOffByZero", R"(<Setup physicsAutoSpeed="0"/>)", "String(engine.physicsAutoSpeed)", "false"},
+    {"PhysicsAutoSpeedOffByWord", R"(<Setup physicsAutoSpeed="false"/>)", "String(engine.physicsAutoSpeed)", "false"},
+    {"PhysicsAutoSpeedOn", R"(<Setup physicsAutoSpeed="1"/>)", "String(engine.physicsAutoSpeed)", "true"},
+    {"NamesInAnyLetters", R"(<Var var="größe" value="3"/><Cube name="Würfel"/>
+<OnReady><Set var="Würfel.x" value="größe"/></OnReady>)", "main.Würfel.x + ',' + engine.GetModelByName('Würfel').x", "3,3"},
+    {"MapHelpersOfMeshes", R"(<Cube name="box"/>)",
+     "(function(d){ var n = main.box.DictionaryCount(d); main.box.DictionaryEmpty(d); "
+     "return n + ',' + main.box.DictionaryCount(d); })({a: 1, b: 2})", "2,0"},
+    {"LayerNamesAnObjectByItsKeys", "", "engine.frontLayer1.GetVarName({ab: 1, cd: 2})", "abcd"},
+    {"FlatObjectsKnowTheirPlace", R"(<Label name="l" x="10" y="20" scaleX="2"/>)",
+     "[main.l.scenePosition.x, main.l.scenePosition.y, isNaN(main.l.scenePosition.z), "
+     "main.l.layer === engine.frontLayer1, main.l.scaleX, (main.l.pivotX = 4, main.l.pivotX)].join()",
+     "10,20,true,true,2,4"},
+    {"ContainerWithoutGeometry", R"(<Merge name="mg"/>)", "main.mg.geometry === null", "true"},
+    {"PrimitiveGeometry", R"(<Torus name="t" radius="300" tubeRadius="20" segmentsR="12"/>)",
+     "[main.t.geometry.radius, main.t.geometry.tubeRadius, main.t.geometry.segmentsR].join()", "300,20,12"},
+    {"MaterialWithoutShadow", R"(<Material name="mat"/>)", "main.mat.GetShadowMapMethod() === null", "true"},
+    {"MaterialsSurface", R"(<Material name="mat" color="255" alpha="0.5"/>)",
+     "[main.mat.material.alpha, (main.mat.material.bothSides = true, main.mat.material.bothSides)].join()", "0.5,true"},
+    {"OtherPlayersCopies", "",
+     "[engine.multiplayer.isOtherPlayer({playerGuid: 'someone'}), engine.multiplayer.isOtherPlayer({playerGuid: ''}), "
+     "engine.multiplayer.isOtherPlayer(null)].join()", "true,false,false"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Surfaces, GeneratedProgramCases, ::testing::ValuesIn(kSurfaces),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(Projects, GeneratedProgramCases, ::testing::ValuesIn(kPrograms),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -229,6 +258,60 @@ TEST_F(GeneratedProgramFixture, MultiplayerCommandsReachThePlayersMultiplayerObj
     EXPECT_EQ(Text("typeof engine.multiplayer.Connect"), "function");
     EXPECT_EQ(Text("typeof engine.multiplayer.SendMessage"), "function");
     EXPECT_FALSE(Eval("engine.multiplayer.isConnected").toBoolean());
+}
+
+}  // namespace
+}  // namespace torvane::testing
+
+namespace torvane::testing {
+namespace {
+
+TEST_F(GeneratedProgramFixture, WaitAndTimeOutTakeTheirSecondsAsAnExpression)
+{
+    Play(R"(<Var var="hits" value="0"/><Var var="delay" value="2"/>
+<Timeout seconds="1/2"><Increment var="hits" value="1"/></Timeout>
+<Timeout seconds="delay"><Increment var="hits" value="10"/></Timeout>
+<Timeout seconds="delay)+(1"><Increment var="hits" value="100"/></Timeout>
+<Timeout seconds="nothing/2"><Increment var="hits" value="1000"/></Timeout>)");
+    ASSERT_TRUE(RunUntilPlaying()) << ::testing::PrintToString(errors);
+    Advance(450);
+    EXPECT_EQ(Text("main.hits"), "0");
+    Advance(100);
+    EXPECT_EQ(Text("main.hits"), "1");
+    Advance(1500);
+    // The broken texts cost only their own commands.
+    EXPECT_EQ(Text("main.hits"), "11");
+    Advance(5000);
+    EXPECT_EQ(Text("main.hits"), "11");
+    EXPECT_EQ(program.find("nothing"), std::string::npos) << program;
+}
+
+TEST_F(GeneratedProgramFixture, ScriptsReadThePressedKeysAndTheErrorTextOfANode)
+{
+    Play(R"(<Cube name="box"/>)");
+    ASSERT_TRUE(RunUntilPlaying()) << ::testing::PrintToString(errors);
+    engine->OnKeyDown(38);
+    engine->OnKeyUp(40);
+    EXPECT_EQ(Text("[engine.keys[38], engine.keys[40], engine.keys[37]].join()"), "true,false,");
+    const std::string id = Text("main.box.xmlNode.match(/ id=\"(\\d+)\"/)[1]");
+    const std::string text = Text("engine.GetScriptError(" + id + ", 40)");
+    EXPECT_NE(text.find("<Cube"), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\nScript Line Number: 40"), std::string::npos) << text;
+    EXPECT_EQ(Text("engine.GetScriptError('')"), "");
+}
+
+TEST_F(GeneratedProgramFixture, AMaterialsOwnAlphaShowsUnlessTheObjectSetsOne)
+{
+    Play(R"(<Material name="glass" alpha="0.5" alphaBlending="1"/><Material name="smoke" alpha="0.5" alphaBlending="1"/>
+<Cube name="pane" texture="glass"/><Cube name="puff" texture="smoke" alpha="0.25"/>)");
+    ASSERT_TRUE(RunUntilPlaying()) << ::testing::PrintToString(errors);
+    Advance(20);
+    auto* pane = dynamic_cast<scene3d::Mesh*>(engine->GetModelByName("pane").get());
+    auto* puff = dynamic_cast<scene3d::Mesh*>(engine->GetModelByName("puff").get());
+    ASSERT_TRUE(pane && pane->material());
+    ASSERT_TRUE(puff && puff->material());
+    EXPECT_FLOAT_EQ(pane->material()->alpha(), 0.5f);
+    EXPECT_FLOAT_EQ(puff->material()->alpha(), 0.25f);
 }
 
 }  // namespace

@@ -540,7 +540,10 @@ TEST_F(ScriptParserFixture, DeeplyNestedProjectIsRefusedWithAMessage)
     };
     Load(nested(100000));
     EXPECT_THROW(parser.ParseXML(document.document_element()), ScriptParser::TranslationError);
-    EXPECT_NO_THROW(Translate(nested(200)));
+    // With the root, 256 levels are translated and 257 refused.
+    EXPECT_NO_THROW(Translate(nested(255)));
+    Load(nested(256));
+    EXPECT_THROW(parser.ParseXML(document.document_element()), ScriptParser::TranslationError);
 }
 
 struct DropCase {

@@ -324,5 +324,49 @@ TEST_F(XmlScriptTest, OptimizeCopyStartsANewRowOnAnotherDirection)
     EXPECT_FALSE(second.attribute("copyDir"));
 }
 
+// `inner` inside `depth` Group elements, each with its own id from `firstId` on.
+std::string InGroups(int depth, int firstId, const std::string& inner)
+{
+    std::string text;
+    for (int i = 0; i < depth; ++i)
+        text += "<Group id=\"" + std::to_string(firstId + i) + "\">";
+    text += inner;
+    for (int i = 0; i < depth; ++i)
+        text += "</Group>";
+    return text;
+}
+
+TEST_F(XmlScriptTest, DocumentsFarDeeperThanAStackAreComparedAndMergedWithoutRecursion)
+{
+    constexpr int kDepth = 100000;
+    // A row of two cubes at the bottom; the copy holds a deep subtree of its own.
+    const std::string project = "<Plintor id=\"1\">" +
+                                InGroups(kDepth, 1000000,
+                                         "<Cube id=\"10\" width=\"100\" scaleU=\"1\"/><Cube id=\"11\" copyDir=\"right\">" +
+                                             InGroups(kDepth, 2000000, "") + "</Cube>") +
+                                "</Plintor>";
+    holder.SetXml(Parse(project));
+    holder.SetXml(Parse(project));
+    EXPECT_EQ(holder.historyLength(), 1);  // the same tree, compared node by node
+    host.objects["10"] = {{"x", 0}, {"y", 0}, {"z", 0}, {"width", 100}, {"scaleU", 1}};
+    host.objects["11"] = {{"x", 100}, {"y", 0}, {"z", 0}, {"width", 100}, {"scaleU", 1}};
+
+    holder.OptimizeCopy();
+
+    EXPECT_EQ(host.removed, (std::vector<std::string>{"11"}));
+    EXPECT_STREQ(holder.GetNodeById("10").attribute("width").value(), "200");
+    EXPECT_FALSE(holder.GetNodeById("11"));
+    EXPECT_FALSE(holder.GetNodeById(std::to_string(2000000 + kDepth - 1)));  // the copy's subtree is forgotten
+    EXPECT_TRUE(holder.GetNodeById(std::to_string(1000000 + kDepth - 1)));
+}
+
+TEST_F(XmlScriptTest, TreesOfTheSameNodesInAnotherShapeDiffer)
+{
+    holder.SetXml(Parse("<Plintor id=\"1\"><A id=\"2\"><B id=\"3\"/></A><C id=\"4\"/></Plintor>"));
+    holder.SetXml(Parse("<Plintor id=\"1\"><A id=\"2\"><B id=\"3\"><C id=\"4\"/></B></A></Plintor>"));
+    holder.SetXml(Parse("<Plintor id=\"1\"><A id=\"2\"><B id=\"3\"/><C id=\"4\"/></A></Plintor>"));
+    EXPECT_EQ(holder.historyLength(), 3);
+}
+
 }  // namespace
 }  // namespace torvane

@@ -2,11 +2,13 @@
 
 #include <unistd.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -14,9 +16,13 @@
 #include <pugixml.hpp>
 
 #include "engine/ProjectPackage.hpp"
+#include "platform/app/LocalStore.hpp"
 #include "platform/js/Heap.hpp"
 #include "platform/raster/PictureCodec.hpp"
 #include "script/Eval.hpp"
+#include "script/PackageScript.hpp"
+
+#include <sys/resource.h>
 
 namespace fs = std::filesystem;
 using torvane::raster::PictureCodec;
@@ -93,7 +99,9 @@ TEST_F(PlayerFixture, DamagedPackagesShowTheirAlertAndFail) {
     } cases[] = {
         {"empty", {}, "Error while loading"},
         {"not zlib", {'n', 'o'}, "The package is damaged (it does not inflate)"},
-        {"foreign program", package({'N', 'O', 'P', 'E', 0, 0, 0, 0}), "the script is shorter than its header"},
+        {"foreign program", package({'N', 'O', 'P', 'E', 0, 0, 0, 0}), "The package program is not one this player reads"},
+        {"bytecode program", package({'T', 'V', 'B', 'C', 2, 0, 0, 0, 0x6C, 0x50, 0, 0, 1, 0, 0, 0}),
+         "This game was packed for an older player. Please pack it again with torvane-pack"},
     };
     for (const auto& c : cases) {
         std::ofstream(folder / "game" / "bin.dat", std::ios::binary | std::ios::trunc)
@@ -104,12 +112,59 @@ TEST_F(PlayerFixture, DamagedPackagesShowTheirAlertAndFail) {
     }
 }
 
+TEST_F(PlayerFixture, AnAssetsDescriptionNested50000DeepShowsItsAlertAndFails) {
+    std::string deep = "<Plintor guid=\"G\">";
+    for (int i = 0; i < 50000; ++i) deep += "<IfKey key=\"A\">";
+    for (int i = 0; i < 50000; ++i) deep += "</IfKey>";
+    pugi::xml_document assets;
+    ASSERT_TRUE(assets.load_string((deep + "</Plintor>").c_str()));
+    const torvane::codec::Bytes file = torvane::ProjectPackage::write(torvane::codec::Bytes{1, 2}, assets.document_element());
+    std::ofstream(folder / "game" / "bin.dat", std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    const PlayerRun run = runPlayer("--headless --frames 3 '" + (folder / "game").string() + "'");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("alert \"Error\": The package assets description nests more than 256 levels"),
+              std::string::npos)
+        << run.output;
+}
+
+TEST_F(PlayerFixture, APackageThatIsNoRegularFileOfTheGameFolderShowsItsAlertAndFails) {
+    pugi::xml_document assets;
+    assets.load_string("<Plintor guid=\"G\"/>");
+    torvane::codec::Bytes noise(400);
+    std::uint32_t state = 1;
+    for (auto& byte : noise) byte = static_cast<std::uint8_t>((state = state * 1664525u + 1013904223u) >> 24);
+    const torvane::codec::Bytes file = torvane::ProjectPackage::write(noise, assets.document_element());
+    ASSERT_GT(file.size(), 100u);
+    const fs::path outside = folder / "elsewhere.dat";
+    std::ofstream(outside, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    const fs::path package = folder / "game" / "bin.dat";
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        const char* settings;
+        const char* alert;
+    } cases[] = {
+        {"link to /dev/zero", [&] { fs::create_symlink("/dev/zero", package); }, "", "bin.dat leads outside the game folder"},
+        {"fifo", [&] { ASSERT_EQ(mkfifo(package.c_str(), 0600), 0); }, "", "bin.dat is not a regular file"},
+        {"link outside", [&] { fs::create_symlink(outside, package); }, "", "bin.dat leads outside the game folder"},
+        {"over the cap", [&] { fs::copy_file(outside, package); }, "TORVANE_GAME_FILE_MAX=100 ",
+         "bin.dat is larger than the 100 bytes a game file may hold"},
+    };
+    for (const auto& c : cases) {
+        fs::remove(package);
+        c.make();
+        const PlayerRun run = runCommand(std::string(c.settings) + "timeout 60 '" + TORVANE_PLAYER + "' --headless --frames 3 '" +
+                                         (folder / "game").string() + "'");
+        EXPECT_EQ(run.status, 1) << c.name << "\n" << run.output;
+        EXPECT_NE(run.output.find(std::string("alert \"Error\": ") + c.alert), std::string::npos) << c.name << "\n" << run.output;
+    }
+}
+
 TEST_F(PlayerFixture, PackageProgramRunsItsBlocksAndPlaysAgainAfterARestart) {
     // The shape of a generated program: one queued block, then the engine's run completion. The
     // first run restarts the game once it plays; the rebuild runs the package program again.
-    torvane::js::Heap heap;
-    torvane::Eval eval(heap);
-    const torvane::codec::Bytes program = eval.compile(R"(
+    const torvane::codec::Bytes program = torvane::PackageScript::wrap(R"(
         engine = TorvaneEngine.GetEngine();
         codeBlocks = new Object();
         codeBlocks.length = 0;
@@ -180,17 +235,93 @@ TEST_F(PlayerFixture, VersionAndHelpAnswerWithoutAGame) {
     EXPECT_EQ(version.output.rfind("torvane-player ", 0), 0u) << version.output;
     const PlayerRun help = runPlayer("--help");
     EXPECT_EQ(help.status, 0);
-    for (const char* setting : {"TORVANE_LOG", "TORVANE_MULTIPLAYER_HOST", "TORVANE_VIDEO_LINK_HOST", "SDL_VIDEODRIVER",
+    for (const char* setting : {"TORVANE_LOG", "TORVANE_MULTIPLAYER_HOST", "TORVANE_VIDEO_LINK_HOST", "TORVANE_PICTURE_BUDGET",
+                                "TORVANE_GAME_FILE_MAX", "SDL_VIDEODRIVER",
                                 "F11", "--version"}) {
         EXPECT_NE(help.output.find(setting), std::string::npos) << setting << "\n" << help.output;
     }
+}
+
+TEST_F(PlayerFixture, GamesInFoldersOfTheSameNameKeepTheirOwnStoresAndADamagedStoreIsSetAside) {
+    const fs::path data = folder / "data";
+    const struct {
+        const char* dir;
+        const char* guid;
+        const char* value;
+    } games[] = {
+        {"one", "11111111-2222-3333-4444-555555555555", "1"},
+        {"two", "AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE", "2"},
+    };
+    // The first game's store is damaged before it runs.
+    const fs::path damaged = data / "Torvane" / games[0].guid / "localstore.sqlite";
+    fs::create_directories(damaged.parent_path());
+    std::ofstream(damaged) << std::string(4096, 'x');
+    for (const auto& game : games) {
+        fs::create_directories(folder / game.dir);
+        std::ofstream(folder / game.dir / "game.xml") << "<Plintor guid=\"" << game.guid
+                                                      << "\"><Save file=\"r\" fileKey=\"k\" value=\"" << game.value
+                                                      << "\"/></Plintor>";
+        const fs::path packed = folder / game.dir / "game";  // both folders are named "game"
+        const PlayerRun pack = runCommand(std::string("'") + TORVANE_PACK + "' '" + (folder / game.dir / "game.xml").string() +
+                                          "' -o '" + packed.string() + "'");
+        ASSERT_EQ(pack.status, 0) << pack.output;
+        const PlayerRun run = runCommand("XDG_DATA_HOME='" + data.string() + "' '" + TORVANE_PLAYER +
+                                         "' --headless --frames 30 '" + packed.string() + "'");
+        EXPECT_EQ(run.status, 0) << game.dir << "\n" << run.output;
+        EXPECT_EQ(run.output.find("is damaged") != std::string::npos, game.dir == games[0].dir) << run.output;
+    }
+    for (const auto& game : games) {
+        const auto store = torvane::app::LocalStore::open(data / "Torvane" / game.guid / "localstore.sqlite");
+        EXPECT_EQ(store->load("r", "k"), game.value) << game.dir;
+    }
+    std::vector<fs::path> aside;
+    for (const auto& entry : fs::directory_iterator(damaged.parent_path())) {
+        if (entry.path().filename().string().rfind("localstore.sqlite.damaged-", 0) == 0) aside.push_back(entry.path());
+    }
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(fs::file_size(aside[0]), 4096u);  // kept as it was
+}
+
+// The largest resident memory of any player run so far, in KiB.
+long maxChildResidentKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_maxrss;
+}
+
+TEST_F(PlayerFixture, ScriptLimitsAreSettingsAndKeepTheGameFromFreezingOrGrowing) {
+    const auto packGame = [&](const std::string& name, const std::string& children) {
+        std::ofstream(folder / (name + ".xml")) << "<Plintor><Cube name=\"box\"/>" << children << "</Plintor>";
+        const PlayerRun pack = runCommand(std::string("'") + TORVANE_PACK + "' '" + (folder / (name + ".xml")).string() +
+                                          "' -o '" + (folder / name).string() + "'");
+        EXPECT_EQ(pack.status, 0) << pack.output;
+        return "'" + (folder / name).string() + "'";
+    };
+    // A ready block that never ends: stopped at the limit, the error road, exit status 1.
+    const std::string endless =
+        packGame("endless", R"(<Var var="n" value="0"/><For var="i" from="0" to="1e300"><Increment var="n" value="1"/></For>)");
+    const PlayerRun stopped = runPlayer("--headless --frames 30 --script-time-limit 0.25 " + endless);
+    EXPECT_EQ(stopped.status, 1) << stopped.output;
+    EXPECT_NE(stopped.output.find("alert \"Error\": A script ran longer than 0.25 s and was stopped"), std::string::npos)
+        << stopped.output;
+
+    // A text doubled 40 times: refused at the heap's limit, the game plays on within its memory.
+    const std::string growing =
+        packGame("growing", R"(<Var var="t" value="ab cd"/><For var="i" from="0" to="40"><Set var="t" value="t+t"/></For>)");
+    const PlayerRun bounded = runPlayer("--headless --frames 90 --script-memory-limit 64 " + growing);
+    EXPECT_EQ(bounded.status, 0) << bounded.output;
+    EXPECT_NE(bounded.output.find("play status Play, loading screen hidden"), std::string::npos) << bounded.output;
+    EXPECT_NE(bounded.output.find("script heap: "), std::string::npos) << bounded.output;
+    // Unbounded, the text alone would pass 1 GiB before the script engine's own length limit.
+    EXPECT_LT(maxChildResidentKiB(), 900L * 1024) << "resident memory of a player run";
 }
 
 TEST_F(PlayerFixture, BadArgumentsPrintTheUsageAndExitWith2) {
     const std::string game = " '" + (folder / "game").string() + "'";
     for (const std::string& args : std::vector<std::string>{"", "--frames" + game, "--frames 0" + game, "--frames 2x" + game,
                                    "--frames -3" + game, "--bogus" + game, "--capture", game + game,
-                                   "--headless"}) {
+                                   "--headless", "--script-time-limit 0" + game, "--script-time-limit x" + game,
+                                   "--script-memory-limit -4" + game, "--script-memory-limit" + game}) {
         const PlayerRun run = runPlayer(args);
         EXPECT_EQ(run.status, 2) << args << "\n" << run.output;
         EXPECT_NE(run.output.find("usage: torvane-player"), std::string::npos) << args;

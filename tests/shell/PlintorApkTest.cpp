@@ -62,12 +62,17 @@ struct PlintorApkTest : ::testing::Test {
     testing::Log log;
     FakeView* view = nullptr;
     FakeEditTools* edit = nullptr;
-    std::vector<codec::Bytes> programsRun;
+    std::vector<std::string> programsRun;
     int controlsAdded = 0;
     int dialogCleans = 0;
     std::vector<PlintorApk::Layout> overlayLayouts;
     std::vector<std::function<void()>> pendingAssets;
     bool holdAssets = false;
+    struct AssetLoad {
+        double timeout;
+        bool driveBar;
+    };
+    std::vector<AssetLoad> assetLoads;
     std::unique_ptr<PlintorApk> apk;
 
     void SetUp() override
@@ -87,13 +92,14 @@ struct PlintorApkTest : ::testing::Test {
         parts.addControls = [this](TorvaneEngine&) { ++controlsAdded; };
         parts.cleanDialogLayer = [this] { ++dialogCleans; };
         parts.placeOverlay = [this](const PlintorApk::Layout& layout) { overlayLayouts.push_back(layout); };
-        parts.loadAssets = [this](TorvaneEngine&, pugi::xml_node, double timeout, std::function<void()> done) {
-            EXPECT_EQ(timeout, 300000);
+        parts.loadAssets = [this](TorvaneEngine&, pugi::xml_node, double timeout, bool driveBar,
+                                  std::function<void()> done) {
+            assetLoads.push_back({timeout, driveBar});
             if (holdAssets) pendingAssets.push_back(done);
             else stage.setTimeout(0, done);
         };
-        parts.runProgram = [this](TorvaneEngine& engine, codec::ByteView data) {
-            programsRun.emplace_back(data.begin(), data.end());
+        parts.runProgram = [this](TorvaneEngine& engine, std::string_view programText) {
+            programsRun.emplace_back(programText);
             engine.OnRunComplete();
         };
         apk = std::make_unique<PlintorApk>(host, stage, loading, std::move(parts));
@@ -154,7 +160,7 @@ TEST_F(PlintorApkTest, PackageRunsAndTheGamePlaysWithTheLoadingScreenHidden)
     ASSERT_NE(apk->engine(), nullptr);
     EXPECT_TRUE(apk->alerts().empty()) << lastAlert();
     ASSERT_EQ(programsRun.size(), 1u);
-    EXPECT_EQ(programsRun[0], (codec::Bytes{1, 2, 3}));
+    EXPECT_EQ(programsRun[0], "\x01\x02\x03");
     EXPECT_EQ(controlsAdded, 1);
     EXPECT_EQ(apk->engine()->playStatus(), PlayStatus::Play);
     EXPECT_FALSE(loading.visible());
@@ -173,7 +179,7 @@ TEST_F(PlintorApkTest, RestartAndStopRebuildFromThePackageProgram)
     apk->engine()->Restart();
     for (int i = 0; i < 3; ++i) stage.frame(16);
     ASSERT_EQ(programsRun.size(), 2u);
-    EXPECT_EQ(programsRun[1], (codec::Bytes{9}));
+    EXPECT_EQ(programsRun[1], "\x09");
     EXPECT_EQ(controlsAdded, 2);  // added again after the clean
     EXPECT_EQ(apk->engine()->playStatus(), PlayStatus::Play);
 
@@ -183,6 +189,16 @@ TEST_F(PlintorApkTest, RestartAndStopRebuildFromThePackageProgram)
     EXPECT_EQ(apk->engine()->playStatus(), PlayStatus::Stop);
     EXPECT_FALSE(apk->engine()->editMode());
     EXPECT_TRUE(apk->alerts().empty()) << lastAlert();
+
+    // The first load waits long for its assets and fills the bar; a rebuild waits a tenth as
+    // long and, keeping its caches, leaves the bar alone.
+    ASSERT_EQ(assetLoads.size(), 3u);
+    EXPECT_EQ(assetLoads[0].timeout, 300000);
+    EXPECT_TRUE(assetLoads[0].driveBar);
+    for (std::size_t i = 1; i < assetLoads.size(); ++i) {
+        EXPECT_EQ(assetLoads[i].timeout, 30000) << i;
+        EXPECT_FALSE(assetLoads[i].driveBar) << i;
+    }
 }
 
 TEST_F(PlintorApkTest, UnreadablePackagesShowTheirAlertAndLoadNothing)

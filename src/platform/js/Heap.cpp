@@ -10,6 +10,7 @@
 #include "platform/js/CallArgs.hpp"
 #include "platform/js/ClassTable.hpp"
 #include "platform/js/HandleTable.hpp"
+#include "platform/js/HeapMeter.hpp"
 #include "platform/js/ScriptObject.hpp"
 
 namespace torvane::js {
@@ -62,10 +63,17 @@ duk_errcode_t errorCode(const std::string& name) {
     return DUK_ERR_ERROR;
 }
 
+// "10 s", "0.5 s".
+std::string seconds(double ms) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g s", ms / 1000);
+    return text;
+}
+
 }  // namespace
 
-Heap::Heap() {
-    ctx_ = duk_create_heap(nullptr, nullptr, nullptr, nullptr, fatalHandler);
+Heap::Heap(HeapLimits limits) : meter_(std::make_unique<HeapMeter>(std::move(limits))) {
+    ctx_ = duk_create_heap(HeapMeter::alloc, HeapMeter::realloc, HeapMeter::free, meter_.get(), fatalHandler);
     if (!ctx_) throw std::runtime_error("cannot create the script heap");
     link_ = std::make_shared<HeapLink>(HeapLink{this});
 
@@ -110,9 +118,15 @@ Value Heap::global() {
 void Heap::defineGlobal(std::string_view name, const Value& value) { global().set(name, value); }
 
 Value Heap::compile(std::string_view source, std::string_view fileName) {
-    duk_push_lstring(ctx_, source.data(), source.size());
     pushString(fileName);
-    if (duk_pcompile(ctx_, 0) != 0) throw popError();
+    // The text is pushed inside the protected call: one too large for the heap is an error.
+    auto body = [source](duk_context* c, duk_idx_t base) -> duk_ret_t {
+        duk_push_lstring(c, source.data(), source.size());
+        duk_swap(c, base, -1);
+        duk_compile(c, 0);
+        return 1;
+    };
+    if (!protect(1, body)) throw popError();
     return pop();
 }
 
@@ -248,6 +262,28 @@ Value Heap::registerClass(const ClassTable& table) {
 
 void Heap::collectGarbage() { duk_gc(ctx_, 0); }
 
+std::string Heap::limitMessage() const {
+    return "A script ran longer than " + seconds(meter_->limits().callTimeLimitMs) + " and was stopped";
+}
+
+int Heap::beginCall() {
+    callExpired_ = false;
+    return meter_->enterCall();
+}
+
+void Heap::endCall(int entered) {
+    if (!meter_->leaveCall(entered)) return;
+    callExpired_ = true;
+    if (onLimit_) onLimit_(limitMessage());
+}
+
+bool Heap::pcallMethod(duk_idx_t nargs) {
+    const int entered = beginCall();
+    const bool ok = duk_pcall_method(ctx_, nargs) == DUK_EXEC_SUCCESS;
+    endCall(entered);
+    return ok;
+}
+
 Value Heap::wrap(ScriptObject& object) {
     if (auto it = wrappers_.find(object.slot_); it != wrappers_.end()) {
         if (it->second.generation == object.generation_) return it->second.value;
@@ -359,6 +395,11 @@ void Heap::unreference(std::uint32_t key) {
 }
 
 ScriptError Heap::popError() {
+    if (std::exchange(callExpired_, false)) {
+        // The executor's own words ("execution timeout") say less than the limit that was met.
+        Value thrown = pop();
+        return ScriptError("RangeError", limitMessage(), 0, {}, std::move(thrown));
+    }
     std::string name, message, stack;
     int line = 0;
     bool described = false;
@@ -460,6 +501,7 @@ template <class Body>
 int Heap::guarded(Body&& body) noexcept {
     Heap* const outer = activeHeap;
     activeHeap = this;
+    meter_->enterNative();
     int results = 1;
     try {
         const Value result = body();
@@ -474,6 +516,7 @@ int Heap::guarded(Body&& body) noexcept {
         duk_push_error_object_raw(ctx_, DUK_ERR_ERROR, nullptr, 0, "%s", "unknown native error");
         results = -1;
     }
+    meter_->leaveNative();
     activeHeap = outer;
     return results;
 }

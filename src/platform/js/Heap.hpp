@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/js/HeapLimits.hpp"
 #include "platform/js/ObjectRef.hpp"
 #include "platform/js/ScriptError.hpp"
 #include "platform/js/Value.hpp"
@@ -19,6 +20,7 @@ namespace torvane::js {
 
 class CallArgs;
 class ClassTable;
+class HeapMeter;
 struct ClassMember;
 class ScriptObject;
 
@@ -27,10 +29,12 @@ using NativeFunction = std::function<Value(const CallArgs&)>;
 // One script heap: its global object, compiling and running source, bytecode dump and load,
 // native functions, class prototypes and the wrappers of C++ objects. Every call into script is
 // protected: a script error comes out as ScriptError; a C++ exception thrown by native code
-// becomes a script error ("Error: what()") inside the calling script. Single-threaded.
+// becomes a script error ("Error: what()") inside the calling script. The heap keeps to its
+// limits: a call that runs too long is stopped with a RangeError that no script can catch, and
+// an allocation past the memory limit fails as the script's out-of-memory error. Single-threaded.
 class Heap {
 public:
-    Heap();
+    explicit Heap(HeapLimits limits = {});
     ~Heap();
     Heap(const Heap&) = delete;
     Heap& operator=(const Heap&) = delete;
@@ -46,8 +50,8 @@ public:
     // Compiles a program into a function that runs it when called (this = the global object).
     Value compile(std::string_view source, std::string_view fileName = "eval");
     // Bytecode of a compiled function, and the function back from it. Loading does not check
-    // the bytecode beyond its first byte: it must come from this player's own compiler (the
-    // package reader checks its digest first).
+    // the bytecode beyond its first byte, so it takes only what this heap's own compiler made
+    // in this run; bytecode never comes from outside.
     std::vector<std::uint8_t> dump(const Value& function);
     Value load(std::span<const std::uint8_t> bytecode);
 
@@ -55,6 +59,11 @@ public:
     Value makeArray();
     Value makeFunction(std::string_view name, NativeFunction fn);
     void collectGarbage();
+
+    const HeapMeter& meter() const { return *meter_; }
+    // Told, once the call has unwound, of each call stopped for running too long, with the
+    // error's message. Called from inside the engine's caller: a handler that reports defers.
+    void setLimitHandler(std::function<void(const std::string& message)> handler) { onLimit_ = std::move(handler); }
 
     // The prototype object of a class table, chained to its base's; made on first use.
     Value prototype(const ClassTable& table);
@@ -89,8 +98,14 @@ public:
             auto* call = static_cast<Call*>(udata);
             return (*call->body)(c, duk_get_top(c) - call->nargs);
         };
-        return duk_safe_call(ctx_, trampoline, &call, nargs, 1) == DUK_EXEC_SUCCESS;
+        const int entered = beginCall();
+        const bool ok = duk_safe_call(ctx_, trampoline, &call, nargs, 1) == DUK_EXEC_SUCCESS;
+        endCall(entered);
+        return ok;
     }
+    // duk_pcall_method on the function, receiver and `nargs` arguments on top, as one call into
+    // script: leaves the result or the error.
+    bool pcallMethod(duk_idx_t nargs);
 
     // ScriptObject's destructor: every heap drops its strong reference to that wrapper, which
     // reads as released from then on.
@@ -111,12 +126,18 @@ private:
     enum class Access { Method, Get, Set };
 
     static Heap* fromContext(duk_context* ctx);
+    int beginCall();
+    void endCall(int entered);
+    std::string limitMessage() const;
     static duk_ret_t callMember(duk_context* ctx, Access access);
     template <class Body>
     int guarded(Body&& body) noexcept;
     CallArgs argsFromStack();
     void pushError(const ScriptError& error);
 
+    std::unique_ptr<HeapMeter> meter_;  // outlives the heap it measures
+    std::function<void(const std::string&)> onLimit_;
+    bool callExpired_ = false;  // the last outermost call was stopped for its time
     duk_context* ctx_ = nullptr;
     std::shared_ptr<HeapLink> link_;
     void* refs_ = nullptr;  // stash object holding every referenced object by key

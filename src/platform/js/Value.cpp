@@ -239,7 +239,7 @@ Value Value::callWith(const Value& self, std::span<const Value> args) const {
     h->push(*this);
     h->push(self);
     for (const Value& a : args) h->push(a);
-    if (duk_pcall_method(c, static_cast<duk_idx_t>(args.size())) != DUK_EXEC_SUCCESS) throw h->popError();
+    if (!h->pcallMethod(static_cast<duk_idx_t>(args.size()))) throw h->popError();
     return h->pop();
 }
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -410,9 +411,11 @@ private:
         if (!scale_) throw StreamError("NetStream.Play.NoSupportedTrackFound");
         QueuedFrame out;
         out.picture = raster::Picture(frame.width, frame.height);
-        std::uint8_t* planes[4] = {out.picture.row(0), nullptr, nullptr, nullptr};
-        int strides[4] = {static_cast<int>(out.picture.stride()), 0, 0, 0};
-        sws_scale(scale_.get(), frame.data, frame.linesize, 0, frame.height, planes, strides);
+        const AVFrame& scaled = scaledBuffer(frame.width, frame.height);
+        sws_scale(scale_.get(), frame.data, frame.linesize, 0, frame.height, scaled.data, scaled.linesize);
+        for (int y = 0; y < frame.height; ++y)
+            std::memcpy(out.picture.row(y), scaled.data[0] + static_cast<std::ptrdiff_t>(y) * scaled.linesize[0],
+                        out.picture.stride());
         const std::int64_t pts = frame.best_effort_timestamp;
         double time = pts != AV_NOPTS_VALUE ? static_cast<double>(pts - startPts_) * timeBase_ : lastTime_ + frameDuration_;
         if (lastTime_ >= 0 && time <= lastTime_) time = lastTime_ + frameDuration_;  // keep times rising
@@ -423,12 +426,31 @@ private:
         return out;
     }
 
+    // The scaler writes whole vectors, past the end of a row whose width is no multiple of its
+    // step: it gets rows padded and aligned as FFmpeg allocates them, and a frame is copied out
+    // of them tightly.
+    const AVFrame& scaledBuffer(int width, int height)
+    {
+        if (scaled_ && scaled_->width == width && scaled_->height == height) return *scaled_;
+        scaled_.reset(av_frame_alloc());
+        if (!scaled_) throw StreamError("NetStream.Play.FileStructureInvalid");
+        scaled_->format = AV_PIX_FMT_RGBA;
+        scaled_->width = width;
+        scaled_->height = height;
+        if (av_frame_get_buffer(scaled_.get(), 0) < 0) {
+            scaled_.reset();
+            throw StreamError("NetStream.Play.FileStructureInvalid");
+        }
+        return *scaled_;
+    }
+
     std::shared_ptr<Shared> shared_;
     double timeBase_ = 1;
     std::int64_t startPts_ = 0;
     double frameDuration_ = 1.0 / 25;
     double lastTime_ = -1;
     std::unique_ptr<SwsContext, ScaleCloser> scale_;
+    std::unique_ptr<AVFrame, FrameCloser> scaled_;
     std::unique_ptr<AVCodecContext, CodecCloser> audio_;
     std::unique_ptr<AVFrame, FrameCloser> audioFrame_;
     std::unique_ptr<SwrContext, ResampleCloser> resample_;

@@ -3,9 +3,9 @@
 #include <curl/curl.h>
 #include <spdlog/spdlog.h>
 
-#include <fstream>
-#include <iterator>
 #include <mutex>
+
+#include "platform/app/GameFile.hpp"
 
 namespace torvane::net {
 
@@ -141,18 +141,13 @@ void UrlLoader::startFile(RequestId id, const std::string& url)
         finishLater(id, failure(UrlStatus::SecurityError, url, "Security error: address leaves the asset folder: " + url));
         return;
     }
-    const std::filesystem::path path = fileRoot_ / *relative;
-    std::ifstream in(path, std::ios::binary);
-    std::error_code ec;
-    if (!in || std::filesystem::is_directory(path, ec)) {
-        finishLater(id, failure(UrlStatus::IoError, url, "Error #2032: Stream Error. URL: " + url));
-        return;
-    }
     UrlResult result;
     result.url = url;
-    result.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        finishLater(id, failure(UrlStatus::IoError, url, "Error #2032: Stream Error. URL: " + url));
+    try {
+        result.bytes = app::GameFile::read(fileRoot_, *relative, maxFileBytes_);
+    } catch (const app::GameFileError& error) {
+        const std::string text = std::string("Error #2032: Stream Error. ") + error.what() + ". URL: " + url;
+        finishLater(id, failure(UrlStatus::IoError, url, text));
         return;
     }
     finishLater(id, std::move(result));

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/app/GameFile.hpp"
+
 namespace torvane::net {
 
 enum class UrlStatus { Complete, IoError, SecurityError };
@@ -23,9 +25,9 @@ struct UrlResult {
 using RequestId = std::uint64_t;  // 0 is never a live request
 
 // Loads an address as bytes without blocking the one thread: a relative address is a file below
-// the folder beside the package, read from disk; http and https go through libcurl's multi
-// interface, pumped from a timer of the loop. Every answer arrives from the loop, never from
-// inside `load`, so a caller can always finish its own set-up first.
+// the folder beside the package, read from disk on the terms of app::GameFile; http and https
+// go through libcurl's multi interface, pumped from a timer of the loop. Every answer arrives
+// from the loop, never from inside `load`, so a caller can always finish its own set-up first.
 class UrlLoader {
 public:
     using Callback = std::function<void(const UrlResult&)>;
@@ -61,6 +63,9 @@ public:
 
     const std::filesystem::path& fileRoot() const { return fileRoot_; }
     void setFileRoot(std::filesystem::path root) { fileRoot_ = std::move(root); }
+    // Files are read only when they are regular files inside the root, up to this size.
+    std::uintmax_t maxFileBytes() const { return maxFileBytes_; }
+    void setMaxFileBytes(std::uintmax_t bytes) { maxFileBytes_ = bytes; }
 
     // A relative file address inside the root, or empty when it would leave it (absolute paths,
     // ".." steps, backslashes, NUL).
@@ -78,6 +83,7 @@ private:
 
     Scheduler& scheduler_;
     std::filesystem::path fileRoot_;
+    std::uintmax_t maxFileBytes_ = app::GameFile::kDefaultMaxBytes;
     void* multi_ = nullptr;  // CURLM, made on the first http request
     RequestId nextId_ = 1;
     std::map<RequestId, std::unique_ptr<Request>> requests_;

@@ -29,9 +29,9 @@ CharacterController::CharacterController(PhysicsWorld& world, std::shared_ptr<Sh
     : Collider(world, shape, std::move(ghost)), ghost_(static_cast<btPairCachingGhostObject*>(&native()))
 {
     controller_ = std::make_unique<btKinematicCharacterController>(
-        ghost_, static_cast<btConvexShape*>(&shape->native()), Units::toPhysics(std::max(stepHeight, 0.0f)),
+        ghost_, static_cast<btConvexShape*>(&shape->native()), btScalar(std::max(stepHeight, 0.0f)),
         btVector3(0, 1, 0));
-    controller_->setGravity(Units::toBullet(PhysicsWorld::kGravity));
+    controller_->setGravity(Units::toBullet(PhysicsWorld::kGravity * kGravityFactor));
 }
 
 CharacterController::~CharacterController() { removeFromWorld(); }
@@ -57,6 +57,7 @@ void CharacterController::removeFromWorld()
     world_->native().removeAction(controller_.get());
     world_->native().removeCollisionObject(ghost_);
     inWorld_ = false;
+    leftWorld();
 }
 
 void CharacterController::setPosition(const glm::vec3& position)
@@ -76,16 +77,16 @@ void CharacterController::setWalkDirection(const glm::vec3& displacementPerStep)
     if (!Units::finite(displacementPerStep))
         return;
     walk_ = displacementPerStep;
-    controller_->setWalkDirection(Units::toPhysics(walk_));
+    controller_->setWalkDirection(Units::toBullet(walk_));
 }
 
 void CharacterController::setJumpSpeed(float speed)
 {
     if (std::isfinite(speed))
-        controller_->setJumpSpeed(Units::toPhysics(speed));
+        controller_->setJumpSpeed(btScalar(speed));
 }
 
-float CharacterController::jumpSpeed() const { return Units::toDisplay(controller_->getJumpSpeed()); }
+float CharacterController::jumpSpeed() const { return float(controller_->getJumpSpeed()); }
 
 bool CharacterController::jump()
 {
@@ -101,9 +102,9 @@ bool CharacterController::onGround() const { return controller_->onGround(); }
 void CharacterController::setStepHeight(float height)
 {
     if (std::isfinite(height))
-        controller_->setStepHeight(Units::toPhysics(std::max(height, 0.0f)));
+        controller_->setStepHeight(btScalar(std::max(height, 0.0f)));
 }
 
-float CharacterController::stepHeight() const { return Units::toDisplay(controller_->getStepHeight()); }
+float CharacterController::stepHeight() const { return float(controller_->getStepHeight()); }
 
 }  // namespace torvane::physics

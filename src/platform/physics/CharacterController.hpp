@@ -13,11 +13,15 @@ namespace torvane::physics {
 
 // A walking character: Bullet's kinematic controller moving a ghost object, which detects
 // contacts without being pushed. Its shape must be convex (box, sphere, capsule, cone,
-// cylinder). Sizes are display units; the walk direction is a displacement per fixed step.
+// cylinder). Its shape and place are display units; what moves it is physics units, as a
+// project gives it (Units): the walk direction is a displacement per fixed step, the jump
+// speed units per second and the step height units. It falls at three times the world's
+// gravity, as Bullet's own character model does.
 class CharacterController : public Collider {
 public:
-    // 0.1 physics units: what a character climbs without jumping.
-    static constexpr float kStepHeight = 10.0f;
+    // What a character climbs without jumping.
+    static constexpr float kStepHeight = 0.1f;
+    static constexpr float kGravityFactor = 3.0f;
 
     // Null without a shape, with a shape that is not convex or a non-finite step height.
     static std::unique_ptr<CharacterController> create(PhysicsWorld& world, std::shared_ptr<Shape> shape,
@@ -37,7 +41,7 @@ public:
     void setWalkDirection(const glm::vec3& displacementPerStep);
     glm::vec3 walkDirection() const { return walk_; }
 
-    // Display units per second, upwards.
+    // Upwards.
     void setJumpSpeed(float speed);
     float jumpSpeed() const;
     // Only from the ground: a jump in the air does nothing. True when it jumped.

@@ -53,15 +53,37 @@ void Collider::setRotation(const glm::vec3& degrees)
 
 void Collider::setTransform(const btTransform& transform)
 {
+    // A fixed object that moves wakes what slept against it, where it was and where it goes;
+    // a moving one wakes by itself, and then its touch wakes the rest.
+    const bool fixed = object_->isStaticObject() && !object_->isKinematicObject() &&
+                       !(object_->getCollisionFlags() & btCollisionObject::CF_CHARACTER_OBJECT) && world_ && inWorld_;
+    if (fixed)
+        world_->wakeAround(*object_);
     object_->setWorldTransform(transform);
     object_->setInterpolationWorldTransform(transform);
+    object_->activate();
     if (world_ && inWorld_)
         world_->native().updateSingleAabb(object_.get());
+    if (fixed)
+        world_->wakeAround(*object_);
 }
 
 glm::vec3 Collider::turnToWorld(const glm::vec3& local) const
 {
     return Units::toGlm(object_->getWorldTransform().getBasis() * Units::toBullet(local));
+}
+
+void Collider::removeAllRays()
+{
+    rays_.clear();
+    if (world_)
+        world_->casters_.erase(id_);
+}
+
+void Collider::leftWorld()
+{
+    if (world_)
+        world_->forgetTouches(id_);
 }
 
 void Collider::clearHandlers()
@@ -75,6 +97,8 @@ bool Collider::addRay(const glm::vec3& from, const glm::vec3& to)
     if (!Units::finite(from) || !Units::finite(to) || from == to)
         return false;
     rays_.push_back({from, to});
+    if (world_)
+        world_->casters_.insert(id_);
     return true;
 }
 

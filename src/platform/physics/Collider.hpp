@@ -55,7 +55,8 @@ public:
     void setUser(void* user) { user_ = user; }
     void* user() const { return user_; }
 
-    // Called after a step, once per step for every object this one touches.
+    // Called after a step for every object this one begins to touch: once per touch, again
+    // only after the two have parted or one has left the world.
     void setContactHandler(ContactHandler handler) { onContact_ = std::move(handler); }
     // Called after a step, once per ray that hit something, with the nearest hit.
     void setRayHitHandler(RayHitHandler handler) { onRayHit_ = std::move(handler); }
@@ -64,7 +65,7 @@ public:
     // A ray from one point to another in the object's own frame (position and rotation, not
     // scale), so it moves and turns with the object. False for non-finite or equal points.
     bool addRay(const glm::vec3& from, const glm::vec3& to);
-    void removeAllRays() { rays_.clear(); }
+    void removeAllRays();
     std::size_t rayCount() const { return rays_.size(); }
 
     btCollisionObject& native() { return *object_; }
@@ -81,6 +82,8 @@ protected:
 
     // The world is gone: forget it without touching Bullet's world again.
     void worldGone();
+    // Out of the world: what it touched is forgotten, so the next touch is reported.
+    void leftWorld();
     void setTransform(const btTransform& transform);
 
     PhysicsWorld* world_;

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <utility>
 #include <vector>
 
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <btBulletDynamicsCommon.h>
 
+#include "platform/physics/BulletMemory.hpp"
 #include "platform/physics/Collider.hpp"
 #include "platform/physics/Units.hpp"
 #include "platform/physics/Vehicle.hpp"
@@ -44,7 +46,7 @@ Collider* owner(const btCollisionObject* object) { return static_cast<Collider*>
 }  // namespace
 
 PhysicsWorld::PhysicsWorld()
-    : configuration_(std::make_unique<btDefaultCollisionConfiguration>()),
+    : configuration_((BulletMemory::install(), std::make_unique<btDefaultCollisionConfiguration>())),
       dispatcher_(std::make_unique<btCollisionDispatcher>(configuration_.get())),
       broadphase_(std::make_unique<btDbvtBroadphase>()),
       ghostPairs_(std::make_unique<btGhostPairCallback>()),
@@ -82,7 +84,53 @@ std::uint64_t PhysicsWorld::enlist(Collider& collider)
 void PhysicsWorld::delist(std::uint64_t id)
 {
     colliders_.erase(id);
+    casters_.erase(id);
+    forgetTouches(id);
     ++changes_;
+}
+
+namespace {
+
+struct Waker : btBroadphaseAabbCallback {
+    bool process(const btBroadphaseProxy* proxy) override
+    {
+        if (auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject); object && !object->isStaticObject())
+            object->activate(true);
+        return true;
+    }
+};
+
+}  // namespace
+
+void PhysicsWorld::wakeAround(const btCollisionObject& object)
+{
+    btVector3 low, high;
+    object.getCollisionShape()->getAabb(object.getWorldTransform(), low, high);
+    const btVector3 margin(Units::toPhysics(kTouchDistance * 4), Units::toPhysics(kTouchDistance * 4),
+                           Units::toPhysics(kTouchDistance * 4));
+    Waker waker;
+    broadphase_->aabbTest(low - margin, high + margin, waker);
+}
+
+void PhysicsWorld::forgetTouches(std::uint64_t id)
+{
+    std::erase_if(touching_, [id](const Touch& touch) { return touch.first == id || touch.second == id; });
+}
+
+bool PhysicsWorld::touching(const Collider& a, const Collider& b) const
+{
+    const auto [first, second] = std::minmax(a.id_, b.id_);
+    return owns(a) && owns(b) &&
+           std::binary_search(touching_.begin(), touching_.end(), Touch{first, second, nullptr, nullptr});
+}
+
+std::size_t PhysicsWorld::touchCount(const Collider& collider) const
+{
+    if (!owns(collider))
+        return 0;
+    return std::size_t(std::count_if(touching_.begin(), touching_.end(), [id = collider.id_](const Touch& touch) {
+        return touch.first == id || touch.second == id;
+    }));
 }
 
 std::uint64_t PhysicsWorld::enlist(Vehicle& vehicle)
@@ -122,11 +170,17 @@ int PhysicsWorld::step(double elapsedSeconds)
 
 void PhysicsWorld::moveSkins()
 {
+    // Only what the step may have moved: Bullet's own list, without the sleeping objects.
     std::vector<std::pair<std::uint64_t, Collider*>> moving;
-    moving.reserve(colliders_.size());
-    for (const auto& [id, collider] : colliders_)
-        if (collider->inWorld() && collider->skin() && collider->moves())
-            moving.emplace_back(id, collider);
+    const btCollisionObjectArray& objects = world_->getCollisionObjectArray();
+    for (int i = 0, n = objects.size(); i < n; ++i) {
+        const btCollisionObject* object = objects[i];
+        if (!object->isActive())
+            continue;
+        Collider* collider = owner(object);
+        if (collider && collider->skin() && collider->moves())
+            moving.emplace_back(collider->id_, collider);
+    }
     // A skin may reach back into the world; once an object has come or gone, each one is
     // looked up again before use.
     const std::uint64_t seen = changes_;
@@ -147,13 +201,21 @@ void PhysicsWorld::moveSkins()
 void PhysicsWorld::report()
 {
     // Gather everything first: the handlers may change the world they are told about.
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> touching;
-    touching.reserve(static_cast<std::size_t>(dispatcher_->getNumManifolds()));
+    // A pair asleep on both sides touches as it did: Bullet leaves its contacts as they were.
+    now_.clear();
+    for (const Touch& touch : touching_)
+        if (!touch.a->isActive() && !touch.b->isActive())
+            now_.push_back(touch);
+    const std::size_t resting = now_.size();
     const btScalar touchDistance = Units::toPhysics(kTouchDistance);
     for (int i = 0, n = dispatcher_->getNumManifolds(); i < n; ++i) {
         const btPersistentManifold* manifold = dispatcher_->getManifoldByIndexInternal(i);
-        const Collider* a = owner(manifold->getBody0());
-        const Collider* b = owner(manifold->getBody1());
+        const btCollisionObject* objectA = manifold->getBody0();
+        const btCollisionObject* objectB = manifold->getBody1();
+        if (!objectA->isActive() && !objectB->isActive())
+            continue;
+        const Collider* a = owner(objectA);
+        const Collider* b = owner(objectB);
         if (!a || !b || a == b)
             continue;
         const btScalar reach = touchDistance + Units::toPhysics(std::max(a->touchGap(), b->touchGap()));
@@ -161,15 +223,22 @@ void PhysicsWorld::report()
         for (int p = 0; p < manifold->getNumContacts() && !touches; ++p)
             touches = manifold->getContactPoint(p).getDistance() <= reach;
         if (touches)
-            touching.emplace_back(std::min(a->id_, b->id_), std::max(a->id_, b->id_));
+            now_.push_back(a->id_ < b->id_ ? Touch{a->id_, b->id_, objectA, objectB}
+                                           : Touch{b->id_, a->id_, objectB, objectA});
     }
-    // One report per pair, in the order of the objects' ids.
-    std::sort(touching.begin(), touching.end());
-    touching.erase(std::unique(touching.begin(), touching.end()), touching.end());
+    // The resting pairs are in order already.
+    std::sort(now_.begin() + std::ptrdiff_t(resting), now_.end());
+    std::inplace_merge(now_.begin(), now_.begin() + std::ptrdiff_t(resting), now_.end());
+    now_.erase(std::unique(now_.begin(), now_.end()), now_.end());
+    // A pair is told when it begins touching, in the order of the objects' ids.
+    std::vector<Touch> began;
+    std::set_difference(now_.begin(), now_.end(), touching_.begin(), touching_.end(), std::back_inserter(began));
+    std::swap(touching_, now_);
 
     std::vector<PendingHit> hits;
-    for (const auto& [id, collider] : colliders_) {
-        if (!collider->inWorld() || collider->rays_.empty())
+    for (const std::uint64_t id : casters_) {
+        const Collider* collider = find(id);
+        if (!collider || !collider->inWorld() || collider->rays_.empty())
             continue;
         const btTransform frame = collider->native().getWorldTransform();
         for (std::size_t r = 0; r < collider->rays_.size(); ++r) {
@@ -199,7 +268,8 @@ void PhysicsWorld::report()
             handler(*other);
         }
     };
-    for (const auto& [a, b] : touching) {
+    for (const Touch& touch : began) {
+        const std::uint64_t a = touch.first, b = touch.second;
         Collider* first = find(a);
         Collider* second = find(b);
         const std::uint64_t seen = changes_;

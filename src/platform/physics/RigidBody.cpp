@@ -51,7 +51,6 @@ RigidBody::RigidBody(PhysicsWorld& world, std::shared_ptr<Shape> shape, std::uni
     // entry into the world.
     body_->setFlags(body_->getFlags() | BT_DISABLE_WORLD_GRAVITY);
     body_->setGravity(Units::toBullet(PhysicsWorld::kGravity));
-    body_->setActivationState(DISABLE_DEACTIVATION);
 }
 
 RigidBody::~RigidBody() { removeFromWorld(); }
@@ -62,14 +61,19 @@ void RigidBody::addToWorld()
         return;
     world_->native().addRigidBody(body_);
     inWorld_ = true;
+    // Back in the world where it left off: it looks about again before it may sleep.
+    wake();
 }
 
 void RigidBody::removeFromWorld()
 {
     if (!world_ || !inWorld_)
         return;
+    // What rested on it or against it must not hang in the air.
+    world_->wakeAround(*body_);
     world_->native().removeRigidBody(body_);
     inWorld_ = false;
+    leftWorld();
 }
 
 void RigidBody::reset()
@@ -88,7 +92,24 @@ void RigidBody::reset()
     body_->setDamping(0, 0);
     body_->setFriction(kFriction);
     body_->setRestitution(kRestitution);
-    body_->forceActivationState(DISABLE_DEACTIVATION);
+    neverSleeps_ = false;
+    body_->forceActivationState(ACTIVE_TAG);
+    body_->setDeactivationTime(0);
+}
+
+void RigidBody::keepAwake(bool on)
+{
+    neverSleeps_ = on;
+    body_->forceActivationState(on ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+    body_->setDeactivationTime(0);
+}
+
+bool RigidBody::sleeping() const { return body_->getActivationState() == ISLAND_SLEEPING; }
+
+void RigidBody::wake()
+{
+    if (!neverSleeps_)
+        body_->activate();
 }
 
 void RigidBody::setMass(float mass)
@@ -117,7 +138,7 @@ void RigidBody::applyMass()
     body_->setMassProps(mass_, inertiaOf(*body_->getCollisionShape(), mass_));
     body_->updateInertiaTensor();
     body_->setGravity(acceleration);  // Bullet keeps gravity as a force, which depends on the mass
-    body_->forceActivationState(DISABLE_DEACTIVATION);
+    wake();
 }
 
 void RigidBody::setScale(const glm::vec3& scale)
@@ -134,40 +155,50 @@ glm::vec3 RigidBody::scale() const { return shape()->scale(); }
 
 void RigidBody::setFriction(float friction)
 {
-    if (std::isfinite(friction))
-        body_->setFriction(friction);
+    if (!std::isfinite(friction))
+        return;
+    body_->setFriction(friction);
+    wake();
 }
 
 float RigidBody::friction() const { return float(body_->getFriction()); }
 
 void RigidBody::setRestitution(float restitution)
 {
-    if (std::isfinite(restitution))
-        body_->setRestitution(restitution);
+    if (!std::isfinite(restitution))
+        return;
+    body_->setRestitution(restitution);
+    wake();
 }
 
 float RigidBody::restitution() const { return float(body_->getRestitution()); }
 
 void RigidBody::setGravity(const glm::vec3& acceleration)
 {
-    if (Units::finite(acceleration))
-        body_->setGravity(Units::toBullet(acceleration));
+    if (!Units::finite(acceleration))
+        return;
+    body_->setGravity(Units::toBullet(acceleration));
+    wake();
 }
 
 glm::vec3 RigidBody::gravity() const { return Units::toGlm(body_->getGravity()); }
 
 void RigidBody::setLinearVelocity(const glm::vec3& velocity)
 {
-    if (Units::finite(velocity) && !isStatic())
-        body_->setLinearVelocity(Units::toPhysics(velocity));
+    if (!Units::finite(velocity) || isStatic())
+        return;
+    body_->setLinearVelocity(Units::toBullet(velocity));
+    wake();
 }
 
-glm::vec3 RigidBody::linearVelocity() const { return Units::toDisplay(body_->getLinearVelocity()); }
+glm::vec3 RigidBody::linearVelocity() const { return Units::toGlm(body_->getLinearVelocity()); }
 
 void RigidBody::setAngularVelocity(const glm::vec3& radiansPerSecond)
 {
-    if (Units::finite(radiansPerSecond) && !isStatic())
-        body_->setAngularVelocity(Units::toBullet(radiansPerSecond));
+    if (!Units::finite(radiansPerSecond) || isStatic())
+        return;
+    body_->setAngularVelocity(Units::toBullet(radiansPerSecond));
+    wake();
 }
 
 glm::vec3 RigidBody::angularVelocity() const { return Units::toGlm(body_->getAngularVelocity()); }
@@ -186,14 +217,16 @@ void RigidBody::applyCentralImpulse(const glm::vec3& impulse, Frame frame)
 {
     if (!Units::finite(impulse))
         return;
-    body_->applyCentralImpulse(Units::toPhysics(frame == Frame::Local ? turnToWorld(impulse) : impulse));
+    body_->applyCentralImpulse(Units::toBullet(frame == Frame::Local ? turnToWorld(impulse) : impulse));
+    wake();
 }
 
 void RigidBody::applyCentralForce(const glm::vec3& force, Frame frame)
 {
     if (!Units::finite(force))
         return;
-    body_->applyCentralForce(Units::toPhysics(frame == Frame::Local ? turnToWorld(force) : force));
+    body_->applyCentralForce(Units::toBullet(frame == Frame::Local ? turnToWorld(force) : force));
+    wake();
 }
 
 }  // namespace torvane::physics

@@ -13,11 +13,14 @@ namespace torvane::physics {
 // Whether a vector is given in world axes or in the body's own axes (turning with the body).
 enum class Frame { World, Local };
 
-// A rigid body over one shape: static with mass 0, dynamic otherwise, never deactivated.
-// Lengths, velocities, forces and impulses are display units; gravity is its own acceleration
-// in physics units (it keeps it in and out of the world); angular velocity is radians per
-// second; mass, friction, restitution and damping are unscaled. Every setter ignores
-// non-finite input.
+// A rigid body over one shape: static with mass 0, dynamic otherwise. Its place and size are
+// display units; what moves it is physics units, as a project gives it (Units): velocities,
+// forces, impulses and its own gravity (kept in and out of the world); angular velocity is
+// radians per second; mass, friction, restitution and damping are unscaled. Every setter
+// ignores non-finite input.
+// A body at rest falls asleep as Bullet's do and wakes on any write that may move it (place,
+// turn, scale, mass, velocity, gravity, force, impulse, friction, restitution, joining the
+// world) and on the touch of an awake body; leaving the world wakes what it touched.
 class RigidBody : public Collider {
 public:
     static constexpr float kFriction = 0.5f;
@@ -32,10 +35,16 @@ public:
     bool moves() const override { return !isStatic(); }
 
     // Back to the state of a new body over the same shape, for the next owner: out of the
-    // world, no rays, handlers, skin or user, at the origin unturned and unscaled, at rest,
-    // with the world's gravity, no damping, the default friction and restitution; the mass
-    // stays.
+    // world, no rays, handlers, skin or user, at the origin unturned and unscaled, at rest and
+    // awake, with the world's gravity, no damping, the default friction and restitution; the
+    // mass stays.
     void reset();
+
+    // Never falls asleep (a vehicle's chassis); off again at reset.
+    void keepAwake(bool on);
+    bool sleeping() const;
+    // Awake now; it may fall asleep again once it has rested a while.
+    void wake();
 
     // 0 makes the body static, more makes it dynamic; a negative mass is ignored.
     void setMass(float mass);
@@ -75,6 +84,7 @@ private:
 
     btRigidBody* body_;
     float mass_;
+    bool neverSleeps_ = false;
 };
 
 }  // namespace torvane::physics

@@ -73,6 +73,7 @@ public:
     bool addChild(std::shared_ptr<Shape> child, const glm::vec3& position,
                   const glm::vec3& rotationDegrees = {});
     std::size_t childCount() const { return children_.size(); }
+    const std::vector<std::shared_ptr<Shape>>& children() const { return children_; }
 
     // Non-finite scales are ignored; each axis is kept at least kMinScale in magnitude, and
     // signs are dropped (Bullet does not mirror shapes).

@@ -81,6 +81,8 @@ Vehicle::Vehicle(PhysicsWorld& world, RigidBody& chassis, const VehicleTuning& t
     raycaster_ = std::make_unique<WheelRays>(world.native(), chassis.native());
     car_ = std::make_unique<btRaycastVehicle>(toBullet(tuning_), &chassis.body(), raycaster_.get());
     car_->setCoordinateSystem(0, 1, 2);  // right X, up Y, forward Z
+    // A parked car still answers its keys at once.
+    chassis.keepAwake(true);
     id_ = world.enlist(*this);
 }
 

@@ -43,7 +43,7 @@ struct WheelSpec {
 
 // A car: a dynamic chassis body carried by suspension rays, one per wheel. Engine force and
 // brake are physics units (newtons on the chassis mass) like the tuning; steering is radians.
-// The chassis must be dynamic. When the chassis is destroyed first, the vehicle drops out
+// The chassis must be dynamic; it never falls asleep. When the chassis is destroyed first, the vehicle drops out
 // of the world and stays out.
 class Vehicle {
 public:

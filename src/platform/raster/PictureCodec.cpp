@@ -5,12 +5,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include <jpeglib.h>
 #include <jerror.h>
 #include <png.h>
 
+#include "platform/raster/PictureBudget.hpp"
 #include "platform/raster/PictureError.hpp"
 
 namespace torvane::raster {
@@ -63,6 +66,35 @@ void jpegProgress(j_common_ptr info)
     }
 }
 
+// libpng reports errors the same way; the message is kept for the PictureError.
+struct PngError {
+    std::jmp_buf jump;
+    char message[200] = {};
+};
+
+[[noreturn]] void pngErrorExit(png_structp png, png_const_charp message)
+{
+    auto* error = static_cast<PngError*>(png_get_error_ptr(png));
+    std::snprintf(error->message, sizeof error->message, "%s", message);
+    std::longjmp(error->jump, 1);
+}
+
+void pngWarning(png_structp, png_const_charp) {}
+
+struct PngSource {
+    std::span<const std::uint8_t> data;
+    std::size_t offset;
+};
+
+void pngRead(png_structp png, png_bytep out, png_size_t length)
+{
+    auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (length > source->data.size() - source->offset)
+        png_error(png, "file ends early");
+    std::memcpy(out, source->data.data() + source->offset, length);
+    source->offset += length;
+}
+
 }  // namespace
 
 PictureCodec::Format PictureCodec::sniff(std::span<const std::uint8_t> data)
@@ -75,38 +107,96 @@ PictureCodec::Format PictureCodec::sniff(std::span<const std::uint8_t> data)
     return Format::Unknown;
 }
 
-Picture PictureCodec::decode(std::span<const std::uint8_t> data)
+Picture PictureCodec::decode(std::span<const std::uint8_t> data, PictureBudget* budget)
 {
-    switch (sniff(data)) {
-    case Format::Png: return decodePng(data);
-    case Format::Jpeg: return decodeJpeg(data);
-    case Format::Unknown: break;
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> taken;
+    const Admit admit = [&](std::uint64_t width, std::uint64_t height) {
+        if (!budget)
+            return;
+        budget->take(width, height);
+        taken.emplace(width, height);
+    };
+    try {
+        switch (sniff(data)) {
+        case Format::Png: return readPng(data, admit);
+        case Format::Jpeg: return readJpeg(data, admit);
+        case Format::Unknown: break;
+        }
+    } catch (...) {
+        if (taken)
+            budget->giveBack(taken->first, taken->second);
+        throw;
     }
     throw PictureError("not a PNG or JPEG picture");
 }
 
 Picture PictureCodec::decodePng(std::span<const std::uint8_t> data)
 {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, data.data(), data.size()))
-        throw PictureError(std::string("damaged PNG: ") + image.message);
-    try {
-        checkSize(image.width, image.height, "PNG");
-    } catch (...) {
-        png_image_free(&image);
-        throw;
-    }
-    image.format = PNG_FORMAT_RGBA;
-    Picture picture(static_cast<int>(image.width), static_cast<int>(image.height));
-    if (!png_image_finish_read(&image, nullptr, picture.bytes().data(),
-                               static_cast<png_int_32>(picture.stride()), nullptr))
-        throw PictureError(std::string("damaged PNG: ") + image.message);
-    return picture;
+    return readPng(data, [](std::uint64_t, std::uint64_t) {});
 }
 
 Picture PictureCodec::decodeJpeg(std::span<const std::uint8_t> data)
+{
+    return readJpeg(data, [](std::uint64_t, std::uint64_t) {});
+}
+
+Picture PictureCodec::readPng(std::span<const std::uint8_t> data, const Admit& admit)
+{
+    PngError error;
+    PngSource source{data, 0};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, pngErrorExit, pngWarning);
+    if (png == nullptr)
+        throw PictureError("PNG decoder could not start");
+    png_infop info = png_create_info_struct(png);
+    // Declared before the jump point so that a jump back skips no destructor.
+    Picture picture;
+    std::vector<png_bytep> rows;
+    if (setjmp(error.jump)) {
+        png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
+        throw PictureError(std::string("damaged PNG: ") + error.message);
+    }
+    if (info == nullptr)
+        png_error(png, "out of memory");
+    png_set_read_fn(png, &source, pngRead);
+    png_read_info(png, info);
+    const png_uint_32 width = png_get_image_width(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    if (width == 0 || height == 0 || !Picture::sizeAllowed(width, height)) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        checkSize(width, height, "PNG");
+    }
+    try {
+        admit(width, height);
+    } catch (...) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        throw;
+    }
+    // Samples are taken as they are stored: a file without gAMA is shown as written, and a
+    // file that names its gamma is brought to the screen's. Sixteen-bit samples are rounded
+    // to eight, so 0x8080 reads 128.
+    double fileGamma = 0;
+    if (png_get_gAMA(png, info, &fileGamma) && fileGamma > 0) {
+        png_set_gamma(png, PNG_DEFAULT_sRGB, fileGamma);
+    }
+    png_set_scale_16(png);
+    png_set_expand(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xff, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != static_cast<std::size_t>(width) * 4)
+        png_error(png, "unexpected sample layout");
+    picture = Picture(static_cast<int>(width), static_cast<int>(height));
+    rows.resize(height);
+    for (png_uint_32 y = 0; y < height; ++y)
+        rows[y] = picture.row(static_cast<int>(y));
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return picture;
+}
+
+Picture PictureCodec::readJpeg(std::span<const std::uint8_t> data, const Admit& admit)
 {
     jpeg_decompress_struct info;
     JpegError error;
@@ -131,6 +221,12 @@ Picture PictureCodec::decodeJpeg(std::span<const std::uint8_t> data)
         const std::string size = std::to_string(info.image_width) + " x " + std::to_string(info.image_height);
         jpeg_destroy_decompress(&info);
         throw PictureError("JPEG picture of " + size + " pixels is out of range");
+    }
+    try {
+        admit(info.image_width, info.image_height);
+    } catch (...) {
+        jpeg_destroy_decompress(&info);
+        throw;
     }
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;

@@ -27,6 +27,8 @@
 #include "platform/scene3d/ShadowMapMethod.hpp"
 #include "platform/scene3d/SkyBox.hpp"
 #include "platform/scene3d/SpriteGeometry.hpp"
+#include "platform/scene3d/TerrainSplatMethod.hpp"
+#include "platform/scene3d/WaterNormalMethod.hpp"
 #include "platform/scene3d/import/SkinnedMesh.hpp"
 
 namespace torvane::scene3d {
@@ -44,6 +46,9 @@ constexpr int kUnitSpecularMap = 2;
 constexpr int kUnitLightMap = 3;
 constexpr int kUnitEnvMap = 4;
 constexpr int kUnitShadowMap = 5;
+constexpr int kUnitSplatLayer0 = 6;  // and the next two
+constexpr int kUnitSplatBlend = 9;
+constexpr int kUnitWaterNormals0 = 10;  // and the next
 
 glm::vec3 rgb(std::uint32_t c)
 {
@@ -219,6 +224,7 @@ struct Renderer::Uniforms {
         pointPosition, pointDiffuse, pointSpecular, pointRange;
     GLint joints, shadowMatrix, envAlpha, shadowLight, shadowTexel, shadowAlpha, shadowEpsilon, shadowFade, fogColor,
         fogRange;
+    GLint splatTiles, waterOffsets, fresnel;
 };
 
 // One form of the surface program with its uniform locations; a uniform the form lacks is at
@@ -330,7 +336,8 @@ Renderer::Shading* Renderer::shading(std::uint32_t features)
                          at("u_pointPosition[0]"), at("u_pointDiffuse[0]"), at("u_pointSpecular[0]"),
                          at("u_pointRange[0]"), at("u_joints[0]"), at("u_shadowMatrix"), at("u_envAlpha"),
                          at("u_shadowLight"), at("u_shadowTexel"), at("u_shadowAlpha"), at("u_shadowEpsilon"),
-                         at("u_shadowFade"), at("u_fogColor"), at("u_fogRange")};
+                         at("u_shadowFade"), at("u_fogColor"), at("u_fogRange"), at("u_splatTiles"),
+                         at("u_waterOffsets"), at("u_fresnel")};
         // Texture units never change, so the program keeps them from its build on.
         program.use();
         glUniform1i(at("u_texture"), kUnitTexture);
@@ -339,6 +346,12 @@ Renderer::Shading* Renderer::shading(std::uint32_t features)
         glUniform1i(at("u_lightMap"), kUnitLightMap);
         glUniform1i(at("u_envMap"), kUnitEnvMap);
         glUniform1i(at("u_shadowMap"), kUnitShadowMap);
+        glUniform1i(at("u_splatLayer0"), kUnitSplatLayer0);
+        glUniform1i(at("u_splatLayer1"), kUnitSplatLayer0 + 1);
+        glUniform1i(at("u_splatLayer2"), kUnitSplatLayer0 + 2);
+        glUniform1i(at("u_splatBlend"), kUnitSplatBlend);
+        glUniform1i(at("u_waterNormals0"), kUnitWaterNormals0);
+        glUniform1i(at("u_waterNormals1"), kUnitWaterNormals0 + 1);
         glUniform2f(u.shadowTexel, 1.0f / kShadowMapSize, 1.0f / kShadowMapSize);
         current_ = nullptr;
         entry = std::make_unique<Shading>(Shading{std::move(program), u});
@@ -382,13 +395,18 @@ Renderer::DepthForm* Renderer::depthForm(bool skinned)
 
 GLuint Renderer::sampler(const Material& m)
 {
-    const std::size_t key = (m.smooth() ? 1u : 0u) | (m.repeat() ? 2u : 0u) | (m.mipmap() ? 4u : 0u);
+    return sampler(m.smooth(), m.repeat(), m.mipmap());
+}
+
+GLuint Renderer::sampler(bool smooth, bool repeat, bool mipmap)
+{
+    const std::size_t key = (smooth ? 1u : 0u) | (repeat ? 2u : 0u) | (mipmap ? 4u : 0u);
     GLuint& s = samplers_[key];
     if (!s) {
         glGenSamplers(1, &s);
-        const GLint mag = m.smooth() ? GL_LINEAR : GL_NEAREST;
-        const GLint min = m.mipmap() ? (m.smooth() ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST) : mag;
-        const GLint wrap = m.repeat() ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        const GLint mag = smooth ? GL_LINEAR : GL_NEAREST;
+        const GLint min = mipmap ? (smooth ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST) : mag;
+        const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
         glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, mag);
         glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, min);
         glSamplerParameteri(s, GL_TEXTURE_WRAP_S, wrap);
@@ -403,6 +421,14 @@ void Renderer::bindTexture(Texture& texture, int unit, const Material& m)
     if (t.version != texture.version() || (m.mipmap() && !t.hasMipmaps)) t.upload(texture, m.mipmap() || t.hasMipmaps);
     t.texture->bind(unit);
     glBindSampler(static_cast<GLuint>(unit), sampler(m));
+}
+
+void Renderer::bindRepeating(Texture& texture, int unit)
+{
+    auto& t = slotOf<TextureSlot>(texture.gpuSlot());
+    if (t.version != texture.version() || !t.hasMipmaps) t.upload(texture, true);
+    t.texture->bind(unit);
+    glBindSampler(static_cast<GLuint>(unit), sampler(true, true, true));
 }
 
 bool Renderer::bindCube(CubeTexture& cube, int unit)
@@ -467,6 +493,7 @@ void Renderer::render(Node& scene, const Camera& camera, const gfx::Rect& viewpo
     collect(collect, scene, glm::mat4(1.0f));
     std::stable_sort(blended.begin(), blended.end(), [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
 
+    frameFar_ = camera.lens()->far();
     renderShadowMaps(camera);
 
     device_.setViewport(viewport);
@@ -572,6 +599,7 @@ void Renderer::renderShadowMaps(const Camera& camera)
         const std::shared_ptr<Light> light = method->light();
         if (!light) continue;
         const float nearDistance = method->nearDistance();
+        const float reachDistance = nearReach(*method);
         // One map per light and near distance, kept from frame to frame and drawn again in each.
         ShadowMap* found = nullptr;
         for (auto& map : shadowMaps_)
@@ -588,8 +616,8 @@ void Renderer::renderShadowMaps(const Camera& camera)
             Bounds b = other.sub->subGeometry()->bounds().transformed(other.model);
             if (b.empty()) continue;
             if (nearDistance > 0) {
-                const glm::vec3 lo = glm::max(b.min(), cameraPosition - glm::vec3(nearDistance));
-                const glm::vec3 hi = glm::min(b.max(), cameraPosition + glm::vec3(nearDistance));
+                const glm::vec3 lo = glm::max(b.min(), cameraPosition - glm::vec3(reachDistance));
+                const glm::vec3 hi = glm::min(b.max(), cameraPosition + glm::vec3(reachDistance));
                 if (glm::any(glm::greaterThan(lo, hi))) continue;
                 b = Bounds(lo, hi);
             }
@@ -696,6 +724,12 @@ const Renderer::ShadowMap* Renderer::shadowMapFor(const ShadowMapMethod& method)
     return nullptr;
 }
 
+float Renderer::nearReach(const ShadowMapMethod& method) const
+{
+    const float coverage = method.nearDistance();
+    return coverage > 0 ? coverage * frameFar_ : 0.0f;
+}
+
 void Renderer::drawDepth(const DrawItem& item, const glm::mat4& lightViewProjection)
 {
     DepthForm* form = depthForm(item.skinned != nullptr);
@@ -749,13 +783,20 @@ void Renderer::draw(const DrawItem& item)
     const FogMethod* fog = nullptr;
     const EnvMapMethod* env = nullptr;
     const LightMapMethod* lightMap = nullptr;
+    const TerrainSplatMethod* splat = nullptr;
+    const WaterNormalMethod* water = nullptr;
+    const WaterFresnelMethod* fresnel = nullptr;
     for (const auto& method : m.methods()) {
         if (!method || method->disposed()) continue;
         if (auto* f = dynamic_cast<const FogMethod*>(method.get())) fog = f;
+        else if (auto* s = dynamic_cast<const TerrainSplatMethod*>(method.get()); s && s->complete()) splat = s;
+        else if (auto* w = dynamic_cast<const WaterNormalMethod*>(method.get()); w && w->complete()) water = w;
+        else if (auto* r = dynamic_cast<const WaterFresnelMethod*>(method.get())) fresnel = r;
         else if (auto* e = dynamic_cast<const EnvMapMethod*>(method.get()); e && e->cubeTexture() && !e->cubeTexture()->disposed()) env = e;
         else if (auto* l = dynamic_cast<const LightMapMethod*>(method.get()); l && l->texture()) lightMap = l;
     }
     if (fog) features |= F::Fog;
+    if (splat && texture) features |= F::Splat;
     if (env && env->alpha() > 0) features |= F::EnvMap;
     if (lightMap) {
         features |= F::LightMap;
@@ -770,6 +811,7 @@ void Renderer::draw(const DrawItem& item)
     if (lit) {
         if (m.normalMap()) features |= F::NormalMap;
         if (m.specularMap()) features |= F::SpecularMap;
+        if (water) features |= F::Water;
         shadow = m.shadowMethod() && !m.shadowMethod()->disposed() ? m.shadowMethod().get() : nullptr;
         if (const std::shared_ptr<Light> shadowLight = shadow ? shadow->light() : nullptr) {
             int directional = 0, point = 0;
@@ -842,6 +884,20 @@ void Renderer::draw(const DrawItem& item)
     }
 
     if (texture) bindTexture(*texture, kUnitTexture, m);
+    if (features & F::Splat) {
+        for (int i = 0; i < 3; ++i) bindRepeating(*splat->layers()[static_cast<std::size_t>(i)], kUnitSplatLayer0 + i);
+        bindTexture(*splat->blend(), kUnitSplatBlend, m);
+        const std::array<float, 4> tiles{splat->tile(0), splat->tile(1), splat->tile(2), splat->tile(3)};
+        glUniform4fv(u.splatTiles, 1, tiles.data());
+    }
+    if (features & F::Water) {
+        // The ripples repeat, however the material's own picture is sampled.
+        bindRepeating(*water->first(), kUnitWaterNormals0);
+        bindRepeating(*water->second(), kUnitWaterNormals0 + 1);
+        const glm::vec4 offsets(water->offset1(), water->offset2());
+        glUniform4fv(u.waterOffsets, 1, glm::value_ptr(offsets));
+        glUniform1f(u.fresnel, fresnel ? fresnel->normalReflectance() : 1.0f);
+    }
     if (fog) {
         glUniform3fv(u.fogColor, 1, glm::value_ptr(rgb(fog->color())));
         glUniform2f(u.fogRange, fog->minDistance(), fog->maxDistance());
@@ -916,7 +972,7 @@ void Renderer::draw(const DrawItem& item)
             glUniformMatrix4fv(u.shadowMatrix, 1, GL_FALSE, glm::value_ptr(map->matrix));
             glUniform1f(u.shadowAlpha, shadow->alpha());
             glUniform1f(u.shadowEpsilon, shadow->epsilon());
-            glUniform1f(u.shadowFade, shadow->nearDistance());
+            glUniform1f(u.shadowFade, nearReach(*shadow));
             glActiveTexture(GL_TEXTURE0 + kUnitShadowMap);
             glBindTexture(GL_TEXTURE_2D, map->texture);
             glBindSampler(kUnitShadowMap, 0);

@@ -68,9 +68,14 @@ private:
     void renderShadowMaps(const Camera& camera);
     void drawDepth(const DrawItem& item, const glm::mat4& lightViewProjection);
     const ShadowMap* shadowMapFor(const ShadowMapMethod& method) const;
+    // A near method's reach in scene units: its coverage of this frame's camera depth.
+    float nearReach(const ShadowMapMethod& method) const;
     void bindTexture(Texture& texture, int unit, const class Material& m);
     bool bindCube(CubeTexture& cube, int unit);
     GLuint sampler(const class Material& m);
+    GLuint sampler(bool smooth, bool repeat, bool mipmap);
+    // Smooth, repeating and mipmapped whatever the material says: terrain layers, ripples.
+    void bindRepeating(Texture& texture, int unit);
     template <class Slot>
     Slot& slotOf(std::unique_ptr<GpuSlot>& slot);
 
@@ -82,6 +87,7 @@ private:
     std::uint64_t frame_ = 0;
     glm::mat4 frameViewProjection_{1.0f};
     glm::vec3 frameCameraPosition_{0.0f};
+    float frameFar_ = 0.0f;
     std::array<std::unique_ptr<DepthForm>, 2> depthForms_;  // plain, skinned
     std::array<bool, 2> depthFailed_{};
     std::unique_ptr<gfx::Program> skyProgram_;

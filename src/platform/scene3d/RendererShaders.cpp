@@ -51,6 +51,8 @@ constexpr FeatureName kFeatureNames[] = {
     {RendererShaders::NormalMap, "NORMAL_MAP"},
     {RendererShaders::SpecularMap, "SPECULAR_MAP"},
     {RendererShaders::Shadow, "SHADOW"},
+    {RendererShaders::Splat, "SPLAT"},
+    {RendererShaders::Water, "WATER"},
 };
 
 // What the features need between the two stages: the scene position for lights, fog and
@@ -61,8 +63,14 @@ const char* const kDerived = R"(#if defined(LIT) || defined(FOG) || defined(ENV_
 #if defined(LIT) || defined(ENV_MAP)
 #define NORMAL
 #endif
-#if defined(TEXTURED) || defined(NORMAL_MAP) || defined(SPECULAR_MAP) || (defined(LIGHT_MAP) && !defined(LIGHT_MAP_UV2))
+#if defined(TEXTURED) || defined(NORMAL_MAP) || defined(SPECULAR_MAP) || (defined(LIGHT_MAP) && !defined(LIGHT_MAP_UV2)) || defined(WATER)
 #define UV
+#endif
+#if defined(SPLAT) && !defined(TEXTURED)
+#error terrain layers lie over a picture
+#endif
+#if defined(WATER) && !defined(LIT)
+#error water ripples are drawn by lit forms only
 #endif
 #if defined(SHADOW) && !defined(SCENE_POSITION)
 #error shadows are drawn by lit forms only
@@ -183,6 +191,19 @@ uniform sampler2D u_specularMap;
 #ifdef LIGHT_MAP
 uniform sampler2D u_lightMap;
 #endif
+#ifdef SPLAT
+uniform sampler2D u_splatLayer0;
+uniform sampler2D u_splatLayer1;
+uniform sampler2D u_splatLayer2;
+uniform sampler2D u_splatBlend;
+uniform vec4 u_splatTiles;           // the picture's tiles, then each layer's
+#endif
+#ifdef WATER
+uniform sampler2D u_waterNormals0;
+uniform sampler2D u_waterNormals1;
+uniform vec4 u_waterOffsets;         // the first layer's UV offset, then the second's
+uniform float u_fresnel;             // highlight strength head on; 1: the same at every angle
+#endif
 #ifdef ENV_MAP
 uniform float u_envAlpha;
 uniform samplerCube u_envMap;
@@ -246,9 +267,10 @@ float shadowFactor() {
 }
 #endif
 
-#ifdef NORMAL_MAP
-// Tangent frame from screen derivatives, so normal maps need no tangents in the geometry.
-vec3 mappedNormal(vec3 N) {
+#if defined(NORMAL_MAP) || defined(WATER)
+// Tangent frame from screen derivatives, so normal maps need no tangents in the geometry. `n` is
+// the map's normal, blue out of the surface.
+vec3 mappedNormal(vec3 N, vec3 n) {
     vec3 dp1 = dFdx(v_scenePosition);
     vec3 dp2 = dFdy(v_scenePosition);
     vec2 duv1 = dFdx(v_uv);
@@ -260,7 +282,6 @@ vec3 mappedNormal(vec3 N) {
     float m = max(dot(T, T), dot(B, B));
     if (m <= 0.0) return N;
     float s = inversesqrt(m);
-    vec3 n = texture(u_normalMap, v_uv).xyz * 2.0 - 1.0;
     return normalize(mat3(T * s, B * s, N) * n);
 }
 #endif
@@ -275,7 +296,17 @@ void addLight(vec3 N, vec3 V, vec3 L, vec3 diffuse, vec3 specular, float shade, 
 
 void main() {
 #ifdef TEXTURED
+#ifdef SPLAT
+    // Each layer repeats at its own tiles and is filtered through its own mipmaps; the blend
+    // picture spans the whole terrain once.
+    vec4 base = vec4(texture(u_texture, v_uv * u_splatTiles.x).rgb, 1.0);
+    vec3 weights = texture(u_splatBlend, v_uv).rgb;
+    base.rgb = mix(base.rgb, texture(u_splatLayer0, v_uv * u_splatTiles.y).rgb, weights.r);
+    base.rgb = mix(base.rgb, texture(u_splatLayer1, v_uv * u_splatTiles.z).rgb, weights.g);
+    base.rgb = mix(base.rgb, texture(u_splatLayer2, v_uv * u_splatTiles.w).rgb, weights.b);
+#else
     vec4 base = texture(u_texture, v_uv);
+#endif
 #ifdef TINTED
     base *= u_color;
 #endif
@@ -305,7 +336,12 @@ void main() {
 #endif
 #ifdef LIT
 #ifdef NORMAL_MAP
-    N = mappedNormal(N);
+    N = mappedNormal(N, texture(u_normalMap, v_uv).xyz * 2.0 - 1.0);
+#endif
+#ifdef WATER
+    vec3 ripple = texture(u_waterNormals0, v_uv + u_waterOffsets.xy).xyz * 2.0 - 1.0;
+    ripple += texture(u_waterNormals1, v_uv + u_waterOffsets.zw).xyz * 2.0 - 1.0;
+    N = mappedNormal(N, normalize(ripple));
 #endif
 #ifdef SHADOW
     float shadow = shadowFactor();
@@ -332,7 +368,13 @@ void main() {
 #ifdef SPECULAR_MAP
     strength *= texture(u_specularMap, v_uv).r;
 #endif
-    colour = base.rgb * d + s * strength;
+#ifdef WATER
+    float facing = 1.0 - max(dot(N, V), 0.0);
+    strength *= u_fresnel + (1.0 - u_fresnel) * facing * facing * facing * facing * facing;
+#endif
+    // Light may add up past white (a point light's ambient of 75): what is mixed in after
+    // starts from the colour the screen can show.
+    colour = clamp(base.rgb * d + s * strength, 0.0, 1.0);
 #endif
 #ifdef ENV_MAP
     colour = mix(colour, texture(u_envMap, reflect(-V, N)).rgb, u_envAlpha);

@@ -28,6 +28,8 @@ struct RendererShaders {
         NormalMap = 1u << 10,    // lit forms only
         SpecularMap = 1u << 11,  // lit forms only
         Shadow = 1u << 12,       // lit forms only; the filter is in the two bits above
+        Splat = 1u << 15,        // terrain layers over the picture, each at its own tiles
+        Water = 1u << 16,        // lit forms only: two scrolling normal layers and a fresnel highlight
     };
     static constexpr int kShadowFilterShift = 13;
 

@@ -28,8 +28,9 @@ public:
     // Depth bias, in map depth units (0..1), against shadow acne.
     float epsilon() const { return epsilon_; }
     void setEpsilon(float e);
-    // 0: the map covers every caster. Above 0: it covers only the casters within this distance of
-    // the camera, with sharper texels, and the shadow fades out at that distance.
+    // 0: the map covers every caster. Above 0: a coverage ratio of the camera's depth; the map
+    // covers only the casters within that share of the far distance from the camera, with
+    // sharper texels, and the shadow fades out there.
     virtual float nearDistance() const { return 0; }
 
 private:

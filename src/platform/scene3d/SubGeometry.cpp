@@ -41,8 +41,17 @@ void SubGeometry::setSecondUvs(std::vector<float> uvs)
 void SubGeometry::setIndices(std::vector<std::uint32_t> indices)
 {
     indices_ = validTriangles(std::move(indices));
-    deriveNormals();
+    if (autoNormals_ || normals_.size() != positions_.size()) deriveNormals();
     changed();
+}
+
+void SubGeometry::setAutoDeriveNormals(bool on)
+{
+    autoNormals_ = on;
+    if (on) {
+        deriveNormals();
+        changed();
+    }
 }
 
 std::vector<std::uint32_t> SubGeometry::validTriangles(std::vector<std::uint32_t> indices) const
@@ -170,6 +179,7 @@ std::shared_ptr<SubGeometry> SubGeometry::clone() const
     copy->uvs_ = uvs_;
     copy->secondUvs_ = secondUvs_;
     copy->indices_ = indices_;
+    copy->autoNormals_ = autoNormals_;
     return copy;
 }
 

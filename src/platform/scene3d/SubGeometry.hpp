@@ -27,7 +27,7 @@ public:
     const std::vector<std::uint32_t>& indices() const { return indices_; }
 
     // Normals are derived again from the faces after a position or index change unless they
-    // were given explicitly after it.
+    // were given explicitly after it, or automatic normals are off.
     void setPositions(std::vector<float> positions);
     void setNormals(std::vector<float> normals);
     void setUvs(std::vector<float> uvs);
@@ -37,6 +37,11 @@ public:
     // Replaces everything at once; normals of the wrong length are derived from the faces.
     void assign(std::vector<float> positions, std::vector<float> normals, std::vector<float> uvs,
                 std::vector<std::uint32_t> indices);
+
+    // On (the default): normals follow the faces, derived at once and after every position or
+    // index change. Off: the normals there are stay while they fit the vertices.
+    bool autoDeriveNormals() const { return autoNormals_; }
+    void setAutoDeriveNormals(bool on);
 
     std::size_t vertexCount() const { return positions_.size() / 3; }
     std::size_t triangleCount() const { return indices_.size() / 3; }
@@ -67,6 +72,7 @@ private:
     std::vector<float> secondUvs_;
     std::vector<std::uint32_t> indices_;
     std::uint64_t version_ = 1;
+    bool autoNormals_ = true;
     std::unique_ptr<GpuSlot> gpu_;
 };
 

@@ -9,13 +9,11 @@
 namespace torvane::scene3d {
 
 // Three-layer texture splatting: a blend picture whose red, green and blue say how much of
-// each layer covers the base texture at each point; each picture repeats its own number of
-// tiles across the terrain. The composite is baked into one picture that the material shows,
-// so every renderer path draws it; the layers keep their tiles within that picture.
+// each layer covers the material's picture at each point; each picture repeats its own number
+// of tiles across the terrain. The surface shader blends them, each layer sampled at its own
+// tiles through its own mipmaps.
 class TerrainSplatMethod : public MaterialMethod {
 public:
-    static constexpr int kBakeSide = 1024;
-
     // tiles: base, then the three layers. Null layers or blend leave the base alone.
     TerrainSplatMethod(std::array<std::shared_ptr<Texture>, 3> layers, std::shared_ptr<Texture> blend,
                        std::array<float, 4> tiles);
@@ -24,10 +22,11 @@ public:
     const std::array<std::shared_ptr<Texture>, 3>& layers() const { return layers_; }
     const std::shared_ptr<Texture>& blend() const { return blend_; }
     const std::array<float, 4>& tiles() const { return tiles_; }
-
-    // The composite over a base texture, side x side pixels (at most kBakeSide); null without a
-    // base.
-    std::shared_ptr<Texture> bake(const Texture& base, int side = kBakeSide) const;
+    // Tiles of the picture (0) or of a layer (1..3) as drawn: a tile that is not above 0
+    // counts as 1.
+    float tile(int i) const;
+    // Every layer and the blend picture hold pixels.
+    bool complete() const;
 
 private:
     std::array<std::shared_ptr<Texture>, 3> layers_;

@@ -11,9 +11,8 @@
 
 namespace torvane::scene3d {
 
-// Two layers of normal map scrolling at their own offsets, the ripples of a water surface.
-// `shade` lights the two layers together into a picture of the surface, which is how the
-// ripples reach the screen on every renderer path.
+// Two layers of normal map scrolling at their own offsets, the ripples of a water surface. The
+// surface shader bends the surface normal by both layers, so the picked lights play on them.
 class WaterNormalMethod : public MaterialMethod {
 public:
     WaterNormalMethod(std::shared_ptr<Texture> first, std::shared_ptr<Texture> second);
@@ -28,10 +27,8 @@ public:
     void setOffset1(const glm::vec2& v);
     void setOffset2(const glm::vec2& v);
 
-    // side x side RGBA pixels of a surface of colour `argb` (0xAARRGGBB) lit from above by the
-    // two layers at their offsets: brighter where the ripples face the light, with a highlight
-    // of the given gloss (the Blinn-Phong exponent).
-    std::vector<std::uint8_t> shade(std::uint32_t argb, int side, float gloss, float specular) const;
+    // Both layers hold pixels.
+    bool complete() const;
 
 private:
     std::shared_ptr<Texture> first_;

@@ -5,6 +5,10 @@
 // npm libraries) so that the two cannot share a mistake.
 //
 // Usage: node server.js [--idle-ms N] [--chunk-size N] [--window N] [--ignore-shared-objects 1]
+//                       [--relay-raw 1]
+// --relay-raw passes slot values and broadcasts on as their sender encoded them, decoding only for a
+// client of the other encoding: for load runs, since the AMF0 library's writer takes seconds
+// over a value of 50 KB. The tests leave it off, so every value crosses this server's own AMF.
 // Prints the port it listens on (127.0.0.1, chosen by the system) as the first stdout line.
 // Stops when stdin closes, or after N ms (30000) without a client.
 //
@@ -15,13 +19,14 @@ const net = require('net');
 const crypto = require('crypto');
 const amf = require('./amf');
 
-const options = { idleMs: 30000, chunkSize: 4096, window: 8192, ignoreSharedObjects: false };
+const options = { idleMs: 30000, chunkSize: 4096, window: 8192, ignoreSharedObjects: false, relayRaw: false };
 for (let i = 2; i < process.argv.length; i += 2) {
   const value = Number(process.argv[i + 1]);
   if (process.argv[i] === '--idle-ms') options.idleMs = value;
   else if (process.argv[i] === '--chunk-size') options.chunkSize = value;
   else if (process.argv[i] === '--window') options.window = value;
   else if (process.argv[i] === '--ignore-shared-objects') options.ignoreSharedObjects = value !== 0;
+  else if (process.argv[i] === '--relay-raw') options.relayRaw = value !== 0;
 }
 
 const HANDSHAKE = 1536;
@@ -31,7 +36,9 @@ const SO_AMF3 = 16;
 const SO = { use: 1, release: 2, requestChange: 3, change: 4, success: 5, sendMessage: 6,
   status: 7, clear: 8, remove: 9, requestRemove: 10, useSuccess: 11 };
 
-const rooms = new Map(); // name -> { version, slots: Map(slot -> { value, owner }), clients: Set }
+// name -> { version, slots: Map(slot -> { value, raw, encoding, owner }), clients: Set }; a slot
+// holds its decoded value, or with --relay-raw the bytes its sender wrote in its encoding.
+const rooms = new Map();
 const sessions = new Set();
 let idleTimer = null;
 
@@ -216,6 +223,13 @@ class Session {
     return [type, value === undefined ? shortText(slot) : Buffer.concat([shortText(slot), amf.writeAll([value], this.encoding === 3)])];
   }
 
+  // The change event of a slot for this client.
+  changeEvent(slot, entry) {
+    if (entry.raw && entry.encoding === this.encoding) return [SO.change, Buffer.concat([shortText(slot), entry.raw])];
+    if (entry.value === undefined) [, entry.value] = amf.readOne(entry.raw, 0);
+    return this.slotEvent(SO.change, slot, entry.value);
+  }
+
   onSharedObject(payload) {
     if (!this.connected) throw new Error('shared object before connect');
     if (options.ignoreSharedObjects) return; // as a server without rooms does
@@ -240,16 +254,23 @@ class Session {
     if (!room || !room.clients.has(this)) return undefined;
     if (type === SO.release) return leave(room, name, this);
     if (type === SO.requestChange) {
-      const slot = data.toString('utf8', 2, 2 + data.readUInt16BE(0));
-      const [, value] = amf.readOne(data, 2 + Buffer.byteLength(slot));
+      const slotLength = data.readUInt16BE(0);
+      const slot = data.toString('utf8', 2, 2 + slotLength);
+      const entry = { owner: this };
+      if (options.relayRaw) {
+        entry.raw = Buffer.from(data.subarray(2 + slotLength));
+        entry.encoding = this.encoding;
+      } else {
+        [, entry.value] = amf.readOne(data, 2 + slotLength);
+      }
       room.version += 1;
-      room.slots.set(slot, { value, owner: this });
+      room.slots.set(slot, entry);
       this.sendSharedObject(room, name, [this.slotEvent(SO.success, slot)]);
       // Encoded once per encoding, however many clients the room holds.
       const events = new Map();
       for (const client of room.clients) {
         if (client === this) continue;
-        if (!events.has(client.encoding)) events.set(client.encoding, client.slotEvent(SO.change, slot, value));
+        if (!events.has(client.encoding)) events.set(client.encoding, client.changeEvent(slot, entry));
         client.sendSharedObject(room, name, [events.get(client.encoding)]);
       }
       return undefined;
@@ -262,10 +283,19 @@ class Session {
       return undefined;
     }
     if (type === SO.sendMessage) {
-      const [handler, ...args] = amf.readAll(data);
+      let decoded = null;
+      const bodies = new Map(); // by encoding
       for (const client of room.clients) {
-        const body = Buffer.concat([amf.writeAll([handler]), amf.writeAll(args, client.encoding === 3)]);
-        client.sendSharedObject(room, name, [[SO.sendMessage, body]]);
+        if (!bodies.has(client.encoding)) {
+          if (options.relayRaw && client.encoding === this.encoding) {
+            bodies.set(client.encoding, data);
+          } else {
+            decoded = decoded || amf.readAll(data);
+            const [handler, ...args] = decoded;
+            bodies.set(client.encoding, Buffer.concat([amf.writeAll([handler]), amf.writeAll(args, client.encoding === 3)]));
+          }
+        }
+        client.sendSharedObject(room, name, [[SO.sendMessage, bodies.get(client.encoding)]]);
       }
     }
     return undefined;
@@ -277,7 +307,7 @@ class Session {
     room.clients.add(this);
     this.rooms.add(name);
     const events = [[SO.useSuccess, Buffer.alloc(0)]];
-    for (const [slot, { value }] of room.slots) events.push(this.slotEvent(SO.change, slot, value));
+    for (const [slot, entry] of room.slots) events.push(this.changeEvent(slot, entry));
     this.sendSharedObject(room, name, events);
   }
 }

@@ -99,8 +99,9 @@ inline std::vector<std::uint8_t> makeVideo(const std::vector<TestColour>& frames
                 frame->data[0][row * frame->linesize[0] + col] =
                     static_cast<uint8_t>(row < height / 4 ? noise >> 24 : static_cast<std::uint32_t>(y));
             }
-        for (int row = 0; row < height / 2; ++row)
-            for (int col = 0; col < width / 2; ++col) {
+        // Chroma planes round odd sizes up.
+        for (int row = 0; row < (height + 1) / 2; ++row)
+            for (int col = 0; col < (width + 1) / 2; ++col) {
                 frame->data[1][row * frame->linesize[1] + col] = static_cast<uint8_t>(u);
                 frame->data[2][row * frame->linesize[2] + col] = static_cast<uint8_t>(v);
             }

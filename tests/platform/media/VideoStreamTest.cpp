@@ -197,6 +197,33 @@ TEST(VideoStreamTest, DamagedBytesAfterTheHeaderEndTheStreamWithoutACrash)
     EXPECT_EQ(rig.codes.back(), "NetStream.Play.Stop");
 }
 
+TEST(VideoStreamTest, FramesWhoseWidthIsNoMultipleOfTheScalersStepArriveWholeAndTight)
+{
+    const struct {
+        int width, height;
+    } sizes[] = {{426, 240}, {33, 17}, {120, 90}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        std::vector<TestColour> frames(10, kRed);
+        frames.insert(frames.end(), 10, kBlue);
+        StreamRig rig;
+        rig.stream.play(bufferOf(makeVideo(frames, size.width, size.height), SIZE_MAX, true));
+        rig.run(1500);
+        const raster::Picture* frame = rig.stream.frame();
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->width(), size.width);
+        EXPECT_EQ(frame->height(), size.height);
+        EXPECT_EQ(frame->bytes().size(), static_cast<std::size_t>(size.width) * size.height * 4);
+        // The last column and the last row are the frame's own colour, as is the middle.
+        for (const auto& [x, y] : {std::pair{size.width - 1, size.height - 1}, std::pair{size.width - 1, size.height / 2},
+                                  std::pair{size.width / 2, size.height - 1}}) {
+            EXPECT_TRUE(near(frame->pixel(x, y), kBlue)) << x << "," << y;
+        }
+        rig.run(1000);
+        EXPECT_EQ(rig.codes.back(), "NetStream.Play.Stop");
+    }
+}
+
 TEST(VideoStreamTest, PlaysALocalFileAndStopsWhenClosed)
 {
     const auto path = std::filesystem::temp_directory_path() / ("video-" + std::to_string(::getpid()) + ".flv");

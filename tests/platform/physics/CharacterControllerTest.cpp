@@ -46,9 +46,10 @@ struct CharacterFixture : testing::Test {
     float standing = 0;
 };
 
+// The walk is physics units per step: 0.02 is 2 display units a step.
 TEST_F(CharacterFixture, WalksByTheDisplacementOfEveryStep)
 {
-    character->setWalkDirection(character->forward() * 2.0f);
+    character->setWalkDirection(character->forward() * 0.02f);
     runSteps(world, 30);
     EXPECT_NEAR(character->position().z, 60, 1.0f);
     EXPECT_NEAR(character->position().x, 0, 0.1f);
@@ -57,7 +58,7 @@ TEST_F(CharacterFixture, WalksByTheDisplacementOfEveryStep)
 
     // Turned a quarter to the right, forward is +X and the right side is -Z.
     character->setRotation({0, 90, 0});
-    character->setWalkDirection(character->right() * 2.0f);
+    character->setWalkDirection(character->right() * 0.02f);
     runSteps(world, 30);
     EXPECT_NEAR(character->position().z, 0, 1.0f);
     EXPECT_NEAR(character->rotation().y, 90, 0.01f) << "the controller keeps the turn";
@@ -70,8 +71,9 @@ TEST_F(CharacterFixture, WalksByTheDisplacementOfEveryStep)
 
 TEST_F(CharacterFixture, JumpsOnlyFromTheGround)
 {
-    character->setJumpSpeed(300);
-    EXPECT_EQ(character->jumpSpeed(), 300);
+    // Physics units a second, as a project gives it: the camera's character box jumps with 6.
+    character->setJumpSpeed(6);
+    EXPECT_EQ(character->jumpSpeed(), 6);
     ASSERT_TRUE(character->jump());
     runSteps(world, 5);
     EXPECT_FALSE(character->onGround());
@@ -84,8 +86,9 @@ TEST_F(CharacterFixture, JumpsOnlyFromTheGround)
         world.step(PhysicsWorld::kFixedStep);
         peak = std::max(peak, character->position().y);
     }
-    // v^2 / 2g with v = 3 and g = 10 physics units: 0.45 up.
-    EXPECT_NEAR(peak - standing, 45, 5.0f);
+    // About v^2 / 2g = 0.6 with v = 6 and a character's g = 30 physics units; Bullet's
+    // controller takes a step's fall off before each move, which makes it 0.55.
+    EXPECT_NEAR(peak - standing, 55, 2.0f);
     EXPECT_TRUE(character->onGround());
     EXPECT_NEAR(character->position().y, standing, 1.0f);
     EXPECT_TRUE(character->jump());
@@ -103,7 +106,7 @@ TEST_P(CharacterOnLedge, StepsOverALedgeBelowItsStepHeight)
 {
     stand(Shape::box(50, 100, 50), GetParam().stepHeight);
     auto ledge = boxAt(world, {400, 8, 400}, {0, 4, 300}, 0);
-    character->setWalkDirection({0, 0, 3});
+    character->setWalkDirection({0, 0, 0.03f});
     runSteps(world, 100);
     if (GetParam().climbs) {
         EXPECT_NEAR(character->position().z, 300, 3.0f);
@@ -125,7 +128,7 @@ TEST_F(CharacterFixture, StepsOverASmallLedgeButNotAWall)
     wall->setContactHandler([&](Collider& other) { wallHeard += &other == character.get(); });
     character->setContactHandler([&](Collider& other) { characterHeardWall += &other == wall.get(); });
 
-    character->setWalkDirection({0, 0, 3});
+    character->setWalkDirection({0, 0, 0.03f});
     runSteps(world, 100);
     EXPECT_NEAR(character->position().z, 300, 3.0f);
     EXPECT_NEAR(character->position().y, standing + 8, 2.0f) << "up on the ledge";

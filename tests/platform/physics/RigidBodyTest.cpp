@@ -50,7 +50,9 @@ TEST(RigidBodyTest, CubeDroppedOntoPlaneRestsOnIt)
     EXPECT_NEAR(path.back().y, expected, 1.0f);
     EXPECT_NEAR(path.back().x, 0, 1.0f);
     EXPECT_NEAR(path[path.size() - 60].y, path.back().y, 0.1f) << "still moving a second before the end";
-    EXPECT_EQ(skin.calls, 300);
+    // Once at rest it falls asleep, and a sleeping body's skin is left alone.
+    EXPECT_LT(skin.calls, 300);
+    EXPECT_GT(skin.calls, 60);
     EXPECT_EQ(skin.last.position, path.back());
 }
 
@@ -83,7 +85,7 @@ TEST(RigidBodyTest, ScaleEnlargesTheShape)
 
 class ImpulseOverMass : public testing::TestWithParam<float> {};
 
-TEST_P(ImpulseOverMass, VelocityIsImpulseOverMassInDisplayUnits)
+TEST_P(ImpulseOverMass, VelocityIsImpulseOverMass)
 {
     PhysicsWorld world;
     const float mass = GetParam();
@@ -93,6 +95,33 @@ TEST_P(ImpulseOverMass, VelocityIsImpulseOverMassInDisplayUnits)
 }
 
 INSTANTIATE_TEST_SUITE_P(Masses, ImpulseOverMass, testing::Values(1.0f, 2.5f, 10.0f));
+
+// A body is placed in display units and moved in physics units: 100 display units a second
+// for each unit of velocity, whether the velocity is set or comes from an impulse or a force.
+TEST(RigidBodyTest, WhatMovesABodyIsPhysicsUnitsAndItsPlaceDisplayUnits)
+{
+    struct Case {
+        const char* name;
+        std::function<void(RigidBody&)> push;
+        float velocity;  // along +X, after one second
+    };
+    const Case cases[] = {
+        {"velocity 3", [](RigidBody& b) { b.setLinearVelocity({3, 0, 0}); }, 3},
+        {"impulse 6 on mass 2", [](RigidBody& b) { b.applyCentralImpulse({6, 0, 0}); }, 3},
+        {"force 6 on mass 2 for the first step", [](RigidBody& b) { b.applyCentralForce({6 * 60.0f, 0, 0}); }, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhysicsWorld world;
+        auto body = boxAt(world, {100, 100, 100}, {0, 0, 0}, 2);
+        body->setGravity({0, 0, 0});
+        c.push(*body);
+        runSteps(world, 60);
+        EXPECT_NEAR(body->linearVelocity().x, c.velocity, 1e-3f);
+        // The force acts through the first step only, so it covers one step less.
+        EXPECT_NEAR(body->position().x, 300, 6);
+    }
+}
 
 TEST(RigidBodyTest, LocalVectorsTurnWithTheBody)
 {
@@ -134,7 +163,7 @@ TEST(RigidBodyTest, OwnGravitySurvivesLeavingTheWorldAndChangingMass)
     EXPECT_FALSE(body->isStatic());
     EXPECT_EQ(body->gravity(), glm::vec3(0, -20, 0));
     world.step(PhysicsWorld::kFixedStep);
-    expectNear(body->linearVelocity(), {0, -20 * 100 / 60.0f, 0}, 1e-2f);
+    expectNear(body->linearVelocity(), {0, -20 / 60.0f, 0}, 1e-3f);
 }
 
 TEST(RigidBodyTest, BodyMadeStaticStopsAndStays)
@@ -261,7 +290,7 @@ TEST(RigidBodyTest, NonFiniteElapsedTimeStepsNothing)
     EXPECT_EQ(body->position(), glm::vec3(0, 500, 0));
     // A long frame is cut to three fixed steps.
     EXPECT_EQ(world.step(1.0), PhysicsWorld::kMaxSubSteps);
-    EXPECT_NEAR(body->linearVelocity().y, -10 * 100 * 3 / 60.0f, 1e-2f);
+    EXPECT_NEAR(body->linearVelocity().y, -10 * 3 / 60.0f, 1e-3f);
 }
 
 TEST(RigidBodyTest, CreateRefusesMissingShapeAndBadMass)

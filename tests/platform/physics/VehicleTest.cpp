@@ -88,14 +88,14 @@ TEST_F(VehicleFixture, EngineForceDrivesForwardAndSteeringTurns)
 TEST_F(VehicleFixture, BrakeStopsTheCar)
 {
     drive(3500, 0, 120);
-    ASSERT_GT(chassis->linearVelocity().z, 50);
+    ASSERT_GT(chassis->linearVelocity().z, 0.5f);  // physics units a second
     for (int i = 0; i < 4; ++i) {
         car->setEngineForce(i, 0);
         car->setBrake(i, 150);
     }
     EXPECT_EQ(car->brake(2), 150);
     runSteps(world, 240);
-    EXPECT_NEAR(chassis->linearVelocity().z, 0, 1.0f);
+    EXPECT_NEAR(chassis->linearVelocity().z, 0, 0.01f);
 }
 
 TEST_F(VehicleFixture, IgnoresBadInputAndUnknownWheels)

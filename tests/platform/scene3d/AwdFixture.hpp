@@ -6,6 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+#include <lzma.h>
+
 namespace torvane::testing {
 
 // Writes small .awd 2.1 files (narrow numbers, no compression) block by block, so tests build
@@ -208,6 +211,93 @@ public:
         }
         emptyList(b);
         return b;
+    }
+
+    static Bytes animationSet(const std::string& name, const std::vector<std::uint32_t>& clips)
+    {
+        Bytes b;
+        str(b, name);
+        u16(b, static_cast<std::uint16_t>(clips.size()));
+        emptyList(b);
+        for (auto c : clips) u32(b, c);
+        emptyList(b);
+        return b;
+    }
+    // A skeleton animator (type 1) over a skeleton and an animation set, driving the meshes.
+    static Bytes animator(const std::string& name, std::uint32_t skeleton, std::uint32_t set,
+                          const std::vector<std::uint32_t>& meshes)
+    {
+        Bytes b;
+        str(b, name);
+        u16(b, 1);
+        Bytes props;
+        u16(props, 1);
+        u32(props, 4);
+        u32(props, skeleton);
+        u32(b, static_cast<std::uint32_t>(props.size()));
+        b.insert(b.end(), props.begin(), props.end());
+        u32(b, set);
+        u16(b, static_cast<std::uint16_t>(meshes.size()));
+        for (auto m : meshes) u32(b, m);
+        u16(b, 0);
+        u8(b, 0);
+        emptyList(b);
+        emptyList(b);
+        return b;
+    }
+
+    // Two skinned triangles, each on a skeleton of its own with an animator of its own: "lift"
+    // raises the left one (x -10..-6) by 10 after 500 ms, "slide" moves the right one (x 6..10)
+    // right by 10. The file's last skeleton belongs to the right one.
+    static AwdFixture twoAnimators()
+    {
+        AwdFixture f;
+        f.block(1, 81, colorMaterial("red", 0xFF0000));
+        f.block(2, 1, geometry("left", {{{-10, 0, 0, -6, 0, 0, -10, 3, 0}, {0, 1, 2}, {0, 0, 0}, {1, 1, 1}}}));
+        f.block(3, 1, geometry("right", {{{6, 0, 0, 10, 0, 0, 6, 3, 0}, {0, 1, 2}, {0, 0, 0}, {1, 1, 1}}}));
+        f.block(4, 23, mesh(0, "leftTri", 2, {1}));
+        f.block(5, 23, mesh(0, "rightTri", 3, {1}));
+        f.block(6, 101, skeleton({{"leftRoot", 0}}));
+        f.block(7, 101, skeleton({{"rightRoot", 0}}));
+        f.block(8, 102, pose({{0, 0, 0}}));
+        f.block(9, 102, pose({{0, 10, 0}}));
+        f.block(10, 102, pose({{10, 0, 0}}));
+        f.block(11, 103, clip("lift", {{8, 500}, {9, 500}}));
+        f.block(12, 103, clip("slide", {{8, 500}, {10, 500}}));
+        f.block(13, 113, animationSet("leftSet", {11}));
+        f.block(14, 113, animationSet("rightSet", {12}));
+        f.block(15, 122, animator("leftAnimator", 6, 13, {4}));
+        f.block(16, 122, animator("rightAnimator", 7, 14, {5}));
+        return f;
+    }
+
+    // A whole file with its body compressed by liblzma's own LZMA-alone encoder (properties, an
+    // 8-byte size, the stream); `shortSize` rewrites it to the 4-byte size layout.
+    static Bytes lzma(const Bytes& plain, bool shortSize = false)
+    {
+        const Bytes body(plain.begin() + 12, plain.end());
+        lzma_options_lzma options;
+        EXPECT_FALSE(lzma_lzma_preset(&options, 6));
+        lzma_stream z = LZMA_STREAM_INIT;
+        EXPECT_EQ(lzma_alone_encoder(&z, &options), LZMA_OK);
+        Bytes packed(body.size() + 1024);
+        z.next_in = body.data();
+        z.avail_in = body.size();
+        z.next_out = packed.data();
+        z.avail_out = packed.size();
+        EXPECT_EQ(lzma_code(&z, LZMA_FINISH), LZMA_STREAM_END);
+        packed.resize(packed.size() - z.avail_out);
+        lzma_end(&z);
+        // The encoder leaves the size unknown; state it as writers do.
+        const std::uint64_t size = body.size();
+        for (int i = 0; i < 8; ++i) packed[5 + i] = static_cast<std::uint8_t>(size >> (8 * i));
+        if (shortSize) packed.erase(packed.begin() + 9, packed.begin() + 13);
+        Bytes file(plain.begin(), plain.begin() + 12);
+        file[7] = 2;
+        const auto n = static_cast<std::uint32_t>(packed.size());
+        for (int i = 0; i < 4; ++i) file[8 + i] = static_cast<std::uint8_t>(n >> (8 * i));
+        file.insert(file.end(), packed.begin(), packed.end());
+        return file;
     }
 
     Bytes file() const

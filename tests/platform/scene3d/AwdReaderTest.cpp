@@ -102,6 +102,78 @@ TEST(AwdReaderTest, ZlibBodyReadsLikeThePlainOne)
     EXPECT_EQ(std::static_pointer_cast<Mesh>(model.parts[0])->geometry()->vertexCount(), 3u);
 }
 
+TEST(AwdReaderTest, LzmaBodyInEitherLayoutReadsLikeThePlainOne)
+{
+    for (bool shortSize : {false, true}) {
+        SCOPED_TRACE(shortSize ? "4-byte size" : "8-byte size");
+        const AwdModel model = AwdReader::read(AwdFixture::lzma(AwdFixture::skinnedTriangle().file(), shortSize));
+        ASSERT_EQ(model.parts.size(), 1u);
+        EXPECT_EQ(std::static_pointer_cast<Mesh>(model.parts[0])->geometry()->vertexCount(), 3u);
+        ASSERT_EQ(model.animations.size(), 1u);
+        EXPECT_EQ(model.animations[0]->name(), "wave");
+    }
+}
+
+TEST(AwdReaderTest, DamagedLzmaBodiesAreRefused)
+{
+    const Bytes good = AwdFixture::lzma(AwdFixture::skinnedTriangle().file(), false);
+    Bytes truncated(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2));
+    Bytes badProperties = good;
+    badProperties[12] = 230;
+    Bytes hugeDictionary = good;
+    for (int i = 1; i < 5; ++i) hugeDictionary[12 + i] = 0xFF;  // a 4 GiB dictionary
+    Bytes claimsTooMuch = good;
+    claimsTooMuch[12 + 8] = 0x7F;  // a stated size of 2 GiB, past the limit
+    for (const Bytes* bad : {&truncated, &badProperties, &hugeDictionary, &claimsTooMuch})
+        EXPECT_THROW(AwdReader::read(*bad), ImportError);
+}
+
+TEST(AwdReaderTest, EachAnimatorDrivesThePartsItNamesOnItsOwnSkeleton)
+{
+    const AwdModel model = AwdReader::read(AwdFixture::twoAnimators().file());
+    ASSERT_EQ(model.parts.size(), 2u);
+    ASSERT_EQ(model.animators.size(), 2u);
+    EXPECT_TRUE(model.animations.empty());
+    const auto& left = model.animators[0];
+    const auto& right = model.animators[1];
+    EXPECT_EQ(left.name, "leftAnimator");
+    ASSERT_EQ(left.targets.size(), 1u);
+    EXPECT_EQ(left.targets[0], model.parts[0]);
+    EXPECT_EQ(left.skeleton->joints()[0].name, "leftRoot");
+    ASSERT_EQ(left.animations.size(), 1u);
+    EXPECT_EQ(left.animations[0]->name(), "lift");
+    ASSERT_EQ(right.targets.size(), 1u);
+    EXPECT_EQ(right.targets[0], model.parts[1]);
+    EXPECT_EQ(right.skeleton->joints()[0].name, "rightRoot");
+    EXPECT_EQ(right.animations[0]->name(), "slide");
+
+    // Each animator moves its own part only.
+    for (const auto& part : model.parts)
+        std::dynamic_pointer_cast<SkinnedMesh>(part)->setSkinning(SkinnedMesh::Skinning::Cpu);
+    auto set = std::make_shared<SkeletonAnimationSet>();
+    set->addAnimation("lift", left.animations[0]);
+    SkeletonAnimator animator(set, left.skeleton);
+    animator.bind(left.targets);
+    ASSERT_TRUE(animator.play("lift"));
+    animator.update(0);
+    animator.update(500);
+    const auto& lifted = *std::static_pointer_cast<Mesh>(model.parts[0])->geometry()->subGeometries()[0];
+    const auto& still = *std::static_pointer_cast<Mesh>(model.parts[1])->geometry()->subGeometries()[0];
+    EXPECT_NEAR(lifted.vertex(0).y, 10.0f, 1e-4);
+    EXPECT_NEAR(still.vertex(0).y, 0.0f, 1e-4);
+}
+
+TEST(AwdReaderTest, AnimatorNamingWhatIsNotInTheFileIsSkipped)
+{
+    AwdFixture f = AwdFixture::skinnedTriangle();
+    f.block(8, 113, AwdFixture::animationSet("set", {7, 99}));
+    f.block(9, 122, AwdFixture::animator("noSkeleton", 42, 8, {3}));
+    f.block(10, 122, AwdFixture::animator("noSet", 4, 43, {3}));
+    const AwdModel model = AwdReader::read(f.file());
+    EXPECT_TRUE(model.animators.empty());
+    ASSERT_EQ(model.animations.size(), 1u);  // the clip plays on the file's skeleton as before
+}
+
 TEST(AwdReaderTest, UnknownBlocksAreSkippedByTheirLength)
 {
     AwdFixture f = AwdFixture::skinnedTriangle();

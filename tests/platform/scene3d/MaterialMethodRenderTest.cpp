@@ -148,18 +148,27 @@ TEST_F(ShadowRender, MeshThatCastsNoShadowLeavesTheWallLit)
     expectColour(at(48, 0), kLit, 4);
 }
 
-TEST_F(ShadowRender, NearShadowReachesOnlyAsFarAsItsDistance)
+TEST_F(ShadowRender, NearShadowReachesOnlyAsFarAsItsShareOfTheCameraDepth)
 {
+    // The wall lies 500 units away: half of a far plane at 2000 reaches it, a twentieth (100
+    // units) does not; with the far plane at 20000 half still does and a fiftieth does not.
     static float distance;
-    for (auto [d, expected] : {std::pair{2000.0f, kShadowed}, std::pair{200.0f, kLit}}) {
-        distance = d;
+    struct Case {
+        float coverage, far;
+        Rgb expected;
+    };
+    for (const Case& c : {Case{0.5f, 2000, kShadowed}, Case{0.05f, 2000, kLit}, Case{0.5f, 20000, kShadowed},
+                          Case{0.02f, 20000, kLit}}) {
+        distance = c.coverage;
+        view->camera()->lens()->setFar(c.far);
         view->setScene(nullptr);
         build([](const std::shared_ptr<Light>& l) -> std::shared_ptr<ShadowMapMethod> {
             return std::make_shared<NearShadowMapMethod>(std::make_shared<ShadowMapMethod>(l, ShadowFilter::Hard),
                                                          distance);
         });
         frame();
-        expectColour(at(48, 0), expected, 4);
+        SCOPED_TRACE(std::to_string(c.coverage) + " of " + std::to_string(c.far));
+        expectColour(at(48, 0), c.expected, 4);
     }
 }
 

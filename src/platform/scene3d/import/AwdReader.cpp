@@ -1,7 +1,9 @@
 #include "platform/scene3d/import/AwdReader.hpp"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -9,6 +11,7 @@
 #include <utility>
 
 #include <glm/geometric.hpp>
+#include <lzma.h>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/matrix_decompose.hpp>
 #include <spdlog/spdlog.h>
@@ -39,6 +42,8 @@ enum BlockType : std::uint8_t {
     kSkeleton = 101,
     kPose = 102,
     kClip = 103,
+    kAnimationSet = 113,
+    kAnimator = 122,
 };
 
 // A window [pos, end) over the file's bytes; every read checks that it stays inside.
@@ -229,8 +234,21 @@ struct JointRecord {
 };
 
 struct ClipRecord {
+    std::uint32_t id = 0;
     std::string name;
     std::vector<std::pair<std::uint32_t, std::uint16_t>> frames;  // pose id, duration in ms
+};
+
+struct AnimationSetRecord {
+    std::string name;
+    std::vector<std::uint32_t> clips;  // skeleton clip block ids, in the set's order
+};
+
+struct AnimatorRecord {
+    std::string name;
+    std::uint32_t skeleton = 0;
+    std::uint32_t set = 0;
+    std::vector<std::uint32_t> targets;  // mesh instance block ids
 };
 
 // The scene is left-handed with Z mirrored against the files the skeleton animator was written
@@ -252,8 +270,8 @@ glm::mat4 finiteOrIdentity(const glm::mat4& m) { return finite(m) ? m : glm::mat
 
 class Parser {
 public:
-    explicit Parser(std::span<const std::uint8_t> body, int minor, std::uint16_t headerFlags)
-        : body_(body), minor_(minor), headerFlags_(headerFlags)
+    Parser(std::span<const std::uint8_t> body, int minor, std::uint16_t headerFlags, raster::PictureBudget* budget)
+        : body_(body), minor_(minor), headerFlags_(headerFlags), budget_(budget)
     {
     }
 
@@ -299,9 +317,11 @@ private:
         case kMesh: readNode(id, type == kMesh, c); break;
         case kMaterial: readMaterial(id, c); break;
         case kTexture: readTexture(id, c); break;
-        case kSkeleton: readSkeleton(c); break;
+        case kSkeleton: readSkeleton(id, c); break;
         case kPose: readPose(id, c); break;
-        case kClip: readClip(c); break;
+        case kClip: readClip(id, c); break;
+        case kAnimationSet: readAnimationSet(id, c); break;
+        case kAnimator: readAnimator(c); break;
         default: break;  // not needed for a model: skipped by its length
         }
     }
@@ -549,7 +569,7 @@ private:
             }
         } else {
             try {
-                texture = Texture::create(raster::PictureCodec::decode(data));
+                texture = Texture::create(raster::PictureCodec::decode(data, budget_));
             } catch (const std::exception& error) {
                 spdlog::warn("awd: embedded texture {} does not decode: {}", name, error.what());
             }
@@ -559,7 +579,7 @@ private:
 
     // ---- skeleton and animation
 
-    void readSkeleton(Cursor& c)
+    void readSkeleton(std::uint32_t id, Cursor& c)
     {
         c.string();
         const std::uint16_t count = c.u16();
@@ -588,8 +608,8 @@ private:
             joints.push_back(std::move(j));
         }
         skipAttributes(c);
-        joints_ = std::move(joints);
-        hasSkeleton_ = true;
+        skeletons_[id] = std::move(joints);
+        lastSkeleton_ = id;
     }
 
     void readPose(std::uint32_t id, Cursor& c)
@@ -606,9 +626,10 @@ private:
         poses_[id] = std::move(pose);
     }
 
-    void readClip(Cursor& c)
+    void readClip(std::uint32_t id, Cursor& c)
     {
         ClipRecord clip;
+        clip.id = id;
         clip.name = c.string();
         const std::uint16_t count = c.u16();
         Props::read(c);
@@ -627,35 +648,91 @@ private:
         if (!clip.frames.empty()) clips_.push_back(std::move(clip));
     }
 
+    void readAnimationSet(std::uint32_t id, Cursor& c)
+    {
+        AnimationSetRecord set;
+        set.name = c.string();
+        const std::uint16_t count = c.u16();
+        Props::read(c);
+        if (std::size_t(count) * 4 > c.remaining()) throw ImportError("clip count past the end");
+        for (std::uint16_t i = 0; i < count; ++i) {
+            const std::uint32_t clip = c.u32();
+            // Only skeleton clips read before the set count; vertex clips are not played here.
+            if (std::any_of(clips_.begin(), clips_.end(), [&](const ClipRecord& r) { return r.id == clip; })) {
+                set.clips.push_back(clip);
+            } else {
+                spdlog::warn("awd: animation set {} names a clip {} that is not in the file", set.name, clip);
+            }
+        }
+        skipAttributes(c);
+        sets_[id] = std::move(set);
+    }
+
+    void readAnimator(Cursor& c)
+    {
+        AnimatorRecord animator;
+        animator.name = c.string();
+        const std::uint16_t type = c.u16();
+        const Props props = Props::read(c);
+        animator.skeleton = props.u32(1, 0);
+        animator.set = c.u32();
+        const std::uint16_t count = c.u16();
+        if (std::size_t(count) * 4 > c.remaining()) throw ImportError("target count past the end");
+        for (std::uint16_t i = 0; i < count; ++i) animator.targets.push_back(c.u32());
+        // The active state, autoplay, a second property list and the attributes follow; the
+        // player starts no animation by itself, so they are not read.
+        if (type != 1) {
+            spdlog::warn("awd: animator {} is not a skeleton animator; skipped", animator.name);
+            return;
+        }
+        if (!skeletons_.count(animator.skeleton) || !sets_.count(animator.set)) {
+            spdlog::warn("awd: animator {} names a skeleton or animation set that is not in the file", animator.name);
+            return;
+        }
+        animators_.push_back(std::move(animator));
+    }
+
     // ---- building the scene
+
+    std::shared_ptr<Skeleton> buildSkeleton(const std::vector<JointRecord>& joints) const
+    {
+        auto skeleton = std::make_shared<Skeleton>();
+        std::vector<glm::mat4> global(joints.size());
+        for (std::size_t i = 0; i < joints.size(); ++i) {
+            const JointRecord& j = joints[i];
+            global[i] = finiteOrIdentity(glm::inverse(j.inverseBind));
+            Skeleton::Joint joint;
+            joint.name = j.name;
+            joint.parent = j.parent;
+            const glm::mat4 local =
+                finiteOrIdentity(j.parent >= 0 ? glm::inverse(global[std::size_t(j.parent)]) * global[i] : global[i]);
+            joint.bindLocal = mirrored(local);
+            joint.inverseBind = mirrored(j.inverseBind);
+            skeleton->joints().push_back(std::move(joint));
+        }
+        return skeleton;
+    }
 
     AwdModel build()
     {
         AwdModel model;
         model.textureFiles = textureFiles_;
-        std::shared_ptr<Skeleton> skeleton;
-        if (hasSkeleton_) {
-            skeleton = std::make_shared<Skeleton>();
-            std::vector<glm::mat4> global(joints_.size());
-            for (std::size_t i = 0; i < joints_.size(); ++i) {
-                const JointRecord& j = joints_[i];
-                global[i] = finiteOrIdentity(glm::inverse(j.inverseBind));
-                Skeleton::Joint joint;
-                joint.name = j.name;
-                joint.parent = j.parent;
-                const glm::mat4 local = finiteOrIdentity(
-                    j.parent >= 0 ? glm::inverse(global[std::size_t(j.parent)]) * global[i] : global[i]);
-                joint.bindLocal = mirrored(local);
-                joint.inverseBind = mirrored(j.inverseBind);
-                skeleton->joints().push_back(std::move(joint));
-            }
-            model.skeleton = skeleton;
-        }
+        std::map<std::uint32_t, std::shared_ptr<Skeleton>> skeletons;
+        for (const auto& [id, joints] : skeletons_) skeletons[id] = buildSkeleton(joints);
+        // A mesh an animator names is skinned to that animator's skeleton; any other to the
+        // file's last skeleton, as files without animators expect.
+        std::shared_ptr<Skeleton> skeleton = lastSkeleton_ ? skeletons.at(lastSkeleton_) : nullptr;
+        model.skeleton = skeleton;
+        std::map<std::uint32_t, const AnimatorRecord*> animatorOf;
+        for (const AnimatorRecord& a : animators_)
+            for (std::uint32_t target : a.targets) animatorOf.emplace(target, &a);
 
         std::map<std::uint32_t, std::shared_ptr<Node>> built;
         for (std::uint32_t id : nodeOrder_) {
             const NodeRecord& n = nodes_.at(id);
-            std::shared_ptr<Node> node = n.isMesh ? buildMesh(n, skeleton.get()) : std::make_shared<Node>();
+            const auto named = animatorOf.find(id);
+            Skeleton* own = named != animatorOf.end() ? skeletons.at(named->second->skeleton).get() : skeleton.get();
+            std::shared_ptr<Node> node = n.isMesh ? buildMesh(n, own) : std::make_shared<Node>();
             node->setName(n.name);
             node->setTransform(n.transform);
             auto parent = n.parent ? built.find(n.parent) : built.end();
@@ -668,7 +745,21 @@ private:
             built[id] = node;
         }
 
-        if (skeleton) {
+        for (const AnimatorRecord& a : animators_) {
+            AwdModel::Animator animator;
+            animator.name = a.name;
+            animator.skeleton = skeletons.at(a.skeleton);
+            for (std::uint32_t clipId : sets_.at(a.set).clips) {
+                const auto clip = std::find_if(clips_.begin(), clips_.end(), [&](const ClipRecord& r) { return r.id == clipId; });
+                animator.animations.push_back(buildClip(*clip, *animator.skeleton));
+            }
+            for (std::uint32_t target : a.targets) {
+                const auto mesh = built.find(target);
+                if (mesh != built.end()) animator.targets.push_back(mesh->second);
+            }
+            model.animators.push_back(std::move(animator));
+        }
+        if (skeleton && model.animators.empty()) {
             for (const ClipRecord& clip : clips_) model.animations.push_back(buildClip(clip, *skeleton));
         }
         if (model.parts.empty() && model.animations.empty()) throw ImportError("awd model holds no meshes");
@@ -782,6 +873,7 @@ private:
     std::span<const std::uint8_t> body_;
     int minor_;
     std::uint16_t headerFlags_;
+    raster::PictureBudget* budget_;
     bool wideM_ = false, wideG_ = false, wideP_ = false;
 
     std::map<std::uint32_t, GeometryRecord> geometries_;
@@ -790,10 +882,41 @@ private:
     std::map<std::uint32_t, std::shared_ptr<Material>> materials_;
     std::map<std::uint32_t, std::shared_ptr<Texture>> textures_;
     std::vector<AwdModel::TextureFile> textureFiles_;
-    bool hasSkeleton_ = false;
-    std::vector<JointRecord> joints_;
+    std::map<std::uint32_t, std::vector<JointRecord>> skeletons_;
+    std::uint32_t lastSkeleton_ = 0;
+    std::map<std::uint32_t, AnimationSetRecord> sets_;
+    std::vector<AnimatorRecord> animators_;
     std::map<std::uint32_t, std::vector<glm::mat4>> poses_;
     std::vector<ClipRecord> clips_;
+};
+
+// Memory follows what a compressed stream really yields, within a cap, never a size it claims.
+std::size_t bodyCap(std::span<const std::uint8_t> in)
+{
+    return std::min<std::size_t>(AwdReader::kMaxBodyBytes, std::max<std::size_t>(in.size(), 1024) * 1032);
+}
+
+// Runs a decoder over 64 KiB chunks into a growing buffer. `step(out, room)` decodes into at most
+// `room` bytes and answers how many it wrote and whether the stream ended; it throws on damage.
+template <class Step>
+std::vector<std::uint8_t> drain(std::span<const std::uint8_t> in, Step step)
+{
+    const std::size_t cap = bodyCap(in);
+    std::vector<std::uint8_t> out;
+    std::uint8_t chunk[64 * 1024];
+    for (;;) {
+        const auto [produced, ended, starved] = step(chunk, sizeof chunk);
+        if (out.size() + produced > cap) throw ImportError("compressed body inflates past the limit");
+        out.insert(out.end(), chunk, chunk + produced);
+        if (ended) return out;
+        if (produced == 0 && starved) throw ImportError("compressed body is truncated");
+    }
+}
+
+struct Decoded {
+    std::size_t produced;
+    bool ended;
+    bool starved;  // every input byte taken
 };
 
 // A zlib stream, or a raw deflate stream when the first two bytes are no zlib header.
@@ -802,34 +925,80 @@ std::vector<std::uint8_t> inflateBody(std::span<const std::uint8_t> in)
     const bool zlibHeader = in.size() >= 2 && (in[0] & 0x0F) == 8 && ((in[0] << 8) | in[1]) % 31 == 0;
     z_stream z{};
     if (inflateInit2(&z, zlibHeader ? 15 : -15) != Z_OK) throw ImportError("cannot start inflating the body");
-    // Memory follows what the stream really yields, within a cap, never a size it claims.
-    const std::size_t cap = std::min<std::size_t>(AwdReader::kMaxBodyBytes, std::max<std::size_t>(in.size(), 1024) * 1032);
-    std::vector<std::uint8_t> out;
-    std::uint8_t chunk[64 * 1024];
     z.next_in = const_cast<Bytef*>(in.data());
     z.avail_in = static_cast<uInt>(in.size());
-    int rc = Z_OK;
-    while (rc != Z_STREAM_END) {
-        z.next_out = chunk;
-        z.avail_out = sizeof chunk;
-        rc = inflate(&z, Z_NO_FLUSH);
-        if (rc != Z_OK && rc != Z_STREAM_END) {
-            inflateEnd(&z);
-            throw ImportError("compressed body is damaged");
-        }
-        const std::size_t produced = sizeof chunk - z.avail_out;
-        if (out.size() + produced > cap) {
-            inflateEnd(&z);
-            throw ImportError("compressed body inflates past the limit");
-        }
-        out.insert(out.end(), chunk, chunk + produced);
-        if (rc == Z_OK && produced == 0 && z.avail_in == 0) {
-            inflateEnd(&z);
-            throw ImportError("compressed body is truncated");
-        }
+    try {
+        auto out = drain(in, [&](std::uint8_t* chunk, std::size_t room) {
+            z.next_out = chunk;
+            z.avail_out = static_cast<uInt>(room);
+            const int rc = inflate(&z, Z_NO_FLUSH);
+            if (rc != Z_OK && rc != Z_STREAM_END) throw ImportError("compressed body is damaged");
+            return Decoded{room - z.avail_out, rc == Z_STREAM_END, z.avail_in == 0};
+        });
+        inflateEnd(&z);
+        return out;
+    } catch (...) {
+        inflateEnd(&z);
+        throw;
     }
-    inflateEnd(&z);
-    return out;
+}
+
+// An LZMA body: the 5 properties bytes, the uncompressed size (8 bytes in the LZMA-alone
+// layout, 4 in the other one writers mean), then the raw stream.
+std::vector<std::uint8_t> decodeLzmaAlone(std::span<const std::uint8_t> in)
+{
+    if (in.size() < 13) throw ImportError("LZMA body is truncated");
+    std::uint64_t stated = 0;
+    for (int i = 0; i < 8; ++i) stated |= std::uint64_t(in[5 + i]) << (8 * i);
+    if (stated != UINT64_MAX && stated > bodyCap(in)) throw ImportError("LZMA body claims more than the limit");
+    lzma_stream z = LZMA_STREAM_INIT;
+    // The dictionary the properties ask for is bounded too.
+    if (lzma_alone_decoder(&z, AwdReader::kMaxBodyBytes) != LZMA_OK) throw ImportError("cannot start decoding the body");
+    z.next_in = in.data();
+    z.avail_in = in.size();
+    try {
+        auto out = drain(in, [&](std::uint8_t* chunk, std::size_t room) {
+            z.next_out = chunk;
+            z.avail_out = room;
+            const lzma_ret rc = lzma_code(&z, LZMA_FINISH);
+            if (rc != LZMA_OK && rc != LZMA_STREAM_END) {
+                throw ImportError(rc == LZMA_MEMLIMIT_ERROR ? "LZMA body asks for too large a dictionary"
+                                                            : "LZMA body is damaged or truncated");
+            }
+            return Decoded{room - z.avail_out, rc == LZMA_STREAM_END, z.avail_in == 0};
+        });
+        lzma_end(&z);
+        return out;
+    } catch (...) {
+        lzma_end(&z);
+        throw;
+    }
+}
+
+std::vector<std::uint8_t> decodeLzmaBody(std::span<const std::uint8_t> in)
+{
+    if (in.size() < 10) throw ImportError("LZMA body is truncated");
+    if (in[0] >= 225) throw ImportError("LZMA body has no valid properties");
+    const auto all = [&](std::size_t from, std::size_t to, std::uint8_t v) {
+        for (std::size_t i = from; i < to; ++i)
+            if (in[i] != v) return false;
+        return true;
+    };
+    const bool alone = in.size() >= 14 && ((all(9, 13, 0x00) && in[13] == 0x00) || all(5, 13, 0xFF));
+    // The 4-byte size layout, brought to the 8-byte one the decoder reads.
+    const auto shortSize = [&] {
+        std::vector<std::uint8_t> widened(in.begin(), in.begin() + 9);
+        widened.insert(widened.end(), 4, 0x00);
+        widened.insert(widened.end(), in.begin() + 9, in.end());
+        return decodeLzmaAlone(widened);
+    };
+    if (alone) return decodeLzmaAlone(in);
+    if (in[9] == 0x00) return shortSize();
+    try {
+        return decodeLzmaAlone(in);
+    } catch (const ImportError&) {
+        return shortSize();
+    }
 }
 
 }  // namespace
@@ -839,7 +1008,7 @@ bool AwdReader::looksLikeAwd(std::span<const std::uint8_t> bytes)
     return bytes.size() >= 3 && bytes[0] == 'A' && bytes[1] == 'W' && bytes[2] == 'D';
 }
 
-AwdModel AwdReader::read(std::span<const std::uint8_t> bytes)
+AwdModel AwdReader::read(std::span<const std::uint8_t> bytes, raster::PictureBudget* pictureBudget)
 {
     if (bytes.size() < kHeaderBytes || !looksLikeAwd(bytes)) throw ImportError("not an awd file");
     const int major = bytes[3];
@@ -864,10 +1033,13 @@ AwdModel AwdReader::read(std::span<const std::uint8_t> bytes)
         inflated = inflateBody(stored);
         stored = inflated;
         break;
-    case 2: throw ImportError("LZMA-compressed awd files are not supported");
+    case 2:
+        inflated = decodeLzmaBody(stored);
+        stored = inflated;
+        break;
     default: throw ImportError("unknown awd compression " + std::to_string(compression));
     }
-    return Parser(stored, minor, flags).run();
+    return Parser(stored, minor, flags, pictureBudget).run();
 }
 
 }  // namespace torvane::scene3d

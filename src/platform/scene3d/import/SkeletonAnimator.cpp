@@ -23,6 +23,18 @@ SkeletonAnimator::SkeletonAnimator(std::shared_ptr<SkeletonAnimationSet> set, st
 void SkeletonAnimator::bind(Node& root)
 {
     targets_.clear();
+    addTargets(root);
+}
+
+void SkeletonAnimator::bind(const std::vector<std::shared_ptr<Node>>& roots)
+{
+    targets_.clear();
+    for (const auto& root : roots)
+        if (root) addTargets(*root);
+}
+
+void SkeletonAnimator::addTargets(Node& root)
+{
     std::function<void(Node&)> walk = [&](Node& node) {
         if (auto* skinned = dynamic_cast<SkinnedMesh*>(&node)) {
             targets_.push_back(std::static_pointer_cast<SkinnedMesh>(skinned->shared_from_this()));

@@ -25,6 +25,8 @@ public:
 
     // Skins every SkinnedMesh below `root` (and `root` itself); earlier bindings are dropped.
     void bind(Node& root);
+    // The same over several roots: the parts one animator of a file drives.
+    void bind(const std::vector<std::shared_ptr<Node>>& roots);
 
     // False when the set has no such animation; the current one then goes on. Another
     // animation starts at `offsetMs`; the one already chosen resumes.
@@ -52,6 +54,7 @@ public:
     std::shared_ptr<SkeletonAnimator> clone() const;
 
 private:
+    void addTargets(Node& root);
     void computePose();
     void skin();
 
