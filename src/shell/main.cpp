@@ -76,7 +76,7 @@ constexpr const char* kHelp =
     "\n"
     "Settings, from the environment:\n"
     "  TORVANE_LOG=LEVEL               trace level: trace, debug, info, warn, error, critical, off\n"
-    "  TORVANE_MULTIPLAYER_HOST=URL    the room server multiplayer games connect to\n"
+    "  TORVANE_MULTIPLAYER_HOST=HOST:PORT  the room server multiplayer games connect to\n"
     "  TORVANE_VIDEO_LINK_HOST=URL     the service that resolves video links\n"
     "  TORVANE_WEB_HOST=URL            the host of the game's web services\n"
     "  TORVANE_PICTURE_BUDGET=BYTES    decoded pictures together (1G by default; K, M, G allowed)\n"

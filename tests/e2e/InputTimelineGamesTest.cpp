@@ -185,3 +185,42 @@ TEST_F(InputTimelineGames, OkClosesTheDialog)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InputTimelineGames, TheLampLightsTheFloorBlueAndTheSunWarmsTheRest)
+{
+    const Picture lit = play("lights", "30 quit\n", "lit");
+    const Rgba lamp = lit.pixel(400, 560), sun = lit.pixel(1100, 500);
+    EXPECT_GT(lamp.b, lamp.r + 10) << int(lamp.r) << "," << int(lamp.g) << "," << int(lamp.b);
+    EXPECT_GT(sun.r, sun.b + 40) << int(sun.r) << "," << int(sun.g) << "," << int(sun.b);
+}
+
+TEST_F(InputTimelineGames, TheIslandShowsItsSkyAboveItsSea)
+{
+    const Picture view = play("island", "30 quit\n", "view");
+    const Rgba sky = view.pixel(640, 40), sea = view.pixel(640, 600);
+    EXPECT_GT(sky.b, 200) << int(sky.r) << "," << int(sky.g) << "," << int(sky.b);
+    EXPECT_GT(sky.r, 120);
+    EXPECT_GT(sea.b, sea.r + 80) << int(sea.r) << "," << int(sea.g) << "," << int(sea.b);
+    EXPECT_LT(sea.r, 80);
+}
+
+TEST(SampleFolders, EverySampleHasATimelineACaptureAndItsSectionInTheExamplesReadme)
+{
+    std::ifstream in(fs::path(TORVANE_EXAMPLES) / "README.md");
+    const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int samples = 0;
+    for (const auto& entry : fs::directory_iterator(TORVANE_EXAMPLES)) {
+        if (!fs::exists(entry.path() / "project.xml")) continue;
+        ++samples;
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(fs::exists(entry.path() / "play.txt")) << name;
+        EXPECT_TRUE(fs::exists(entry.path() / "capture.png")) << name;
+        EXPECT_NE(readme.find("## " + name + "\n"), std::string::npos) << name;
+        EXPECT_NE(readme.find("](" + name + "/capture.png)"), std::string::npos) << name;
+    }
+    EXPECT_GE(samples, 4);
+}
+
+}  // namespace

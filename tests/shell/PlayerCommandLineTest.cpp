@@ -235,7 +235,8 @@ TEST_F(PlayerFixture, VersionAndHelpAnswerWithoutAGame) {
     EXPECT_EQ(version.output.rfind("torvane-player ", 0), 0u) << version.output;
     const PlayerRun help = runPlayer("--help");
     EXPECT_EQ(help.status, 0);
-    for (const char* setting : {"TORVANE_LOG", "TORVANE_MULTIPLAYER_HOST", "TORVANE_VIDEO_LINK_HOST", "SDL_VIDEODRIVER",
+    for (const char* setting : {"TORVANE_LOG", "TORVANE_MULTIPLAYER_HOST", "TORVANE_VIDEO_LINK_HOST", "TORVANE_PICTURE_BUDGET",
+                                "TORVANE_GAME_FILE_MAX", "SDL_VIDEODRIVER",
                                 "F11", "--version"}) {
         EXPECT_NE(help.output.find(setting), std::string::npos) << setting << "\n" << help.output;
     }

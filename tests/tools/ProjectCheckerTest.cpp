@@ -98,7 +98,7 @@ TEST_F(ProjectCheckerTest, SoundProjectsAndTheSamplesHaveNoFindings)
              "  </Sphere>\n"
              "  <Function name=\"f\" amount=\"1\"><Increment var=\"push\" value=\"amount * 2\"/></Function>");
     EXPECT_EQ(result.findings, std::vector<std::string>{});
-    for (const char* sample : {"hello-cube", "marbles", "menu"}) {
+    for (const char* sample : {"hello-cube", "marbles", "menu", "lights", "island"}) {
         const fs::path game = fs::path(TORVANE_EXAMPLES) / sample / "project.xml";
         EXPECT_EQ(ProjectPacker::pack(game, folder / sample).findings, std::vector<std::string>{}) << sample;
     }
