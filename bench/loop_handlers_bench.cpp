@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <duktape.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -30,7 +31,10 @@ std::unique_ptr<e2e::PlayerRig> playing(int loops)
     ProjectPacker::pack(e2e::GeneratedGame::write(dir / "project", size), dir / "game");
     auto rig = std::make_unique<e2e::PlayerRig>(dir / "game");
     rig->start();
-    rig->framesUntil([&] { return rig->shell().engine() && rig->engine().playStatus() == PlayStatus::Play; }, 3000);
+    rig->framesUntil(
+        [&] { return rig->shell().engine() && rig->engine().playStatus() == PlayStatus::Play && !rig->loadingVisible(); },
+        3000);
+    if (rig->shell().errorShown()) std::fprintf(stderr, "%s\n", rig->shell().alerts().back().text.c_str());
     rig->engine().renderEnable = false;
     return rig;
 }
@@ -39,7 +43,7 @@ void PlayerLoopHandlers(benchmark::State& state)
 {
     const int loops = static_cast<int>(state.range(0));
     auto rig = playing(loops);
-    if (rig->engine().playStatus() != PlayStatus::Play) {
+    if (rig->engine().playStatus() != PlayStatus::Play || rig->shell().errorShown()) {
         state.SkipWithError("the generated game did not reach Play");
         return;
     }
