@@ -1,4 +1,5 @@
-// One frame with 500 dynamic cubes falling onto a plane, against a bare loop doing the same work.
+// One frame with dynamic cubes falling onto a plane (100, 500, 2000 and 5000 of them), against a
+// bare loop doing the same work.
 //
 // The drawn pair (limit 1.3): the player as torvane-player assembles it (package program, scene
 // view, overlay layers, surface) on the offscreen stage, one frame at a time on the manual
@@ -20,8 +21,11 @@
 #include <SDL.h>
 #include <time.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -48,16 +52,22 @@ namespace {
 
 using namespace torvane;
 
-constexpr int kCubes = 500;
-constexpr int kRow = 10;            // 10 x 10 cubes a layer, 5 layers
+constexpr int kCubes = 500;        // the physics pair's
 constexpr double kSpacing = 110.0;  // display units: cubes of 100 with a gap
 constexpr double kStep = 1.0 / 60.0;
 
-glm::dvec3 cubePlace(int i)
+// Cubes in 5 layers of row x row.
+int rowFor(int cubes) { return std::max(1, static_cast<int>(std::ceil(std::sqrt(cubes / 5.0)))); }
+
+glm::dvec3 cubePlace(int i, int cubes = kCubes)
 {
-    const int layer = i / (kRow * kRow), inLayer = i % (kRow * kRow);
-    return {(inLayer % kRow - kRow / 2) * kSpacing, 100 + layer * kSpacing, (inLayer / kRow - kRow / 2) * kSpacing};
+    const int row = rowFor(cubes);
+    const int layer = i / (row * row), inLayer = i % (row * row);
+    return {(inLayer % row - row / 2) * kSpacing, 100 + layer * kSpacing, (inLayer / row - row / 2) * kSpacing};
 }
+
+// The ground under every size: at least the 3000 of the 500 cubes' game.
+double groundSize(int cubes) { return std::max(3000.0, rowFor(cubes) * kSpacing + 500.0); }
 
 void EngineFrame500Cubes(benchmark::State& state)
 {
@@ -132,6 +142,8 @@ constexpr float kCameraY = 1200, kCameraZ = -2000, kCameraTilt = 31, kFieldOfVie
 // Frames each drawn loop runs before timing, so both time the same stretch of the fall.
 constexpr int kWarmFrames = 120;
 constexpr int kDrawnFrames = 300;
+// Fewer timed frames for the larger piles, so a run stays within minutes.
+int drawnFrames(int cubes) { return cubes <= 500 ? kDrawnFrames : cubes <= 2000 ? 120 : 60; }
 
 // The share of pixels drawn over the clear colour (the top left corner is sky in both loops):
 // both must cover about the same area for the comparison to hold.
@@ -148,19 +160,21 @@ double coveredShare(const raster::Picture& picture)
     return double(covered) / double(std::max<std::size_t>(1, std::size_t(picture.width()) * picture.height()));
 }
 
-const std::filesystem::path& cubesGame()
+const std::filesystem::path& cubesGame(int cubes)
 {
-    static const std::filesystem::path folder = [] {
-        const auto root = std::filesystem::temp_directory_path() / "torvane-bench-frame";
+    static std::map<int, std::filesystem::path> folders;
+    if (auto found = folders.find(cubes); found != folders.end()) return found->second;
+    const std::filesystem::path folder = [cubes] {
+        const auto root = std::filesystem::temp_directory_path() / ("torvane-bench-frame-" + std::to_string(cubes));
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root / "source");
         std::ofstream xml(root / "source" / "project.xml");
         xml << "<Plintor>\n<SetCamera fov=\"" << kFieldOfView << "\" x=\"0\" y=\"" << kCameraY << "\" z=\"" << kCameraZ
             << "\" rotationX=\"" << kCameraTilt << "\" rotationY=\"0\" rotationZ=\"0\"/>\n"
-            << "<Plane name=\"ground\" width=\"3000\" height=\"3000\" x=\"0\" y=\"0\" z=\"0\" collision=\"1\" "
-               "static=\"1\" friction=\"0.5\" restitution=\"0\"/>\n";
-        for (int i = 0; i < kCubes; ++i) {
-            const glm::dvec3 at = cubePlace(i);
+            << "<Plane name=\"ground\" width=\"" << groundSize(cubes) << "\" height=\"" << groundSize(cubes)
+            << "\" x=\"0\" y=\"0\" z=\"0\" collision=\"1\" static=\"1\" friction=\"0.5\" restitution=\"0\"/>\n";
+        for (int i = 0; i < cubes; ++i) {
+            const glm::dvec3 at = cubePlace(i, cubes);
             xml << "<Cube name=\"cube" << i << "\" width=\"100\" height=\"100\" depth=\"100\" x=\"" << at.x << "\" y=\""
                 << at.y << "\" z=\"" << at.z
                 << "\" collision=\"1\" static=\"0\" mass=\"1\" friction=\"0.5\" restitution=\"0\"/>\n";
@@ -171,7 +185,7 @@ const std::filesystem::path& cubesGame()
         if (!result.problems.empty()) throw std::runtime_error("packing the cubes game: " + result.problems.front());
         return root / "packed";
     }();
-    return folder;
+    return folders[cubes] = folder;
 }
 
 const char* kBareVertex = R"(
@@ -253,7 +267,7 @@ struct BareMesh {
 // The player's loop: torvane-player's assembly on the offscreen stage, playing the cubes game.
 class PlayerLoop {
 public:
-    PlayerLoop() : rig_(cubesGame())
+    explicit PlayerLoop(int cubes) : rig_(cubesGame(cubes))
     {
         rig_.start();
         started_ = rig_.framesUntil(
@@ -291,17 +305,18 @@ enum class CubeBuffers { Shared, OnePerCube };
 // buffers with a simple textured shader, into a stage of the player's size.
 class BareLoop {
 public:
-    explicit BareLoop(CubeBuffers buffers, Shading shading = Shading::Simple)
+    explicit BareLoop(CubeBuffers buffers, Shading shading = Shading::Simple, int cubes = kCubes)
         : stage_(makeStage()), device_(*stage_),
           program_(bareSource(kBareVertex, shading), bareSource(kBareFragment, shading)),
           mvpAt_(program_.uniformLocation("u_modelViewProjection")), cubeGeometry_(100, 100, 100),
-          planeGeometry_(3000, 3000), planeMesh_(planeGeometry_), dispatcher_(&configuration_),
-          world_(&dispatcher_, &broadphase_, &solver_, &configuration_), groundShape_(btVector3(15, 0.005f, 15)),
+          planeGeometry_(float(groundSize(cubes)), float(groundSize(cubes))), planeMesh_(planeGeometry_),
+          dispatcher_(&configuration_), world_(&dispatcher_, &broadphase_, &solver_, &configuration_),
+          groundShape_(btVector3(btScalar(groundSize(cubes) / 200), 0.005f, btScalar(groundSize(cubes) / 200))),
           cubeShape_(btVector3(0.5f, 0.5f, 0.5f))
     {
         window_ = SDL_GL_GetCurrentWindow();
         context_ = SDL_GL_GetCurrentContext();
-        for (int i = 0; i < (buffers == CubeBuffers::Shared ? 1 : kCubes); ++i)
+        for (int i = 0; i < (buffers == CubeBuffers::Shared ? 1 : cubes); ++i)
             cubeMeshes_.push_back(std::make_unique<BareMesh>(cubeGeometry_));
         // The player's default picture: 8 x 8 squares, nearest filtering, repeating.
         std::vector<std::uint8_t> squares(8 * 8 * 4);
@@ -327,8 +342,8 @@ public:
 
         world_.setGravity(btVector3(0, -10, 0));
         add(groundShape_, 0, btVector3(0, 0, 0));
-        for (int i = 0; i < kCubes; ++i) {
-            const glm::dvec3 at = cubePlace(i) / 100.0;
+        for (int i = 0; i < cubes; ++i) {
+            const glm::dvec3 at = cubePlace(i, cubes) / 100.0;
             add(cubeShape_, 1, btVector3(btScalar(at.x), btScalar(at.y), btScalar(at.z)));
         }
         for (int i = 0; i < kWarmFrames; ++i) frame();
@@ -417,7 +432,7 @@ private:
 
 void PlayerFrame500CubesDrawn(benchmark::State& state)
 {
-    PlayerLoop player;
+    PlayerLoop player(kCubes);
     if (!player.started()) {
         state.SkipWithError("the cubes game did not reach Play");
         return;
@@ -452,12 +467,13 @@ double threadCpuSeconds()
 // is that of the player's frames.
 void interleaved(benchmark::State& state, Shading shading)
 {
-    PlayerLoop player;
+    const int cubes = static_cast<int>(state.range(0));
+    PlayerLoop player(cubes);
     if (!player.started()) {
         state.SkipWithError("the cubes game did not reach Play");
         return;
     }
-    BareLoop bare(CubeBuffers::Shared, shading);
+    BareLoop bare(CubeBuffers::Shared, shading, cubes);
     double playerSeconds = 0, bareSeconds = 0;
     for (auto _ : state) {
         const double t0 = threadCpuSeconds();
@@ -476,10 +492,13 @@ void interleaved(benchmark::State& state, Shading shading)
     state.counters["ratio"] = bareSeconds > 0 ? playerSeconds / bareSeconds : 0;
 }
 void PlayerAgainstBareInterleaved(benchmark::State& state) { interleaved(state, Shading::Simple); }
-BENCHMARK(PlayerAgainstBareInterleaved)->Iterations(kDrawnFrames)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PlayerAgainstBareInterleaved)->Arg(100)->Iterations(drawnFrames(100))->Unit(benchmark::kMicrosecond);
+BENCHMARK(PlayerAgainstBareInterleaved)->Arg(500)->Iterations(drawnFrames(500))->Unit(benchmark::kMicrosecond);
+BENCHMARK(PlayerAgainstBareInterleaved)->Arg(2000)->Iterations(drawnFrames(2000))->Unit(benchmark::kMicrosecond);
+BENCHMARK(PlayerAgainstBareInterleaved)->Arg(5000)->Iterations(drawnFrames(5000))->Unit(benchmark::kMicrosecond);
 // The same, the bare shader doing the per-surface colour and picture transform as the player's.
 void PlayerAgainstBareSurfaceShadingInterleaved(benchmark::State& state) { interleaved(state, Shading::Surface); }
-BENCHMARK(PlayerAgainstBareSurfaceShadingInterleaved)->Iterations(kDrawnFrames)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PlayerAgainstBareSurfaceShadingInterleaved)->Arg(500)->Iterations(kDrawnFrames)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -490,8 +509,11 @@ int main(int argc, char** argv)
     setenv("LP_NUM_THREADS", "0", 0);
     return torvane::bench::runWithRatios(
         argc, argv,
-        {{"PlayerAgainstBareInterleaved/iterations:300", "", 1.3},
-         {"PlayerAgainstBareSurfaceShadingInterleaved/iterations:300", "", 0},
+        {{"PlayerAgainstBareInterleaved/100/iterations:300", "", 1.3},
+         {"PlayerAgainstBareInterleaved/500/iterations:300", "", 1.3},
+         {"PlayerAgainstBareInterleaved/2000/iterations:120", "", 1.3},
+         {"PlayerAgainstBareInterleaved/5000/iterations:60", "", 1.3},
+         {"PlayerAgainstBareSurfaceShadingInterleaved/500/iterations:300", "", 0},
          {"PlayerFrame500CubesDrawn/iterations:300", "BareStepAndDraw500Cubes/iterations:300", 0},
          {"PlayerFrame500CubesDrawn/iterations:300",
           "BareStepAndDraw500CubesOwnBuffers/iterations:300", 0},

@@ -42,6 +42,31 @@ void StartToFirstGameFrame(benchmark::State& state)
 }
 BENCHMARK(StartToFirstGameFrame)->Iterations(5)->Unit(benchmark::kMillisecond);
 
+// To the first frame a player sees: the game plays and the loading screen has faded out.
+void StartToFirstVisibleGameFrame(benchmark::State& state)
+{
+    const auto& folder = helloCube();
+    int frames = 0;
+    for (auto _ : state) {
+        e2e::PlayerRig rig(folder);
+        rig.start();
+        const int before = rig.presentedFrames();
+        const bool shown = rig.framesUntil(
+            [&] {
+                return rig.shell().engine() && rig.engine().playStatus() == PlayStatus::Play && !rig.loadingVisible();
+            },
+            2000);
+        if (!shown || rig.shell().errorShown()) {
+            state.SkipWithError("hello-cube did not show its first game frame");
+            break;
+        }
+        rig.frame();
+        frames = rig.presentedFrames() - before;
+    }
+    state.counters["frames"] = frames;
+}
+BENCHMARK(StartToFirstVisibleGameFrame)->Iterations(5)->Unit(benchmark::kMillisecond);
+
 void GlContextAndPackageRead(benchmark::State& state)
 {
     const auto& folder = helloCube();
@@ -61,5 +86,7 @@ BENCHMARK(GlContextAndPackageRead)->Iterations(5)->Unit(benchmark::kMillisecond)
 int main(int argc, char** argv)
 {
     return torvane::bench::runWithRatios(
-        argc, argv, {{"StartToFirstGameFrame/iterations:5", "GlContextAndPackageRead/iterations:5", 0}});
+        argc, argv,
+        {{"StartToFirstGameFrame/iterations:5", "GlContextAndPackageRead/iterations:5", 0},
+         {"StartToFirstVisibleGameFrame/iterations:5", "GlContextAndPackageRead/iterations:5", 0}});
 }

@@ -154,14 +154,12 @@ ProjectPacker::Result ProjectPacker::pack(const fs::path& projectXml, const fs::
     js::Heap heap;
     Eval eval(heap);
     codec::Bytes program;
+    EngineTranslatorHost host(engine.objectTypes(), TorvaneEngine::table(), eval);
+    ScriptParser parser(host, IntelliSense::intelliSense().schema());
+    std::string programText;
     try {
         engine.AddEngineAttributes(root);
-        EngineTranslatorHost host(engine.objectTypes(), TorvaneEngine::table(), eval);
-        ScriptParser parser(host, IntelliSense::intelliSense().schema());
-        // Compiled here only to refuse a program that does not compile; the package carries
-        // the text, which the player compiles itself.
-        eval.compile(parser.ParseXML(root));
-        program = eval.GetBytes();
+        programText = parser.ParseXML(root);
         IntelliSenseUtils schema(IntelliSense::intelliSense().schema());
         ProjectChecker checker(schema, parser.values(), host);
         for (const ProjectChecker::Finding& finding : checker.check(root, text)) {
@@ -170,6 +168,14 @@ ProjectPacker::Result ProjectPacker::pack(const fs::path& projectXml, const fs::
     } catch (const std::exception& error) {
         throw Error(std::string("translation failed: ") + error.what());
     }
+    // Compiled here only to refuse a program that does not compile, naming the block that does
+    // not; the package carries the text, which the player compiles itself.
+    try {
+        eval.compile(programText);
+    } catch (const std::exception& error) {
+        throw Error(parser.ExplainCompileError(error.what()));
+    }
+    program = eval.GetBytes();
 
     const auto assets = ProjectAssets::GetAssetsXml(root, engine.intelliSense());
     fs::create_directories(outDir, ec);

@@ -29,6 +29,10 @@ public:
     void removeListener(ListenerId id) override;
 
     void setMouseLock(bool locked) override;
+    void runInBackground(std::function<void()> work, std::function<void()> done) override
+    {
+        loop_.runInBackground(std::move(work), std::move(done));
+    }
 
 private:
     app::EventLoop& loop_;

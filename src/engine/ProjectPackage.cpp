@@ -7,6 +7,7 @@
 #include "engine/PackageError.hpp"
 #include "engine/Utils.hpp"
 #include "platform/codec/Amf3.hpp"
+#include "platform/codec/Amf3Reader.hpp"
 #include "platform/codec/DecodeError.hpp"
 #include "platform/codec/Zlib.hpp"
 
@@ -41,15 +42,22 @@ ProjectPackage ProjectPackage::read(codec::ByteView bytes)
     if (bytes.empty()) {
         throw PackageError("Error while loading");
     }
-    codec::Bytes content;
+    auto content = std::make_shared<codec::RawBytes>();
     try {
-        content = codec::Zlib::inflate(bytes);
+        *content = codec::Zlib::inflateRaw(bytes);
     } catch (const codec::DecodeError& error) {
         refuse("The package is damaged (it does not inflate)", error.what());
     }
     codec::AmfValue value;
+    // The program stays where it was inflated: the reader only says where.
+    codec::Amf3Reader reader(codec::ByteView(content->data(), content->size()));
+    reader.borrowByteArrays(true);
     try {
-        value = codec::Amf3::read(content);
+        value = reader.read();
+        if (!reader.atEnd()) {
+            throw codec::DecodeError("AMF3: " + std::to_string(content->size() - reader.position()) +
+                                     " bytes after the value at offset " + std::to_string(reader.position()));
+        }
     } catch (const codec::DecodeError& error) {
         refuse("The package content is damaged", error.what());
     }
@@ -58,7 +66,6 @@ ProjectPackage ProjectPackage::read(codec::ByteView bytes)
     }
     codec::AmfObject& object = value.asObject();
 
-    // The decoded value is this reader's alone, so the program is moved out of it, not copied.
     codec::AmfValue* data = nullptr;
     for (auto& [name, member] : object.members) {
         if (name == "data") {
@@ -83,7 +90,8 @@ ProjectPackage ProjectPackage::read(codec::ByteView bytes)
     }
 
     ProjectPackage package;
-    package.data = std::move(data->asBytes());
+    package.data = reader.borrowed(*data);
+    package.content = std::move(content);
     package.assets = std::make_unique<pugi::xml_document>();
     const std::string& text = assets->asText();
     const pugi::xml_parse_result parsed = package.assets->load_buffer(text.data(), text.size());

@@ -5,6 +5,7 @@
 #include <pugixml.hpp>
 
 #include "platform/codec/Bytes.hpp"
+#include "platform/codec/RawBytes.hpp"
 
 namespace torvane {
 
@@ -25,7 +26,10 @@ public:
     // The program's header is left to the compiler wrapper, which owns its checks.
     static ProjectPackage read(codec::ByteView bytes);
 
-    codec::Bytes data;
+    // The inflated package, read once into one buffer; the program is a view into it, so
+    // moving the package or handing `content` on keeps `data` valid.
+    std::shared_ptr<const codec::RawBytes> content;
+    codec::ByteView data;
     std::unique_ptr<pugi::xml_document> assets;
 };
 

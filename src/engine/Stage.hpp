@@ -29,6 +29,14 @@ public:
     virtual ListenerId addListener(const std::string& type, std::function<void()> fn) = 0;
     virtual void removeListener(ListenerId id) = 0;
 
+    // `work` away from the frame loop, then `done` on it as a task (decoding, parsing). `work`
+    // may touch only what it was given. Stages without workers run both at once, in turn.
+    virtual void runInBackground(std::function<void()> work, std::function<void()> done)
+    {
+        work();
+        done();
+    }
+
     virtual void setMouseLock(bool /*locked*/) {}
     virtual double pointerX() const { return 0.0; }
     virtual double pointerY() const { return 0.0; }

@@ -47,7 +47,9 @@ void MeshRigidBody::follow()
 void MeshRigidBody::applyPose(const physics::Pose& pose)
 {
     // Straight into the node: the mesh's own setters would push the pose back into the body.
-    const physics::Pose origin{pose.position - turned(pose.rotation, centre_ * body_->scale()), pose.rotation};
+    const physics::Pose origin{
+        centre_ == glm::vec3(0.0f) ? pose.position : pose.position - turned(pose.rotation, centre_ * body_->scale()),
+        pose.rotation};
     const physics::Pose local = BodyPlacement::localOf(mesh_, origin);
     mesh_.scene3d::Node::setRotation(local.rotation);
     mesh_.scene3d::Node::setPosition(local.position);

@@ -124,7 +124,7 @@ bool MyMultiPlayer::Connect(const std::string& address, bool /*autoRooms*/, doub
     privateServer_ = ip != configuredServer_;
     const std::uint64_t session = ++session_;
     try {
-        auto connection = std::make_shared<net::RtmpConnection>(loop_);
+        auto connection = std::make_shared<net::RtmpConnection>(loop_, connectionLimits_);
         connection->setStatusHandler([this, session](const net::RtmpStatus& status) {
             if (session == session_) onStatus(status);
         });

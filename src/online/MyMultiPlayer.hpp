@@ -18,6 +18,7 @@
 #include "platform/js/ClassTable.hpp"
 #include "platform/js/ScriptObject.hpp"
 #include "platform/js/Value.hpp"
+#include "platform/net/RtmpMessage.hpp"
 
 namespace torvane {
 
@@ -78,6 +79,8 @@ public:
     // The join time-out setting, in ms; it holds from the next join.
     void setJoinTimeout(double ms) { joinTimeout_ = ms; }
     double joinTimeout() const { return joinTimeout_; }
+    // The send queue's cap, in bytes; it holds from the next Connect.
+    void setSendQueueLimit(std::size_t bytes) { connectionLimits_.maxSendQueueBytes = bytes; }
     void addOnConnectEvent(const js::Value& block) { onConnectEvents_.push_back(block); }
     void SendMessage(const std::string& subject, const std::string& message,
                      const std::optional<std::string>& toPlayer = std::nullopt);
@@ -153,6 +156,7 @@ private:
     // Players whose current-state answer this join took: one answer each, also a late one.
     std::set<std::string> answeredBy_;
     double joinTimeout_ = DefaultJoinTimeout;
+    net::RtmpLimits connectionLimits_;
     std::uint64_t session_ = 0;       // moves on at every Connect and Disconnect
 
     std::string configuredServer_;

@@ -188,8 +188,8 @@ void OverlayLayer::Draw()
 void OverlayLayer::start()
 {
     stage_.setTouchEnabled(true);
-    for (const auto& [id, object] : std::map<int, GameObjectPtr>(components_)) {
-        if (object) {
+    for (const auto& entry : std::map<int, GameObjectPtr>(components_)) {
+        if (const GameObjectPtr& object = entry.second) {
             guarded("start", [&] { object->callIfPresent(Operation::Play); });
         }
     }
@@ -198,8 +198,8 @@ void OverlayLayer::start()
 void OverlayLayer::stop()
 {
     stage_.setTouchEnabled(false);
-    for (const auto& [id, object] : std::map<int, GameObjectPtr>(components_)) {
-        if (object) {
+    for (const auto& entry : std::map<int, GameObjectPtr>(components_)) {
+        if (const GameObjectPtr& object = entry.second) {
             guarded("stop", [&] { object->callIfPresent(Operation::Stop); });
         }
     }

@@ -55,7 +55,7 @@ void ModelLoader::load(const std::string& url, const std::string& extension, con
         return;
     }
     watch_->load(
-        url, [this, extension, nameSpace](net::UrlResult& result) { parse(result.bytes, extension, nameSpace); },
+        url, [this, extension, nameSpace](net::UrlResult& result) { parse(std::move(result.bytes), extension, nameSpace); },
         [this](const std::string& text) { fail(text); });
 }
 
@@ -63,8 +63,8 @@ void ModelLoader::loadData(std::vector<std::uint8_t> bytes, const std::string& e
 {
     completed_ = false;
     std::weak_ptr<bool> alive = alive_;
-    stage_.setTimeout(0, [this, alive, bytes = std::move(bytes), extension, nameSpace] {
-        if (!alive.expired() && *alive.lock()) parse(bytes, extension, nameSpace);
+    stage_.setTimeout(0, [this, alive, bytes = std::move(bytes), extension, nameSpace]() mutable {
+        if (!alive.expired() && *alive.lock()) parse(std::move(bytes), extension, nameSpace);
     });
 }
 
@@ -74,33 +74,64 @@ void ModelLoader::fail(const std::string& text)
     if (auto handler = onError) handler(text);
 }
 
-void ModelLoader::parse(const std::vector<std::uint8_t>& bytes, const std::string& extension, const std::string& nameSpace)
-{
-    // .awd files have parts nested in containers; the other formats give flat meshes.
+// What a file gave, made away from the frame loop: plain scene data nobody else sees yet.
+struct ModelLoader::Parsed {
     std::vector<std::shared_ptr<scene3d::Node>> parts;
     scene3d::ImportedModel model;
-    try {
-        if (lowerCase(extension) == "awd") {
-            scene3d::AwdModel awd = scene3d::AwdReader::read(bytes, pictureBudget_.get());
-            parts = std::move(awd.parts);
-            model.skeleton = std::move(awd.skeleton);
-            model.animations = std::move(awd.animations);
-            textureFiles_ = std::move(awd.textureFiles);
-            fileAnimators_ = std::move(awd.animators);
-            if (!model.skeleton && !fileAnimators_.empty()) model.skeleton = fileAnimators_.front().skeleton;
-        } else {
-            model = scene3d::ModelImporter::import(bytes, extension);
-            parts.assign(model.meshes.begin(), model.meshes.end());
-        }
-    } catch (const std::exception& error) {
-        spdlog::debug("model does not parse: {}", error.what());
-        fail(std::string("Error while parsing model: ") + error.what());
+    std::vector<scene3d::AwdModel::TextureFile> textureFiles;
+    decltype(scene3d::AwdModel::animators) animators;
+    std::string error;
+};
+
+void ModelLoader::parse(std::vector<std::uint8_t> bytes, const std::string& extension, const std::string& nameSpace)
+{
+    auto parsed = std::make_shared<Parsed>();
+    auto input = std::make_shared<std::vector<std::uint8_t>>(std::move(bytes));
+    std::weak_ptr<bool> alive = alive_;
+    stage_.runInBackground(
+        [parsed, input, extension, budget = pictureBudget_] {
+            try {
+                // .awd files have parts nested in containers; the other formats give flat meshes.
+                if (lowerCase(extension) == "awd") {
+                    scene3d::AwdModel awd = scene3d::AwdReader::read(*input, budget.get());
+                    parsed->parts = std::move(awd.parts);
+                    parsed->model.skeleton = std::move(awd.skeleton);
+                    parsed->model.animations = std::move(awd.animations);
+                    parsed->textureFiles = std::move(awd.textureFiles);
+                    parsed->animators = std::move(awd.animators);
+                    if (!parsed->model.skeleton && !parsed->animators.empty())
+                        parsed->model.skeleton = parsed->animators.front().skeleton;
+                } else {
+                    parsed->model = scene3d::ModelImporter::import(*input, extension);
+                    parsed->parts.assign(parsed->model.meshes.begin(), parsed->model.meshes.end());
+                }
+            } catch (const std::exception& error) {
+                parsed->error = error.what();
+                if (parsed->error.empty()) parsed->error = "unknown error";
+            }
+            input->clear();
+            input->shrink_to_fit();
+        },
+        [this, alive, parsed, nameSpace] {
+            if (alive.expired() || !*alive.lock()) return;
+            finish(*parsed, nameSpace);
+        });
+}
+
+void ModelLoader::finish(Parsed& parsed, const std::string& nameSpace)
+{
+    if (!parsed.error.empty()) {
+        spdlog::debug("model does not parse: {}", parsed.error);
+        fail("Error while parsing model: " + parsed.error);
         return;
     }
+    textureFiles_ = std::move(parsed.textureFiles);
+    fileAnimators_ = std::move(parsed.animators);
+    scene3d::ImportedModel& model = parsed.model;
     completed_ = true;
     // Handlers may release this loader; a keep-alive holds it to the end of the report.
     auto self = std::static_pointer_cast<ModelLoader>(shared_from_this());
-    for (auto& part : parts) {
+    for (auto& part : parsed.parts) {
         addChild(part);
         if (onAssetComplete) onAssetComplete(AssetType::Mesh, part->name());
     }

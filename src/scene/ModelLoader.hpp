@@ -112,7 +112,10 @@ private:
                       const std::vector<std::shared_ptr<scene3d::Node>>& parts);
     // Each distinct material of the meshes and their sub-meshes, once.
     void forEachMaterial(const std::function<void(scene3d::Material&)>& apply) const;
-    void parse(const std::vector<std::uint8_t>& bytes, const std::string& extension, const std::string& nameSpace);
+    struct Parsed;
+    // Parses away from the frame loop, then finishes on it.
+    void parse(std::vector<std::uint8_t> bytes, const std::string& extension, const std::string& nameSpace);
+    void finish(Parsed& parsed, const std::string& nameSpace);
     void fail(const std::string& text);
 
     Stage& stage_;

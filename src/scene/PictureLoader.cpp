@@ -9,7 +9,8 @@ namespace torvane {
 
 PictureLoader::PictureLoader(Stage& stage, net::UrlLoader& urls, std::string policyFileUrl,
                              std::shared_ptr<raster::PictureBudget> budget)
-    : urls_(urls),
+    : stage_(stage),
+      urls_(urls),
       policyFileUrl_(std::move(policyFileUrl)),
       budget_(std::move(budget)),
       watch_(stage, urls, kFirstTimeoutMs, kTimeoutStepMs, kTimeoutCapMs)
@@ -24,19 +25,36 @@ void PictureLoader::load(const std::string& url)
     watch_.load(
         url,
         [this, url](net::UrlResult& result) {
-            std::shared_ptr<raster::Picture> picture;
-            try {
-                picture = std::make_shared<raster::Picture>(raster::PictureCodec::decode(result.bytes, budget_.get()));
-            } catch (const std::exception& error) {
-                spdlog::debug("picture does not decode: {}: {}", url, error.what());
-                if (auto handler = onError) {
-                    handler("Error #2124: Loaded file is an unknown type. " + std::string(error.what()) + ". URL: " + url);
-                }
-                return;
-            }
-            if (auto handler = onComplete) {
-                handler(std::move(picture));
-            }
+            struct Decoded {
+                std::vector<std::uint8_t> bytes;
+                std::shared_ptr<raster::Picture> picture;
+                std::string error;
+            };
+            auto decoded = std::make_shared<Decoded>();
+            decoded->bytes = std::move(result.bytes);
+            std::weak_ptr<bool> alive = alive_;
+            stage_.runInBackground(
+                [decoded, budget = budget_] {
+                    try {
+                        decoded->picture = std::make_shared<raster::Picture>(raster::PictureCodec::decode(decoded->bytes, budget.get()));
+                    } catch (const std::exception& error) {
+                        decoded->error = error.what();
+                    }
+                    decoded->bytes = {};
+                },
+                [this, alive, decoded, url] {
+                    if (alive.expired()) return;
+                    if (!decoded->picture) {
+                        spdlog::debug("picture does not decode: {}: {}", url, decoded->error);
+                        if (auto handler = onError) {
+                            handler("Error #2124: Loaded file is an unknown type. " + decoded->error + ". URL: " + url);
+                        }
+                        return;
+                    }
+                    if (auto handler = onComplete) {
+                        handler(std::move(decoded->picture));
+                    }
+                });
         },
         [this](const std::string& text) {
             if (auto handler = onError) {

@@ -23,6 +23,9 @@ public:
     // With a budget, a picture past it fails like one that does not decode.
     PictureLoader(Stage& stage, net::UrlLoader& urls, std::string policyFileUrl = {},
                   std::shared_ptr<raster::PictureBudget> budget = nullptr);
+    ~PictureLoader() { *alive_ = false; }
+    PictureLoader(const PictureLoader&) = delete;
+    PictureLoader& operator=(const PictureLoader&) = delete;
 
     int numRetries() const { return watch_.numRetries; }
     void setNumRetries(int retries) { watch_.numRetries = retries < 0 ? 0 : retries; }
@@ -36,9 +39,12 @@ public:
     // The error text; a picture that arrived but does not decode ends here too.
     std::function<void(const std::string&)> onError;
 
+    // The picture is decoded away from the frame loop; the report comes on the loop.
     void load(const std::string& url);
 
 private:
+    Stage& stage_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     net::UrlLoader& urls_;
     std::string policyFileUrl_;
     std::shared_ptr<raster::PictureBudget> budget_;

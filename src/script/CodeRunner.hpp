@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/AssetLoading.hpp"
 #include "engine/services/BlockRunner.hpp"
 #include "platform/app/EventLoop.hpp"
 #include "platform/js/Value.hpp"

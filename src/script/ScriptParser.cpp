@@ -61,6 +61,11 @@ std::string ScriptParser::ParseXML(pugi::xml_node root, bool isFullScript)
 {
     root_ = root;
     script_.clear();
+    lines_ = 0;
+    frames_.clear();
+    spans_.clear();
+    functions_.clear();
+    currentSpan_ = SIZE_MAX;
     counter_ = 1;
     blockNum_.clear();
     guid_ = codec::Guid::create();
@@ -79,11 +84,11 @@ std::string ScriptParser::ParseXML(pugi::xml_node root, bool isFullScript)
     Line("codeBlocksByGuid = new Object();");
     Line("}");
     Line("main = new Object();");
-    Line("main.init = function(_parent){");
+    OpenFunction("main.init = ", "_parent");
     Line("this.parent = _parent;");
     if (root)
         ParseXmlNode(root);
-    Line("}");
+    CloseFunction();
     Line("main.init(this);");
     Line("if (engine.playStatus != PlayStatus.Play) {");
     Line("blockNum = new Object();");
@@ -100,6 +105,68 @@ void ScriptParser::Line(std::string_view text)
 {
     script_ += text;
     script_ += '\n';
+    lines_ += 1 + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    if (!frames_.empty())
+        frames_.back().direct += text.size() + 1;
+}
+
+void ScriptParser::OpenFunction(const std::string& head, std::string_view params)
+{
+    Line(head + "function(" + std::string(params) + "){");
+    const pugi::xml_node owner = currentSpan_ < spans_.size() ? spans_[currentSpan_].node : root_;
+    frames_.push_back({std::string(params), 0, functions_.size()});
+    functions_.push_back({owner, lines_ + 1, SIZE_MAX});
+}
+
+void ScriptParser::CloseFunction()
+{
+    functions_[frames_.back().function].lastLine = lines_ + 1;
+    frames_.pop_back();
+    Line("}");
+}
+
+void ScriptParser::SplitIntoChunks(std::size_t frame, std::vector<Segment> segments)
+{
+    std::size_t total = 0;
+    for (const Segment& segment : segments)
+        total += segment.direct;
+    if (total <= chunkBytes_ || segments.size() < 2)
+        return;
+    const std::size_t before = total;
+    const std::string& params = frames_[frame].params;
+    // On the chunk's first and last lines, so every command keeps its line in the program.
+    const std::string head = ";(function(" + params + "){";
+    const std::string tail = "}).call(this" + (params.empty() ? std::string() : "," + params) + ");";
+    const std::size_t start = segments.front().begin;
+    std::string text = script_.substr(start);
+    for (Segment& segment : segments) {
+        segment.begin -= start;
+        segment.end -= start;
+    }
+    while (total > chunkBytes_ && segments.size() > 1) {
+        std::string out;
+        std::vector<Segment> chunks;
+        total = 0;
+        for (std::size_t i = 0; i < segments.size();) {
+            std::size_t j = i, size = 0;
+            while (j < segments.size() && (j == i || size + segments[j].direct <= chunkBytes_))
+                size += segments[j++].direct;
+            const std::size_t begin = out.size();
+            out += head;
+            // Each segment ends with its line's "\n": the tail goes before the chunk's last one.
+            out.append(text, segments[i].begin, segments[j - 1].end - segments[i].begin - 1);
+            out += tail;
+            out += '\n';
+            chunks.push_back({begin, out.size(), head.size() + tail.size() + 1});
+            total += chunks.back().direct;
+            i = j;
+        }
+        text = std::move(out);
+        segments = std::move(chunks);
+    }
+    script_.resize(start);
+    script_ += text;
+    frames_[frame].direct = frames_[frame].direct - before + total;
 }
 
 bool ScriptParser::IsValid(pugi::xml_node node, std::string_view command)
@@ -136,6 +203,11 @@ void ScriptParser::ParseXmlNode(pugi::xml_node node)
     if (!IsValid(node, command))
         return;
     const std::size_t mark = script_.size();
+    const std::size_t lines = lines_, frames = frames_.size(), spans = spans_.size(), outer = currentSpan_;
+    const std::size_t functions = functions_.size();
+    const std::size_t direct = frames_.empty() ? 0 : frames_.back().direct;
+    spans_.push_back({node, lines_ + 1, 0});
+    currentSpan_ = spans;
     try {
         Line("try {");
         const bool gameOnly = !ShowInEditor(command);
@@ -153,8 +225,17 @@ void ScriptParser::ParseXmlNode(pugi::xml_node node)
         if (gameOnly)
             Line("}");
         EmitErrorHandler(node);
+        spans_[spans].lastLine = lines_;
+        currentSpan_ = outer;
     } catch (const InvalidNode&) {
         script_.resize(mark);
+        lines_ = lines;
+        frames_.resize(frames);
+        if (!frames_.empty())
+            frames_.back().direct = direct;
+        spans_.resize(spans);
+        functions_.resize(functions);
+        currentSpan_ = outer;
     } catch (const std::exception& error) {
         std::string message = error.what();
         if (Utils::IsNumeric(idOf(node)))
@@ -165,9 +246,55 @@ void ScriptParser::ParseXmlNode(pugi::xml_node node)
 
 void ScriptParser::ParseXmlNodeChilds(pugi::xml_node node)
 {
-    for (pugi::xml_node child : node.children())
-        if (child.type() == pugi::node_element)
-            ParseXmlNode(child);
+    const std::size_t frame = frames_.size() - 1;
+    std::vector<Segment> segments;
+    for (pugi::xml_node child : node.children()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        const std::size_t begin = script_.size(), direct = frames_[frame].direct;
+        ParseXmlNode(child);
+        if (script_.size() > begin)
+            segments.push_back({begin, script_.size(), frames_[frame].direct - direct});
+    }
+    SplitIntoChunks(frame, std::move(segments));
+}
+
+ScriptParser::LineOwner ScriptParser::OwnerOfLine(std::size_t line) const
+{
+    // Both lists are in document order, so a later entry that holds the line lies inside an
+    // earlier one: the last that holds it is the innermost.
+    const auto innermost = [line](const std::vector<Span>& spans) -> const Span* {
+        const Span* found = nullptr;
+        for (const Span& span : spans) {
+            if (span.firstLine > line)
+                break;
+            if (span.lastLine >= line)
+                found = &span;
+        }
+        return found;
+    };
+    LineOwner owner;
+    if (const Span* command = innermost(spans_))
+        owner.command = Utils::RemoveXmlChildsStr(command->node);
+    if (const Span* function = innermost(functions_))
+        owner.block = Utils::RemoveXmlChildsStr(function->node);
+    return owner;
+}
+
+std::string ScriptParser::ExplainCompileError(const std::string& message) const
+{
+    static const std::string mark = "(line ";
+    const std::size_t at = message.rfind(mark);
+    if (at == std::string::npos)
+        return message;
+    const std::size_t line = std::strtoull(message.c_str() + at + mark.size(), nullptr, 10);
+    const LineOwner owner = OwnerOfLine(line);
+    if (owner.block.empty())
+        return message;
+    std::string text = "the code of block " + owner.block + " does not compile: " + message;
+    if (!owner.command.empty() && owner.command != owner.block)
+        text += ", in " + owner.command;
+    return text;
 }
 
 void ScriptParser::Dispatch(pugi::xml_node node, const std::string& command)
@@ -314,12 +441,12 @@ void ScriptParser::EmitReadyHead(pugi::xml_node node, const std::string& c)
     Line(c + ".preInit = function(_parent){");
     Line("this.parent = _parent;");
     Line("}");
-    Line(c + ".init = function(){");
+    OpenFunction(c + ".init = ", "");
 }
 
 void ScriptParser::EmitReadyTail(pugi::xml_node node, const std::string& c)
 {
-    Line("}");
+    CloseFunction();
     Line(c + ".preInit(this);");
     Line("if (!(" + c + ".level in codeBlocks)) codeBlocks[" + c + ".level] = new Array();");
     Line("codeBlocks[" + c + ".level].push([" + c + ", this]);");
@@ -353,7 +480,7 @@ void ScriptParser::ParseObject(pugi::xml_node node, bool is3D)
     Line(c + " = new Object();");
     Line(c + ".id = " + L::Quoted(id) + ";");
     Line(c + ".level = " + L::Quoted(level) + ";");
-    Line(c + ".init = function(_parent, guid, playerGuid){");
+    OpenFunction(c + ".init = ", "_parent, guid, playerGuid");
     Line("this.parent = _parent;");
     Line(guid.empty() ? std::string("originalGuid = null;") : "originalGuid = " + L::Quoted(guid) + ";");
     if (host_.IsObjectType(command)) {
@@ -391,7 +518,7 @@ void ScriptParser::ParseObject(pugi::xml_node node, bool is3D)
     else
         Line("engine.Add2DObject(this.model.id ,this.model, engine.frontLayer1, _parent.model);");
     ParseXmlNodeChilds(node);
-    Line("}");
+    CloseFunction();
 
     const std::string inFor = hasAncestor(node, "for") ? "1" : "0";
     Line("if (engine.playStatus != PlayStatus.Play && " + inFor + "==0) {");
@@ -550,7 +677,7 @@ void ScriptParser::ParseCameraController(pugi::xml_node node)
     Line(c + " = new Object();");
     Line(c + ".id = " + L::Quoted(id) + ";");
     Line(c + ".level = " + L::Quoted(levelOf(node)) + ";");
-    Line(c + ".init = function(_parent){");
+    OpenFunction(c + ".init = ", "_parent");
     Line("this.parent = _parent;");
     Line("this.xmlNode = engine.GetNodeById(" + numericId(node) + ");");
     Line("this.model = engine.camera.cameraController.charictarMesh;");
@@ -560,7 +687,7 @@ void ScriptParser::ParseCameraController(pugi::xml_node node)
     Line("engine.Add3DObject(this.model.id ,this.model, _parent.model, this.level);");
     Line("main." + x + " = this.model;");
     ParseXmlNodeChilds(node);
-    Line("}");
+    CloseFunction();
     Line(c + ".init(this);");
 }
 
@@ -672,7 +799,7 @@ void ScriptParser::ParseLoop(pugi::xml_node node)
     Line("this.parent = _parent;");
     Line("engine.AddEventListener(\"enterFrame\",this);");
     Line("}");
-    Line(c + ".event = function(){");
+    OpenFunction(c + ".event = ", "");
     if (!condition.empty()) {
         Line("if (" + condition + ") {");
         Line("engine.RemoveEventListener(this.event);");
@@ -682,7 +809,7 @@ void ScriptParser::ParseLoop(pugi::xml_node node)
     ParseXmlNodeChilds(node);
     if (!condition.empty())
         Line("}");
-    Line("}");
+    CloseFunction();
     Line(c + ".init(this);");
 }
 
@@ -748,9 +875,9 @@ void ScriptParser::ParseTimeOut(pugi::xml_node node)
     Line("this.parent = _parent;");
     Line("engine.SetTimeOut(this, " + seconds + ");");
     Line("}");
-    Line(c + ".event = function(){");
+    OpenFunction(c + ".event = ", "");
     ParseXmlNodeChilds(node);
-    Line("}");
+    CloseFunction();
     Line(c + ".init(this);");
 }
 
@@ -763,10 +890,10 @@ void ScriptParser::ParseFunction(pugi::xml_node node)
     Line("this.parent = _parent;");
     Line("engine.AddFunc(" + L::DoubleQuoted(f) + ",this);");
     Line("}");
-    Line(c + ".event = function(args){");
+    OpenFunction(c + ".event = ", "args");
     Line("this.args = args;");
     ParseXmlNodeChilds(node);
-    Line("}");
+    CloseFunction();
     Line(c + ".setParent = function(_parent){");
     Line("this.parent = _parent;");
     Line("}");
@@ -815,9 +942,9 @@ void ScriptParser::EmitEvent(pugi::xml_node node, Spawn spawn)
     else
         Line("this.parent.model.AddEventListener(" + L::DoubleQuoted(raw(node, "eventType", "")) + ",this);");
     Line("}");
-    Line(c + ".event = function(){");
+    OpenFunction(c + ".event = ", "");
     ParseXmlNodeChilds(node);
-    Line("}");
+    CloseFunction();
     Line(c + ".init(this);");
 }
 
@@ -890,9 +1017,9 @@ void ScriptParser::ParseAnimate(pugi::xml_node node)
     Line("engine.PlayAnimation(" + object + ", " + L::Quoted(member) + ", " + end + ", " + L::Quoted(transition) +
          ", " + *seconds + ", " + *repeatCount + ", this, " + goBack + ");");
     Line("}");
-    Line(c + ".onComplete = function(){");
+    OpenFunction(c + ".onComplete = ", "");
     ParseXmlNodeChilds(node);
-    Line("}");
+    CloseFunction();
     Line(c + ".init(this);");
 }
 
@@ -1006,13 +1133,13 @@ void ScriptParser::ParseMultiplayerHandler(pugi::xml_node node)
     Line("this.parent = _parent;");
     Line("}");
     if (command == "onmessagereceive") {
-        Line(c + ".init = function(obj){");
+        OpenFunction(c + ".init = ", "obj");
         Line("engine.multiplayer.lastMessage = obj;");
     } else {
-        Line(c + ".init = function(){");
+        OpenFunction(c + ".init = ", "");
     }
     ParseXmlNodeChilds(node);
-    Line("}");
+    CloseFunction();
     Line(c + ".preInit(this);");
     Line("if ('multiplayer' in engine) {");
     if (command == "onconnect")

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
+#include <cstdint>
 
 #include "script/CommandTable.hpp"
 #include "script/ScriptValues.hpp"
@@ -47,6 +49,21 @@ public:
 
     ScriptValues& values() { return values_; }
 
+    // After a translation, while its document lives: the command whose code holds line `line`
+    // (1-based) of the program and the code block (the command whose function holds that code),
+    // as "<Cmd .../>" texts without children; empty when no command's code holds the line.
+    struct LineOwner {
+        std::string block;
+        std::string command;
+    };
+    LineOwner OwnerOfLine(std::size_t line) const;
+    // A compiler error's message with the block that does not compile named in it, when the
+    // message carries a line of the last program translated.
+    std::string ExplainCompileError(const std::string& message) const;
+    // Child code above this many characters of one function is split; the default stays far
+    // below the script engine's limits (tests make it small to split small programs).
+    void setChunkBytes(std::size_t bytes) { chunkBytes_ = bytes < 1 ? 1 : bytes; }
+
 private:
     // Translation recurses once per nesting level, so a document deeper than
     // Utils::kMaxXmlDepth is refused before it can exhaust the stack.
@@ -69,6 +86,17 @@ private:
     void EmitReadyTail(pugi::xml_node node, const std::string& classRef);
     std::string Position(pugi::xml_node node, std::string_view member);
     void Line(std::string_view text);
+    // A function whose body holds commands: "head" "function(" params "){" ... "}". The code
+    // between them is counted apart from the enclosing function's.
+    void OpenFunction(const std::string& head, std::string_view params);
+    void CloseFunction();
+    // Child code that would outgrow one function of the script engine (its constant and
+    // function tables) goes into functions of bounded size, called in place with the same
+    // receiver and parameters; chunks of chunks when there are very many.
+    struct Segment {
+        std::size_t begin, end, direct;
+    };
+    void SplitIntoChunks(std::size_t frame, std::vector<Segment> segments);
 
     enum class GameOnly { No, Yes };
     enum class Spawn { No, Yes };
@@ -126,8 +154,28 @@ private:
     TranslatorHost& host_;
     ScriptValues values_;
 
+    // Text of commands one function of the script engine may hold directly: at most one
+    // constant per two characters, so far below its limit of 65535 constants and functions.
+    static constexpr std::size_t kDefaultChunkBytes = 32 * 1024;
+
+    struct Frame {
+        std::string params;
+        std::size_t direct = 0;  // characters emitted directly in this function
+        std::size_t function = 0;  // its entry in functions_
+    };
+    struct Span {
+        pugi::xml_node node;
+        std::size_t firstLine, lastLine;
+    };
+
     pugi::xml_node root_;
     std::string script_;
+    std::size_t lines_ = 0;
+    std::vector<Frame> frames_;
+    std::vector<Span> spans_;      // each command's lines
+    std::vector<Span> functions_;  // each function's lines, with the command that made it
+    std::size_t chunkBytes_ = kDefaultChunkBytes;
+    std::size_t currentSpan_ = SIZE_MAX;
     int counter_ = 1;
     std::map<std::string, int> blockNum_;
     std::string guid_;

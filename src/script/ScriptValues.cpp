@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <strings.h>
 
@@ -204,20 +205,60 @@ std::optional<std::string> ScriptValues::GetVarPos(pugi::xml_node node, std::str
     return std::nullopt;
 }
 
-pugi::xml_node ScriptValues::DeclaringChild(pugi::xml_node parent, std::string_view name)
+const ScriptValues::ChildScope& ScriptValues::ScopeOf(pugi::xml_node parent)
 {
-    ScopeKey key{parent.internal_object(), std::string(name)};
-    if (auto found = scopeCache_.find(key); found != scopeCache_.end())
-        return found->second;
-    pugi::xml_node declaring;
+    const auto [at, fresh] = scopeCache_.try_emplace(parent.internal_object());
+    ChildScope& scope = at->second;
+    if (!fresh)
+        return scope;
+    const auto lower = [](std::string text) {
+        for (char& c : text)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
     for (pugi::xml_node child : parent.children()) {
-        if (child.type() == pugi::node_element && Declares(child, name)) {
-            declaring = child;
-            break;
+        if (child.type() != pugi::node_element)
+            continue;
+        const std::size_t index = scope.children.size();
+        scope.children.push_back(child);
+        const std::string command = CommandTable::GetCommandName(child);
+        if (host_.IsObjectType(command)) {
+            if (std::none_of(scope.firstObjects.begin(), scope.firstObjects.end(),
+                             [&](const auto& first) { return first.first == command; }))
+                scope.firstObjects.emplace_back(command, index);
+        } else if (command == "var" || command == "function") {
+            for (pugi::xml_attribute attribute : child.attributes()) {
+                std::string name = lower(attribute.name());
+                if (command == "function" && name == "name")
+                    continue;
+                scope.byAttribute.try_emplace(std::move(name), index);
+            }
+            if (command == "var")
+                if (const auto var = GetCommandParam(child, "var"))
+                    scope.byValue.try_emplace(*var, index);
+        } else if (command == "array" || command == "for") {
+            if (const auto value = GetCommandParam(child, command == "array" ? "name" : "var"))
+                scope.byValue.try_emplace(*value, index);
         }
     }
-    scopeCache_.emplace(std::move(key), declaring);
-    return declaring;
+    return scope;
+}
+
+pugi::xml_node ScriptValues::DeclaringChild(pugi::xml_node parent, std::string_view name)
+{
+    const ChildScope& scope = ScopeOf(parent);
+    std::size_t first = scope.children.size();
+    std::string lowered(name);
+    for (char& c : lowered)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (const auto found = scope.byAttribute.find(lowered); found != scope.byAttribute.end())
+        first = std::min(first, found->second);
+    if (const auto found = scope.byValue.find(std::string(name)); found != scope.byValue.end())
+        first = std::min(first, found->second);
+    for (const auto& [command, index] : scope.firstObjects)
+        if (index < first && (host_.TypeHasMember(command, name) || host_.GeometryHasMember(command, name)))
+            first = index;
+    return first < scope.children.size() ? scope.children[first] : pugi::xml_node();
 }
 
 bool ScriptValues::Declares(pugi::xml_node node, std::string_view name)

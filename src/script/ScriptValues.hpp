@@ -59,24 +59,23 @@ private:
     std::string DottedName(std::string_view name) const;
     bool InAnimationNames(pugi::xml_node node, std::string_view text) const;
 
-    struct ScopeKey {
-        const void* parent;
-        std::string name;
-        bool operator==(const ScopeKey&) const = default;
+    // What the children of one parent declare, gathered in one pass over them: a look-up per
+    // use then costs a few finds, however many siblings there are.
+    struct ChildScope {
+        std::vector<pugi::xml_node> children;
+        // First child by a declared attribute name (lower-cased: `var` and `function` match names
+        // without regard to case) and by a declared value (`var`, `for` and `array` names).
+        std::unordered_map<std::string, std::size_t> byAttribute, byValue;
+        // The first object of each command: an object declares every member of its type.
+        std::vector<std::pair<std::string, std::size_t>> firstObjects;
     };
-    struct ScopeKeyHash {
-        std::size_t operator()(const ScopeKey& key) const
-        {
-            return std::hash<const void*>()(key.parent) ^ (std::hash<std::string>()(key.name) << 1);
-        }
-    };
+    const ChildScope& ScopeOf(pugi::xml_node parent);
 
     CommandTable& commands_;
     TranslatorHost& host_;
     // Composite expressions that compiled; kept for the translator's life.
     std::unordered_set<std::string> valueCheckBuffer_;
-    // First child declaring a name, per parent: sibling scans would otherwise repeat per use.
-    std::unordered_map<ScopeKey, pugi::xml_node, ScopeKeyHash> scopeCache_;
+    std::unordered_map<const void*, ChildScope> scopeCache_;
 };
 
 }  // namespace torvane

@@ -20,6 +20,7 @@
 #include "overlay/OverlayFactory.hpp"
 #include "overlay/WidgetFactories.hpp"
 #include "platform/app/EventLoop.hpp"
+#include "platform/app/Limits.hpp"
 #include "scene/EnvironmentFactories.hpp"
 #include "scene/Gizmo.hpp"
 #include "scene/LightFactories.hpp"
@@ -79,7 +80,11 @@ EngineServices PlayerServices::make(app::EventLoop& loop, Stage& stage, gfx::Dev
     const char* server = std::getenv("TORVANE_MULTIPLAYER_HOST");
     auto multiplayerHost = std::make_unique<EngineMultiplayerHost>();
     EngineDialogs::hook(*multiplayerHost);
-    services.multiplayer = std::make_unique<MyMultiPlayer>(loop, std::move(multiplayerHost), server ? server : "");
+    auto multiplayer = std::make_unique<MyMultiPlayer>(loop, std::move(multiplayerHost), server ? server : "");
+    const app::Limits limits = app::Limits::fromEnvironment();
+    multiplayer->setJoinTimeout(static_cast<double>(limits.joinTimeoutMs));
+    multiplayer->setSendQueueLimit(static_cast<std::size_t>(limits.rtmpSendQueueBytes));
+    services.multiplayer = std::move(multiplayer);
     services.dialogs = std::make_unique<EngineDialogs>();
     // The video-link service is a deployment setting; without one, page links do not play.
     const char* linkHost = std::getenv("TORVANE_VIDEO_LINK_HOST");

@@ -79,7 +79,7 @@ constexpr const char* kHelp =
     "  TORVANE_MULTIPLAYER_HOST=HOST:PORT  the room server multiplayer games connect to\n"
     "  TORVANE_VIDEO_LINK_HOST=URL     the service that resolves video links\n"
     "  TORVANE_WEB_HOST=URL            the host of the game's web services\n"
-    "  TORVANE_PICTURE_BUDGET=BYTES    decoded pictures together (1G by default; K, M, G)\n"
+    "  TORVANE_PICTURE_BUDGET=BYTES    decoded pictures together (1G by default; K, M, G allowed)\n"
     "  TORVANE_GAME_FILE_MAX=BYTES     one file of the game folder (512M by default)\n"
     "  SDL_VIDEODRIVER=offscreen       no window (what --headless sets)\n"
     "  SDL_AUDIODRIVER=dummy           no sound device\n"
@@ -224,6 +224,9 @@ int play(const Options& options) {
 
     torvane::app::SteadyClock clock;
     torvane::app::EventLoop loop(clock);
+    // Pictures decode and models parse here, so the loading screen keeps moving meanwhile.
+    torvane::app::Workers workers;
+    loop.setWorkers(&workers);
     stage->attach(loop);
     // On desktop Escape stands in for the device back key.
     stage->profile().escapeIsBack = !stage->headless();

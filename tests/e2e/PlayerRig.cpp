@@ -29,6 +29,7 @@ PlayerRig::PlayerRig(std::filesystem::path gameDir, js::HeapLimits limits)
     : loop_(clock_), heap_(std::move(limits)), gameDir_(std::move(gameDir))
 {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    loop_.setWorkers(&workers_);
     stage_ = app::Stage::create({});
     stage_->attach(loop_);
     device_ = std::make_unique<gfx::Device>(*stage_);
@@ -111,6 +112,7 @@ PlayerRig::PlayerRig(std::filesystem::path gameDir, js::HeapLimits limits)
 
 void PlayerRig::finishFrame()
 {
+    ++presented_;
     device_->resetViewport();
     loadingScreen_->draw(*device_);
     // The back buffer is read before the swap, after which its content is undefined.

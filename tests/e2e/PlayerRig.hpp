@@ -12,6 +12,7 @@
 #include "platform/app/InputEvents.hpp"
 #include "platform/app/ManualClock.hpp"
 #include "platform/app/Stage.hpp"
+#include "platform/app/Workers.hpp"
 #include "platform/gfx/Device.hpp"
 #include "platform/js/Heap.hpp"
 #include "platform/js/HeapLimits.hpp"
@@ -77,12 +78,17 @@ public:
     void advanceTime(double ms);
     app::EventLoop& loop() { return loop_; }
     js::Heap& heap() { return heap_; }
+    // Where pictures decode and models parse, as in the player.
+    app::Workers& workers() { return workers_; }
+    // Frames the player drew and presented so far.
+    int presentedFrames() const { return presented_; }
 
 private:
     void finishFrame();
 
     app::ManualClock clock_;
     app::EventLoop loop_;
+    app::Workers workers_;
     std::unique_ptr<app::Stage> stage_;
     std::unique_ptr<gfx::Device> device_;
     std::unique_ptr<LoopStage> engineStage_;
@@ -101,6 +107,7 @@ private:
     bool captureNext_ = false;
     raster::Picture captured_;
     int programRuns_ = 0;
+    int presented_ = 0;
     std::vector<GameObjectPtr> controls_;
 };
 

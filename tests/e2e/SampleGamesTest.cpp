@@ -82,7 +82,7 @@ TEST(HelloCube, TouchOnTheCrateGivesItAnUpwardVelocityOnTheNextStepAndTheFrameSh
     rig.deliver(app::TouchEvent{app::TouchPhase::Up, 1, 640, 360});
     // The next frame's step moves it up; the same frame shows it.
     const raster::Picture frame = rig.captureFrame();
-    EXPECT_GT(crate->linearVelocity(1), 100);
+    EXPECT_GT(crate->linearVelocity(1), 3);  // physics units: the impulse of 4 less one step of gravity
     // The crate's wood, not the clear colour or the grass, is where the crate is.
     const raster::Rgba centre = frame.pixel(640, 360);
     EXPECT_GT(centre.r, centre.g) << int(centre.r) << "," << int(centre.g) << "," << int(centre.b);

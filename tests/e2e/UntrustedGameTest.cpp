@@ -72,7 +72,8 @@ std::string lastAlert(PlayerRig& rig)
 TEST(UntrustedGame, ProgramDamagedWithItsDigestRecomputedPlaysOrEndsInAnAlert)
 {
     const fs::path game = PlayerRig::packExample("hello-cube", scratch("game"));
-    const codec::Bytes good = ProjectPackage::read(readFile(game / ProjectPackage::fileName)).data;
+    const ProjectPackage read = ProjectPackage::read(readFile(game / ProjectPackage::fileName));
+    const codec::Bytes good(read.data.begin(), read.data.end());
     std::mt19937 random(1);
     for (int round = 0; round < 6; ++round) {
         codec::Bytes program = good;

@@ -53,7 +53,7 @@ TEST(ProjectPackageTest, WrittenPackageReadsBackTheSameProgramAndDescription)
     const Bytes bytes = ProjectPackage::write(program, assets->document_element());
 
     const ProjectPackage package = ProjectPackage::read(bytes);
-    EXPECT_EQ(package.data, program);
+    EXPECT_EQ(Bytes(package.data.begin(), package.data.end()), program);
     EXPECT_EQ(textOf(*package.assets), textOf(*assets));
 }
 
@@ -71,7 +71,7 @@ TEST(ProjectPackageTest, HandAssembledPackageReadsWithMembersInAnyOrder)
     amf.push_back(0x01);  // end of dynamic members
 
     const ProjectPackage package = ProjectPackage::read(codec::Zlib::compress(amf));
-    EXPECT_EQ(package.data, (Bytes{7, 8, 9}));
+    EXPECT_EQ(Bytes(package.data.begin(), package.data.end()), (Bytes{7, 8, 9}));
     EXPECT_EQ(std::string(package.assets->document_element().child("Level").attribute("name").value()), "one");
 }
 

@@ -123,8 +123,13 @@ TEST(ScriptSurface, SettingsFromScript)
     h.run("engine.setup.physicsAutoSpeed = null; engine.setup.frameRate = 10;");
     EXPECT_EQ(h.engine->physicsAutoSpeed, std::nullopt);
     EXPECT_EQ(h.stage.frameRate(), 30);
+    // A project writes the setting as 0 or "false" as often as false: each turns it off.
     h.run("engine.setup.physicsAutoSpeed = 0;");
-    EXPECT_EQ(h.engine->physicsAutoSpeed, true);  // only false turns it off
+    EXPECT_EQ(h.engine->physicsAutoSpeed, false);
+    h.run("engine.setup.physicsAutoSpeed = 'false';");
+    EXPECT_EQ(h.engine->physicsAutoSpeed, false);
+    h.run("engine.setup.physicsAutoSpeed = 2;");
+    EXPECT_EQ(h.engine->physicsAutoSpeed, true);
     EXPECT_TRUE(h.run("engine.setup.keepAspectRatio === true && engine.setup.enableShadowsOnMobile").toBoolean());
 }
 

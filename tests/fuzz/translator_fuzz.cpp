@@ -12,6 +12,7 @@
 #include "engine/LoopStage.hpp"
 #include "engine/ProjectAttributes.hpp"
 #include "engine/TorvaneEngine.hpp"
+#include "engine/Utils.hpp"
 #include "platform/app/EventLoop.hpp"
 #include "platform/app/ManualClock.hpp"
 #include "platform/js/Heap.hpp"
@@ -43,25 +44,6 @@ struct Translator {
     }
 };
 
-// Deeper documents are the packer's to refuse before translating.
-bool shallow(pugi::xml_node root, int limit) {
-    int depth = 0;
-    pugi::xml_node node = root;
-    for (;;) {
-        if (node.first_child()) {
-            node = node.first_child();
-            if (++depth > limit) return false;
-            continue;
-        }
-        while (node != root && !node.next_sibling()) {
-            node = node.parent();
-            --depth;
-        }
-        if (node == root) return true;
-        node = node.next_sibling();
-    }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -69,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     pugi::xml_document document;
     if (!document.load_buffer(data, size)) return 0;
     const pugi::xml_node root = document.document_element();
-    if (!root || !shallow(root, 256)) return 0;
+    // Deeper documents are refused before anything walks them, as the packer does.
+    if (!root || Utils::XmlDepth(root) > Utils::kMaxXmlDepth) return 0;
     try {
         ProjectAttributes::ValidateXml(root);
     } catch (const std::exception&) {

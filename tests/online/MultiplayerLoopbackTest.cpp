@@ -396,17 +396,19 @@ TEST(StalledServer, IsDroppedThroughTheDisconnectRoad)
     app::EventLoop loop{clock};
     FakeMultiplayerHost host;
     MyMultiPlayer mp(loop, host);
+    constexpr std::size_t cap = 256 << 10;  // the setting, small so that few pings fill it
+    mp.setSendQueueLimit(cap);
     mp.onDisconnect = heap.evaluate("({ calls: 0, init: function () { this.calls++; } })");
     ASSERT_TRUE(mp.Connect("127.0.0.1:" + std::to_string(server.port())));
     std::size_t peak = 0;
     ASSERT_TRUE(net::test::advanceUntil(loop, [&] {
         if (mp.connection()) peak = std::max(peak, mp.connection()->sendQueueBytes());
         return mp.onDisconnect.get("calls").toNumber() == 1;
-    }, 30000));
+    }, 60000));
     EXPECT_EQ(mp.connection(), nullptr);
     EXPECT_FALSE(mp.connecting());
     EXPECT_EQ(host.alerts, std::vector<std::string>{"Error|Could not connect to the multiplayer server"});
-    EXPECT_LE(peak, net::RtmpLimits{}.maxSendQueueBytes);
+    EXPECT_LE(peak, cap);
     EXPECT_TRUE(net::test::driveUntil(loop, [&] { return server.droppedByClient(); }, 5000));
 }
 

@@ -302,7 +302,8 @@ TEST_F(GeneratedProgramFixture, ScriptsReadThePressedKeysAndTheErrorTextOfANode)
 
 TEST_F(GeneratedProgramFixture, AMaterialsOwnAlphaShowsUnlessTheObjectSetsOne)
 {
-    Play(R"(<Material name="glass" alpha="0.5" alphaBlending="1"/><Material name="smoke" alpha="0.5" alphaBlending="1"/>
+    Play(R"(<Material name="glass" color="255" alpha="0.5" alphaBlending="1"/>
+<Material name="smoke" color="255" alpha="0.5" alphaBlending="1"/>
 <Cube name="pane" texture="glass"/><Cube name="puff" texture="smoke" alpha="0.25"/>)");
     ASSERT_TRUE(RunUntilPlaying()) << ::testing::PrintToString(errors);
     Advance(20);

@@ -30,8 +30,9 @@ namespace {
 const std::map<std::string, std::string> kStandingOut = {
     // The editor shows the name; the program uses it as the object's script name, checked apart.
     {"*.name", "the script name, checked by every row's look-up"},
-    // When the terrain builds its surface it takes the shadow distance of the light that lights it.
-    {"Terrain.shadowDistance", "the terrain's surface takes its light's shadow distance when it is built"},
+    // Each time an object initialises (a terrain builds its surface) it takes the shadow distance
+    // of the light that lights it: the light's own row carries the value.
+    {"*.shadowDistance", "an object takes its light's shadow distance when it initialises"},
 };
 
 // Where a row is read back when the member of its own name does not keep the value as given:
@@ -75,11 +76,6 @@ const std::map<std::string, ReadBack>& ReadBacks()
         {"shadowType", {"", [](GameObject& o) -> std::optional<std::string> {
              if (auto* mesh = As<MyMesh>(o)) return mesh->shadowType();
              if (auto* terrain = As<MyTerrain>(o)) return terrain->shadowType();
-             return std::nullopt;
-         }}},
-        {"shadowDistance", {"", [](GameObject& o) -> std::optional<std::string> {
-             if (auto* mesh = As<MyMesh>(o)) return Number(mesh->shadowDistance());
-             if (auto* terrain = As<MyTerrain>(o)) return Number(terrain->shadowDistance());
              return std::nullopt;
          }}},
         {"bothSides", {"", [](GameObject& o) -> std::optional<std::string> {
@@ -159,7 +155,6 @@ const std::map<std::string, Probe> kProbes = {
     {"List.selectedIndex", {"0", R"(addItem="probe item")"}},
     // Shadows need the light that casts them.
     {"*.shadowType", {"Hard", R"(lightPicker="probesun")"}},
-    {"*.shadowDistance", {"250", R"(lightPicker="probesun" shadowType="Hard")"}},
     // A loaded model: the probe's file.
     {"Model.fileName", {"probe.obj", ""}},
     {"Charictar.fileName", {"probe.obj", ""}},

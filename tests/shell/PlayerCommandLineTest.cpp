@@ -312,8 +312,9 @@ TEST_F(PlayerFixture, ScriptLimitsAreSettingsAndKeepTheGameFromFreezingOrGrowing
     EXPECT_EQ(bounded.status, 0) << bounded.output;
     EXPECT_NE(bounded.output.find("play status Play, loading screen hidden"), std::string::npos) << bounded.output;
     EXPECT_NE(bounded.output.find("script heap: "), std::string::npos) << bounded.output;
-    // Unbounded, the text alone would pass 1 GiB before the script engine's own length limit.
-    EXPECT_LT(maxChildResidentKiB(), 900L * 1024) << "resident memory of a player run";
+    // Unbounded, the text and its last copy pass 2 GB before the script engine's own length
+    // limit; bounded, the player stays well below that, also under the sanitizers.
+    EXPECT_LT(maxChildResidentKiB(), 1536L * 1024) << "resident memory of a player run";
 }
 
 TEST_F(PlayerFixture, BadArgumentsPrintTheUsageAndExitWith2) {

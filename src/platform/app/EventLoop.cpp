@@ -54,14 +54,40 @@ void EventLoop::post(Callback fn) {
     posted_.push_back(std::move(fn));
 }
 
+void EventLoop::runInBackground(Callback work, Callback done) {
+    if (!workers_) {
+        runGuarded(work);
+        runGuarded(done);
+        return;
+    }
+    workers_->submit([this, work = std::move(work), done = std::move(done)]() mutable {
+        work();
+        post(std::move(done));
+    });
+}
+
 ListenerId EventLoop::addFrameListener(Callback fn) {
     const ListenerId id = nextListenerId_++;
+    frameListenerAt_.emplace(id, frameListeners_.size());
     frameListeners_.push_back({id, std::make_shared<Callback>(std::move(fn))});
     return id;
 }
 
 void EventLoop::removeFrameListener(ListenerId id) {
-    std::erase_if(frameListeners_, [id](const FrameListener& l) { return l.id == id; });
+    const auto it = frameListenerAt_.find(id);
+    if (it == frameListenerAt_.end()) return;
+    FrameListener& listener = frameListeners_[it->second];
+    listener.live = false;
+    listener.fn.reset();
+    frameListenerAt_.erase(it);
+    ++deadListeners_;
+    if (dispatching_ == 0 && deadListeners_ * 2 > frameListeners_.size()) sweepFrameListeners();
+}
+
+void EventLoop::sweepFrameListeners() {
+    std::erase_if(frameListeners_, [](const FrameListener& l) { return !l.live; });
+    deadListeners_ = 0;
+    for (std::size_t i = 0; i < frameListeners_.size(); ++i) frameListenerAt_[frameListeners_[i].id] = i;
 }
 
 void EventLoop::setUncaughtErrorHandler(ErrorHandler fn) { errorHandler_ = std::move(fn); }
@@ -144,12 +170,17 @@ void EventLoop::advance(double ms) {
 }
 
 void EventLoop::dispatchFrame() {
-    const std::vector<FrameListener> snapshot = frameListeners_;
-    for (const auto& listener : snapshot) {
-        const bool live = std::any_of(frameListeners_.begin(), frameListeners_.end(),
-                                      [&](const FrameListener& l) { return l.id == listener.id; });
-        if (live) runGuarded(*listener.fn);
+    // Listeners added during the frame lie past `count`; indices hold, as nothing is swept
+    // while a frame runs.
+    const std::size_t count = frameListeners_.size();
+    ++dispatching_;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!frameListeners_[i].live) continue;
+        // Keep the callable alive even if the listener removes itself.
+        const std::shared_ptr<Callback> fn = frameListeners_[i].fn;
+        runGuarded(*fn);
     }
+    if (--dispatching_ == 0 && deadListeners_ * 2 > frameListeners_.size()) sweepFrameListeners();
 }
 
 namespace {

@@ -14,6 +14,7 @@
 
 #include "platform/app/Clock.hpp"
 #include "platform/app/FramePacer.hpp"
+#include "platform/app/Workers.hpp"
 
 namespace torvane::app {
 
@@ -50,6 +51,12 @@ public:
 
     // Runs on the next turn of the loop, after the tasks posted before it. Safe from any thread.
     void post(Callback fn);
+
+    // `work` on a worker thread, then `done` on this loop as a posted task. `work` may touch
+    // only what it was given. Without workers both run at once, in turn, in the caller.
+    void runInBackground(Callback work, Callback done);
+    // The workers must outlive every job given to them and stop before the loop goes.
+    void setWorkers(Workers* workers) { workers_ = workers; }
 
     // Listeners added during a frame are first called on the next one; one removed during a
     // frame is not called after its removal.
@@ -95,6 +102,7 @@ private:
     struct FrameListener {
         ListenerId id;
         std::shared_ptr<Callback> fn;
+        bool live = true;
     };
 
     void schedule(TimerId id, Timer& timer, double dueMs);
@@ -116,12 +124,19 @@ private:
     std::deque<Callback> posted_;
 
     ListenerId nextListenerId_ = 1;
+    // In the order they were added; a removed one is marked dead and swept out after the frame,
+    // so a frame calls each listener once in one pass, whatever is added or removed meanwhile.
     std::vector<FrameListener> frameListeners_;
+    std::unordered_map<ListenerId, std::size_t> frameListenerAt_;
+    std::size_t deadListeners_ = 0;
+    int dispatching_ = 0;
+    void sweepFrameListeners();
 
     bool quit_ = false;
     int quitStatus_ = 0;
     bool framesPaused_ = false;
     std::uint64_t framesShown_ = 0;
+    Workers* workers_ = nullptr;
 };
 
 }  // namespace torvane::app

@@ -48,6 +48,8 @@ Limits Limits::fromEnvironment()
     Limits limits;
     apply("TORVANE_PICTURE_BUDGET", limits.pictureBytes);
     apply("TORVANE_GAME_FILE_MAX", limits.gameFileBytes);
+    apply("TORVANE_RTMP_SEND_QUEUE", limits.rtmpSendQueueBytes);
+    apply("TORVANE_JOIN_TIMEOUT_MS", limits.joinTimeoutMs);
     return limits;
 }
 

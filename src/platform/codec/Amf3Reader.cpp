@@ -106,7 +106,8 @@ AmfValue Amf3Reader::readValue(std::size_t depth) {
             if (readReference(ref, payload)) return ref;
             in_.require(payload, "byte array");
             ByteView b = in_.take(payload);
-            AmfValue v = AmfValue::byteArray(Bytes(b.begin(), b.end()));
+            AmfValue v = AmfValue::byteArray(borrow_ ? Bytes() : Bytes(b.begin(), b.end()));
+            if (borrow_) borrowed_.emplace_back(&v.asBytes(), b);
             objects_.push_back({v, true});
             return v;
         }
@@ -114,6 +115,13 @@ AmfValue Amf3Reader::readValue(std::size_t depth) {
     char hex[8];
     std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned>(marker));
     throw DecodeError("AMF3: unsupported type marker " + std::string(hex) + " at offset " + std::to_string(markerAt));
+}
+
+ByteView Amf3Reader::borrowed(const AmfValue& byteArray) const {
+    if (!byteArray.isByteArray()) return {};
+    for (const auto& [bytes, view] : borrowed_)
+        if (bytes == &byteArray.asBytes()) return view;
+    return {};
 }
 
 AmfValue Amf3Reader::readArray(std::size_t depth) {

@@ -26,6 +26,11 @@ public:
     bool atEnd() const { return in_.atEnd(); }
     std::size_t position() const { return in_.position(); }
 
+    // Byte arrays read from now on stay in the input: their values hold no bytes, and
+    // `borrowed` answers where in the input each one's bytes are (the input must outlive them).
+    void borrowByteArrays(bool on) { borrow_ = on; }
+    ByteView borrowed(const AmfValue& byteArray) const;
+
     // Starts nesting at `depth` instead of 0, for a reader embedded in an AMF0 value.
     void setBaseDepth(std::size_t depth) { baseDepth_ = depth; }
     // The copy budget spent so far; an embedding reader carries it from one AMF3 value to the
@@ -63,6 +68,8 @@ private:
     std::vector<std::string> strings_;
     std::vector<Entry> objects_;
     std::deque<Traits> traits_;  // deque: a Traits& stays valid while nested objects add more
+    bool borrow_ = false;
+    std::vector<std::pair<const Bytes*, ByteView>> borrowed_;
 };
 
 }  // namespace torvane::codec

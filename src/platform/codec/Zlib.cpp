@@ -51,7 +51,12 @@ Bytes Zlib::compress(ByteView bytes, int level) {
     return out;
 }
 
-Bytes Zlib::inflate(ByteView bytes, std::size_t maxBytes) {
+namespace {
+
+// Grows `out` from `first` bytes, doubling, but never past the cap (+1 byte, so that a stream
+// exactly at the cap still ends and one past it is caught).
+template <class Out>
+Out inflateInto(ByteView bytes, std::size_t maxBytes, std::size_t first) {
     z_stream z{};
     if (inflateInit(&z) != Z_OK) throw std::runtime_error("zlib: inflateInit failed");
     struct End {
@@ -59,14 +64,12 @@ Bytes Zlib::inflate(ByteView bytes, std::size_t maxBytes) {
         ~End() { inflateEnd(z); }
     } end{&z};
 
-    Bytes out;
+    Out out;
     std::size_t inLeft = bytes.size();
     std::size_t produced = 0;
     z.next_in = const_cast<Bytef*>(bytes.data());
-    // Grow from a guess based on the input, doubling, but never past the cap (+1 byte, so that
-    // a stream exactly at the cap still ends and one past it is caught).
     std::size_t limit = maxBytes + 1 > maxBytes ? maxBytes + 1 : maxBytes;
-    out.resize(std::min(limit, std::max<std::size_t>(bytes.size() * 4, 4096)));
+    out.resize(std::min(limit, std::max<std::size_t>(first, 4096)));
     for (;;) {
         if (z.avail_in == 0 && inLeft > 0) {
             z.avail_in = static_cast<uInt>(std::min(inLeft, kSlice));
@@ -97,6 +100,16 @@ Bytes Zlib::inflate(ByteView bytes, std::size_t maxBytes) {
         throw DecodeError("zlib: " + std::to_string(z.avail_in + inLeft) + " bytes after the end of the stream");
     out.resize(produced);
     return out;
+}
+
+}  // namespace
+
+Bytes Zlib::inflate(ByteView bytes, std::size_t maxBytes) { return inflateInto<Bytes>(bytes, maxBytes, bytes.size() * 4); }
+
+RawBytes Zlib::inflateRaw(ByteView bytes, std::size_t maxBytes) {
+    // Packages inflate to three to six times their size: one buffer of eight times holds them,
+    // and the pages it does not fill are never touched.
+    return inflateInto<RawBytes>(bytes, maxBytes, bytes.size() * 8);
 }
 
 }  // namespace torvane::codec

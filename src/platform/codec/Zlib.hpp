@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "platform/codec/Bytes.hpp"
+#include "platform/codec/RawBytes.hpp"
 
 namespace torvane::codec {
 
@@ -18,6 +19,9 @@ public:
     // truncated stream, for data after its end, and once the output would exceed `maxBytes`
     // (memory follows the input and output sizes, never a length the stream claims).
     static Bytes inflate(ByteView bytes, std::size_t maxBytes = kDefaultMaxBytes);
+    // The same, into a buffer that is not zeroed as it grows and is sized once for the usual
+    // packages (a few times the input); its capacity may exceed its size.
+    static RawBytes inflateRaw(ByteView bytes, std::size_t maxBytes = kDefaultMaxBytes);
 };
 
 }  // namespace torvane::codec

@@ -37,6 +37,8 @@ public:
 
     void bind();
     GLuint id() const { return id_; }
+    // Data given that the GPU does not have yet; the next bind sends it.
+    bool pending() const { return dirty_; }
 
 private:
     BufferKind kind_;

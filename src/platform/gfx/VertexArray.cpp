@@ -21,10 +21,16 @@ void VertexArray::setIndices(Buffer* indices) {
 void VertexArray::bind() {
     if (id_ == 0) glGenVertexArrays(1, &id_);
     glBindVertexArray(id_);
-    // Buffers may have new data even when the layout is unchanged.
-    for (auto& a : attributes_) a.buffer->bind();
-    if (indices_ != nullptr) indices_->bind();
-    if (!dirty_) return;
+    // Buffers may have new data even when the layout is unchanged; the array itself holds
+    // which buffers it reads, so only new data needs a bind.
+    if (dirty_) {
+        if (indices_ != nullptr) indices_->bind();
+    } else {
+        for (auto& a : attributes_)
+            if (a.buffer->pending()) a.buffer->bind();
+        if (indices_ != nullptr && indices_->pending()) indices_->bind();
+        return;
+    }
     for (const auto& a : attributes_) {
         a.buffer->bind();
         glEnableVertexAttribArray(a.location);

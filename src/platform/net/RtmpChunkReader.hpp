@@ -13,8 +13,8 @@ namespace torvane::net {
 // chunk is parsed only once all of it is buffered, so a split never changes the outcome.
 // Set-chunk-size and abort messages act inside the reader, since they change how the very
 // next chunk is cut. A chunk stream may begin with a header of type 0, 1 or 2; fields a
-// compressed first header leaves out count as zero. Anything malformed, truncated beyond repair or over a limit throws
-// RtmpError; the reader must not be fed again afterwards.
+// compressed first header leaves out count as zero. Anything malformed, truncated beyond
+// repair or over a limit throws RtmpError; the reader must not be fed again afterwards.
 class RtmpChunkReader {
 public:
     explicit RtmpChunkReader(RtmpLimits limits = {});

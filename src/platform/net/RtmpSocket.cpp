@@ -174,6 +174,11 @@ bool RtmpSocket::flush() {
     if (sent_ == pending_.size()) {
         pending_.clear();
         sent_ = 0;
+    } else if (sent_ >= kReadSize && sent_ * 2 >= pending_.size()) {
+        // A peer that reads slowly never lets the queue empty: drop what has left, so the
+        // buffer holds only what waits.
+        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(sent_));
+        sent_ = 0;
     }
     return true;
 }

@@ -170,25 +170,28 @@ int PhysicsWorld::step(double elapsedSeconds)
 
 void PhysicsWorld::moveSkins()
 {
-    // Only what the step may have moved: Bullet's own list, without the sleeping objects.
-    std::vector<std::pair<std::uint64_t, Collider*>> moving;
+    // Only what the step may have moved: Bullet's own list, without the sleeping objects. A
+    // skin may reach back into the world: once an object has come or gone, the rest are
+    // gathered by id and each is looked up again before use.
     const btCollisionObjectArray& objects = world_->getCollisionObjectArray();
-    for (int i = 0, n = objects.size(); i < n; ++i) {
-        const btCollisionObject* object = objects[i];
+    const std::uint64_t seen = changes_;
+    int next = 0;
+    for (const int n = objects.size(); next < n && changes_ == seen; ++next) {
+        const btCollisionObject* object = objects[next];
         if (!object->isActive())
             continue;
         Collider* collider = owner(object);
         if (collider && collider->skin() && collider->moves())
-            moving.emplace_back(collider->id_, collider);
-    }
-    // A skin may reach back into the world; once an object has come or gone, each one is
-    // looked up again before use.
-    const std::uint64_t seen = changes_;
-    for (auto [id, collider] : moving) {
-        if (changes_ != seen)
-            collider = find(id);
-        if (collider && collider->skin())
             collider->skin()->applyPose(collider->pose());
+    }
+    if (changes_ != seen) {
+        std::vector<std::uint64_t> rest;
+        for (int i = next, n = objects.size(); i < n; ++i)
+            if (const Collider* collider = objects[i]->isActive() ? owner(objects[i]) : nullptr)
+                rest.push_back(collider->id_);
+        for (const std::uint64_t id : rest)
+            if (Collider* collider = find(id); collider && collider->skin() && collider->moves())
+                collider->skin()->applyPose(collider->pose());
     }
     std::vector<std::uint64_t> cars;
     for (const auto& [id, vehicle] : vehicles_)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 
 namespace torvane::raster {
 
@@ -15,19 +16,37 @@ public:
 
     explicit PictureBudget(std::uintmax_t limitBytes = kDefaultBytes) : limit_(limitBytes) {}
 
-    std::uintmax_t limit() const { return limit_; }
-    void setLimit(std::uintmax_t bytes) { limit_ = bytes; }
-    std::uintmax_t used() const { return used_; }
+    // Pictures decode on worker threads: every share is taken and given back under a lock.
+    std::uintmax_t limit() const
+    {
+        std::lock_guard lock(mutex_);
+        return limit_;
+    }
+    void setLimit(std::uintmax_t bytes)
+    {
+        std::lock_guard lock(mutex_);
+        limit_ = bytes;
+    }
+    std::uintmax_t used() const
+    {
+        std::lock_guard lock(mutex_);
+        return used_;
+    }
 
     // Takes the share of a picture of width x height; throws PictureError when it is not left.
     void take(std::uint64_t width, std::uint64_t height);
     void giveBack(std::uint64_t width, std::uint64_t height);
     // Every share back at once.
-    void reset() { used_ = 0; }
+    void reset()
+    {
+        std::lock_guard lock(mutex_);
+        used_ = 0;
+    }
 
     static std::uintmax_t bytesOf(std::uint64_t width, std::uint64_t height) { return width * height * 4; }
 
 private:
+    mutable std::mutex mutex_;
     std::uintmax_t limit_;
     std::uintmax_t used_ = 0;
 };

@@ -10,6 +10,7 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/matrix.hpp>
 #include <spdlog/spdlog.h>
+#include <xxhash.h>
 
 #include "platform/gfx/Buffer.hpp"
 #include "platform/gfx/GfxError.hpp"
@@ -66,11 +67,14 @@ void fill(gfx::Buffer& buffer, const std::vector<float>& data, std::size_t wante
     }
 }
 
-// GPU copy of a sub-geometry. The buffers are declared first so the array that refers to them
-// goes before them.
-class GeometrySlot : public GpuSlot {
+}  // namespace
+
+// One geometry's buffers on the GPU, shared by every sub-geometry of the same content, so the
+// equal primitives of a scene (its cubes of one size) draw from one set. The buffers are
+// declared first so the array that refers to them goes before them.
+class SharedGeometry {
 public:
-    GeometrySlot()
+    SharedGeometry()
     {
         array.addAttribute({0, &positions, 3});
         array.addAttribute({1, &normals, 3});
@@ -89,7 +93,6 @@ public:
         fill(secondUvs, g.secondUvs().size() == n * 2 ? g.secondUvs() : g.uvs(), n * 2);
         indices.setData(g.indices());
         count = static_cast<int>(g.indices().size());
-        version = g.version();
     }
 
     gfx::Buffer positions{gfx::BufferKind::Vertex};
@@ -99,6 +102,14 @@ public:
     gfx::Buffer indices{gfx::BufferKind::Index};
     gfx::VertexArray array;
     int count = 0;
+};
+
+namespace {
+
+// Which shared buffers show a sub-geometry, and for which of its versions.
+class GeometrySlot : public GpuSlot {
+public:
+    std::shared_ptr<SharedGeometry> shared;
     std::uint64_t version = 0;
 };
 
@@ -305,6 +316,7 @@ Renderer::~Renderer()
     for (GLuint s : samplers_)
         if (s) glDeleteSamplers(1, &s);
     shadowMaps_.clear();
+    if (instanceBuffer_) glDeleteBuffers(1, &instanceBuffer_);
     if (skyArray_) glDeleteVertexArrays(1, &skyArray_);
     if (skyBuffer_) glDeleteBuffers(1, &skyBuffer_);
 }
@@ -456,6 +468,8 @@ void Renderer::render(Node& scene, const Camera& camera, const gfx::Rect& viewpo
     opaque.clear();
     blended.clear();
     const SkyBox* sky = nullptr;
+    drawCalls_ = 0;
+    boundArray_ = nullptr;
     const auto collect = [&](auto& self, Node& node, const glm::mat4& parent) -> void {
         if (!node.visible()) return;
         auto* mesh = dynamic_cast<Mesh*>(&node);
@@ -499,6 +513,7 @@ void Renderer::render(Node& scene, const Camera& camera, const gfx::Rect& viewpo
     device_.setViewport(viewport);
     glFrontFace(GL_CW);  // faces wind clockwise as seen from the front
     if (sky) drawSky(*sky, camera);
+    boundArray_ = nullptr;
 
     // Each surface program gets the frame's uniforms when it is first used in the frame.
     ++frame_;
@@ -508,11 +523,19 @@ void Renderer::render(Node& scene, const Camera& camera, const gfx::Rect& viewpo
     device_.setDepth(gfx::DepthTest::LessEqual, gfx::DepthWrite::Yes);
 
     device_.setBlend(gfx::Blend::Off);
-    for (const auto& item : opaque) draw(item);
+    // A run of like opaque surfaces, in the order they come, is one instanced draw: the same
+    // pixels in the same order as a draw of each.
+    for (std::size_t i = 0; i < opaque.size();) {
+        std::size_t j = i + 1;
+        if (instancing_)
+            while (j < opaque.size() && sameSurface(opaque[i], opaque[j])) ++j;
+        draw(&opaque[i], j - i);
+        i = j;
+    }
     // Blended surfaces test depth against the opaque ones but do not hide each other.
     device_.setBlend(gfx::Blend::Alpha);
     device_.setDepth(gfx::DepthTest::LessEqual, gfx::DepthWrite::No);
-    for (const auto& item : blended) draw(item);
+    for (const auto& item : blended) draw(&item, 1);
     // Nothing of the scene is held past the frame.
     opaque.clear();
     blended.clear();
@@ -523,6 +546,7 @@ void Renderer::render(Node& scene, const Camera& camera, const gfx::Rect& viewpo
     device_.setCull(gfx::Cull::None);
     glFrontFace(GL_CCW);
     gfx::VertexArray::unbind();
+    boundArray_ = nullptr;
     for (int unit = kUnitShadowMap; unit >= 0; --unit) {
         glBindSampler(static_cast<GLuint>(unit), 0);
         glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
@@ -744,27 +768,30 @@ void Renderer::drawDepth(const DrawItem& item, const glm::mat4& lightViewProject
         if (slots.size() < item.skinned->skins().size()) slots.resize(item.skinned->skins().size());
         auto& slot = slotOf<SkinSlot>(slots[item.subIndex]);
         const auto& joints = item.skinned->jointMatrices();
-        if (!slot.current(g, skin, joints.size())) slot.upload(g, skin, joints.size());
+        if (!slot.current(g, skin, joints.size())) {
+            slot.upload(g, skin, joints.size());
+            arrayPending_ = true;
+        }
         if (!joints.empty())
             glUniformMatrix4fv(form->joints, static_cast<GLsizei>(joints.size()), GL_FALSE, glm::value_ptr(joints[0]));
         array = &slot.array;
         count = slot.count;
     } else {
-        auto& slot = slotOf<GeometrySlot>(g.gpuSlot());
-        if (slot.version != g.version()) slot.upload(g);
-        array = &slot.array;
-        count = slot.count;
+        SharedGeometry& shared = geometryOf(g);
+        array = &shared.array;
+        count = shared.count;
     }
     glUniformMatrix4fv(form->model, 1, GL_FALSE, glm::value_ptr(item.model));
     glUniformMatrix4fv(form->viewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
-    array->bind();
+    bindArray(*array);
     device_.drawIndexed(gfx::Primitive::Triangles, count, GL_UNSIGNED_INT);
 }
 
 // ---------------------------------------------------------------- surfaces
 
-void Renderer::draw(const DrawItem& item)
+void Renderer::draw(const DrawItem* items, std::size_t instances)
 {
+    const DrawItem& item = items[0];
     const Material& m = *item.material;
     using F = RendererShaders::Feature;
     std::uint32_t features = 0;
@@ -778,6 +805,7 @@ void Renderer::draw(const DrawItem& item)
     if (texture) features |= F::Textured | (color != glm::vec4(1.0f) ? F::Tinted : 0u);
     if (m.alphaThreshold() > 0) features |= F::Cutout;
     if (item.skinned) features |= F::Skinned;
+    if (instances > 1) features |= RendererShaders::Instanced;
 
     // Methods: the last live one of each kind counts.
     const FogMethod* fog = nullptr;
@@ -848,28 +876,28 @@ void Renderer::draw(const DrawItem& item)
         if (slots.size() < item.skinned->skins().size()) slots.resize(item.skinned->skins().size());
         auto& slot = slotOf<SkinSlot>(slots[item.subIndex]);
         const auto& joints = item.skinned->jointMatrices();
-        if (!slot.current(g, skin, joints.size())) slot.upload(g, skin, joints.size());
+        if (!slot.current(g, skin, joints.size())) {
+            slot.upload(g, skin, joints.size());
+            arrayPending_ = true;
+        }
         if (!joints.empty())
             glUniformMatrix4fv(u.joints, static_cast<GLsizei>(joints.size()), GL_FALSE, glm::value_ptr(joints[0]));
         array = &slot.array;
         count = slot.count;
     } else {
-        auto& slot = slotOf<GeometrySlot>(g.gpuSlot());
-        if (slot.version != g.version()) slot.upload(g);
-        array = &slot.array;
-        count = slot.count;
+        SharedGeometry& shared = geometryOf(g);
+        array = &shared.array;
+        count = shared.count;
     }
 
-    glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(item.model));
-    if (u.normalMatrix >= 0) {
-        // A zero scale leaves no inverse; the plain matrix still points flattened normals the right way.
-        const glm::mat3 linear(item.model);
-        const glm::mat3 normalMatrix =
-            std::fabs(glm::determinant(linear)) > 1e-12f ? glm::transpose(glm::inverse(linear)) : linear;
-        glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+    if (instances == 1) {
+        glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(item.model));
+        if (u.normalMatrix >= 0) {
+            const glm::mat3 normalMatrix = normalMatrixOf(item.model);
+            glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+        }
     }
-    const glm::vec2 offset = m.animateUVs() ? item.sub->uvOffset() : glm::vec2(0.0f);
-    const glm::vec4 uvTransform(item.sub->uvScale(), offset);
+    const glm::vec4 uvTransform = uvTransformOf(item);
     if (uvTransform != shading->uvTransform) {
         shading->uvTransform = uvTransform;
         glUniform4fv(u.uvTransform, 1, glm::value_ptr(uvTransform));
@@ -886,7 +914,9 @@ void Renderer::draw(const DrawItem& item)
     if (texture) bindTexture(*texture, kUnitTexture, m);
     if (features & F::Splat) {
         for (int i = 0; i < 3; ++i) bindRepeating(*splat->layers()[static_cast<std::size_t>(i)], kUnitSplatLayer0 + i);
+        // The blend picture spans the terrain once: its edges do not wrap round.
         bindTexture(*splat->blend(), kUnitSplatBlend, m);
+        glBindSampler(kUnitSplatBlend, sampler(m.smooth(), false, m.mipmap()));
         const std::array<float, 4> tiles{splat->tile(0), splat->tile(1), splat->tile(2), splat->tile(3)};
         glUniform4fv(u.splatTiles, 1, tiles.data());
     }
@@ -981,8 +1011,119 @@ void Renderer::draw(const DrawItem& item)
     }
 
     device_.setCull(m.bothSides() ? gfx::Cull::None : gfx::Cull::Back);
-    array->bind();
-    device_.drawIndexed(gfx::Primitive::Triangles, count, GL_UNSIGNED_INT);
+    bindArray(*array);
+    ++drawCalls_;
+    if (instances == 1) {
+        device_.drawIndexed(gfx::Primitive::Triangles, count, GL_UNSIGNED_INT);
+        return;
+    }
+    // Each instance's matrices, as the single draw would send them.
+    const bool normals = (features & (F::Lit | F::EnvMap)) != 0;
+    const std::size_t floats = normals ? 25 : 16;
+    instanceData_.resize(instances * floats);
+    for (std::size_t i = 0; i < instances; ++i) {
+        float* at = instanceData_.data() + i * floats;
+        std::copy_n(glm::value_ptr(items[i].model), 16, at);
+        if (normals) {
+            const glm::mat3 normalMatrix = normalMatrixOf(items[i].model);
+            std::copy_n(glm::value_ptr(normalMatrix), 9, at + 16);
+        }
+    }
+    if (!instanceBuffer_) glGenBuffers(1, &instanceBuffer_);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)), instanceData_.data(),
+                 GL_STREAM_DRAW);
+    const auto stride = static_cast<GLsizei>(floats * sizeof(float));
+    const auto column = [&](GLuint location, GLint size, std::size_t offset) {
+        glEnableVertexAttribArray(location);
+        glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset * sizeof(float)));
+        glVertexAttribDivisor(location, 1);
+    };
+    const GLuint model = RendererShaders::kInstanceModelLocation, normal = RendererShaders::kInstanceNormalLocation;
+    for (GLuint c = 0; c < 4; ++c) column(model + c, 4, c * 4);
+    if (normals)
+        for (GLuint c = 0; c < 3; ++c) column(normal + c, 3, 16 + c * 3);
+    glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(instances));
+    // The array is shared with single draws, which read no instance data.
+    for (GLuint c = 0; c < 4; ++c) glDisableVertexAttribArray(model + c);
+    if (normals)
+        for (GLuint c = 0; c < 3; ++c) glDisableVertexAttribArray(normal + c);
+}
+
+std::size_t Renderer::sharedGeometryCount() const
+{
+    return static_cast<std::size_t>(
+        std::count_if(geometries_.begin(), geometries_.end(), [](const auto& e) { return !e.second.expired(); }));
+}
+
+bool Renderer::sameSurface(const DrawItem& a, const DrawItem& b)
+{
+    if (a.material != b.material || a.skinned || b.skinned) return false;
+    if (uvTransformOf(a) != uvTransformOf(b)) return false;
+    return &geometryOf(*a.sub->subGeometry()) == &geometryOf(*b.sub->subGeometry());
+}
+
+glm::vec4 Renderer::uvTransformOf(const DrawItem& item)
+{
+    const glm::vec2 offset = item.material->animateUVs() ? item.sub->uvOffset() : glm::vec2(0.0f);
+    return glm::vec4(item.sub->uvScale(), offset);
+}
+
+glm::mat3 Renderer::normalMatrixOf(const glm::mat4& model)
+{
+    // A zero scale leaves no inverse; the plain matrix still points flattened normals the right way.
+    const glm::mat3 linear(model);
+    return std::fabs(glm::determinant(linear)) > 1e-12f ? glm::transpose(glm::inverse(linear)) : linear;
+}
+
+void Renderer::bindArray(gfx::VertexArray& array)
+{
+    if (boundArray_ == &array && !arrayPending_) return;
+    array.bind();
+    boundArray_ = &array;
+    arrayPending_ = false;
+}
+
+Renderer::GeometryKey Renderer::keyOf(const SubGeometry& g)
+{
+    XXH3_state_t* state = XXH3_createState();
+    XXH3_128bits_reset(state);
+    const auto add = [state](const auto& items) {
+        const std::uint64_t size = items.size();
+        XXH3_128bits_update(state, &size, sizeof size);
+        if (!items.empty()) XXH3_128bits_update(state, items.data(), items.size() * sizeof(items[0]));
+    };
+    add(g.positions());
+    add(g.normals());
+    add(g.uvs());
+    add(g.secondUvs());
+    add(g.indices());
+    const XXH128_hash_t hash = XXH3_128bits_digest(state);
+    XXH3_freeState(state);
+    return {hash.low64, hash.high64};
+}
+
+SharedGeometry& Renderer::geometryOf(SubGeometry& g)
+{
+    auto& slot = slotOf<GeometrySlot>(g.gpuSlot());
+    if (slot.shared && slot.version == g.version()) return *slot.shared;
+    std::weak_ptr<SharedGeometry>& entry = geometries_[keyOf(g)];
+    std::shared_ptr<SharedGeometry> shared = entry.lock();
+    if (!shared) {
+        shared = std::make_shared<SharedGeometry>();
+        shared->upload(g);
+        entry = shared;
+        // Its new data reaches the GPU at its next bind, even when an array of the same
+        // address was bound before.
+        if (boundArray_ == &shared->array) arrayPending_ = true;
+    }
+    slot.shared = std::move(shared);
+    slot.version = g.version();
+    if (geometries_.size() >= pruneAt_) {
+        std::erase_if(geometries_, [](const auto& e) { return e.second.expired(); });
+        pruneAt_ = std::max<std::size_t>(64, geometries_.size() * 2);
+    }
+    return *slot.shared;
 }
 
 }  // namespace torvane::scene3d

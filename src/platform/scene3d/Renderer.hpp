@@ -8,17 +8,21 @@
 #include <vector>
 
 #include <GLES3/gl3.h>
+#include <glm/mat3x3.hpp>
 #include <glm/mat4x4.hpp>
+#include <glm/vec4.hpp>
 #include <glm/vec3.hpp>
 
 #include "platform/gfx/Device.hpp"
 #include "platform/gfx/Program.hpp"
+#include "platform/gfx/VertexArray.hpp"
 #include "platform/scene3d/Camera.hpp"
 #include "platform/scene3d/Mesh.hpp"
 
 namespace torvane::scene3d {
 
 class CubeTexture;
+class SharedGeometry;
 class ShadowMapMethod;
 class SkyBox;
 class Texture;
@@ -51,6 +55,13 @@ public:
     std::size_t shadowMapCount() const { return shadowMaps_.size(); }
     static constexpr int kShadowMapSize = 1024;
 
+    // Runs of like opaque surfaces drawn as one instanced draw (on unless a test compares).
+    void setInstancing(bool on) { instancing_ = on; }
+    // Surface draws the last frame made (shadow maps and the sky not counted).
+    std::size_t drawCalls() const { return drawCalls_; }
+    // GPU geometries held for this renderer's sub-geometries, each shared by equal ones.
+    std::size_t sharedGeometryCount() const;
+
 private:
     struct Uniforms;
     struct Shading;
@@ -63,7 +74,13 @@ private:
     Shading* shading(std::uint32_t features);
     void use(Shading& shading);
     DepthForm* depthForm(bool skinned);
-    void draw(const DrawItem& item);
+    // `instances` like surfaces from `items` on, in one draw.
+    void draw(const DrawItem* items, std::size_t instances);
+    bool sameSurface(const DrawItem& a, const DrawItem& b);
+    static glm::vec4 uvTransformOf(const DrawItem& item);
+    static glm::mat3 normalMatrixOf(const glm::mat4& model);
+    SharedGeometry& geometryOf(SubGeometry& g);
+    void bindArray(gfx::VertexArray& array);
     void drawSky(const SkyBox& sky, const Camera& camera);
     void renderShadowMaps(const Camera& camera);
     void drawDepth(const DrawItem& item, const glm::mat4& lightViewProjection);
@@ -101,6 +118,24 @@ private:
     GLuint skyArray_ = 0;
     std::string error_;
     bool tried_ = false;
+
+    struct GeometryKey {
+        std::uint64_t low = 0, high = 0;
+        bool operator==(const GeometryKey&) const = default;
+    };
+    struct GeometryKeyHash {
+        std::size_t operator()(const GeometryKey& k) const { return static_cast<std::size_t>(k.low); }
+    };
+    // Geometries on the GPU by a digest of their content; expired entries are swept now and then.
+    static GeometryKey keyOf(const SubGeometry& g);
+    std::unordered_map<GeometryKey, std::weak_ptr<SharedGeometry>, GeometryKeyHash> geometries_;
+    std::size_t pruneAt_ = 64;
+    gfx::VertexArray* boundArray_ = nullptr;
+    bool arrayPending_ = false;
+    bool instancing_ = true;
+    std::size_t drawCalls_ = 0;
+    std::vector<float> instanceData_;
+    GLuint instanceBuffer_ = 0;
 };
 
 }  // namespace torvane::scene3d

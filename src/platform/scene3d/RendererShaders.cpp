@@ -53,6 +53,7 @@ constexpr FeatureName kFeatureNames[] = {
     {RendererShaders::Shadow, "SHADOW"},
     {RendererShaders::Splat, "SPLAT"},
     {RendererShaders::Water, "WATER"},
+    {RendererShaders::Instanced, "INSTANCED"},
 };
 
 // What the features need between the two stages: the scene position for lights, fog and
@@ -100,13 +101,25 @@ const char* const RendererShaders::surfaceVertex =
     "layout(location = 3) in vec2 a_uv2;\n"
     TORVANE_SKINNING
     R"(
+#ifdef INSTANCED
+layout(location = 6) in mat4 a_model;
+#define MODEL a_model
+#else
 uniform mat4 u_model;
+#define MODEL u_model
+#endif
 uniform mat4 u_viewProjection;
 #ifdef SCENE_POSITION
 out vec3 v_scenePosition;
 #endif
 #ifdef NORMAL
+#ifdef INSTANCED
+layout(location = 10) in mat3 a_normalMatrix;
+#define NORMAL_MATRIX a_normalMatrix
+#else
 uniform mat3 u_normalMatrix;
+#define NORMAL_MATRIX u_normalMatrix
+#endif
 out vec3 v_normal;
 #endif
 #ifdef UV
@@ -124,12 +137,12 @@ void main() {
     vec4 position = vec4(a_position, 1.0);
     vec3 normal = a_normal;
     skin(position, normal);
-    vec4 p = u_model * position;
+    vec4 p = MODEL * position;
 #ifdef SCENE_POSITION
     v_scenePosition = p.xyz;
 #endif
 #ifdef NORMAL
-    v_normal = u_normalMatrix * normal;
+    v_normal = NORMAL_MATRIX * normal;
 #endif
 #ifdef UV
     v_uv = a_uv * u_uvTransform.xy + u_uvTransform.zw;

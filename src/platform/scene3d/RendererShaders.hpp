@@ -32,6 +32,10 @@ struct RendererShaders {
         Water = 1u << 16,        // lit forms only: two scrolling normal layers and a fresnel highlight
     };
     static constexpr int kShadowFilterShift = 13;
+    // A run of like surfaces in one draw: each one's model and normal matrices per instance.
+    static constexpr std::uint32_t Instanced = 1u << 17;
+    static constexpr int kInstanceModelLocation = 6;   // a mat4: locations 6 to 9
+    static constexpr int kInstanceNormalLocation = 10; // a mat3: locations 10 to 12
 
     // "#version" and the #define lines of a form, to stand before either surface source.
     static std::string surfaceHead(std::uint32_t features);

@@ -46,6 +46,7 @@ public:
     std::string renderError() const;
     // Null until the first render.
     const Renderer* renderer() const { return renderer_.get(); }
+    Renderer* renderer() { return renderer_.get(); }
 
     // The ray from the camera through a screen point.
     Ray rayAt(const glm::vec2& screen) const;

@@ -170,6 +170,33 @@ TEST_F(LoopFixture, FrameListenersAddedOrRemovedDuringAFrame) {
     EXPECT_EQ(log.at(1), "added");
 }
 
+// Removals sweep the list in the background of frames: those left keep their order and can
+// still be removed by their ids, also when a listener removes many others mid-frame.
+TEST_F(LoopFixture, ManyFrameListenersRemovedKeepTheRestInOrder) {
+    constexpr int kCount = 10000;
+    std::vector<ListenerId> ids;
+    std::vector<int> calls;
+    for (int i = 0; i < kCount; ++i) ids.push_back(loop.addFrameListener([&calls, i] { calls.push_back(i); }));
+    for (int i = 0; i < kCount; i += 2) loop.removeFrameListener(ids[i]);
+    loop.removeFrameListener(ids[0]);  // twice: ignored
+    loop.dispatchFrame();
+    ASSERT_EQ(calls.size(), kCount / 2u);
+    for (std::size_t i = 0; i < calls.size(); ++i) ASSERT_EQ(calls[i], static_cast<int>(2 * i + 1));
+
+    calls.clear();
+    loop.addFrameListener([&] {
+        for (int i = 1; i < kCount - 3; i += 2) loop.removeFrameListener(ids[i]);
+    });
+    loop.dispatchFrame();  // the odd ones ran before the sweeper
+    calls.clear();
+    loop.dispatchFrame();
+    EXPECT_EQ(calls, (std::vector<int>{kCount - 3, kCount - 1}));
+    loop.removeFrameListener(ids[kCount - 1]);
+    calls.clear();
+    loop.dispatchFrame();
+    EXPECT_EQ(calls, (std::vector<int>{kCount - 3}));
+}
+
 TEST_F(LoopFixture, RunPacesFramesAtTheFrameRateOnTheManualClock) {
     // The pump stands in for waiting on SDL: it moves the manual clock by the wait asked for.
     loop.setEventPump([&](double waitMs) { clock.advance(waitMs); });

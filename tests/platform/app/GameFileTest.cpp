@@ -102,6 +102,14 @@ TEST(LimitsTest, SettingsComeFromTheEnvironmentInBytesOrWithASuffix)
     ::setenv("TORVANE_GAME_FILE_MAX", "7", 1);
     EXPECT_EQ(Limits::fromEnvironment().gameFileBytes, 7u);
     ::unsetenv("TORVANE_GAME_FILE_MAX");
+    EXPECT_EQ(defaults.rtmpSendQueueBytes, 8u << 20);
+    EXPECT_EQ(defaults.joinTimeoutMs, 15000u);
+    ::setenv("TORVANE_RTMP_SEND_QUEUE", "64K", 1);
+    ::setenv("TORVANE_JOIN_TIMEOUT_MS", "2500", 1);
+    EXPECT_EQ(Limits::fromEnvironment().rtmpSendQueueBytes, 64u << 10);
+    EXPECT_EQ(Limits::fromEnvironment().joinTimeoutMs, 2500u);
+    ::unsetenv("TORVANE_RTMP_SEND_QUEUE");
+    ::unsetenv("TORVANE_JOIN_TIMEOUT_MS");
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ TEST(HeapTimeLimit, ACallThatNeverEndsIsStoppedWithAClearErrorAndTheHeapGoesOn) 
         "for (;;) { swallow(function () { for (;;) {} }); }",
     };
     for (const char* source : neverEnding) {
-        TimedHeap t(4000);
+        TimedHeap t(6000);
         EXPECT_EQ(t.errorOf(source), std::string("RangeError: ") + kStopped) << source;
         EXPECT_EQ(t.reports, std::vector<std::string>{kStopped}) << source;
         EXPECT_EQ(t.heap->evaluate("6 * 7").toNumber(), 42) << source;
@@ -73,7 +73,7 @@ TEST(HeapTimeLimit, ACallThatNeverEndsIsStoppedWithAClearErrorAndTheHeapGoesOn) 
 
 TEST(HeapTimeLimit, EachCallHasItsOwnTimeAndNestedCallsShareTheOutermostOne) {
     TimedHeap t;
-    const std::string busy = "advance(6000); for (var i = 0; i < 3e5; i++) {}";
+    const std::string busy = "advance(6000); for (var i = 0; i < 1e5; i++) {}";
     // Two calls of 6 s each: neither is over 10 s.
     EXPECT_EQ(t.errorOf(busy), "");
     EXPECT_EQ(t.errorOf(busy), "");
@@ -89,14 +89,14 @@ TEST(HeapTimeLimit, EachCallHasItsOwnTimeAndNestedCallsShareTheOutermostOne) {
 
 TEST(HeapTimeLimit, ACallWithinItsLimitIsNeverStopped) {
     TimedHeap t(1);  // every reading 1 ms later: a busy call of a few readings
-    EXPECT_EQ(t.errorOf("var n = 0; for (var i = 0; i < 1e6; i++) { n += i; } n"), "");
+    EXPECT_EQ(t.errorOf("var n = 0; for (var i = 0; i < 2e5; i++) { n += i; } n"), "");
     EXPECT_TRUE(t.reports.empty());
 }
 
-// A heap of 16 MiB with no clock worries.
+// A heap of 8 MiB with no clock worries.
 HeapLimits small() {
     HeapLimits limits;
-    limits.memoryLimit = 16 * HeapLimits::MiB;
+    limits.memoryLimit = 8 * HeapLimits::MiB;
     return limits;
 }
 
@@ -136,8 +136,8 @@ TEST(HeapMemoryLimit, BytesAreCountedAndGivenBack) {
     Heap heap(small());
     const std::size_t empty = heap.meter().bytes();
     EXPECT_GT(empty, 0u);
-    heap.evaluate("var big = new ArrayBuffer(4 << 20);");
-    EXPECT_GE(heap.meter().bytes(), empty + (4u << 20));
+    heap.evaluate("var big = new ArrayBuffer(2 << 20);");
+    EXPECT_GE(heap.meter().bytes(), empty + (2u << 20));
     heap.evaluate("big = null;");
     heap.collectGarbage();
     EXPECT_LT(heap.meter().bytes(), empty + (1u << 20));

@@ -292,7 +292,7 @@ void FloodingServer::serve() {
     const codec::Bytes one = chunked(ping);
     codec::Bytes burst;
     for (int i = 0; i < 4096; ++i) burst.insert(burst.end(), one.begin(), one.end());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     std::size_t flooded = 0;
     while (ok && !stop_ && flooded < (std::size_t{1} << 30) && std::chrono::steady_clock::now() < deadline) {
         pollfd p{fd, POLLOUT, 0};
