@@ -36,7 +36,7 @@ Store& store()
     return *s;
 }
 
-void* allocate(std::size_t size)
+[[maybe_unused]] void* allocate(std::size_t size)
 {
     if (size > kLargest)
         return std::malloc(size);
@@ -63,7 +63,7 @@ void* allocate(std::size_t size)
     return block;
 }
 
-void release(void* block)
+[[maybe_unused]] void release(void* block)
 {
     if (!block)
         return;
