@@ -212,10 +212,7 @@ class JoinOverLoopbackTest : public EngineDialogsTest {
 protected:
     void SetUp() override
     {
-        if (!server.unavailable().empty()) {
-            if (net::test::servicesRequired()) FAIL() << "loopback RTMP server not available: " << server.unavailable();
-            GTEST_SKIP() << "loopback RTMP server not available: " << server.unavailable();
-        }
+        TORVANE_REQUIRE_PEER(server, "loopback RTMP server not available");
         h.engine->services().xmlScript = std::make_unique<GuidOnlyProject>();
     }
     bool runUntil(const std::function<bool()>& done, double boundMs = 20000)

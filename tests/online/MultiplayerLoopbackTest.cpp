@@ -70,10 +70,7 @@ class RoomTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!server.unavailable().empty()) {
-            if (net::test::servicesRequired()) FAIL() << "loopback RTMP server not available: " << server.unavailable();
-            GTEST_SKIP() << "loopback RTMP server not available: " << server.unavailable();
-        }
+        TORVANE_REQUIRE_PEER(server, "loopback RTMP server not available");
     }
 
     // Moves the manual clock a millisecond at a time while the sockets work, until `done`

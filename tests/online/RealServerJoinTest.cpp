@@ -19,10 +19,7 @@ namespace {
 TEST(NginxRoom, JoinFailsByTheTimeoutAndTheGameHearsOfIt)
 {
     net::test::NginxServer nginx;
-    if (!nginx.unavailable().empty()) {
-        if (net::test::servicesRequired()) FAIL() << nginx.unavailable();
-        GTEST_SKIP() << nginx.unavailable();
-    }
+    TORVANE_REQUIRE_PEER(nginx, "nginx with its RTMP module");
     app::ManualClock clock{1000};
     app::EventLoop loop{clock};
     js::Heap heap;

@@ -61,6 +61,14 @@ std::vector<RtmpMessage> sentMessages(const codec::Bytes& sent);
 // True under CI=true: a test whose service is missing fails there instead of skipping.
 bool servicesRequired();
 
+// In a test body or SetUp: a peer that could not start fails the test under CI=true and skips
+// it elsewhere.
+#define TORVANE_REQUIRE_PEER(peer, what)                                                              \
+    if (!(peer).unavailable().empty()) {                                                              \
+        if (::torvane::net::test::servicesRequired()) FAIL() << what << ": " << (peer).unavailable(); \
+        GTEST_SKIP() << what << ": " << (peer).unavailable();                                         \
+    }
+
 // Runs `loop` on its steady clock until `done` holds or `boundMs` of real time pass.
 bool driveUntil(app::EventLoop& loop, const std::function<bool()>& done, double boundMs = 10000);
 

@@ -14,12 +14,6 @@
 namespace torvane::net {
 namespace {
 
-#define REQUIRE_PEER(peer, what)                                                        \
-    if (!(peer).unavailable().empty()) {                                                \
-        if (test::servicesRequired()) FAIL() << what << ": " << (peer).unavailable();  \
-        GTEST_SKIP() << what << ": " << (peer).unavailable();                           \
-    }
-
 struct Client {
     explicit Client(app::EventLoop& loop) : connection(loop) {
         connection.setStatusHandler([this](const RtmpStatus& s) { statuses.push_back(s); });
@@ -43,7 +37,7 @@ protected:
 };
 
 TEST_P(NginxRtmp, ConnectsStaysConnectedThroughPingsAndDisconnectsCleanly) {
-    REQUIRE_PEER(nginx, "nginx with libnginx-mod-rtmp");
+    TORVANE_REQUIRE_PEER(nginx, "nginx with libnginx-mod-rtmp");
     const ObjectEncoding encoding = GetParam();
     Client client(loop);
     client.connection.connect(nginx.uri(), encoding);
@@ -71,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Encodings, NginxRtmp, testing::Values(ObjectEncoding::A
 
 TEST(NodeMediaServer, ConnectsStaysConnectedAndDisconnectsCleanly) {
     test::TestServer server({}, test::NodePeer::MediaServer);
-    REQUIRE_PEER(server, "node-media-server");
+    TORVANE_REQUIRE_PEER(server, "node-media-server");
     app::SteadyClock clock;
     app::EventLoop loop{clock};
     for (const ObjectEncoding encoding : {ObjectEncoding::Amf0, ObjectEncoding::Amf3}) {
@@ -96,7 +90,7 @@ TEST(Rtmpdump, HandshakeAndConnectSucceedAgainstTheTestServer) {
         GTEST_SKIP() << "rtmpdump is not installed";
     }
     test::TestServer server;
-    REQUIRE_PEER(server, "loopback RTMP server");
+    TORVANE_REQUIRE_PEER(server, "loopback RTMP server");
     const std::string out =
         test::runProgram({rtmpdump, "-V", "-m", "2", "-o", "/dev/null", "-r", server.uri() + "/room"}, 10000);
     EXPECT_TRUE(contains(out, "Handshaking finished")) << out;

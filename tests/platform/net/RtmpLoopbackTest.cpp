@@ -45,10 +45,7 @@ struct Player {
 class Loopback : public testing::Test {
 protected:
     void SetUp() override {
-        if (!server.unavailable().empty()) {
-            if (test::servicesRequired()) FAIL() << "loopback RTMP server not available: " << server.unavailable();
-            GTEST_SKIP() << "loopback RTMP server not available: " << server.unavailable();
-        }
+        TORVANE_REQUIRE_PEER(server, "loopback RTMP server not available");
     }
     bool connect(Player& p, ObjectEncoding encoding = ObjectEncoding::Amf0) {
         p.connection.connect(server.uri(), encoding);
