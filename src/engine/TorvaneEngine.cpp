@@ -8,12 +8,10 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/AssetCache.hpp"
-#include "online/MySound.hpp"
 #include "engine/AssetLoading.hpp"
 #include "engine/EngineClassTable.hpp"
 #include "engine/FPSCounter.hpp"
 #include "engine/IntelliSense.hpp"
-#include "script/CodeRunner.hpp"
 #include "engine/MyKeyboard.hpp"
 #include "engine/Utils.hpp"
 #include "platform/codec/Guid.hpp"
@@ -114,8 +112,8 @@ void TorvaneEngine::RunStartupChain()
     keys.clear();
     registry_.clear();
     InitObjectTypes();
-    if (!services_.mySound) {
-        services_.mySound = std::make_unique<MySound>(*this);
+    if (!services_.mySound && services_.makeSound) {
+        services_.mySound = services_.makeSound(*this);
     }
     StartEventListeners();
     setup.Reset();
@@ -1340,15 +1338,14 @@ std::optional<std::string> TorvaneEngine::GetNodeById(double id) const
 void TorvaneEngine::CreationComplete(const js::Value& codeBlocks, const js::Value& blockNum,
                                      const js::Value& codeBlocksByGuid)
 {
-    auto* runner = dynamic_cast<CodeRunner*>(services_.codeRunner.get());
-    if (codeBlocks.isNullish() || !runner) {
-        if (onCreationComplete) {
-            onCreationComplete();
-        }
+    if (!codeBlocks.isNullish() && services_.codeRunner &&
+        services_.codeRunner->runProgram(codeBlocks, blockNum, codeBlocksByGuid, GetCurrentLevelName(),
+                                         [this] { OnRunComplete(); })) {
         return;
     }
-    runner->Load(codeBlocks, blockNum, codeBlocksByGuid);
-    runner->Run([this] { OnRunComplete(); }, GetCurrentLevelName(), false);
+    if (onCreationComplete) {
+        onCreationComplete();
+    }
 }
 
 void TorvaneEngine::OnRunComplete()
@@ -1436,13 +1433,12 @@ AssetLoading& TorvaneEngine::assetLoading()
         assetLoading_ = std::make_unique<AssetLoading>(stage_, assetCache());
         assetLoading_->onError = [this](const std::string& message) { reportError(message, false); };
         // The block runner's loading screen is the bar the assets move first.
-        if (const auto* runner = dynamic_cast<const CodeRunner*>(services_.codeRunner.get())) {
-            assetLoading_->loadingBar = runner->loading();
+        if (services_.codeRunner) {
+            assetLoading_->loadingBar = services_.codeRunner->loadingBar();
         }
         assetLoading_->loadSound = [this](const std::string& file, const std::string& name, std::function<void()> done) {
-            auto* sound = dynamic_cast<MySound*>(services_.mySound.get());
-            if (!sound) return done();
-            sound->LoadSound(file, name, [done](const std::string&, const std::string&, bool) { done(); });
+            if (!services_.mySound) return done();
+            services_.mySound->loadSound(file, name, std::move(done));
         };
         assetLoading_->connectAdverts = [this](const std::string& apiId, const std::string& apiKey) {
             if (services_.ads) services_.ads->NGConnect(apiId, apiKey);

@@ -29,9 +29,9 @@
 #include "engine/TweenClock.hpp"
 #include "platform/app/Limits.hpp"
 #include "platform/js/ScriptObject.hpp"
-#include "script/MyMath.hpp"
-#include "script/MyRandom.hpp"
-#include "script/MyString.hpp"
+#include "engine/MyMath.hpp"
+#include "engine/MyRandom.hpp"
+#include "engine/MyString.hpp"
 
 namespace pugi {
 class xml_node;

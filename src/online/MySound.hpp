@@ -51,6 +51,10 @@ public:
     void clearLibrary() override { Clear(); }
     void setMute(bool mute) override { sounds_.setMute(mute); }
     bool muted() const override { return sounds_.muted(); }
+    void loadSound(const std::string& file, const std::string& name, std::function<void()> done) override
+    {
+        LoadSound(file, name, [done = std::move(done)](const std::string&, const std::string&, bool) { done(); });
+    }
     js::ScriptObject* scriptObject() override { return this; }
 
     media::SoundManager& sounds() { return sounds_; }

@@ -16,7 +16,7 @@
 #include "platform/scene3d/import/Skeleton.hpp"
 #include "platform/scene3d/import/SkeletonAnimationSet.hpp"
 #include "platform/scene3d/import/SkeletonAnimator.hpp"
-#include "objects3d/MeshAnimator.hpp"
+#include "scene/MeshAnimator.hpp"
 #include "scene/WatchedLoad.hpp"
 
 namespace torvane {

@@ -68,6 +68,14 @@ public:
     void runLevel(const std::string& level, bool showLoading, std::function<void()> completion) override {
         Run(std::move(completion), level, showLoading);
     }
+    bool runProgram(const js::Value& codeBlocks, const js::Value& blockNum, const js::Value& codeBlocksByGuid,
+                    std::optional<std::string> level, std::function<void()> completion) override
+    {
+        Load(codeBlocks, blockNum, codeBlocksByGuid);
+        Run(std::move(completion), std::move(level), false);
+        return true;
+    }
+    AssetLoading::LoadingBar* loadingBar() const override { return loading_; }
 
     LoadingScreen* loading() const { return loading_; }
     // The spawn entry {parent, classObj} registered under `guid`, else null.
