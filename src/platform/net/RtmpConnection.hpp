@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/app/EventLoop.hpp"
+#include "platform/app/Liveness.hpp"
 #include "platform/codec/AmfValue.hpp"
 #include "platform/net/RtmpChunkReader.hpp"
 #include "platform/net/RtmpChunkWriter.hpp"
@@ -109,14 +110,13 @@ private:
     // Closes and reports `code`; false when a handler destroyed the connection.
     bool fail(const std::string& code, const std::string& reason, codec::AmfValue info = {});
     void connectAnswer(bool ok, const std::vector<codec::AmfValue>& values);
-    bool live(std::uint64_t session) const { return session == session_; }
     void teardown();
     // Runs a user handler under the loop's guard; false when it destroyed the connection.
     bool notify(const std::function<void()>& fn);
 
     app::EventLoop& loop_;
     RtmpLimits limits_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    app::Liveness life_;  // ends with the connection: user handlers may destroy it
 
     State state_ = State::Idle;
     std::string uri_;
@@ -124,7 +124,7 @@ private:
     ObjectEncoding requested_ = ObjectEncoding::Amf0;
     ObjectEncoding encoding_ = ObjectEncoding::Amf0;
     std::unique_ptr<RtmpTransport> transport_;
-    std::uint64_t session_ = 0;  // changes on every open and teardown, so stale work stops
+    app::Liveness session_;  // renewed on every open and teardown, so stale work stops
     double startMs_ = 0;
     app::TimerId pollTimer_ = 0;
     app::TimerId connectTimer_ = 0;
