@@ -247,7 +247,7 @@ void TorvaneEngine::renderFailed(const std::string& message)
     OnScriptError(text, "", -1, true);
     // Only an editing host goes into edit mode here; the player never does.
     if (playStatus_ != PlayStatus::Stop) {
-        Stop(true, isEditor);
+        Stop(ResetCamera::Yes, app::toFlag<EditMode>(isEditor));
     }
 }
 
@@ -336,14 +336,14 @@ void TorvaneEngine::Pause()
     renderEnable = true;
 }
 
-void TorvaneEngine::Stop(bool resetCamera, bool enableEdit, std::function<void()> onComplete)
+void TorvaneEngine::Stop(ResetCamera resetCamera, EditMode editMode, std::function<void()> onComplete)
 {
     try {
         Pause();
-        auto completion = [this, resetCamera, enableEdit, onComplete = std::move(onComplete)]() mutable {
+        auto completion = [this, resetCamera, editMode, onComplete = std::move(onComplete)]() mutable {
             try {
-                UpdateScript(resetCamera, false, false, std::move(onComplete));
-                EnableEdit(enableEdit);
+                UpdateScript(resetCamera, Running::No, CleanCache::No, std::move(onComplete));
+                EnableEdit(editMode == EditMode::Yes);
                 renderEnable = true;
                 playStatus_ = PlayStatus::Stop;
             } catch (const std::exception& error) {
@@ -367,7 +367,7 @@ void TorvaneEngine::Restart(std::function<void()> onComplete)
 {
     auto completion = [this, onComplete = std::move(onComplete)]() mutable {
         ClearKeys();
-        UpdateScript(true, true, false, std::move(onComplete));
+        UpdateScript(ResetCamera::Yes, Running::Yes, CleanCache::No, std::move(onComplete));
     };
     if (services_.codeRunner) {
         services_.codeRunner->stop(std::move(completion));
@@ -409,7 +409,7 @@ void TorvaneEngine::Run()
             return;
         case PlayStatus::Stop:
             EnableEdit(false);
-            UpdateScript(true, true);
+            UpdateScript(ResetCamera::Yes, Running::Yes);
             return;
         case PlayStatus::Pause:
             Play();
@@ -420,17 +420,18 @@ void TorvaneEngine::Run()
     }
 }
 
-void TorvaneEngine::UpdateScript(bool resetCamera, bool running, bool cleanCache, std::function<void()> onComplete)
+void TorvaneEngine::UpdateScript(ResetCamera resetCamera, Running running, CleanCache cleanCache,
+                                 std::function<void()> onComplete)
 {
     try {
-        running_ = running;
-        updateCleansCache_ = cleanCache;
-        if (running) {
+        running_ = running == Running::Yes;
+        updateCleansCache_ = cleanCache == CleanCache::Yes;
+        if (running_) {
             playStatus_ = PlayStatus::Running;
         }
         Clean(resetCamera, cleanCache, [this, running, onComplete = std::move(onComplete)]() mutable {
             if (services_.xmlScript) {
-                services_.xmlScript->reload(running, std::move(onComplete));
+                services_.xmlScript->reload(running == Running::Yes, std::move(onComplete));
             }
         });
     } catch (const std::exception& error) {
@@ -476,7 +477,7 @@ void TorvaneEngine::OverlayClean()
     }
 }
 
-void TorvaneEngine::Clean(bool resetCamera, bool cleanCache, std::function<void()> onComplete)
+void TorvaneEngine::Clean(ResetCamera resetCamera, CleanCache cleanCache, std::function<void()> onComplete)
 {
     auto completion = [this, resetCamera, cleanCache, onComplete = std::move(onComplete)]() {
         // Before start-up has finished there is nothing a run made; and a clean asked for while
@@ -506,7 +507,7 @@ void TorvaneEngine::Clean(bool resetCamera, bool cleanCache, std::function<void(
     }
 }
 
-void TorvaneEngine::cleanNow(bool resetCamera, bool cleanCache)
+void TorvaneEngine::cleanNow(ResetCamera resetCamera, CleanCache cleanCache)
 {
     EngineServices& s = services_;
     ClearKeys();
@@ -533,7 +534,7 @@ void TorvaneEngine::cleanNow(bool resetCamera, bool cleanCache)
 
     if (s.camera) {
         s.camera->clean();
-        if (resetCamera) {
+        if (resetCamera == ResetCamera::Yes) {
             s.camera->reset();
         }
     }
@@ -556,7 +557,7 @@ void TorvaneEngine::cleanNow(bool resetCamera, bool cleanCache)
 
     tweenClock_.purge();
 
-    if (cleanCache) {
+    if (cleanCache == CleanCache::Yes) {
         for (const auto& entry : std::map<int, GameObjectPtr>(materialList_)) {
             guarded("Clean material", [&] { entry.second->call(Operation::dispose); });
         }
@@ -700,7 +701,7 @@ void TorvaneEngine::Add3DObject(int id, const GameObjectPtr& object, GameObject*
     registry_.registerObject(id, object);
 }
 
-void TorvaneEngine::RemoveObject(int id, bool /*unused*/, bool withChildren)
+void TorvaneEngine::RemoveObject(int id, WithChildren withChildren)
 {
     if (id == 0) {
         return;
@@ -710,13 +711,13 @@ void TorvaneEngine::RemoveObject(int id, bool /*unused*/, bool withChildren)
     }
 }
 
-void TorvaneEngine::removeObject(int id, const GameObjectPtr& object, bool withChildren)
+void TorvaneEngine::removeObject(int id, const GameObjectPtr& object, WithChildren withChildren)
 {
     registry_.unregister(id, *object);
-    if (withChildren) {
+    if (withChildren == WithChildren::Yes) {
         for (const GameObjectPtr& child : object->children()) {
             if (const auto childId = child->id()) {
-                removeObject(*childId, child, true);
+                removeObject(*childId, child, WithChildren::Yes);
             }
         }
     }
@@ -873,7 +874,7 @@ std::optional<std::string> TorvaneEngine::GetCurrentLevelName() const
     return GetFirstLevel();
 }
 
-void TorvaneEngine::SetLevel(const std::string& name, std::function<void()> onComplete, bool showLoading)
+void TorvaneEngine::SetLevel(const std::string& name, std::function<void()> onComplete, ShowLoading showLoading)
 {
     if (registry_.currentLevel() == name) {
         if (onComplete) {
@@ -892,7 +893,8 @@ void TorvaneEngine::SetLevel(const std::string& name, std::function<void()> onCo
     if (remembered == PlayStatus::Play) {
         Pause();
     }
-    services_.codeRunner->runLevel(name, showLoading, [this, remembered, onComplete = std::move(onComplete)] {
+    const bool withLoading = showLoading == ShowLoading::Yes;
+    services_.codeRunner->runLevel(name, withLoading, [this, remembered, onComplete = std::move(onComplete)] {
         enterLevel();
         if (onComplete) {
             onComplete();
@@ -1288,7 +1290,7 @@ void TorvaneEngine::Dispose()
         stage_.removeListener(frameListener_);
         frameListener_ = 0;
     }
-    Clean(true, true, [this] {
+    Clean(ResetCamera::Yes, CleanCache::Yes, [this] {
         // The front set owns the layer scripts reach as `frontLayer1`.
         services_.frontLayer1 = nullptr;
         services_.overlayFrontLayers.reset();
@@ -1432,7 +1434,8 @@ const js::ClassTable& TorvaneEngine::table()
             .method("Pause", &E::Pause)
             .method("Stop",
                     [](E& e, const Args& a) {
-                        e.Stop(a[0].toBoolean(), a.size() > 1 ? a[1].toBoolean() : true, completion(a[2]));
+                        e.Stop(app::toFlag<ResetCamera>(a[0].toBoolean()),
+                               app::toFlag<EditMode>(a.size() > 1 ? a[1].toBoolean() : true), completion(a[2]));
                     })
             .method("Restart", [](E& e, const Args& a) { e.Restart(completion(a[0])); })
             .method("RestartGame", &E::RestartGame)
@@ -1448,7 +1451,8 @@ const js::ClassTable& TorvaneEngine::table()
             .method("Run", &E::Run)
             .method("Clean",
                     [](E& e, const Args& a) {
-                        e.Clean(a.size() > 0 ? a[0].toBoolean() : true, a[1].toBoolean(), completion(a[2]));
+                        e.Clean(app::toFlag<ResetCamera>(a.size() > 0 ? a[0].toBoolean() : true),
+                                app::toFlag<CleanCache>(a[1].toBoolean()), completion(a[2]));
                     })
             .method("ClearKeys", &E::ClearKeys)
             .readOnly("keys",
@@ -1516,7 +1520,10 @@ const js::ClassTable& TorvaneEngine::table()
                                       a[3].isNullish() ? std::string() : a[3].toString());
                     })
             .method("RemoveObject",
-                    [](E& e, const Args& a) { e.RemoveObject(a[0].toInt32(), true, a.size() > 2 ? a[2].toBoolean() : true); })
+                    [](E& e, const Args& a) {
+                        const bool withChildren = a.size() > 2 ? a[2].toBoolean() : true;
+                        e.RemoveObject(a[0].toInt32(), app::toFlag<WithChildren>(withChildren));
+                    })
             .readOnly("frontLayer1", [](E& e) { return dynamic_cast<js::ScriptObject*>(e.services_.frontLayer1); })
             // Every generated program starts by setting up the scene camera.
             .readOnly("camera", [](E& e) { return e.bridge_.toValue(e.services_.cameraObject); })
@@ -1551,7 +1558,8 @@ const js::ClassTable& TorvaneEngine::table()
             .method("GetFirstLevel", [](E& e) { return textOrNull(e.GetFirstLevel()); })
             .method("SetLevel",
                     [](E& e, const Args& a) {
-                        e.SetLevel(a[0].toString(), completion(a[1]), a.size() > 2 ? a[2].toBoolean() : true);
+                        e.SetLevel(a[0].toString(), completion(a[1]),
+                                   app::toFlag<ShowLoading>(a.size() > 2 ? a[2].toBoolean() : true));
                     })
             .method("IncrementLevel", &E::IncrementLevel)
             .method("GetSubModel",
@@ -1786,7 +1794,7 @@ void TorvaneEngine::OnRunComplete()
         if (onCreationComplete) {
             onCreationComplete();
         }
-    }, false);
+    }, ShowLoading::No);
 }
 
 void TorvaneEngine::InitModelTextures(const std::string& textureName)

@@ -253,16 +253,16 @@ void RtmpConnection::handle(const RtmpMessage& message) {
         return;
     }
     case RtmpMessageType::CommandAmf0:
-        handleCommand(message, false);
+        handleCommand(message, ObjectEncoding::Amf0);
         return;
     case RtmpMessageType::CommandAmf3:
-        handleCommand(message, true);
+        handleCommand(message, ObjectEncoding::Amf3);
         return;
     case RtmpMessageType::SharedObjectAmf0:
-        handleSharedObject(message, false);
+        handleSharedObject(message, ObjectEncoding::Amf0);
         return;
     case RtmpMessageType::SharedObjectAmf3:
-        handleSharedObject(message, true);
+        handleSharedObject(message, ObjectEncoding::Amf3);
         return;
     default:
         return;  // data, audio and video messages carry nothing for this client
@@ -279,9 +279,9 @@ void RtmpConnection::handleUserControl(const RtmpMessage& message) {
     send(RtmpMessageType::UserControl, std::move(reply), kControlChunkStream);
 }
 
-void RtmpConnection::handleCommand(const RtmpMessage& message, bool amf3) {
+void RtmpConnection::handleCommand(const RtmpMessage& message, ObjectEncoding encoding) {
     codec::ByteView body = message.payload;
-    if (amf3) {
+    if (encoding == ObjectEncoding::Amf3) {
         if (body.empty()) throw RtmpError("empty AMF3 command");
         body = body.subspan(1);  // format byte
     }
@@ -369,8 +369,8 @@ void RtmpConnection::connectAnswer(bool ok, const std::vector<AmfValue>& values)
     });
 }
 
-void RtmpConnection::handleSharedObject(const RtmpMessage& message, bool amf3) {
-    const SharedObjectMessage decoded = SharedObjectMessage::decode(message.payload, amf3);
+void RtmpConnection::handleSharedObject(const RtmpMessage& message, ObjectEncoding encoding) {
+    const SharedObjectMessage decoded = SharedObjectMessage::decode(message.payload, encoding == ObjectEncoding::Amf3);
     auto it = sharedObjects_.find(decoded.name);
     if (it == sharedObjects_.end()) return;
     std::shared_ptr<SharedObject> object = it->second;  // alive through its own handlers

@@ -102,8 +102,8 @@ private:
     void process(codec::ByteView bytes);
     void handle(const RtmpMessage& message);
     void handleUserControl(const RtmpMessage& message);
-    void handleCommand(const RtmpMessage& message, bool amf3);
-    void handleSharedObject(const RtmpMessage& message, bool amf3);
+    void handleCommand(const RtmpMessage& message, ObjectEncoding encoding);
+    void handleSharedObject(const RtmpMessage& message, ObjectEncoding encoding);
     void onHandshakeDone();
     void send(RtmpMessageType type, codec::Bytes payload, std::uint32_t chunkStream = kCommandChunkStream);
     void sendControl(RtmpMessageType type, std::uint32_t value);
