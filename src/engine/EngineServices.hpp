@@ -23,6 +23,8 @@
 
 namespace torvane {
 
+class TorvaneEngine;
+
 // Every service the engine owns for the life of the application. Each arrives with its own
 // layer; until it does the slot is empty and the engine skips the steps that reach it.
 struct EngineServices {
@@ -45,6 +47,9 @@ struct EngineServices {
     std::unique_ptr<DialogService> dialogs;  // alerts and the join dialog
     std::unique_ptr<RunResettables> resettables;
     std::unique_ptr<app::LocalStore> localStore;  // the `save` and `load` commands' records
+
+    // Hands `engine` to every service that reaches it.
+    void attach(TorvaneEngine& engine);
 };
 
 }  // namespace torvane

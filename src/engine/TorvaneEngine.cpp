@@ -73,8 +73,9 @@ TorvaneEngine::TorvaneEngine(Stage& stage, std::string schema, std::function<voi
       events_(stage, [this](const std::exception& error) { reportError(error, false); }),
       animationList_(tweenClock_)
 {
-    // From here on every class and script reaches this engine through GetEngine.
+    // Scripts reach this engine through `TorvaneEngine.GetEngine()`, its services through attach.
     gEngine = this;
+    services_.attach(*this);
     FPSCounter::useClock(&stage_.clock());
 }
 

@@ -71,6 +71,7 @@ public:
     // ---- MultiplayerService
     void disconnect() override { Disconnect(); }
     void clean() override { Clean(); }
+    void attach(TorvaneEngine& engine) override { host_.attach(engine); }
     js::ScriptObject* scriptObject() override { return this; }
 
     bool Connect(const std::string& ip, bool autoRooms = true, double maxConnections = 16);

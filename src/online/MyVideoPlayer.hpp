@@ -120,6 +120,8 @@ public:
     // Once per frame: the stream's news and the newest frame onto the surface.
     void update();
 
+    void attach(TorvaneEngine& engine) override { engine_ = &engine; }
+
 private:
     TorvaneEngine* engine() const;
     // Where an address is read from: http(s) unchanged, anything else a file inside the game's
