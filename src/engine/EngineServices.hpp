@@ -50,6 +50,9 @@ struct EngineServices {
     std::unique_ptr<DialogService> dialogs;  // alerts and the join dialog
     std::unique_ptr<RunResettables> resettables;
     std::unique_ptr<app::LocalStore> localStore;  // the `save` and `load` commands' records
+
+    // Hands `engine` to every service that reaches it.
+    void attach(TorvaneEngine& engine);
 };
 
 }  // namespace torvane

@@ -8,6 +8,7 @@
 
 #include "engine/Stage.hpp"
 #include "engine/services/SoundService.hpp"
+#include "platform/app/Liveness.hpp"
 #include "platform/js/ScriptObject.hpp"
 #include "platform/media/SoundManager.hpp"
 
@@ -80,7 +81,7 @@ private:
     std::map<std::uint64_t, Attempt> attempts_;
     std::uint64_t nextAttempt_ = 1;
     Stage::ListenerId frameListener_ = 0;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    app::Liveness life_;
 };
 
 }  // namespace torvane

@@ -13,6 +13,7 @@
 #include "engine/AssetLoading.hpp"
 #include "engine/services/BlockRunner.hpp"
 #include "platform/app/EventLoop.hpp"
+#include "platform/app/Liveness.hpp"
 #include "platform/js/Value.hpp"
 
 namespace torvane {
@@ -118,9 +119,9 @@ private:
     std::vector<Completion> onComplete_;
     std::vector<Completion> onStopComplete_;
     app::TimerId interval_ = 0;
-    // Moves on at every Load and Run start, so a slice whose block reloaded or restarted the
+    // Renewed at every Load and Run start, so a slice whose block reloaded or restarted the
     // runner leaves without touching the new state.
-    std::uint64_t generation_ = 0;
+    app::Liveness run_;
 };
 
 }  // namespace torvane
