@@ -14,6 +14,7 @@
 #include "engine/EventObject.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/LightRegistry.hpp"
+#include "engine/MaterialRegistry.hpp"
 #include "engine/MyAccelerometer.hpp"
 #include "engine/MyMouse.hpp"
 #include "engine/ObjectRegistry.hpp"
@@ -56,6 +57,7 @@ struct Snapshot {
 class TorvaneEngine final : public js::ScriptObject {
 public:
     const js::ClassTable& classTable() const override { return table(); }
+    // The script surface itself lives in EngineClassTable.
     static const js::ClassTable& table();
     // Makes `TorvaneEngine.GetEngine` and `PlayStatus` script globals of `heap`.
     static void installGlobals(js::Heap& heap);
@@ -181,8 +183,8 @@ public:
     // Objects whose `texture` names the material lose it.
     void RemoveMaterial(const GameObjectPtr& material);
     // `materialListByName`: written by the material records themselves.
-    std::map<std::string, GameObjectPtr>& materialListByName() { return materialListByName_; }
-    const std::map<int, GameObjectPtr>& materialList() const { return materialList_; }
+    std::map<std::string, GameObjectPtr>& materialListByName() { return materials_.listByName(); }
+    const std::map<int, GameObjectPtr>& materialList() const { return materials_.list(); }
     void MoveCamera(double x, double y, double z, double distance);
 
     // ---- tweens, far distance, shadow rule
@@ -370,8 +372,7 @@ private:
     std::vector<std::weak_ptr<scene3d::Animator>> animators_;
     double animationClockMs_ = 0;  // play time only, so a pause does not jump the animations
     PropertyTweens animationList_;
-    std::map<int, GameObjectPtr> materialList_;
-    std::map<std::string, GameObjectPtr> materialListByName_;
+    MaterialRegistry materials_;
     GameObjectPtr message_;
     // What the factories made for the current run; released by `Clean`.
     std::vector<GameObjectPtr> runObjects_;
