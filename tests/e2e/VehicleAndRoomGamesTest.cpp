@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -99,33 +100,40 @@ TEST_F(VehicleAndRoomGames, EachOfTwoPlayersSeesTheOthersPieceMove)
     TORVANE_REQUIRE_PEER(server, "the loopback room server");
     const fs::path game = folder / "two-players";
     ASSERT_EQ(PlayerProcess::pack(fs::path(TORVANE_EXAMPLES) / "two-players" / "project.xml", game), "");
-    // Both have joined and see each other by frame 180; each moves its piece from frame 190 to
-    // 240. The second player stays longer, but at the end each sees the other leave: frame 270
-    // shows them both.
+    // Each joins by frame 100 or so and moves its piece from frame 200 to 260. The two count
+    // their frames apart, and on a busy machine one runs a second or more ahead of the other:
+    // frames every 20 show what each saw, whenever the other moved.
+    std::string captures;
+    for (int frame = 40; frame <= 440; frame += 20) captures += std::to_string(frame) + " capture\n";
     const std::string host = "TORVANE_MULTIPLAYER_HOST=127.0.0.1:" + std::to_string(server.port());
-    PlayerProcess ada(playCommand(game, timeline("two-players", "play.txt", "180 capture\n270 capture\n", "ada"), "ada"), host);
-    PlayerProcess bob(playCommand(game, timeline("two-players", "play-2.txt", "180 capture\n270 capture\n", "bob"), "bob"), host);
+    PlayerProcess ada(playCommand(game, timeline("two-players", "play.txt", captures, "ada"), "ada"), host);
+    PlayerProcess bob(playCommand(game, timeline("two-players", "play-2.txt", captures, "bob"), "bob"), host);
     ASSERT_EQ(ada.wait(), 0) << ada.output();
     ASSERT_EQ(bob.wait(), 0) << bob.output();
 
-    // Each player's own piece is blue, the other player's copy red; Ada goes right, Bob left.
+    // Each player's own piece is a blue ball, the other player's copy a red disc; both start in
+    // the middle, Ada goes right, Bob left.
     const struct {
         const char* who;
-        double ownWay;  // +1: the own piece goes right; the other's copy goes the other way
+        double ownWay;  // +1: the own piece goes right, the other's copy left
     } views[] = {{"ada", +1}, {"bob", -1}};
     for (const auto& view : views) {
         SCOPED_TRACE(view.who);
-        const Picture before = PlayerProcess::readPng(folder / (std::string(view.who) + "-180.png"));
-        const Picture after = PlayerProcess::readPng(folder / (std::string(view.who) + "-270.png"));
-        const auto otherBefore = spotOf(before, red), otherAfter = spotOf(after, red);
-        const auto ownAfter = spotOf(after, blue);
-        ASSERT_TRUE(otherBefore) << "the other player's piece is not there at frame 180";
-        ASSERT_TRUE(otherAfter && ownAfter) << "a piece is missing at frame 270";
-        // Both pieces start in the middle; the other's copy moved its own way, opposite to ours.
-        EXPECT_NEAR(otherBefore->x, 640, 60);
-        EXPECT_LT((otherAfter->x - otherBefore->x) * view.ownWay, -120)
-            << "the other's piece went from column " << otherBefore->x << " to " << otherAfter->x;
-        EXPECT_GT((ownAfter->x - 640) * view.ownWay, 120) << "the own piece is at column " << ownAfter->x;
+        std::optional<int> atStart;  // the first frame that shows the other's copy in the middle
+        std::optional<int> gone;     // a later one that shows it gone its own way
+        bool ownMoved = false;
+        std::string seen;
+        for (int frame = 40; frame <= 440; frame += 20) {
+            const Picture picture = PlayerProcess::readPng(folder / (std::string(view.who) + "-" + std::to_string(frame) + ".png"));
+            const auto other = spotOf(picture, red), own = spotOf(picture, blue);
+            if (other) seen += " " + std::to_string(frame) + ":" + std::to_string(int(other->x));
+            if (other && !atStart && std::abs(other->x - 640) < 40) atStart = frame;
+            if (other && atStart && (other->x - 640) * view.ownWay < -150) gone = gone.value_or(frame);
+            if (own && (own->x - 640) * view.ownWay > 150) ownMoved = true;
+        }
+        EXPECT_TRUE(atStart) << "the other player's piece never showed in the middle; its columns by frame:" << seen;
+        EXPECT_TRUE(gone) << "the other player's piece never went its way; its columns by frame:" << seen;
+        EXPECT_TRUE(ownMoved) << "the own piece never went its way";
     }
 }
 
