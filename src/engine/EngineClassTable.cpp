@@ -136,7 +136,8 @@ const js::ClassTable& EngineClassTable::table()
             .method("Pause", &E::Pause)
             .method("Stop",
                     [](E& e, const Args& a) {
-                        e.Stop(a[0].toBoolean(), a.size() > 1 ? a[1].toBoolean() : true, completion(a[2]));
+                        e.Stop(app::toFlag<ResetCamera>(a[0].toBoolean()),
+                               app::toFlag<EditMode>(a.size() > 1 ? a[1].toBoolean() : true), completion(a[2]));
                     })
             .method("Restart", [](E& e, const Args& a) { e.Restart(completion(a[0])); })
             .method("RestartGame", &E::RestartGame)
@@ -152,7 +153,8 @@ const js::ClassTable& EngineClassTable::table()
             .method("Run", &E::Run)
             .method("Clean",
                     [](E& e, const Args& a) {
-                        e.Clean(a.size() > 0 ? a[0].toBoolean() : true, a[1].toBoolean(), completion(a[2]));
+                        e.Clean(app::toFlag<ResetCamera>(a.size() > 0 ? a[0].toBoolean() : true),
+                                app::toFlag<CleanCache>(a[1].toBoolean()), completion(a[2]));
                     })
             .method("ClearKeys", &E::ClearKeys)
             .readOnly("keys",
@@ -220,7 +222,10 @@ const js::ClassTable& EngineClassTable::table()
                                       a[3].isNullish() ? std::string() : a[3].toString());
                     })
             .method("RemoveObject",
-                    [](E& e, const Args& a) { e.RemoveObject(a[0].toInt32(), true, a.size() > 2 ? a[2].toBoolean() : true); })
+                    [](E& e, const Args& a) {
+                        const bool withChildren = a.size() > 2 ? a[2].toBoolean() : true;
+                        e.RemoveObject(a[0].toInt32(), app::toFlag<WithChildren>(withChildren));
+                    })
             .readOnly("frontLayer1", [](E& e) { return dynamic_cast<js::ScriptObject*>(e.services().frontLayer1); })
             // Every generated program starts by setting up the scene camera.
             .readOnly("camera", [](E& e) { return e.scriptBridge().toValue(e.services().cameraObject); })
@@ -255,7 +260,8 @@ const js::ClassTable& EngineClassTable::table()
             .method("GetFirstLevel", [](E& e) { return textOrNull(e.GetFirstLevel()); })
             .method("SetLevel",
                     [](E& e, const Args& a) {
-                        e.SetLevel(a[0].toString(), completion(a[1]), a.size() > 2 ? a[2].toBoolean() : true);
+                        e.SetLevel(a[0].toString(), completion(a[1]),
+                                   app::toFlag<ShowLoading>(a.size() > 2 ? a[2].toBoolean() : true));
                     })
             .method("IncrementLevel", &E::IncrementLevel)
             .method("GetSubModel",

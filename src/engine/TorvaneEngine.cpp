@@ -8,12 +8,10 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/AssetCache.hpp"
-#include "online/MySound.hpp"
 #include "engine/AssetLoading.hpp"
 #include "engine/EngineClassTable.hpp"
 #include "engine/FPSCounter.hpp"
 #include "engine/IntelliSense.hpp"
-#include "script/CodeRunner.hpp"
 #include "engine/MyKeyboard.hpp"
 #include "engine/Utils.hpp"
 #include "platform/codec/Guid.hpp"
@@ -69,8 +67,9 @@ TorvaneEngine::TorvaneEngine(Stage& stage, std::string schema, std::function<voi
       events_(stage, [this](const std::exception& error) { reportError(error, false); }),
       animationList_(tweenClock_)
 {
-    // From here on every class and script reaches this engine through GetEngine.
+    // Scripts reach this engine through `TorvaneEngine.GetEngine()`, its services through attach.
     gEngine = this;
+    services_.attach(*this);
     FPSCounter::useClock(&stage_.clock());
 }
 
@@ -114,8 +113,8 @@ void TorvaneEngine::RunStartupChain()
     keys.clear();
     registry_.clear();
     InitObjectTypes();
-    if (!services_.mySound) {
-        services_.mySound = std::make_unique<MySound>(*this);
+    if (!services_.mySound && services_.makeSound) {
+        services_.mySound = services_.makeSound(*this);
     }
     StartEventListeners();
     setup.Reset();
@@ -243,7 +242,7 @@ void TorvaneEngine::renderFailed(const std::string& message)
     OnScriptError(text, "", -1, true);
     // Only an editing host goes into edit mode here; the player never does.
     if (playStatus_ != PlayStatus::Stop) {
-        Stop(true, isEditor);
+        Stop(ResetCamera::Yes, app::toFlag<EditMode>(isEditor));
     }
 }
 
@@ -332,14 +331,14 @@ void TorvaneEngine::Pause()
     renderEnable = true;
 }
 
-void TorvaneEngine::Stop(bool resetCamera, bool enableEdit, std::function<void()> onComplete)
+void TorvaneEngine::Stop(ResetCamera resetCamera, EditMode editMode, std::function<void()> onComplete)
 {
     try {
         Pause();
-        auto completion = [this, resetCamera, enableEdit, onComplete = std::move(onComplete)]() mutable {
+        auto completion = [this, resetCamera, editMode, onComplete = std::move(onComplete)]() mutable {
             try {
-                UpdateScript(resetCamera, false, false, std::move(onComplete));
-                EnableEdit(enableEdit);
+                UpdateScript(resetCamera, Running::No, CleanCache::No, std::move(onComplete));
+                EnableEdit(editMode == EditMode::Yes);
                 renderEnable = true;
                 playStatus_ = PlayStatus::Stop;
             } catch (const std::exception& error) {
@@ -363,7 +362,7 @@ void TorvaneEngine::Restart(std::function<void()> onComplete)
 {
     auto completion = [this, onComplete = std::move(onComplete)]() mutable {
         ClearKeys();
-        UpdateScript(true, true, false, std::move(onComplete));
+        UpdateScript(ResetCamera::Yes, Running::Yes, CleanCache::No, std::move(onComplete));
     };
     if (services_.codeRunner) {
         services_.codeRunner->stop(std::move(completion));
@@ -405,7 +404,7 @@ void TorvaneEngine::Run()
             return;
         case PlayStatus::Stop:
             EnableEdit(false);
-            UpdateScript(true, true);
+            UpdateScript(ResetCamera::Yes, Running::Yes);
             return;
         case PlayStatus::Pause:
             Play();
@@ -416,17 +415,18 @@ void TorvaneEngine::Run()
     }
 }
 
-void TorvaneEngine::UpdateScript(bool resetCamera, bool running, bool cleanCache, std::function<void()> onComplete)
+void TorvaneEngine::UpdateScript(ResetCamera resetCamera, Running running, CleanCache cleanCache,
+                                 std::function<void()> onComplete)
 {
     try {
-        running_ = running;
-        updateCleansCache_ = cleanCache;
-        if (running) {
+        running_ = running == Running::Yes;
+        updateCleansCache_ = cleanCache == CleanCache::Yes;
+        if (running_) {
             playStatus_ = PlayStatus::Running;
         }
         Clean(resetCamera, cleanCache, [this, running, onComplete = std::move(onComplete)]() mutable {
             if (services_.xmlScript) {
-                services_.xmlScript->reload(running, std::move(onComplete));
+                services_.xmlScript->reload(running == Running::Yes, std::move(onComplete));
             }
         });
     } catch (const std::exception& error) {
@@ -472,7 +472,7 @@ void TorvaneEngine::OverlayClean()
     }
 }
 
-void TorvaneEngine::Clean(bool resetCamera, bool cleanCache, std::function<void()> onComplete)
+void TorvaneEngine::Clean(ResetCamera resetCamera, CleanCache cleanCache, std::function<void()> onComplete)
 {
     auto completion = [this, resetCamera, cleanCache, onComplete = std::move(onComplete)]() {
         // Before start-up has finished there is nothing a run made; and a clean asked for while
@@ -502,7 +502,7 @@ void TorvaneEngine::Clean(bool resetCamera, bool cleanCache, std::function<void(
     }
 }
 
-void TorvaneEngine::cleanNow(bool resetCamera, bool cleanCache)
+void TorvaneEngine::cleanNow(ResetCamera resetCamera, CleanCache cleanCache)
 {
     EngineServices& s = services_;
     ClearKeys();
@@ -529,7 +529,7 @@ void TorvaneEngine::cleanNow(bool resetCamera, bool cleanCache)
 
     if (s.camera) {
         s.camera->clean();
-        if (resetCamera) {
+        if (resetCamera == ResetCamera::Yes) {
             s.camera->reset();
         }
     }
@@ -552,7 +552,7 @@ void TorvaneEngine::cleanNow(bool resetCamera, bool cleanCache)
 
     tweenClock_.purge();
 
-    if (cleanCache) {
+    if (cleanCache == CleanCache::Yes) {
         for (const auto& entry : std::map<int, GameObjectPtr>(materials_.list())) {
             guarded("Clean material", [&] { entry.second->call(Operation::dispose); });
         }
@@ -695,7 +695,7 @@ void TorvaneEngine::Add3DObject(int id, const GameObjectPtr& object, GameObject*
     registry_.registerObject(id, object);
 }
 
-void TorvaneEngine::RemoveObject(int id, bool /*unused*/, bool withChildren)
+void TorvaneEngine::RemoveObject(int id, WithChildren withChildren)
 {
     if (id == 0) {
         return;
@@ -705,13 +705,13 @@ void TorvaneEngine::RemoveObject(int id, bool /*unused*/, bool withChildren)
     }
 }
 
-void TorvaneEngine::removeObject(int id, const GameObjectPtr& object, bool withChildren)
+void TorvaneEngine::removeObject(int id, const GameObjectPtr& object, WithChildren withChildren)
 {
     registry_.unregister(id, *object);
-    if (withChildren) {
+    if (withChildren == WithChildren::Yes) {
         for (const GameObjectPtr& child : object->children()) {
             if (const auto childId = child->id()) {
-                removeObject(*childId, child, true);
+                removeObject(*childId, child, WithChildren::Yes);
             }
         }
     }
@@ -868,7 +868,7 @@ std::optional<std::string> TorvaneEngine::GetCurrentLevelName() const
     return GetFirstLevel();
 }
 
-void TorvaneEngine::SetLevel(const std::string& name, std::function<void()> onComplete, bool showLoading)
+void TorvaneEngine::SetLevel(const std::string& name, std::function<void()> onComplete, ShowLoading showLoading)
 {
     if (registry_.currentLevel() == name) {
         if (onComplete) {
@@ -887,7 +887,8 @@ void TorvaneEngine::SetLevel(const std::string& name, std::function<void()> onCo
     if (remembered == PlayStatus::Play) {
         Pause();
     }
-    services_.codeRunner->runLevel(name, showLoading, [this, remembered, onComplete = std::move(onComplete)] {
+    const bool withLoading = showLoading == ShowLoading::Yes;
+    services_.codeRunner->runLevel(name, withLoading, [this, remembered, onComplete = std::move(onComplete)] {
         enterLevel();
         if (onComplete) {
             onComplete();
@@ -1261,7 +1262,7 @@ void TorvaneEngine::Dispose()
         stage_.removeListener(frameListener_);
         frameListener_ = 0;
     }
-    Clean(true, true, [this] {
+    Clean(ResetCamera::Yes, CleanCache::Yes, [this] {
         // The front set owns the layer scripts reach as `frontLayer1`.
         services_.frontLayer1 = nullptr;
         services_.overlayFrontLayers.reset();
@@ -1340,15 +1341,14 @@ std::optional<std::string> TorvaneEngine::GetNodeById(double id) const
 void TorvaneEngine::CreationComplete(const js::Value& codeBlocks, const js::Value& blockNum,
                                      const js::Value& codeBlocksByGuid)
 {
-    auto* runner = dynamic_cast<CodeRunner*>(services_.codeRunner.get());
-    if (codeBlocks.isNullish() || !runner) {
-        if (onCreationComplete) {
-            onCreationComplete();
-        }
+    if (!codeBlocks.isNullish() && services_.codeRunner &&
+        services_.codeRunner->runProgram(codeBlocks, blockNum, codeBlocksByGuid, GetCurrentLevelName(),
+                                         [this] { OnRunComplete(); })) {
         return;
     }
-    runner->Load(codeBlocks, blockNum, codeBlocksByGuid);
-    runner->Run([this] { OnRunComplete(); }, GetCurrentLevelName(), false);
+    if (onCreationComplete) {
+        onCreationComplete();
+    }
 }
 
 void TorvaneEngine::OnRunComplete()
@@ -1374,7 +1374,7 @@ void TorvaneEngine::OnRunComplete()
         if (onCreationComplete) {
             onCreationComplete();
         }
-    }, false);
+    }, ShowLoading::No);
 }
 
 void TorvaneEngine::InitModelTextures(const std::string& textureName)
@@ -1436,13 +1436,12 @@ AssetLoading& TorvaneEngine::assetLoading()
         assetLoading_ = std::make_unique<AssetLoading>(stage_, assetCache());
         assetLoading_->onError = [this](const std::string& message) { reportError(message, false); };
         // The block runner's loading screen is the bar the assets move first.
-        if (const auto* runner = dynamic_cast<const CodeRunner*>(services_.codeRunner.get())) {
-            assetLoading_->loadingBar = runner->loading();
+        if (services_.codeRunner) {
+            assetLoading_->loadingBar = services_.codeRunner->loadingBar();
         }
         assetLoading_->loadSound = [this](const std::string& file, const std::string& name, std::function<void()> done) {
-            auto* sound = dynamic_cast<MySound*>(services_.mySound.get());
-            if (!sound) return done();
-            sound->LoadSound(file, name, [done](const std::string&, const std::string&, bool) { done(); });
+            if (!services_.mySound) return done();
+            services_.mySound->loadSound(file, name, std::move(done));
         };
         assetLoading_->connectAdverts = [this](const std::string& apiId, const std::string& apiKey) {
             if (services_.ads) services_.ads->NGConnect(apiId, apiKey);
