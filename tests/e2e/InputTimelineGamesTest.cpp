@@ -267,6 +267,19 @@ TEST_F(InputTimelineGames, TheLoadedModelSwaysOnItsAnimationFromOneSideToTheOthe
     EXPECT_LT(second, -15);
 }
 
+TEST_F(InputTimelineGames, ATimelinePlaysToTheSameFrameEveryTimeHoweverBusyTheMachineIs)
+{
+    // Each headless frame is one frame's time for the game, so the swaying model stands at the
+    // same place at frame 75 of every run, whatever else the machine does meanwhile.
+    const Picture once = play("model", "75 quit\n", "once"), again = play("model", "75 quit\n", "again");
+    ASSERT_EQ(once.width(), again.width());
+    ASSERT_EQ(once.height(), again.height());
+    int differ = 0;
+    for (int y = 0; y < once.height(); ++y)
+        for (int x = 0; x < once.width(); ++x) differ += !(once.pixel(x, y) == again.pixel(x, y));
+    EXPECT_EQ(differ, 0) << "pixels that differ between two runs of one timeline";
+}
+
 TEST(SampleFolders, EverySampleHasATimelineACaptureAndItsSectionInTheExamplesReadme)
 {
     std::ifstream in(fs::path(TORVANE_EXAMPLES) / "README.md");
