@@ -20,6 +20,10 @@ constexpr std::array kEngineAttributes = {"id", "guid", "isCollapse", "category"
 // Commands whose attribute names are the game's own: variables, parameters, arguments.
 constexpr std::array kOpenCommands = {"var", "set", "increment", "function", "call"};
 constexpr std::string_view kBreakChars = "%*()+-[],";
+// A terrain is built only once all of these are in; without one it never shows.
+constexpr std::array kTerrainPictures = {"heightMap",    "texturePicture", "beachPicture",
+                                         "grassPicture", "rockPicture",    "blendPicture"};
+constexpr std::array kShadowTypes = {"Hard", "Soft", "Filtered", "Triple Filtered", "None"};
 
 bool oneOf(std::string_view name, const auto& list)
 {
@@ -155,6 +159,7 @@ void ProjectChecker::checkNode(pugi::xml_node node)
         checkAttribute(node, command, attribute);
     }
     checkPlacement(node, command);
+    checkShows(node);
     for (const pugi::xml_node child : node.children()) {
         if (child.type() == pugi::node_element) checkNode(child);
     }
@@ -254,6 +259,26 @@ void ProjectChecker::checkTarget(pugi::xml_node node, pugi::xml_attribute attrib
     if (!values_.GetVarPos(node, trimmed)) {
         add(node, std::string(attribute.name()) + " " + quoted(attribute.value()) +
                       " is not declared (no Var, parameter or object member of that name)");
+    }
+}
+
+// Settings the player takes without complaint but that never reach the screen.
+void ProjectChecker::checkShows(pugi::xml_node node)
+{
+    const std::string commandName = IntelliSenseUtils::ToLower(node.name());
+    if (commandName == "terrain") {
+        std::string missing;
+        for (const char* picture : kTerrainPictures)
+            if (L::Trim(node.attribute(picture).value()).empty()) missing += (missing.empty() ? "" : ", ") + std::string(picture);
+        if (!missing.empty()) add(node, "no " + missing + ": a terrain is built only with all six pictures, so it does not show");
+    }
+    const std::string_view shadowType = node.attribute("shadowType").value();
+    if (!L::Trim(shadowType).empty() && !oneOf(shadowType, kShadowTypes)) {
+        add(node, "shadowType " + quoted(shadowType) + " is no shadow type (Hard, Soft, Filtered, Triple Filtered or None): no shadows");
+    }
+    if (commandName == "material" && !L::Trim(node.attribute("fog").value()).empty() &&
+        L::Trim(node.attribute("picture").value()).empty()) {
+        add(node, "fog " + quoted(node.attribute("fog").value()) + " shows only on a material with a picture; this one has none");
     }
 }
 

@@ -38,6 +38,7 @@ private:
     void checkExpression(pugi::xml_node node, pugi::xml_attribute attribute);
     void checkTarget(pugi::xml_node node, pugi::xml_attribute attribute);
     void checkPlacement(pugi::xml_node node, pugi::xml_node command);
+    void checkShows(pugi::xml_node node);
     void add(pugi::xml_node node, const std::string& text);
     std::string label(pugi::xml_node node) const;
 

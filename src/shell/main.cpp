@@ -23,6 +23,7 @@
 #include "platform/app/LocalStore.hpp"
 #include "platform/app/Log.hpp"
 #include "platform/app/Stage.hpp"
+#include "platform/app/ManualClock.hpp"
 #include "platform/app/SteadyClock.hpp"
 #include "platform/gfx/Device.hpp"
 #include "platform/js/Heap.hpp"
@@ -235,7 +236,11 @@ int play(const Options& options) {
                  stage->headless() ? "offscreen stage" : "window");
 
     torvane::app::SteadyClock clock;
-    torvane::app::EventLoop loop(clock);
+    // Headless runs step their time by exactly one frame a frame, so an input timeline and the
+    // frame captured play the same on a busy machine as on an idle one.
+    torvane::app::ManualClock frameClock;
+    const bool stepped = stage->headless();
+    torvane::app::EventLoop loop(stepped ? static_cast<torvane::app::Clock&>(frameClock) : clock);
     // Pictures decode and models parse here, so the loading screen keeps moving meanwhile.
     torvane::app::Workers workers;
     loop.setWorkers(&workers);
@@ -439,7 +444,7 @@ int play(const Options& options) {
     }
 
     apk.Init();
-    status = loop.run();
+    status = stepped ? loop.runStepped(clock) : loop.run();
     if (options.capture && !captured) {
         // Quit some other way (window closed, back key): capture a frame drawn as the last one was.
         drawPlainFrame(device, clearColor());

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -102,6 +103,15 @@ std::optional<double> middleOf(const Picture& picture, int y0, int y1, const std
                 ++count;
             }
     return count > 20 ? std::optional(sum / count) : std::nullopt;
+}
+
+// The share of the pixels of the box (x0, y0) to (x1, y1) that are `what`.
+double share(const Picture& picture, int x0, int y0, int x1, int y1, const std::function<bool(Rgba)>& what)
+{
+    int hits = 0, all = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x, ++all) hits += what(picture.pixel(x, y));
+    return all ? double(hits) / all : 0.0;
 }
 
 // How many rows the top of `what` (in the middle columns) stands higher with the input than
@@ -204,6 +214,70 @@ TEST_F(InputTimelineGames, TheIslandShowsItsSkyAboveItsSea)
     EXPECT_GT(sky.r, 120);
     EXPECT_GT(sea.b, sea.r + 80) << int(sea.r) << "," << int(sea.g) << "," << int(sea.b);
     EXPECT_LT(sea.r, 80);
+}
+
+TEST_F(InputTimelineGames, TheIslandsTerrainRisesOutOfTheSeaWithItsGrassRockAndSand)
+{
+    // The terrain's blend map lays sand on the shore, grass on the slopes and rock on the top;
+    // without the terrain the sea's blue fills these places.
+    const Picture view = play("island", "30 quit\n", "view");
+    const auto grass = [](Rgba p) { return p.g > p.b + 40 && p.g >= p.r; };
+    const auto rock = [](Rgba p) { return p.r > 70 && std::abs(p.r - p.g) < 12 && std::abs(p.g - p.b) < 12; };
+    const auto sand = [](Rgba p) { return p.r > 150 && p.r > p.b + 40; };
+    EXPECT_GT(share(view, 480, 380, 800, 460, grass), 0.8);
+    EXPECT_GT(share(view, 610, 270, 670, 300, rock), 0.8);
+    EXPECT_GT(share(view, 600, 496, 680, 502, sand), 0.8);
+    EXPECT_LT(share(view, 100, 380, 300, 460, grass), 0.01) << "the sea beside the island";
+}
+
+TEST_F(InputTimelineGames, TheLightsFarShapesFadeIntoTheFogAndTheNearOnesCastShadows)
+{
+    const Picture lit = play("lights", "30 quit\n", "lit");
+    // The cone stands 3000 away, past the haze's far distance: it shows the haze's colour only.
+    const Rgba cone = lit.pixel(558, 150);
+    EXPECT_NEAR(cone.r, 0x20, 4) << int(cone.r) << "," << int(cone.g) << "," << int(cone.b);
+    EXPECT_NEAR(cone.g, 0x28, 4);
+    EXPECT_NEAR(cone.b, 0x38, 4);
+    // The ball, near, keeps its paint.
+    const Rgba ball = lit.pixel(640, 270);
+    EXPECT_GT(ball.r, ball.g + 80) << int(ball.r) << "," << int(ball.g) << "," << int(ball.b);
+    // The sun throws the ball's and the box's shadows to their right onto the floor, which is
+    // lit beside them.
+    const auto dark = [](Rgba p) { return p.r + p.g + p.b < 200; };
+    EXPECT_GT(share(lit, 686, 316, 702, 324, dark), 0.8) << "the ball's shadow";
+    EXPECT_LT(share(lit, 720, 316, 760, 324, dark), 0.01) << "the floor beside it";
+    EXPECT_GT(share(lit, 490, 374, 510, 386, [](Rgba p) { return p.r < 90; }), 0.8) << "the box's shadow";
+    EXPECT_GT(share(lit, 555, 374, 575, 386, [](Rgba p) { return p.r > 140; }), 0.8) << "the floor beside it";
+}
+
+TEST_F(InputTimelineGames, TheLoadedModelSwaysOnItsAnimationFromOneSideToTheOther)
+{
+    // The animation leans the cube's top one way for the first second and the other way for
+    // the next: its top edge stands higher on the left, then on the right.
+    const auto cube = [](Rgba p) {
+        return (p.r > 150 && p.g > 110 && p.b < 110) || (p.b > 140 && p.b > p.r + 50 && p.g > 70);
+    };
+    const auto lean = [&](const Picture& view) {
+        const auto left = topOf(view, 560, 580, cube), right = topOf(view, 740, 760, cube);
+        EXPECT_TRUE(left && right) << "the cube is not where the camera looks";
+        return left && right ? *right - *left : 0;
+    };
+    const int first = lean(play("model", "30 quit\n", "first")), second = lean(play("model", "90 quit\n", "second"));
+    EXPECT_GT(first, 15) << "rows the right top stands lower than the left";
+    EXPECT_LT(second, -15);
+}
+
+TEST_F(InputTimelineGames, ATimelinePlaysToTheSameFrameEveryTimeHoweverBusyTheMachineIs)
+{
+    // Each headless frame is one frame's time for the game, so the swaying model stands at the
+    // same place at frame 75 of every run, whatever else the machine does meanwhile.
+    const Picture once = play("model", "75 quit\n", "once"), again = play("model", "75 quit\n", "again");
+    ASSERT_EQ(once.width(), again.width());
+    ASSERT_EQ(once.height(), again.height());
+    int differ = 0;
+    for (int y = 0; y < once.height(); ++y)
+        for (int x = 0; x < once.width(); ++x) differ += !(once.pixel(x, y) == again.pixel(x, y));
+    EXPECT_EQ(differ, 0) << "pixels that differ between two runs of one timeline";
 }
 
 TEST(SampleFolders, EverySampleHasATimelineACaptureAndItsSectionInTheExamplesReadme)

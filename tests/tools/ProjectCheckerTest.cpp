@@ -76,6 +76,13 @@ TEST_F(ProjectCheckerTest, EachAuthoringMistakeIsOneFindingOnItsLine)
         {"  <Level name=\"first\"/>\n  <Level name=\"second\">\n    <Timeout name=\"again\" seconds=\"2\"><Restart/></Timeout>\n  </Level>",
          6, "Timeout \"again\": runs when the game starts, whatever level is current, not when level \"second\" begins"},
         {"  <Cube name=\"2box\"/>", 4, "Cube \"2box\": name \"2box\" is no valid name"},
+        {"  <Terrain name=\"hill\" heightMap=\"floor.png\" texturePicture=\"floor.png\"/>", 4,
+         "Terrain \"hill\": no beachPicture, grassPicture, rockPicture, blendPicture: a terrain is built only with all six "
+         "pictures, so it does not show"},
+        {"  <Material name=\"stone\" picture=\"floor.png\" shadowType=\"soft\"/>", 4,
+         "Material \"stone\": shadowType \"soft\" is no shadow type (Hard, Soft, Filtered, Triple Filtered or None)"},
+        {"  <Material name=\"paint\" color=\"0xE04030\" fog=\"haze\"/>", 4,
+         "Material \"paint\": fog \"haze\" shows only on a material with a picture; this one has none"},
     };
     for (const auto& c : cases) {
         const ProjectPacker::Result result = pack(c.body);
@@ -98,7 +105,7 @@ TEST_F(ProjectCheckerTest, SoundProjectsAndTheSamplesHaveNoFindings)
              "  </Sphere>\n"
              "  <Function name=\"f\" amount=\"1\"><Increment var=\"push\" value=\"amount * 2\"/></Function>");
     EXPECT_EQ(result.findings, std::vector<std::string>{});
-    for (const char* sample : {"hello-cube", "marbles", "menu", "lights", "island"}) {
+    for (const char* sample : {"hello-cube", "marbles", "menu", "lights", "island", "model"}) {
         const fs::path game = fs::path(TORVANE_EXAMPLES) / sample / "project.xml";
         EXPECT_EQ(ProjectPacker::pack(game, folder / sample).findings, std::vector<std::string>{}) << sample;
     }

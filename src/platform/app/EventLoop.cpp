@@ -185,6 +185,7 @@ void EventLoop::dispatchFrame() {
 
 namespace {
 constexpr double kPausedWaitMs = 100.0;
+constexpr double kSteppedSlackMs = 0.5;
 }  // namespace
 
 double EventLoop::waitBudget(double now) const {
@@ -213,6 +214,35 @@ int EventLoop::run() {
         const double now = nowMs();
         if (!framesPaused_ && pacer_.due(now)) {
             pacer_.frameShown(now);
+            ++framesShown_;
+            dispatchFrame();
+        }
+    }
+    return quitStatus_;
+}
+
+int EventLoop::runStepped(const Clock& real) {
+    if (dynamic_cast<ManualClock*>(&clock_) == nullptr) throw std::logic_error("EventLoop::runStepped needs a ManualClock");
+    quit_ = false;
+    const double offset = real.nowMs() - nowMs();
+    while (!quit_) {
+        const double step = 1000.0 / pacer_.frameRate();
+        // Events are taken every turn; the wait only keeps the clock behind real time (within
+        // half a millisecond: a wait is no finer than that).
+        double ahead = nowMs() + step - (real.nowMs() - offset);
+        do {
+            if (pump_) {
+                runGuarded([&] { pump_(std::max(ahead, 0.0)); });
+            } else if (ahead > 0) {
+                std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ahead));
+            }
+            ahead = nowMs() + step - (real.nowMs() - offset);
+        } while (!quit_ && ahead > kSteppedSlackMs);
+        if (quit_) break;
+        advance(step);
+        if (quit_) break;
+        if (!framesPaused_) {
+            pacer_.frameShown(nowMs());
             ++framesShown_;
             dispatchFrame();
         }

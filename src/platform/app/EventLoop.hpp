@@ -89,6 +89,11 @@ public:
     void setEventPump(EventPump pump) { pump_ = std::move(pump); }
     // Events, due timers and paced frames until quit(); returns quit's status.
     int run();
+    // ManualClock only (std::logic_error otherwise): as run(), but each turn moves the clock on
+    // by exactly one frame's time and shows a frame, so the frames and the time a game sees
+    // stay in step however slowly the frames are drawn. `real` only holds it back: the clock
+    // never runs ahead of real time, so work on other threads gets its time as in run().
+    int runStepped(const Clock& real);
     void quit(int status = 0);
     bool quitRequested() const { return quit_; }
 

@@ -220,4 +220,29 @@ TEST_F(LoopFixture, AdvanceRefusesARealClock) {
     EXPECT_THROW(real.advance(1), std::logic_error);
 }
 
+TEST_F(LoopFixture, SteppedRunGivesEachFrameOneFramesTimeHoweverLongItsDrawingTakes) {
+    // `real` is the wall clock: the pump waits on it, and every other frame takes 100 ms to draw.
+    ManualClock real(5000);
+    loop.setEventPump([&](double waitMs) { real.advance(waitMs); });
+    std::vector<double> frames;
+    loop.addFrameListener([&] {
+        frames.push_back(clock.nowMs());
+        EXPECT_LE(clock.nowMs(), real.nowMs() - 5000 + 0.5) << "the game's time ran ahead of real time";
+        if (frames.size() % 2 == 0) real.advance(100);
+        if (frames.size() == 6) loop.quit(3);
+    });
+    std::vector<double> fired;
+    loop.setTimer(40, Repeating::No, [&] { fired.push_back(clock.nowMs()); });
+    EXPECT_EQ(loop.runStepped(real), 3);
+    ASSERT_EQ(frames.size(), 6u);
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(frames[i], (i + 1) * 1000.0 / 60, 1e-9) << "frame " << i;
+    EXPECT_EQ(fired, (std::vector<double>{40}));
+}
+
+TEST_F(LoopFixture, SteppedRunRefusesARealClock) {
+    SteadyClock steady;
+    EventLoop real(steady);
+    EXPECT_THROW(real.runStepped(steady), std::logic_error);
+}
+
 }  // namespace
