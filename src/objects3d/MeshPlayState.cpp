@@ -7,7 +7,7 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/TorvaneEngine.hpp"
-#include "objects3d/MeshAnimator.hpp"
+#include "scene/MeshAnimator.hpp"
 #include "objects3d/MyMesh.hpp"
 
 namespace torvane {
