@@ -689,18 +689,19 @@ void MyMesh::setStatic(bool on)
 
 void MyMesh::setPolygonCollision(bool on)
 {
-    isDirty = true;
-    polygonCollision_ = on;
-    if (engineRunning() && rigidBody()) {
-        RemoveRigidBody();
-        AddRigidBody();
-    }
+    setShapeSwitch(polygonCollision_, on);
 }
 
 void MyMesh::setSubModelCollision(bool on)
 {
+    setShapeSwitch(subModelCollision_, on);
+}
+
+void MyMesh::setShapeSwitch(bool& flag, bool on)
+{
     isDirty = true;
-    subModelCollision_ = on;
+    flag = on;
+    // A live body takes the new shape at once.
     if (engineRunning() && rigidBody()) {
         RemoveRigidBody();
         AddRigidBody();

@@ -340,6 +340,8 @@ private:
     void push(bool impulse, double x, double y, double z, double localX, double localY, double localZ, double power,
               bool useLocal, const std::string& targetName);
     void removeCharacter();
+    // A switch of the collision shape's making.
+    void setShapeSwitch(bool& flag, bool on);
     // Keeps a character input (marking the object dirty); the character to act on, null
     // without one or for a value that is not finite.
     MeshCharacter* characterInput(double& stored, double v);
