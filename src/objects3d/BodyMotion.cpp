@@ -28,23 +28,42 @@ void write(physics::RigidBody& body, BodyMotion::Quantity quantity, const glm::v
 
 }  // namespace
 
-double BodyMotion::get(const physics::RigidBody* body, Quantity quantity, const glm::dvec3& stored, int axis)
+BodyMotion::BodyMotion(const glm::dvec3& gravity, const glm::dvec3& linearVelocity, const glm::dvec3& angularVelocity,
+                       bool wholeTurn)
+    : stored_{gravity, linearVelocity, angularVelocity}, wholeTurn_(wholeTurn)
 {
-    return body ? double(read(*body, quantity)[axis]) : stored[axis];
 }
 
-bool BodyMotion::set(physics::RigidBody* body, Quantity quantity, glm::dvec3& stored, int axis, double value)
+double BodyMotion::get(const physics::RigidBody* body, Quantity quantity, int axis) const
+{
+    return body ? double(read(*body, quantity)[axis]) : stored_[int(quantity)][axis];
+}
+
+bool BodyMotion::set(physics::RigidBody* body, Quantity quantity, int axis, double value)
 {
     if (!std::isfinite(value)) {
         return false;
     }
+    glm::dvec3& stored = stored_[int(quantity)];
     stored[axis] = value;
-    if (body) {
-        glm::vec3 v = read(*body, quantity);
-        v[axis] = static_cast<float>(value);
-        write(*body, quantity, v);
+    if (!body) {
+        return true;
     }
+    if (wholeTurn_ && quantity == Quantity::AngularVelocity) {
+        write(*body, quantity, glm::vec3(stored));
+        return true;
+    }
+    glm::vec3 v = read(*body, quantity);
+    v[axis] = static_cast<float>(value);
+    write(*body, quantity, v);
     return true;
+}
+
+void BodyMotion::applyTo(physics::RigidBody& body) const
+{
+    for (Quantity q : {Quantity::Gravity, Quantity::LinearVelocity, Quantity::AngularVelocity}) {
+        write(body, q, glm::vec3(stored_[int(q)]));
+    }
 }
 
 }  // namespace torvane

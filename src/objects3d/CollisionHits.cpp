@@ -1,7 +1,6 @@
 #include "objects3d/CollisionHits.hpp"
 
-#include "objects3d/MyMesh.hpp"
-#include "objects3d/MyObjectContainer3D.hpp"
+#include "objects3d/SceneObject3D.hpp"
 #include "platform/physics/Collider.hpp"
 
 namespace torvane {
@@ -13,37 +12,22 @@ scene3d::Node* CollisionHits::ownerOf(const physics::Collider& collider)
 
 std::string CollisionHits::playerGuidOf(const scene3d::Node& object)
 {
-    if (const auto* mesh = dynamic_cast<const MyMesh*>(&object)) {
-        return mesh->playerGuid();
-    }
-    if (const auto* container = dynamic_cast<const MyObjectContainer3D*>(&object)) {
-        return container->playerGuid();
-    }
-    return {};
+    const auto* shared = dynamic_cast<const SceneObject3D*>(&object);
+    return shared ? shared->playerGuid() : std::string();
 }
 
 std::string CollisionHits::effectedByPlayerGuidOf(const scene3d::Node& object)
 {
-    if (const auto* mesh = dynamic_cast<const MyMesh*>(&object)) {
-        return mesh->effectedByPlayerGuid;
-    }
-    if (const auto* container = dynamic_cast<const MyObjectContainer3D*>(&object)) {
-        return container->effectedByPlayerGuid;
-    }
-    return {};
+    const auto* shared = dynamic_cast<const SceneObject3D*>(&object);
+    return shared ? shared->effectedByPlayerGuid : std::string();
 }
 
 bool CollisionHits::isMultiplayerInstance(const scene3d::Node& object)
 {
     for (const scene3d::Node* at = &object; at; at = at->parent()) {
-        if (const auto* mesh = dynamic_cast<const MyMesh*>(at)) {
-            if (mesh->multiPlayerInstance || mesh->originalMultiPlayerInstance) {
-                return true;
-            }
-        } else if (const auto* container = dynamic_cast<const MyObjectContainer3D*>(at)) {
-            if (container->multiPlayerInstance || container->originalMultiPlayerInstance) {
-                return true;
-            }
+        const auto* shared = dynamic_cast<const SceneObject3D*>(at);
+        if (shared && (shared->multiPlayerInstance || shared->originalMultiPlayerInstance)) {
+            return true;
         }
     }
     return false;

@@ -9,6 +9,7 @@
 namespace torvane {
 
 class MyMesh;
+class ScenePhysics;
 
 // The walking character of a mesh object: a kinematic controller over a ghost object centred
 // on the mesh's origin. The mesh moves the ghost with it; each physics step moves the mesh to
@@ -17,6 +18,15 @@ class MeshCharacter : public MeshBody, public physics::Skin {
 public:
     MeshCharacter(MyMesh& mesh, std::shared_ptr<physics::CharacterController> controller);
     ~MeshCharacter() override;
+
+    // A character in the world for the mesh, sized by its collision extents, else its bounds
+    // (with the height padding), as a box or a capsule; null when the physics could not make one.
+    static std::shared_ptr<MeshCharacter> create(MyMesh& mesh, ScenePhysics& physics);
+
+    // Walking along the character's forward or right vector, and jumping, in display units per second.
+    void walk(float speed);
+    void strafe(float speed);
+    void jump(float speed);
 
     physics::CharacterController& controller() { return *controller_; }
     const std::shared_ptr<physics::CharacterController>& handle() const { return controller_; }

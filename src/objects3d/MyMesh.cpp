@@ -21,6 +21,8 @@
 #include "objects3d/BodyMotion.hpp"
 #include "objects3d/GridEditing.hpp"
 #include "objects3d/MeshRigidBody.hpp"
+#include "objects3d/MeshShapes.hpp"
+#include "objects3d/MeshVertexEdits.hpp"
 #include "objects3d/MyModelContainer.hpp"
 #include "objects3d/MyObjectContainer3D.hpp"
 #include "objects3d/MyVertex.hpp"
@@ -51,6 +53,8 @@ int sizeIndex(Dimension d)
     }
 }
 
+bool isZero(const glm::vec3& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
+
 glm::vec3 unitAxis(int axis)
 {
     glm::vec3 v(0.0f);
@@ -79,66 +83,6 @@ std::shared_ptr<scene3d::Material> modelMaterial(const std::shared_ptr<scene3d::
     return material;
 }
 
-js::Value vectorValue(js::Heap& heap, const glm::vec3& v)
-{
-    js::Value out = heap.makeObject();
-    out.set("x", double(v.x));
-    out.set("y", double(v.y));
-    out.set("z", double(v.z));
-    return out;
-}
-
-glm::vec3 vectorFrom(const js::Value& v)
-{
-    if (!v.isObject()) {
-        return glm::vec3(NAN);
-    }
-    return glm::vec3(v.get("x").toNumber(), v.get("y").toNumber(), v.get("z").toNumber());
-}
-
-js::Value editsValue(const std::optional<std::vector<MyMesh::VertexEdit>>& edits)
-{
-    js::Heap* heap = js::Heap::current();
-    if (!edits || !heap) {
-        return js::Value::null();
-    }
-    js::Value list = heap->makeArray();
-    for (std::uint32_t i = 0; i < edits->size(); ++i) {
-        const MyMesh::VertexEdit& e = (*edits)[i];
-        js::Value item = heap->makeObject();
-        item.set("num", double(e.num));
-        item.set("pos", double(e.pos));
-        item.set("x", double(e.at.x));
-        item.set("y", double(e.at.y));
-        item.set("z", double(e.at.z));
-        list.set(i, item);
-    }
-    return list;
-}
-
-// A list from the project: entries that are not objects of finite numbers are left out.
-std::optional<std::vector<MyMesh::VertexEdit>> editsFrom(const js::Value& list)
-{
-    if (!list.isArray()) {
-        return std::nullopt;
-    }
-    std::vector<MyMesh::VertexEdit> edits;
-    for (std::uint32_t i = 0, n = list.length(); i < n; ++i) {
-        const js::Value item = list.get(i);
-        if (!item.isObject()) {
-            continue;
-        }
-        const double num = item.get("num").toNumber(), pos = item.get("pos").toNumber();
-        const glm::vec3 at = vectorFrom(item);
-        if (!std::isfinite(num) || !std::isfinite(pos) || !std::isfinite(at.x) || !std::isfinite(at.y) ||
-            !std::isfinite(at.z) || std::abs(num) > 1e9 || std::abs(pos) > 1e9) {
-            continue;
-        }
-        edits.push_back({static_cast<int>(num), static_cast<int>(pos), at});
-    }
-    return edits;
-}
-
 // The script wrapper of a scene node that scripts know; null for one they do not.
 js::Value wrapperOf(js::Heap& heap, scene3d::Node* node)
 {
@@ -149,20 +93,13 @@ js::Value wrapperOf(js::Heap& heap, scene3d::Node* node)
 }  // namespace
 
 MyMesh::MyMesh(std::shared_ptr<scene3d::Geometry> geometry, std::shared_ptr<scene3d::Material> material)
-    : Mesh(std::move(geometry), std::move(material))
+    : Mesh(std::move(geometry), std::move(material)), SceneObject3D(*this, Kind::Mesh)
 {
-    if (TorvaneEngine* e = engine(); e && e->accelerometer.isSupported()) {
-        moveFactor = 10.0;
-    }
+    motion_ = BodyMotion(glm::dvec3(0.0, -10.0, 0.0), glm::dvec3(0.0), glm::dvec3(0.0), /*wholeTurn=*/true);
     GridUpdate();
 }
 
 MyMesh::~MyMesh() = default;
-
-TorvaneEngine* MyMesh::engine() const
-{
-    return TorvaneEngine::GetEngine();
-}
 
 void MyMesh::EnableGizmo()
 {
@@ -187,36 +124,7 @@ void MyMesh::EnableGizmo()
     });
 }
 
-bool MyMesh::engineRunning() const
-{
-    const TorvaneEngine* e = engine();
-    return e && e->running();
-}
-
-const std::map<std::string, scene3d::PointerEventType>& MyMesh::eventTypes()
-{
-    using T = scene3d::PointerEventType;
-    static const std::map<std::string, T> types{
-        {"Mouse Over", T::MouseOver},   {"Mouse Out", T::MouseOut},     {"Mouse Up", T::MouseUp},
-        {"Mouse Down", T::MouseDown},   {"Mouse Move", T::MouseMove},   {"Click", T::Click},
-        {"Double Click", T::DoubleClick}, {"Mouse Wheel", T::MouseWheel}, {"Touch End", T::MouseUp},
-        {"Touch Begin", T::MouseDown},  {"Touch Move", T::MouseMove},
-    };
-    return types;
-}
-
 // ---------------------------------------------------------------- GameObject
-
-std::string MyMesh::textOf(std::string_view name) const
-{
-    const js::Value v = const_cast<MyMesh*>(this)->getProperty(name);
-    return v.isNullish() ? std::string() : v.toString();
-}
-
-void MyMesh::setText(std::string_view name, const std::string& value)
-{
-    setProperty(name, js::Value(value));
-}
 
 void MyMesh::invoke(std::string_view method)
 {
@@ -247,17 +155,6 @@ void MyMesh::call(Operation op)
     }
 }
 
-std::vector<GameObjectPtr> MyMesh::children() const
-{
-    std::vector<GameObjectPtr> out;
-    for (const auto& child : Node::children()) {
-        if (auto object = std::dynamic_pointer_cast<GameObject>(child)) {
-            out.push_back(std::move(object));
-        }
-    }
-    return out;
-}
-
 void MyMesh::addChild(const GameObjectPtr& child)
 {
     if (auto node = std::dynamic_pointer_cast<scene3d::Node>(child)) {
@@ -271,21 +168,6 @@ void MyMesh::addChildNode(const std::shared_ptr<scene3d::Node>& child)
         const auto body = body_;  // the rebuild replaces the very body it is called on
         body->rebuild();
     }
-}
-
-bool MyMesh::hasProperty(std::string_view name) const
-{
-    return hasMember(name) && !classTable().hasMethod(name);
-}
-
-double MyMesh::getNumber(std::string_view name) const
-{
-    return const_cast<MyMesh*>(this)->getProperty(name).toNumber();
-}
-
-void MyMesh::setNumber(std::string_view name, double value)
-{
-    setProperty(name, js::Value(value));
 }
 
 std::optional<ScaledExtents> MyMesh::scaledExtents() const
@@ -314,85 +196,43 @@ void MyMesh::setName(const std::string& name)
 
 // ---------------------------------------------------------------- transform
 
-void MyMesh::setPositionAxis(int axis, double v)
+void MyMesh::placePosition(int axis, float v)
 {
-    isDirty = true;
-    if (!std::isfinite(v)) {
-        return;
-    }
     glm::vec3 p = position();
-    p[axis] = static_cast<float>(v);
+    p[axis] = v;
     setPosition(p);
     if (body_) {
         body_->setPosition(p);
     }
 }
 
-void MyMesh::setRotationAxis(int axis, double degrees)
+void MyMesh::placeRotation(int axis, float degrees)
 {
-    isDirty = true;
-    if (!std::isfinite(degrees)) {
-        return;
-    }
-    const float value = static_cast<float>(degrees);
     glm::vec3 r = rotation();
-    r[axis] = value;
+    r[axis] = degrees;
     setRotation(r);
+    // A character turns by the last values set on the other axes, not its shown pose.
     if (body_) {
-        if (body_->isCharacter()) {
-            // A character turns by the last values set on the other axes, not its shown pose.
-            glm::vec3 turn = rotationCache_;
-            turn[axis] = value;
-            body_->setRotation(turn);
-        } else {
-            body_->setRotation(r);
-        }
+        body_->setRotation(body_->isCharacter() ? rotationCache_ : r);
     }
-    rotationCache_[axis] = value;
 }
 
-void MyMesh::setLocalRotation(int axis, double degrees)
+void MyMesh::turnLocally(int axis, float degrees)
 {
-    if (!body_) {
-        setRotationAxis(axis, degrees);
-        return;
-    }
-    isDirty = true;
-    if (!std::isfinite(degrees)) {
-        return;
-    }
     // Turned about its own axis by the difference; rotate() keeps the scale.
-    rotate(unitAxis(axis), static_cast<float>(degrees) - rotation()[axis]);
+    rotate(unitAxis(axis), degrees - rotation()[axis]);
     body_->setTransform(transform());
-    rotationCache_[axis] = static_cast<float>(degrees);
 }
 
-double MyMesh::eulers(int axis) const
+void MyMesh::scaled()
 {
-    return scene3d::eulerDegrees(glm::mat3(scene3d::rotationMatrix(rotation())))[axis];
-}
-
-void MyMesh::setScaleAxis(int axis, double v)
-{
-    isDirty = true;
-    if (!std::isfinite(v)) {
-        return;
-    }
-    glm::vec3 s = scale();
-    s[axis] = static_cast<float>(v == 0.0 ? epsilon : v);
-    setScale(s);
     if (body_) {
-        body_->setScale(s);
+        body_->setScale(scale());
     }
 }
 
-void MyMesh::translateAlong(int axis, double distance)
+void MyMesh::translated()
 {
-    isDirty = true;
-    if (!std::isfinite(distance)) {
-        return;
-    }
-    translateLocal(unitAxis(axis), static_cast<float>(distance));
     if (body_) {
         body_->setTransform(transform());
     }
@@ -765,49 +605,7 @@ void MyMesh::Init()
     if (onSpawnClass.isObject()) {
         const js::Value spawn = onSpawnClass;
         onSpawnClass = js::Value::null();
-        fire(js::Callable::member(spawn, "event"));
-    }
-}
-
-void MyMesh::Play()
-{
-    for (Listener& listener : eventList_) {
-        try {
-            attach(listener);
-        } catch (const std::exception& error) {
-            spdlog::debug("Error while adding event: {}", error.what());
-        }
-    }
-    startAnimation();
-}
-
-void MyMesh::Pause()
-{
-    for (Listener& listener : eventList_) {
-        try {
-            detach(listener);
-        } catch (const std::exception& error) {
-            spdlog::debug("Error while removing event: {}", error.what());
-        }
-    }
-}
-
-void MyMesh::Stop()
-{
-    Pause();
-    StopAnimation();
-}
-
-void MyMesh::Remove()
-{
-    isDirty = true;
-    isDeleted = true;
-    // Network: the removal goes out even when the object is released before the next tick.
-    if (MyMultiPlayer* multiplayer = MyMultiPlayer::of(engine())) {
-        multiplayer->objectRemoved(*this);
-    }
-    if (TorvaneEngine* e = engine(); e && id_) {
-        e->RemoveObject(*id_);
+        play_.fire(js::Callable::member(spawn, "event"));
     }
 }
 
@@ -823,8 +621,8 @@ void MyMesh::clean()
         meshAnimator_->stop();
         meshAnimator_.reset();
     }
-    eventList_.clear();
-    vertexHandles_.clear();
+    play_.clear();
+    vertexEdits_.clear();
     clones_.clear();
     shadows_.release();
     Mesh::dispose();
@@ -840,174 +638,6 @@ void MyMesh::clearNames()
             child->setName("");
         }
     }
-}
-
-// ---------------------------------------------------------------- script events
-
-void MyMesh::AddEventListener(const std::string& eventType, const js::Value& eventClass, bool repeat)
-{
-    js::Callable function = js::Callable::member(eventClass, "event");
-    if (!function || !eventTypes().contains(eventType)) {
-        return;
-    }
-    for (const Listener& listener : eventList_) {
-        if (listener.function == function) {
-            return;
-        }
-    }
-    // Pointer events reach only pickable meshes.
-    setMouseEnabled(true);
-    eventList_.push_back(Listener{std::move(function), eventType, repeat, 0});
-    const TorvaneEngine* e = engine();
-    const PlayStatus status = e ? e->playStatus() : PlayStatus::Stop;
-    if (status == PlayStatus::Play || status == PlayStatus::Running) {
-        attach(eventList_.back());
-    }
-}
-
-void MyMesh::attach(Listener& listener)
-{
-    if (listener.attached != 0) {
-        return;
-    }
-    const scene3d::PointerEventType type = eventTypes().at(listener.eventType);
-    // The listener lives in this mesh, so `this` outlives it.
-    listener.attached = addPointerListener(type, [this, function = listener.function](const scene3d::PointerEvent&) {
-        fire(function);
-    });
-}
-
-void MyMesh::detach(Listener& listener)
-{
-    if (listener.attached != 0) {
-        removePointerListener(listener.attached);
-        listener.attached = 0;
-    }
-}
-
-void MyMesh::fire(const js::Callable& function)
-{
-    auto it = std::find_if(eventList_.begin(), eventList_.end(),
-                           [&](const Listener& l) { return l.function == function; });
-    if (it != eventList_.end() && !it->repeat) {
-        // Gone before the call, so a listener that throws still fires only once.
-        detach(*it);
-        eventList_.erase(it);
-    }
-    if (function) {
-        function();
-    }
-}
-
-// ---------------------------------------------------------------- animation
-
-void MyMesh::setPlayAnimation(const std::string& name)
-{
-    isDirty = true;
-    if (!engineRunning()) {
-        return;
-    }
-    // Already playing what was asked for, or a longer name that holds it ("run" in "run_fast").
-    if (animationName.find(name) != std::string::npos) {
-        return;
-    }
-    animationName = name;
-    if (meshAnimator_) {
-        for (const std::string& state : meshAnimator_->stateNames()) {
-            if (state.find(name) != std::string::npos) {
-                animationName = state;
-                break;
-            }
-        }
-    }
-    startAnimation();
-}
-
-void MyMesh::OnLoadAnimationComplete(const std::shared_ptr<scene3d::SkeletonAnimationState>& state)
-{
-    if (!meshAnimator_ || !state) {
-        return;
-    }
-    meshAnimator_->addState(state);
-    if (!animationName.empty()) {
-        const std::string name = std::exchange(animationName, std::string());
-        setPlayAnimation(name);
-    }
-}
-
-void MyMesh::startAnimation()
-{
-    if (!meshAnimator_ || animationName.empty() || !meshAnimator_->hasState(animationName)) {
-        return;
-    }
-    meshAnimator_->setRootMotion(updateAnimatonPosition);
-    meshAnimator_->setPlaybackSpeed(animationSpeed);
-    meshAnimator_->play(animationName);
-}
-
-void MyMesh::setAnimationSpeed(double speed)
-{
-    isDirty = true;
-    if (!std::isfinite(speed)) {
-        return;
-    }
-    animationSpeed = speed;
-    if (meshAnimator_) {
-        meshAnimator_->setPlaybackSpeed(speed);
-    }
-}
-
-void MyMesh::StopAnimation()
-{
-    isDirty = true;
-    if (meshAnimator_) {
-        meshAnimator_->stop();
-    }
-}
-
-// ---------------------------------------------------------------- network
-
-std::string MyMesh::playerGuid() const
-{
-    // Asked for on every contact: the object's own guid is read without a cast.
-    if (!playerGuidOwn.empty()) {
-        return playerGuidOwn;
-    }
-    for (const scene3d::Node* at = parent(); at; at = at->parent()) {
-        if (const auto* mesh = dynamic_cast<const MyMesh*>(at); mesh && !mesh->playerGuidOwn.empty()) {
-            return mesh->playerGuidOwn;
-        }
-    }
-    return {};
-}
-
-std::string MyMesh::playerName() const
-{
-    for (const scene3d::Node* at = this; at; at = at->parent()) {
-        if (const auto* mesh = dynamic_cast<const MyMesh*>(at); mesh && !mesh->playerNameOwn.empty()) {
-            return mesh->playerNameOwn;
-        }
-    }
-    return {};
-}
-
-void MyMesh::setMultiPlayerSend(bool on)
-{
-    isDirty = true;
-    multiPlayerSend_ = on;
-    NetworkMembers::registerSend(*this, guid_, on);
-}
-
-// ---------------------------------------------------------------- network state
-
-std::optional<codec::AmfObject> MyMesh::getObjForMultiPlayer(bool full)
-{
-    return NetworkMembers::build(*this, full);
-}
-
-void MyMesh::setObjForMultiPlayer(const codec::AmfObject& state, bool force)
-{
-    NetworkMembers::apply(*this, state, force);
 }
 
 // ================================================================ physics
@@ -1059,158 +689,22 @@ void MyMesh::setStatic(bool on)
 
 void MyMesh::setPolygonCollision(bool on)
 {
-    isDirty = true;
-    polygonCollision_ = on;
-    if (engineRunning() && rigidBody()) {
-        RemoveRigidBody();
-        AddRigidBody();
-    }
+    setShapeSwitch(polygonCollision_, on);
 }
 
 void MyMesh::setSubModelCollision(bool on)
 {
+    setShapeSwitch(subModelCollision_, on);
+}
+
+void MyMesh::setShapeSwitch(bool& flag, bool on)
+{
     isDirty = true;
-    subModelCollision_ = on;
+    flag = on;
+    // A live body takes the new shape at once.
     if (engineRunning() && rigidBody()) {
         RemoveRigidBody();
         AddRigidBody();
-    }
-}
-
-void MyMesh::setFriction(double v)
-{
-    isDirty = true;
-    if (!std::isfinite(v)) {
-        return;
-    }
-    friction_ = v;
-    if (physics::RigidBody* body = rigidBody()) {
-        body->setFriction(static_cast<float>(v));
-    }
-}
-
-void MyMesh::setRestitution(double v)
-{
-    isDirty = true;
-    if (!std::isfinite(v)) {
-        return;
-    }
-    restitution_ = v;
-    if (physics::RigidBody* body = rigidBody()) {
-        body->setRestitution(static_cast<float>(v));
-    }
-}
-
-std::shared_ptr<physics::Shape> MyMesh::meshShapeOf(const scene3d::Geometry& geometry) const
-{
-    std::vector<std::vector<glm::vec3>> points;
-    std::vector<physics::MeshPart> parts;
-    points.reserve(geometry.subGeometries().size());
-    for (const auto& sub : geometry.subGeometries()) {
-        const std::vector<float>& p = sub->positions();
-        std::vector<glm::vec3>& corners = points.emplace_back();
-        for (std::size_t i = 0; i + 2 < p.size(); i += 3) {
-            corners.emplace_back(p[i], p[i + 1], p[i + 2]);
-        }
-        parts.push_back({corners, sub->indices()});
-    }
-    return parts.empty() ? nullptr : physics::Shape::triangleMesh(parts);
-}
-
-namespace {
-
-std::shared_ptr<physics::Shape> shapeOf(const BodyShape& base)
-{
-    switch (base.kind) {
-    case BodyShape::Kind::Box: return physics::Shape::box(base.size.x, base.size.y, base.size.z);
-    case BodyShape::Kind::Sphere: return physics::Shape::sphere(base.radius);
-    case BodyShape::Kind::Cylinder: return physics::Shape::cylinder(base.radius, base.height);
-    case BodyShape::Kind::Cone: return physics::Shape::cone(base.radius, base.height);
-    }
-    return nullptr;
-}
-
-bool isZero(const glm::vec3& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
-
-}  // namespace
-
-MyMesh::BuiltShape MyMesh::BuildCollisionShape()
-{
-    if (subModelCollision_) {
-        auto compound = physics::Shape::compound();
-        BuildCompoundShape(*this, glm::vec3(0.0f), *compound, false, false);
-        if (compound->childCount() > 0) {
-            return {compound, glm::vec3(0.0f)};
-        }
-        // No part takes part: the object's own box stands in, rather than an empty shape.
-    } else if (polygonCollision_ || (collisonAxis && !isZero(axis_))) {
-        if (loader && !isSubModelValid()) {
-            // The whole loaded model: one triangle mesh per part, where the part sits.
-            auto compound = physics::Shape::compound();
-            BuildCompoundShape(*loader, glm::vec3(0.0f), *compound, true, true);
-            if (compound->childCount() > 0) {
-                return {compound, glm::vec3(0.0f)};
-            }
-        } else if (auto shape = meshShapeOf(*geometry())) {
-            return {shape, glm::vec3(0.0f)};
-        }
-    }
-    UpdateBounds();
-    if (const auto base = baseShape()) {
-        return {shapeOf(*base), glm::vec3(0.0f)};
-    }
-    const scene3d::Bounds b = bounds();
-    const glm::vec3 fromBounds = b.empty() ? glm::vec3(0.0f) : b.size();
-    const std::optional<double>* given[3] = {&collisionWidth, &collisionHeight, &collisionDepth};
-    glm::vec3 extent;
-    for (int i = 0; i < 3; ++i) {
-        // An extent of 0 or less (or not a number) would make a degenerate box.
-        const bool set = given[i]->has_value() && std::isfinite(**given[i]) && **given[i] > 0.0;
-        const double wanted = set ? **given[i] : fromBounds[i];
-        const double cap = maxRigedSize / std::max(std::abs(double(scale()[i])), epsilon);
-        extent[i] = static_cast<float>(std::min(wanted, cap));
-    }
-    return {physics::Shape::box(extent.x, extent.y, extent.z), glm::vec3(0.0f)};
-}
-
-void MyMesh::BuildCompoundShape(scene3d::Node& part, glm::vec3 at, physics::Shape& compound, bool addOwnPosition,
-                                bool polygonMode)
-{
-    try {
-        if (addOwnPosition) {
-            at += part.position();
-        }
-        // The parts of a loaded model are plain meshes: they take part without a flag of their own.
-        auto* shown = dynamic_cast<scene3d::Mesh*>(&part);
-        auto* mesh = dynamic_cast<MyMesh*>(&part);
-        const bool takes = shown && shown != this && !(mesh && mesh->collisionFlag_.isBoolean() && !mesh->collision_) &&
-                           isZero(part.rotation()) && part.scale() == glm::vec3(1.0f);
-        if (takes) {
-            const auto base = mesh ? mesh->baseShape() : std::nullopt;
-            // A cylinder's base shape is as wide as its widest end and a torus's fills its ring:
-            // among other parts they take part as they are drawn.
-            if (polygonMode || !base || base->kind == BodyShape::Kind::Cylinder) {
-                for (const auto& sub : shown->geometry()->subGeometries()) {
-                    scene3d::Geometry single;
-                    single.addSubGeometry(sub);
-                    if (auto child = meshShapeOf(single)) {
-                        compound.addChild(child, at);
-                    }
-                }
-            } else if (auto child = shapeOf(*base)) {
-                compound.addChild(child, at);
-            }
-            // A whole loaded model kept outside the tree is walked as if it were a child; one
-            // that is a child is walked below, and a part already shown is not added twice.
-            if (mesh && mesh->loader && mesh->loader->parent() != &part && !mesh->isSubModelValid()) {
-                BuildCompoundShape(*mesh->loader, at, compound, true, polygonMode);
-            }
-        }
-        for (const auto& child : part.children()) {
-            BuildCompoundShape(*child, at, compound, true, polygonMode);
-        }
-    } catch (const std::exception& error) {
-        spdlog::debug("{}", error.what());
     }
 }
 
@@ -1224,7 +718,7 @@ void MyMesh::AddRigidBody()
     if (!physics) {
         return;
     }
-    BuiltShape built = BuildCollisionShape();
+    MeshShapes::Built built = MeshShapes::build(*this);
     if (!built.shape) {
         return;
     }
@@ -1254,9 +748,9 @@ void MyMesh::AddRigidBody()
     body.setLinearVelocity(glm::vec3(0.0f));
     body.setAngularVelocity(glm::vec3(0.0f));
     // A pooled body starts from its reset state; the gravity is this object's own.
-    body.setGravity(glm::vec3(gravity_));
-    body.setFriction(static_cast<float>(friction_));
-    body.setRestitution(static_cast<float>(restitution_));
+    body.setGravity(glm::vec3(motion_.gravity()));
+    body.setFriction(static_cast<float>(friction()));
+    body.setRestitution(static_cast<float>(restitution()));
     body.setScale(scale());
     rigid->follow();
     body_ = rigid;
@@ -1303,81 +797,16 @@ void MyMesh::SetCollisionFlags()
 
 void MyMesh::applyStoredMotion(physics::RigidBody& body) const
 {
-    body.setGravity(glm::vec3(gravity_));
-    body.setLinearVelocity(glm::vec3(linearVelocity_));
-    body.setAngularVelocity(glm::vec3(angularVelocity_));
+    motion_.applyTo(body);
 }
 
-void MyMesh::listenTo(physics::Collider& collider)
+void MyMesh::contactNoted(const scene3d::Node& partner)
 {
-    // The collider lives inside this object's body, so `this` outlives both handlers.
-    collider.setContactHandler([this](physics::Collider& other) { onContact(other); });
-    collider.setRayHitHandler([this](const physics::RayHit& hit) {
-        if (const scene3d::Node* other = hit.other ? CollisionHits::ownerOf(*hit.other) : nullptr) {
-            hits.rayHitObject = other->name();
+    if (TorvaneEngine* e = engine(); e && !Node::name().empty()) {
+        auto* registered = dynamic_cast<MyMesh*>(e->GetModelByName(partner.name()).get());
+        if (registered && registered->isStatic()) {
+            registered->hits.mark(Node::name());
         }
-    });
-}
-
-void MyMesh::onContact(physics::Collider& other)
-{
-    try {
-        const scene3d::Node* partner = CollisionHits::ownerOf(other);
-        if (!partner) {
-            return;
-        }
-        if (!CollisionHits::isMultiplayerInstance(*this)) {
-            if (const auto* mesh = dynamic_cast<const MyMesh*>(partner)) {
-                // The common partner, read in place.
-                if (std::string guid = mesh->playerGuid(); !guid.empty()) {
-                    effectedByPlayerGuid = std::move(guid);
-                } else if (!mesh->effectedByPlayerGuid.empty()) {
-                    effectedByPlayerGuid = mesh->effectedByPlayerGuid;
-                }
-            } else if (std::string guid = CollisionHits::playerGuidOf(*partner); !guid.empty()) {
-                effectedByPlayerGuid = std::move(guid);
-            } else if (std::string by = CollisionHits::effectedByPlayerGuidOf(*partner); !by.empty()) {
-                effectedByPlayerGuid = std::move(by);
-            }
-        }
-        hits.mark(partner->name());
-        // A static object learns of the contact too.
-        if (TorvaneEngine* e = engine(); e && !Node::name().empty()) {
-            auto* registered = dynamic_cast<MyMesh*>(e->GetModelByName(partner->name()).get());
-            if (registered && registered->isStatic()) {
-                registered->hits.mark(Node::name());
-            }
-        }
-        isDirty = true;
-    } catch (const std::exception& error) {
-        spdlog::debug("{}", error.what());
-    }
-}
-
-void MyMesh::ResetCollision()
-{
-    isDirty = true;
-    hits.ResetCollision();
-    effectedByPlayerGuid.clear();
-}
-
-void MyMesh::AddRayCast(double fromX, double fromY, double fromZ, double toX, double toY, double toZ)
-{
-    isDirty = true;
-    for (double v : {fromX, fromY, fromZ, toX, toY, toZ}) {
-        if (!std::isfinite(v)) {
-            return;
-        }
-    }
-    if (physics::Collider* c = collider()) {
-        c->addRay(glm::vec3(fromX, fromY, fromZ), glm::vec3(toX, toY, toZ));
-    }
-}
-
-void MyMesh::RemoveAllRays()
-{
-    if (physics::Collider* c = collider()) {
-        c->removeAllRays();
     }
 }
 
@@ -1470,54 +899,6 @@ void MyMesh::ApplyCenteralForce(double x, double y, double z, double localX, dou
     push(false, x, y, z, localX, localY, localZ, power, useLocal, targetName);
 }
 
-void MyMesh::StopMotion()
-{
-    isDirty = true;
-    if (physics::RigidBody* body = rigidBody()) {
-        body->setLinearVelocity(glm::vec3(0.0f));
-        body->setAngularVelocity(glm::vec3(0.0f));
-    }
-}
-
-double MyMesh::gravity(int axis) const
-{
-    return BodyMotion::get(rigidBody(), BodyMotion::Quantity::Gravity, gravity_, axis);
-}
-
-void MyMesh::setGravity(int axis, double v)
-{
-    isDirty = true;
-    BodyMotion::set(rigidBody(), BodyMotion::Quantity::Gravity, gravity_, axis, v);
-}
-
-double MyMesh::linearVelocity(int axis) const
-{
-    return BodyMotion::get(rigidBody(), BodyMotion::Quantity::LinearVelocity, linearVelocity_, axis);
-}
-
-void MyMesh::setLinearVelocity(int axis, double v)
-{
-    isDirty = true;
-    BodyMotion::set(rigidBody(), BodyMotion::Quantity::LinearVelocity, linearVelocity_, axis, v);
-}
-
-double MyMesh::angularVelocity(int axis) const
-{
-    return BodyMotion::get(rigidBody(), BodyMotion::Quantity::AngularVelocity, angularVelocity_, axis);
-}
-
-void MyMesh::setAngularVelocity(int axis, double v)
-{
-    isDirty = true;
-    if (!std::isfinite(v)) {
-        return;
-    }
-    angularVelocity_[axis] = v;
-    if (physics::RigidBody* body = rigidBody()) {
-        body->setAngularVelocity(glm::vec3(angularVelocity_));
-    }
-}
-
 double MyMesh::speed(int axis) const
 {
     const physics::RigidBody* body = rigidBody();
@@ -1546,20 +927,10 @@ void MyMesh::RotateTowards(const std::string& targetName, double rotationX, doub
     if (!at || !std::isfinite(offset.x) || !std::isfinite(offset.y) || !std::isfinite(offset.z)) {
         return;
     }
-    // The target in this object's parent space, where its own position and angles live.
-    glm::vec3 target = *at;
-    if (parent()) {
-        target = glm::vec3(glm::inverse(parent()->sceneTransform()) * glm::vec4(target, 1.0f));
-    }
-    scene3d::Node gridObject;
-    gridObject.setPosition(position());
-    gridObject.setRotation(rotation());
-    gridObject.lookAt(target);
-    const bool use[3] = {useX, useY, useZ};
-    glm::vec3 turn;
-    for (int i = 0; i < 3; ++i) {
-        turn[i] = static_cast<float>(use[i] ? gridObject.rotation()[i] + offset[i] : offset[i]);
-    }
+    scene3d::Node aim;
+    aim.setPosition(position());
+    aim.setRotation(rotation());
+    const glm::vec3 turn = turnTowards(*at, offset, {useX, useY, useZ}, aim);
     if (body_ && body_->isCharacter()) {
         body_->setRotation(turn);
         Node::setRotation(turn);
@@ -1597,36 +968,10 @@ void MyMesh::setCharictar(bool on)
     }
     RemoveRigidBody();
     UpdateBounds();
-    const scene3d::Bounds b = bounds();
-    const glm::vec3 lo = b.empty() ? glm::vec3(0.0f) : b.min();
-    const glm::vec3 hi = b.empty() ? glm::vec3(0.0f) : b.max();
-    auto given = [](const std::optional<double>& v) { return v && std::isfinite(*v) && *v > 0.0; };
-    const bool footprint = given(collisionWidth) && given(collisionDepth);
-    double radius = footprint ? std::max(*collisionWidth, *collisionDepth) / 2
-                              : (std::max(hi.x, hi.z) - std::min(lo.x, lo.z)) / 2.0;
-    radius = std::max(radius, 1.0);
-    double height = given(collisionHeight) ? *collisionHeight : double(hi.y - lo.y) + charictarHeightPadding;
-    height = std::max(height, 1.0);
-    std::shared_ptr<physics::Shape> shape;
-    if (collisionShape_ == "Box") {
-        shape = footprint ? physics::Shape::box(float(*collisionWidth), float(height), float(*collisionDepth))
-                          : physics::Shape::box(float(2 * radius), float(height), float(2 * radius));
-    } else {
-        shape = physics::Shape::capsule(float(radius), float(height));
+    if (auto character = MeshCharacter::create(*this, *physics)) {
+        listenTo(character->controller());
+        body_ = std::move(character);
     }
-    std::shared_ptr<physics::CharacterController> controller =
-        physics::CharacterController::create(physics->world(), shape);
-    if (!controller) {
-        return;
-    }
-    controller->setRotation(rotation());
-    auto character = std::make_shared<MeshCharacter>(*this, controller);
-    listenTo(*controller);
-    body_ = character;
-    physics->track(controller);
-    controller->setJumpSpeed(30.0f);
-    character->follow();
-    controller->addToWorld();
 }
 
 void MyMesh::removeCharacter()
@@ -1648,103 +993,38 @@ void MyMesh::setCollisionShape(const std::string& shape)
     }
 }
 
-void MyMesh::setWalk(double v)
+MeshCharacter* MyMesh::characterInput(double& stored, double v)
 {
     isDirty = true;
     if (!std::isfinite(v)) {
-        return;
+        return nullptr;
     }
-    walk_ = v;
-    if (auto* character = dynamic_cast<MeshCharacter*>(body_.get())) {
-        character->controller().setWalkDirection(character->controller().forward() * static_cast<float>(v));
+    stored = v;
+    return dynamic_cast<MeshCharacter*>(body_.get());
+}
+
+void MyMesh::setWalk(double v)
+{
+    if (MeshCharacter* character = characterInput(walk_, v)) {
+        character->walk(static_cast<float>(v));
     }
 }
 
 void MyMesh::setStrafe(double v)
 {
-    isDirty = true;
-    if (!std::isfinite(v)) {
-        return;
-    }
-    strafe_ = v;
-    if (auto* character = dynamic_cast<MeshCharacter*>(body_.get())) {
-        character->controller().setWalkDirection(character->controller().right() * static_cast<float>(v));
+    if (MeshCharacter* character = characterInput(strafe_, v)) {
+        character->strafe(static_cast<float>(v));
     }
 }
 
 void MyMesh::setJump(double v)
 {
-    isDirty = true;
-    if (!std::isfinite(v)) {
-        return;
-    }
-    jump_ = v;
-    if (auto* character = dynamic_cast<MeshCharacter*>(body_.get())) {
-        character->controller().setJumpSpeed(static_cast<float>(v));
-        character->controller().jump();
+    if (MeshCharacter* character = characterInput(jump_, v)) {
+        character->jump(static_cast<float>(v));
     }
 }
 
 // ================================================================ editing
-
-namespace {
-
-double grid()
-{
-    const TorvaneEngine* e = TorvaneEngine::GetEngine();
-    return e && e->grid > 0 ? e->grid : 5.0;
-}
-
-}  // namespace
-
-void MyMesh::GridUpdate()
-{
-    gridObject.setTransform(transform());
-    gScaleX = scaleX();
-    gScaleY = scaleY();
-    gScaleZ = scaleZ();
-    gWidth = size(Dimension::Width);
-    gHeight = size(Dimension::Height);
-    gDepth = size(Dimension::Depth);
-}
-
-void MyMesh::GridMove(double dx, double dy, double dz)
-{
-    const glm::dvec3 at = GridEditing::move(gridObject, dx, dy, dz);
-    for (int i = 0; i < 3; ++i) {
-        setPositionAxis(i, at[i]);
-    }
-}
-
-void MyMesh::GridRotate(double dx, double dy, double dz)
-{
-    const glm::dvec3 angles = GridEditing::rotate(gridObject, dx, dy, dz);
-    for (int i = 0; i < 3; ++i) {
-        setRotationAxis(i, angles[i]);
-    }
-}
-
-void MyMesh::GridScale(double dx, double dy, double dz)
-{
-    double* scales[3] = {&gScaleX, &gScaleY, &gScaleZ};
-    const double d[3] = {dx, dy, dz};
-    for (int i = 0; i < 3; ++i) {
-        *scales[i] += d[i] * 0.01;
-        setScaleAxis(i, *scales[i]);
-    }
-}
-
-void MyMesh::GridResize(double dw, double dh, double dd)
-{
-    double* sizes[3] = {&gWidth, &gHeight, &gDepth};
-    const double d[3] = {dw, dh, dd};
-    const double step = grid();
-    for (int i = 0; i < 3; ++i) {
-        *sizes[i] += d[i];
-        // Hundredths in whole grid steps: with the grid 5, multiples of 0.05.
-        setSize(kSizes[i], GridEditing::snapDown(*sizes[i] * 100.0, step) / 100.0);
-    }
-}
 
 void MyMesh::GirdApply()
 {
@@ -1754,95 +1034,6 @@ void MyMesh::GirdApply()
     }
     for (int i = 0; i < 3; ++i) {
         setPositionAxis(i, gridObject.position()[i]);
-    }
-}
-
-glm::vec3 MyMesh::TransformVertex(const glm::vec3& v) const
-{
-    glm::vec3 out = glm::vec3(transform() * glm::vec4(v, 1.0f));
-    for (const scene3d::Node* at = parent(); at; at = at->parent()) {
-        if (!dynamic_cast<const MyMesh*>(at) && !dynamic_cast<const MyModelContainer*>(at)) {
-            break;
-        }
-        out = glm::vec3(at->transform() * glm::vec4(out, 1.0f));
-    }
-    return out;
-}
-
-std::vector<std::shared_ptr<MyVertex>> MyMesh::GetNearstVertexList(const glm::vec3& point) const
-{
-    std::vector<std::shared_ptr<MyVertex>> nearest;
-    float best = std::numeric_limits<float>::infinity();
-    const auto& subs = geometry()->subGeometries();
-    for (std::size_t n = 0; n < subs.size(); ++n) {
-        const std::vector<float>& p = subs[n]->positions();
-        for (std::size_t i = 0; i + 2 < p.size(); i += 3) {
-            const float distance = glm::length(TransformVertex(glm::vec3(p[i], p[i + 1], p[i + 2])) - point);
-            if (distance > best) {
-                continue;
-            }
-            if (distance < best) {
-                nearest.clear();
-                best = distance;
-            }
-            nearest.push_back(std::make_shared<MyVertex>(subs[n], static_cast<int>(i), static_cast<int>(n)));
-        }
-    }
-    return nearest;
-}
-
-void MyMesh::VertexMove(const std::vector<std::shared_ptr<MyVertex>>& vertices, double dx, double dy, double dz)
-{
-    vertexDirty = true;
-    const glm::vec3 step(GridEditing::round2(dx), GridEditing::round2(dy), GridEditing::round2(dz));
-    if (!std::isfinite(step.x) || !std::isfinite(step.y) || !std::isfinite(step.z)) {
-        return;
-    }
-    for (const auto& vertex : vertices) {
-        if (vertex) {
-            vertex->Get() += step;
-            vertex->Update();
-        }
-    }
-}
-
-void MyMesh::UpdateCustomVertexList()
-{
-    if (!customVertexList) {
-        return;
-    }
-    const auto& subs = geometry()->subGeometries();
-    for (const VertexEdit& edit : *customVertexList) {
-        if (edit.num < 0 || std::size_t(edit.num) >= subs.size() || edit.pos < 0) {
-            continue;
-        }
-        MyVertex vertex(subs[edit.num], edit.pos, edit.num);
-        if (!vertex.isValid()) {
-            continue;
-        }
-        vertex.Get() = edit.at;
-        vertex.Update();
-    }
-    UpdateVertexList();
-    if (collision_ && polygonCollision_ && engineRunning()) {
-        RemoveRigidBody();
-        setCollision(true);
-    }
-}
-
-void MyMesh::UpdateVertexList()
-{
-    for (const auto& sub : geometry()->subGeometries()) {
-        // Positions given again derive the normals from the faces and upload anew.
-        sub->setPositions(std::vector<float>(sub->positions()));
-    }
-    vertexDirty = true;
-}
-
-void MyMesh::RemoveAllChildrens()
-{
-    while (numChildren() > 0) {
-        removeChildAt(0);
     }
 }
 
@@ -1879,11 +1070,6 @@ std::shared_ptr<MyMesh> MyMesh::Clone() const
     return copy;
 }
 
-std::shared_ptr<MyVertex> MyMesh::handleOf(const MyVertex& vertex) const
-{
-    return std::make_shared<MyVertex>(vertex.subGeometry(), vertex.position(), vertex.meshNumber());
-}
-
 // ---------------------------------------------------------------- class table
 
 const js::ClassTable& MyMesh::table()
@@ -1891,59 +1077,23 @@ const js::ClassTable& MyMesh::table()
     using M = MyMesh;
     static const js::ClassTable t = [] {
         js::ClassBuilder<M> b("MyMesh");
-        b.property("id", [](M& m) { return m.id_.value_or(0); }, [](M& m, int v) { m.id_ = v; })
-            .property("name", [](M& m) { return m.Node::name(); }, &M::setName)
-            .readOnly("level", [](M& m) { return m.level_ ? js::Value(*m.level_) : js::Value::null(); })
-            .field("xmlNode", &M::xmlNode)
+        SceneObject3D::bind(b);
+        b.property("name", [](M& m) { return m.Node::name(); }, &M::setName)
             .field("parentModel", &M::parentModel)
-            .field("isDebugModel", &M::isDebugModel)
-            .property("guid", [](M& m) { return m.guid_; }, &M::setGuid)
-            .field("originalGuid", &M::originalGuid)
-            .property("playerGuid", &M::playerGuid, [](M& m, std::string v) { m.playerGuidOwn = std::move(v); })
-            .property("playerName", &M::playerName, [](M& m, std::string v) { m.playerNameOwn = std::move(v); })
-            .field("originalPlayerGuid", &M::originalPlayerGuid)
-            .field("effectedByPlayerGuid", &M::effectedByPlayerGuid)
-            .property("multiPlayerSend", &M::multiPlayerSend, &M::setMultiPlayerSend)
-            .field("multiPlayerReceive", &M::multiPlayerReceive)
-            .field("multiPlayerInstance", &M::multiPlayerInstance)
-            .field("originalMultiPlayerInstance", &M::originalMultiPlayerInstance)
-            .field("isDirty", &M::isDirty)
-            .field("isDeleted", &M::isDeleted);
-        // Transform, one row per axis.
-        static constexpr const char* axes[3] = {"X", "Y", "Z"};
-        for (int i = 0; i < 3; ++i) {
-            const std::string a = axes[i];
-            const std::string lower(1, static_cast<char>('x' + i));
-            b.property(lower, [i](M& m) { return double(m.position()[i]); },
-                       [i](M& m, double v) { m.setPositionAxis(i, v); });
-            b.property("rotation" + a, [i](M& m) { return double(m.rotation()[i]); },
-                       [i](M& m, double v) { m.setRotationAxis(i, v); });
-            b.property("localRotation" + a, [i](M& m) { return double(m.rotation()[i]); },
-                       [i](M& m, double v) { m.setLocalRotation(i, v); });
-            b.property("eulers" + a, [i](M& m) { return m.eulers(i); }, [i](M& m, double v) { m.setRotationAxis(i, v); });
-            b.property("scale" + a, [i](M& m) { return double(m.scale()[i]); },
-                       [i](M& m, double v) { m.setScaleAxis(i, v); });
-            b.writeOnly("translate" + a, [i](M& m, double v) { m.translateAlong(i, v); });
-            b.property(lower + "Axis", [i](M& m) { return m.axisOffset(i); }, [i](M& m, double v) { m.setAxisOffset(i, v); });
-        }
-        static constexpr const char* sizes[3] = {"width", "height", "depth"};
+            .field("isDebugModel", &M::isDebugModel);
+        // The pivot offset and the hand-set bounds, one row per axis.
         static constexpr const char* boundsNames[3] = {"boundsWidth", "boundsHeight", "boundsDepth"};
         for (int i = 0; i < 3; ++i) {
-            const Dimension d = kSizes[i];
-            b.property(sizes[i], [d](M& m) { return m.size(d); }, [d](M& m, double v) { m.setSize(d, v); });
+            const std::string lower(1, static_cast<char>('x' + i));
+            b.property(lower + "Axis", [i](M& m) { return m.axisOffset(i); }, [i](M& m, double v) { m.setAxisOffset(i, v); });
             b.writeOnly(boundsNames[i], [i](M& m, double v) { m.setBoundsSize(i, v); });
         }
         b.property("segmentsW", [](M& m) { return m.segments(Dimension::SegmentsW); },
                    [](M& m, double v) { m.setSegments(Dimension::SegmentsW, v); })
             .property("segmentsH", [](M& m) { return m.segments(Dimension::SegmentsH); },
                       [](M& m, double v) { m.setSegments(Dimension::SegmentsH, v); })
-            .method("GetAxis", [](M& m, const js::CallArgs& args) { return vectorValue(args.heap(), m.axis_); })
+            .method("GetAxis", [](M& m, const js::CallArgs& args) { return MeshVertexEdits::vectorValue(args.heap(), m.axis_); })
             // Editing: grid steps, vertex handles and the vertex edits the project keeps.
-            .method("GridUpdate", &M::GridUpdate)
-            .method("GridMove", &M::GridMove)
-            .method("GridRotate", &M::GridRotate)
-            .method("GridScale", &M::GridScale)
-            .method("GridResize", &M::GridResize)
             .method("GirdApply", &M::GirdApply)
             .field("gScaleX", &M::gScaleX)
             .field("gScaleY", &M::gScaleY)
@@ -1951,43 +1101,6 @@ const js::ClassTable& MyMesh::table()
             .field("gWidth", &M::gWidth)
             .field("gHeight", &M::gHeight)
             .field("gDepth", &M::gDepth)
-            .field("vertexDirty", &M::vertexDirty)
-            .field("enableVertexGizmo", &M::enableVertexGizmo)
-            .property("customVertexList", [](M& m) { return editsValue(m.customVertexList); },
-                      [](M& m, const js::Value& list) { m.customVertexList = editsFrom(list); })
-            .method("GetNearstVertexList",
-                    [](M& m, const js::CallArgs& args) {
-                        const auto found = m.GetNearstVertexList(vectorFrom(args[0]));
-                        if (found.empty()) {
-                            return js::Value::null();
-                        }
-                        js::Value list = args.heap().makeArray();
-                        // The last list handed out is the one the gizmo holds.
-                        m.vertexHandles_.clear();
-                        for (std::uint32_t i = 0; i < found.size(); ++i) {
-                            list.set(i, found[i]->wrapper(args.heap()));
-                            m.vertexHandles_.push_back(found[i]);
-                        }
-                        return list;
-                    })
-            .method("TransformVertex",
-                    [](M& m, const js::CallArgs& args) {
-                        return vectorValue(args.heap(), m.TransformVertex(vectorFrom(args[0])));
-                    })
-            .method("VertexMove",
-                    [](M& m, const js::CallArgs& args) {
-                        std::vector<std::shared_ptr<MyVertex>> vertices;
-                        const js::Value list = args[0];
-                        for (std::uint32_t i = 0, n = list.isArray() ? list.length() : 0; i < n; ++i) {
-                            if (auto* v = dynamic_cast<MyVertex*>(list.get(i).native())) {
-                                vertices.push_back(m.handleOf(*v));
-                            }
-                        }
-                        m.VertexMove(vertices, args[1].toNumber(), args[2].toNumber(), args[3].toNumber());
-                    })
-            .method("UpdateCustomVertexList", &M::UpdateCustomVertexList)
-            .method("UpdateVertexList", &M::UpdateVertexList)
-            .method("RemoveAllChildrens", &M::RemoveAllChildrens)
             .method("RemoveLoaderChildrens", &M::RemoveLoaderChildrens)
             .method("Clone",
                     [](M& m, const js::CallArgs& args) {
@@ -2028,13 +1141,12 @@ const js::ClassTable& MyMesh::table()
                           }
                           const scene3d::Bounds b = m.bounds();
                           js::Value out = heap->makeObject();
-                          out.set("min", vectorValue(*heap, b.min()));
-                          out.set("max", vectorValue(*heap, b.max()));
+                          out.set("min", MeshVertexEdits::vectorValue(*heap, b.min()));
+                          out.set("max", MeshVertexEdits::vectorValue(*heap, b.max()));
                           return out;
                       })
             .field("autoCenter", &M::autoCenter)
             .field("subModelNumber", &M::subModelNumber)
-            .property("visible", [](M& m) { return m.Node::visible(); }, [](M& m, bool v) { m.Node::setVisible(v); })
             // Material and display.
             .property("texture", [](M& m) { return m.textureName_; }, &M::setTexture)
             .property("alpha", &M::alpha, &M::setAlpha)
@@ -2067,18 +1179,15 @@ const js::ClassTable& MyMesh::table()
             .method("Play", [](M& m) { m.Play(); })
             .method("Pause", [](M& m) { m.Pause(); })
             .method("Stop", [](M& m) { m.Stop(); })
-            .method("Remove", [](M& m) { m.Remove(); })
             .method("clean", [](M& m) { m.clean(); })
             .method("dispose", [](M& m) { m.dispose(); })
             .method("UpdateBounds", [](M& m) { m.UpdateBounds(); })
             .method("EnableGizmo", &M::EnableGizmo)
-            .method("clearNames", &M::clearNames)
             .method("AddEventListener",
                     [](M& m, const js::CallArgs& args) {
                         const bool repeat = args.size() < 3 || args[2].isUndefined() || args[2].toBoolean();
                         m.AddEventListener(args[0].toString(), args[1], repeat);
                     })
-            .field("onSpawnClass", &M::onSpawnClass)
             .field("animationName", &M::animationName)
             .field("updateAnimatonPosition", &M::updateAnimatonPosition)
             .writeOnly("PlayAnimation", &M::setPlayAnimation)
@@ -2113,10 +1222,7 @@ const js::ClassTable& MyMesh::table()
                         }
                     })
             .writeOnly("AnimationSpeed", &M::setAnimationSpeed)
-            .method("StopAnimation", &M::StopAnimation)
-            .field("moveFactor", &M::moveFactor);
-        // Network state.
-        NetworkMembers::bind(b);
+            .method("StopAnimation", &M::StopAnimation);
         // ---- physics: collision, contacts, rays, forces, turning, character
         auto optionalNumber = [](const std::optional<double>& v) { return v ? js::Value(*v) : js::Value::null(); };
         auto toOptional = [](const js::Value& v) {
@@ -2127,9 +1233,6 @@ const js::ClassTable& MyMesh::table()
             .property("static", &M::isStatic, &M::setStatic)
             .property("polygonCollision", &M::polygonCollision, &M::setPolygonCollision)
             .property("subModelCollision", &M::subModelCollision, &M::setSubModelCollision)
-            .property("friction", &M::friction, &M::setFriction)
-            .property("restitution", &M::restitution, &M::setRestitution)
-            .field("mass", &M::mass)
             .field("collisonAxis", &M::collisonAxis)
             .property("collisionWidth", [=](M& m) { return optionalNumber(m.collisionWidth); },
                       [=](M& m, js::Value v) { m.collisionWidth = toOptional(v); })
@@ -2140,19 +1243,6 @@ const js::ClassTable& MyMesh::table()
             .method("AddRigidBody", [](M& m) { m.AddRigidBody(); })
             .method("RemoveRigidBody", &M::RemoveRigidBody)
             .method("SetCollisionFlags", &M::SetCollisionFlags)
-            .method("IsCollideObject",
-                    [](M& m, const js::CallArgs& args) {
-                        return m.IsCollideObject(args[0].isNullish() ? std::nullopt
-                                                                     : std::optional<std::string>(args[0].toString()));
-                    })
-            .method("ResetCollision", &M::ResetCollision)
-            .readOnly("rayHitObject",
-                      [](M& m) {
-                          const auto name = m.takeRayHitObject();
-                          return name ? js::Value(*name) : js::Value::null();
-                      })
-            .method("AddRayCast", &M::AddRayCast)
-            .method("RemoveAllRays", &M::RemoveAllRays)
             .method("ApplyCenteralImpulse",
                     [](M& m, const js::CallArgs& a) {
                         m.ApplyCenteralImpulse(a[0].toNumber(), a[1].toNumber(), a[2].toNumber(), a[3].toNumber(),
@@ -2165,13 +1255,6 @@ const js::ClassTable& MyMesh::table()
                                              a[4].toNumber(), a[5].toNumber(), a[6].toNumber(), a[7].toBoolean(),
                                              a[8].isNullish() ? std::string() : a[8].toString());
                     })
-            .method("StopMotion", &M::StopMotion)
-            .method("RotateTowards",
-                    [](M& m, const js::CallArgs& a) {
-                        m.RotateTowards(a[0].isNullish() ? std::string() : a[0].toString(), a[1].toNumber(),
-                                        a[2].toNumber(), a[3].toNumber(), a[4].toBoolean(), a[5].toBoolean(),
-                                        a[6].toBoolean(), a[7].toNumber());
-                    })
             .readOnly("speedYAngle", &M::speedYAngle)
             .property("charictar", &M::charictar, &M::setCharictar)
             .property("collisionShape", &M::collisionShape, &M::setCollisionShape)
@@ -2179,20 +1262,11 @@ const js::ClassTable& MyMesh::table()
             .property("Walk", &M::walk, &M::setWalk)
             .property("Strafe", &M::strafe, &M::setStrafe)
             .property("Jump", &M::jump, &M::setJump);
+        MeshVertexEdits::bind(b);
+        SceneObject3D::bindMotion(b, /*readMarksDirty=*/true);
+        static constexpr const char* axes[3] = {"X", "Y", "Z"};
         for (int i = 0; i < 3; ++i) {
-            const std::string a = axes[i];
-            b.property("gravity" + a, [i](M& m) { return m.gravity(i); }, [i](M& m, double v) { m.setGravity(i, v); });
-            b.property("linearVelocity" + a,
-                       [i](M& m) {
-                           if (i == 0) {
-                               m.isDirty = true;  // a read of the x velocity counts as a change
-                           }
-                           return m.linearVelocity(i);
-                       },
-                       [i](M& m, double v) { m.setLinearVelocity(i, v); });
-            b.property("angularVelocity" + a, [i](M& m) { return m.angularVelocity(i); },
-                       [i](M& m, double v) { m.setAngularVelocity(i, v); });
-            b.readOnly("speed" + a, [i](M& m) { return m.speed(i); });
+            b.readOnly(std::string("speed") + axes[i], [i](M& m) { return m.speed(i); });
         }
         return b.build();
     }();

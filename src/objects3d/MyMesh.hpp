@@ -10,13 +10,11 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
-#include "engine/GameObject.hpp"
 #include "objects3d/BodyShape.hpp"
-#include "objects3d/CollisionHits.hpp"
-#include "online/NetworkObject.hpp"
+#include "objects3d/MeshPlayState.hpp"
+#include "objects3d/MeshVertexEdits.hpp"
+#include "objects3d/SceneObject3D.hpp"
 #include "platform/js/Callable.hpp"
-#include "platform/js/ClassTable.hpp"
-#include "platform/js/ScriptObject.hpp"
 #include "platform/scene3d/Mesh.hpp"
 #include "scene/SurfaceShadows.hpp"
 
@@ -25,6 +23,7 @@ namespace torvane {
 class GeometryView;
 class MeshAnimator;
 class MeshBody;
+class MeshCharacter;
 class ModelLoader;
 class MyVertex;
 class TorvaneEngine;
@@ -41,15 +40,15 @@ class SkeletonAnimationState;
 }
 
 // Base of every script-visible mesh object: a scene mesh that game scripts drive by name
-// (transform, pivot offset, sizes, material by name, UV, transparency, shadows, pointer events,
-// network state). The engine sees it as a GameObject, scripts through its class table.
+// (pivot offset, sizes, material by name, UV, transparency, shadows, pointer events, body or
+// character), with what it shares with 3D containers in `SceneObject3D`. The engine sees it as
+// a GameObject, scripts through its class table.
 //
 // Every script setter first marks the object dirty for the network (also when it then ignores
 // the value), ignores values that are not finite, and keeps what `Init` applies again in a
 // field of its own.
-class MyMesh : public scene3d::Mesh, public GameObject, public js::ScriptObject, public NetworkObject {
+class MyMesh : public scene3d::Mesh, public SceneObject3D {
 public:
-    static constexpr double epsilon = 1e-8;  // what a scale of 0 becomes
     static constexpr double minShownAlpha = 0.4;
     static constexpr int maxSegments = 64;
 
@@ -60,40 +59,22 @@ public:
 
     static const js::ClassTable& table();
     const js::ClassTable& classTable() const override { return table(); }
-    // Script event names ("Click", "Touch Begin" ...) to the pointer events they listen to.
-    static const std::map<std::string, scene3d::PointerEventType>& eventTypes();
 
     // ---- GameObject: what the engine reads and calls
-    std::string_view className() const override { return classTable().name(); }
-    std::optional<int> id() const override { return id_; }
-    std::string name() const override { return Node::name(); }
-    std::string guid() const override { return guid_; }
-    std::optional<std::string> level() const override { return level_; }
-    void setLevel(const std::string& level) override { level_ = level; }
-    bool hasMember(std::string_view name) const override { return ScriptObject::hasMember(name); }
-    std::string textOf(std::string_view name) const override;
-    void setText(std::string_view name, const std::string& value) override;
+    using SceneObject3D::children;
+    using SceneObject3D::name;
+    using SceneObject3D::setVisible;
     void invoke(std::string_view method) override;
     bool has(Operation op) const override;
     void call(Operation op) override;
-    std::vector<GameObjectPtr> children() const override;
-    bool canHoldChildren() const override { return true; }
     void addChild(const GameObjectPtr& child) override;
     // A child joining a body's mesh has the body built again.
     void addChildNode(const std::shared_ptr<scene3d::Node>& child);
-    void detachFromParent() override { removeFromParent(); }
     bool hasCollisionBody() const override { return body_ != nullptr; }
-    bool hasProperty(std::string_view name) const override;
-    double getNumber(std::string_view name) const override;
-    void setNumber(std::string_view name, double value) override;
     std::optional<ScaledExtents> scaledExtents() const override;
-    bool hasVisible() const override { return true; }
-    void setVisible(bool visible) override { Node::setVisible(visible); }
 
     // ---- identity
-    void setId(int id) { id_ = id; }
     void setName(const std::string& name);
-    void setGuid(const std::string& guid) { guid_ = guid; }
 
     // ---- transform
     double x() const { return Node::x(); }
@@ -108,15 +89,12 @@ public:
     void setRotationX(double degrees) { setRotationAxis(0, degrees); }
     void setRotationY(double degrees) { setRotationAxis(1, degrees); }
     void setRotationZ(double degrees) { setRotationAxis(2, degrees); }
-    void setLocalRotation(int axis, double degrees);
-    double eulers(int axis) const;
     double scaleX() const { return Node::scaleX(); }
     double scaleY() const { return Node::scaleY(); }
     double scaleZ() const { return Node::scaleZ(); }
     void setScaleX(double v) { setScaleAxis(0, v); }
     void setScaleY(double v) { setScaleAxis(1, v); }
     void setScaleZ(double v) { setScaleAxis(2, v); }
-    void translateAlong(int axis, double distance);
 
     // Pivot offset: already moved into the geometry's vertices.
     double axisOffset(int axis) const { return axis_[axis]; }
@@ -124,8 +102,8 @@ public:
     glm::vec3 GetAxis() const { return axis_; }
 
     // Sizes act on the geometries that have a parameter of that name.
-    double size(scene3d::Dimension d) const;
-    void setSize(scene3d::Dimension d, double value);
+    double size(scene3d::Dimension d) const override;
+    void setSize(scene3d::Dimension d, double value) override;
     // The script's `geometry`: the parameters of this mesh's geometry by their names.
     GeometryView* geometryView();
     double segments(scene3d::Dimension d) const;
@@ -174,29 +152,28 @@ public:
 
     // ---- life
     void Init() override;
-    void Play() override;
-    void Pause() override;
-    void Stop() override;
-    void Remove() override;
+    void Play() override { play_.Play(); }
+    void Pause() override { play_.Pause(); }
+    void Stop() override { play_.Stop(); }
     void clean() override;
     void dispose() override { clean(); }
     // Makes the object pickable by the pointer; in edit mode a click on it attaches the gizmo.
     void EnableGizmo();
-    // This object's name and every descendant's become "" (copies made for another player).
-    void clearNames();
+    void clearNames() override;
 
-    // ---- script events
-    // `eventClass` is an object with an `event` function; one registration per function.
-    void AddEventListener(const std::string& eventType, const js::Value& eventClass, bool repeat = true);
-    std::size_t eventCount() const { return eventList_.size(); }
-
-    // ---- animation
-    void setPlayAnimation(const std::string& name);
-    // A state the animation loader delivers: added to the animator's set, and the animation
-    // asked for starts afresh.
-    void OnLoadAnimationComplete(const std::shared_ptr<scene3d::SkeletonAnimationState>& state);
-    void setAnimationSpeed(double speed);
-    void StopAnimation();
+    // ---- script events and animation: see MeshPlayState
+    void AddEventListener(const std::string& eventType, const js::Value& eventClass, bool repeat = true)
+    {
+        play_.AddEventListener(eventType, eventClass, repeat);
+    }
+    std::size_t eventCount() const { return play_.eventCount(); }
+    void setPlayAnimation(const std::string& name) { play_.setPlayAnimation(name); }
+    void OnLoadAnimationComplete(const std::shared_ptr<scene3d::SkeletonAnimationState>& state)
+    {
+        play_.OnLoadAnimationComplete(state);
+    }
+    void setAnimationSpeed(double speed) { play_.setAnimationSpeed(speed); }
+    void StopAnimation() { play_.StopAnimation(); }
     const std::shared_ptr<MeshAnimator>& meshAnimator() const { return meshAnimator_; }
     void setMeshAnimator(std::shared_ptr<MeshAnimator> animator) { meshAnimator_ = std::move(animator); }
 
@@ -212,7 +189,6 @@ public:
     // Bodies and characters are made only while the engine runs and has its physics world.
     static constexpr double maxRigedSize = BodyShape::maxRigedSize;
 
-    bool collision() const { return collision_; }
     void setCollision(bool on);
     // The value last given to `collision`, null when never given.
     const js::Value& collisionFlag() const { return collisionFlag_; }
@@ -222,26 +198,16 @@ public:
     void setPolygonCollision(bool on);
     bool subModelCollision() const { return subModelCollision_; }
     void setSubModelCollision(bool on);
-    double friction() const { return friction_; }
-    void setFriction(double v);
-    double restitution() const { return restitution_; }
-    void setRestitution(double v);
 
     virtual void AddRigidBody();
     void RemoveRigidBody();
     void SetCollisionFlags();
     // The live rigid body, null without one (also for a character).
-    physics::RigidBody* rigidBody() const;
+    physics::RigidBody* rigidBody() const override;
     // The body or the character's ghost: what contacts and rays come from.
-    physics::Collider* collider() const;
+    physics::Collider* collider() const override;
     // `Init` gives a body the stored gravity and velocities again.
     void applyStoredMotion(physics::RigidBody& body) const;
-
-    bool IsCollideObject(const std::optional<std::string>& name) { return hits.IsCollideObject(name); }
-    void ResetCollision();
-    std::optional<std::string> takeRayHitObject() { return hits.takeRayHitObject(); }
-    void AddRayCast(double fromX, double fromY, double fromZ, double toX, double toY, double toZ);
-    void RemoveAllRays();
 
     // Towards the named target, else along the local vector turned with the object, else along
     // (x, y, z); normalised and times `power`.
@@ -249,23 +215,13 @@ public:
                               double power, bool useLocal, const std::string& targetName = {});
     void ApplyCenteralForce(double x, double y, double z, double localX, double localY, double localZ,
                             double power, bool useLocal, const std::string& targetName = {});
-    void StopMotion();
-    // Physics units per second squared.
-    double gravity(int axis) const;
-    void setGravity(int axis, double v);
-    // Display units per second.
-    double linearVelocity(int axis) const;
-    void setLinearVelocity(int axis, double v);
-    // Radians per second.
-    double angularVelocity(int axis) const;
-    void setAngularVelocity(int axis, double v);
     double speed(int axis) const;
     // Heading of the last movement in the X-Z plane, degrees from +Z towards +X.
     double speedYAngle();
     // Turns to face the named object; each axis adds its rotation when its flag is set, else
     // takes the rotation alone. `step` is accepted for the project's sake and not used.
     void RotateTowards(const std::string& targetName, double rotationX, double rotationY, double rotationZ,
-                       bool useX, bool useY, bool useZ, double step = 1);
+                       bool useX, bool useY, bool useZ, double step = 1) override;
 
     // ---- character
     bool charictar() const;
@@ -279,94 +235,52 @@ public:
     double jump() const { return jump_; }
     void setJump(double v);
 
-    // Plain fields: they mark nothing dirty and act when a body or character is next made.
-    double mass = 1.0;
+    // Plain fields (with `mass`): they mark nothing dirty and act when a body or character is next made.
     bool collisonAxis = true;
     // Explicit collision extents; unset, 0 or less takes the bounds.
     std::optional<double> collisionWidth, collisionHeight, collisionDepth;
     double charictarHeightPadding = 50.0;
-    CollisionHits hits;
-
-    // ---- network
-    std::string playerGuid() const;
-    std::string playerName() const;
-    bool multiPlayerSend() const { return multiPlayerSend_; }
-    void setMultiPlayerSend(bool on);
-
-    // ---- network state: the record other players receive, and applying theirs
-    js::ScriptObject& netMembers() override { return *this; }
-    bool resetCollision() override
-    {
-        ResetCollision();
-        return true;
-    }
-    bool clearNetNames() override
-    {
-        clearNames();
-        return true;
-    }
-    std::optional<codec::AmfObject> getObjForMultiPlayer(bool full = false);
-    void setObjForMultiPlayer(const codec::AmfObject& state, bool force = false);
 
     // Fields scripts and the engine read and write directly.
-    bool isDirty = false;
-    bool isDeleted = false;
     bool isDebugModel = false;
     bool autoCenter = false;
-    js::Value xmlNode;
     js::Value parentModel;
     js::Value subModelNumber;
     // The loaded model a model object shows, or whose part it shows; null for other meshes.
     std::shared_ptr<ModelLoader> loader;
     // A loaded model and a part number inside it.
     bool isSubModelValid() const;
-    js::Value onSpawnClass;
-    std::string originalGuid;
-    std::string playerGuidOwn;
-    std::string playerNameOwn;
-    std::string originalPlayerGuid;
-    std::string effectedByPlayerGuid;
-    bool multiPlayerReceive = false;
-    bool multiPlayerInstance = false;
-    bool originalMultiPlayerInstance = false;
     std::string animationName;
     double animationSpeed = 1.0;
     bool updateAnimatonPosition = false;
-    double moveFactor = 0.0;
     // ================================================================ editing
     // Grid steps of the gizmo (they also work while a game runs) and single-vertex edits, which
     // the project keeps and the generated code applies again before the attributes.
-    struct VertexEdit {
-        int num = 0;  // sub-geometry
-        int pos = 0;  // index of the vertex's x in that sub-geometry's positions
-        glm::vec3 at{0.0f};  // without the pivot offset
-    };
+    using VertexEdit = MeshVertexEdits::Edit;
 
-    void GridUpdate();
-    void GridMove(double dx, double dy, double dz);
-    void GridRotate(double dx, double dy, double dz);
-    void GridScale(double dx, double dy, double dz);
-    void GridResize(double dw, double dh, double dd);
     void GirdApply();
 
     // The vertices nearest to a scene point, one handle per vertex (a cube corner has one per
     // face); empty when the object has no vertex.
-    std::vector<std::shared_ptr<MyVertex>> GetNearstVertexList(const glm::vec3& point) const;
+    std::vector<std::shared_ptr<MyVertex>> GetNearstVertexList(const glm::vec3& point) const
+    {
+        return vertexEdits_.nearest(point);
+    }
     // Carried by this object's transform and its parents' while they are meshes or model containers.
-    glm::vec3 TransformVertex(const glm::vec3& v) const;
-    void VertexMove(const std::vector<std::shared_ptr<MyVertex>>& vertices, double dx, double dy, double dz);
-    void UpdateCustomVertexList();
-    void UpdateVertexList();
+    glm::vec3 TransformVertex(const glm::vec3& v) const { return vertexEdits_.transform(v); }
+    void VertexMove(const std::vector<std::shared_ptr<MyVertex>>& vertices, double dx, double dy, double dz)
+    {
+        vertexEdits_.move(vertices, dx, dy, dz);
+    }
+    void UpdateCustomVertexList() { vertexEdits_.applyKept(); }
+    void UpdateVertexList() { vertexEdits_.refresh(); }
+    MeshVertexEdits& vertexEdits() { return vertexEdits_; }
 
-    void RemoveAllChildrens();
     // Drops what a loaded model put here: every child that is no script 3D object.
     void RemoveLoaderChildrens();
     // A plain mesh object over a copy of the geometry, children that are meshes cloned alike.
     std::shared_ptr<MyMesh> Clone() const;
 
-    scene3d::Node gridObject;
-    double gScaleX = 1, gScaleY = 1, gScaleZ = 1;
-    double gWidth = 0, gHeight = 0, gDepth = 0;
     std::optional<std::vector<VertexEdit>> customVertexList;
     // Vertex editing: the gizmo may drag single vertices (models and sub-models say no).
     bool enableVertexGizmo = true;
@@ -379,34 +293,27 @@ protected:
     void setHandBounds(const scene3d::Bounds& b) { handBounds_ = b; }
     // Billboards keep the name they were registered under: a later rename stays their own.
     bool renameReachesRegistry_ = true;
-    TorvaneEngine* engine() const;
-    bool engineRunning() const;
+
+    void placePosition(int axis, float v) override;
+    void placeRotation(int axis, float degrees) override;
+    void turnLocally(int axis, float degrees) override;
+    void scaled() override;
+    void translated() override;
+    GridRule gridRule() const override { return {5.0, 100.0, false}; }
+    // A static object registered under the partner's name learns of the contact too.
+    void contactNoted(const scene3d::Node& partner) override;
 
 private:
     std::shared_ptr<GeometryView> geometryView_;
-    struct Listener {
-        js::Callable function;  // the event class's `event`: the registration's identity
-        std::string eventType;  // display name
-        bool repeat = true;
-        scene3d::PointerListenerId attached = 0;
-    };
+    MeshPlayState play_{*this};
+    MeshVertexEdits vertexEdits_{*this};
 
-    void setPositionAxis(int axis, double v);
-    void setRotationAxis(int axis, double degrees);
-    void setScaleAxis(int axis, double v);
     void setUvScale(int axis, double v);
     void setUvOffset(int axis, double v);
     void applyUv();
     void applyAlpha();
     void applyCastShadows();
-    void attach(Listener& listener);
-    void detach(Listener& listener);
-    void fire(const js::Callable& function);
-    void startAnimation();
 
-    std::optional<int> id_;
-    std::optional<std::string> level_;
-    std::string guid_;
     std::string textureName_;
     double alpha_ = 1.0;
     bool alphaOwn_ = false;
@@ -420,48 +327,32 @@ private:
     bool smooth_ = true;
     glm::vec3 axis_{0.0f};
     std::optional<double> sizes_[3];  // last width, height, depth set
-    glm::vec3 rotationCache_{0.0f};   // last rotations set, for a character's turn
     std::optional<scene3d::Bounds> handBounds_;
-    std::vector<Listener> eventList_;
     std::shared_ptr<MeshAnimator> meshAnimator_;
     std::shared_ptr<MeshBody> body_;
-    bool multiPlayerSend_ = false;
     // What scripts were handed: wrappers do not own their objects, so the object keeps them.
-    std::vector<std::shared_ptr<MyVertex>> vertexHandles_;
     std::vector<std::shared_ptr<MyMesh>> clones_;
-    std::shared_ptr<MyVertex> handleOf(const MyVertex& vertex) const;
     // Edit-mode selection: where the press on the object was.
     glm::vec2 editPress_{0.0f};
     scene3d::PointerListenerId editDown_ = 0;
 
     // ---- physics
-    struct BuiltShape {
-        std::shared_ptr<physics::Shape> shape;
-        glm::vec3 centre{0.0f};  // where in the geometry the shape's origin lies
-    };
-    BuiltShape BuildCollisionShape();
-    void BuildCompoundShape(scene3d::Node& part, glm::vec3 at, physics::Shape& compound, bool addOwnPosition,
-                            bool polygonMode);
-    std::shared_ptr<physics::Shape> meshShapeOf(const scene3d::Geometry& geometry) const;
-    void onContact(physics::Collider& other);
-    void listenTo(physics::Collider& collider);
     void push(bool impulse, double x, double y, double z, double localX, double localY, double localZ, double power,
               bool useLocal, const std::string& targetName);
     void removeCharacter();
+    // A switch of the collision shape's making.
+    void setShapeSwitch(bool& flag, bool on);
+    // Keeps a character input (marking the object dirty); the character to act on, null
+    // without one or for a value that is not finite.
+    MeshCharacter* characterInput(double& stored, double v);
     ScenePhysics* scenePhysics() const;
     float bodyMass() const;
 
-    bool collision_ = false;
     js::Value collisionFlag_ = js::Value::null();
     bool isStatic_ = false;
     bool polygonCollision_ = false;
     bool subModelCollision_ = false;
-    double friction_ = 0.9;
-    double restitution_ = 0.0;
     std::optional<glm::vec3> oldAxis_;
-    glm::dvec3 gravity_{0.0, -10.0, 0.0};
-    glm::dvec3 linearVelocity_{0.0};
-    glm::dvec3 angularVelocity_{0.0};
     double velocityPitch_ = 0.0;
     std::string collisionShape_ = "Capsule";
     double walk_ = 0.0, strafe_ = 0.0, jump_ = 0.0;

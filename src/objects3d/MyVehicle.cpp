@@ -6,7 +6,6 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/TorvaneEngine.hpp"
-#include "objects3d/BodyMotion.hpp"
 #include "objects3d/ModelParts.hpp"
 #include "objects3d/MyMesh.hpp"
 #include "objects3d/ScenePhysics.hpp"
@@ -53,6 +52,21 @@ std::vector<std::string> vehicleProps()
             "breakingForce", "vehicleSteering"};
 }
 
+// The script's `bounds`: minX ... maxZ, all 0 for empty bounds.
+js::Value extentsValue(js::Heap& heap, const scene3d::Bounds& box)
+{
+    const glm::vec3 lo = box.empty() ? glm::vec3(0.0f) : box.min();
+    const glm::vec3 hi = box.empty() ? glm::vec3(0.0f) : box.max();
+    js::Value out = heap.makeObject();
+    out.set("minX", double(lo.x));
+    out.set("minY", double(lo.y));
+    out.set("minZ", double(lo.z));
+    out.set("maxX", double(hi.x));
+    out.set("maxY", double(hi.y));
+    out.set("maxZ", double(hi.z));
+    return out;
+}
+
 }  // namespace
 
 void MyVehicle::PartSkin::applyPose(const physics::Pose& pose)
@@ -67,6 +81,9 @@ MyVehicle::MyVehicle()
     : carMaterial_(std::make_shared<scene3d::TextureMaterial>(carSkinPicture()))
 {
     multiPlayerProps = vehicleProps();
+    // No motion is given before the chassis body exists.
+    constexpr double unset = std::numeric_limits<double>::quiet_NaN();
+    motion_ = BodyMotion(glm::dvec3(unset), glm::dvec3(unset), glm::dvec3(unset), /*wholeTurn=*/false);
     isDirty = true;
     TorvaneEngine* e = engine();
     if (e && e->running() && !e->editMode()) {
@@ -316,47 +333,6 @@ void MyVehicle::setRotation(int axis, double degrees)
 
 // ---------------------------------------------------------------- motion
 
-double MyVehicle::gravity(int axis) const
-{
-    return BodyMotion::get(body(), BodyMotion::Quantity::Gravity, gravity_, axis);
-}
-
-void MyVehicle::setGravity(int axis, double v)
-{
-    if (BodyMotion::set(body(), BodyMotion::Quantity::Gravity, gravity_, axis, v)) {
-        isDirty = true;
-    }
-}
-
-double MyVehicle::linearVelocity(int axis) const
-{
-    return BodyMotion::get(body(), BodyMotion::Quantity::LinearVelocity, linearVelocity_, axis);
-}
-
-void MyVehicle::setLinearVelocity(int axis, double v)
-{
-    BodyMotion::set(body(), BodyMotion::Quantity::LinearVelocity, linearVelocity_, axis, v);
-}
-
-double MyVehicle::angularVelocity(int axis) const
-{
-    return BodyMotion::get(body(), BodyMotion::Quantity::AngularVelocity, angularVelocity_, axis);
-}
-
-void MyVehicle::setAngularVelocity(int axis, double v)
-{
-    BodyMotion::set(body(), BodyMotion::Quantity::AngularVelocity, angularVelocity_, axis, v);
-}
-
-void MyVehicle::StopMotion()
-{
-    if (physics::RigidBody* b = body()) {
-        b->setLinearVelocity(glm::vec3(0.0f));
-        b->setAngularVelocity(glm::vec3(0.0f));
-    }
-    isDirty = true;
-}
-
 glm::vec3 MyVehicle::aimedDirection(double x, double y, double z, double localX, double localY, double localZ,
                                     bool useLocal) const
 {
@@ -563,20 +539,7 @@ const js::ClassTable& MyVehicle::table()
             .readOnly("bounds",
                       [](C& c) {
                           js::Heap* heap = js::Heap::current();
-                          if (!heap) {
-                              return js::Value::null();
-                          }
-                          const scene3d::Bounds box = c.vehicleBounds();
-                          const glm::vec3 lo = box.empty() ? glm::vec3(0.0f) : box.min();
-                          const glm::vec3 hi = box.empty() ? glm::vec3(0.0f) : box.max();
-                          js::Value out = heap->makeObject();
-                          out.set("minX", double(lo.x));
-                          out.set("minY", double(lo.y));
-                          out.set("minZ", double(lo.z));
-                          out.set("maxX", double(hi.x));
-                          out.set("maxY", double(hi.y));
-                          out.set("maxZ", double(hi.z));
-                          return out;
+                          return heap ? extentsValue(*heap, c.vehicleBounds()) : js::Value::null();
                       })
             .method("getChildAt",
                     [](C& c, double index) {
@@ -590,7 +553,6 @@ const js::ClassTable& MyVehicle::table()
             .method("AddRigidBody", &C::AddRigidBody)
             .method("RemoveRigidBody", &C::RemoveRigidBody)
             .method("clean", [](C& c, const js::CallArgs& args) { c.clean(args[0].isUndefined() || args[0].toBoolean()); })
-            .method("StopMotion", &C::StopMotion)
             .method("ClearForce", &C::ClearForce)
             .method("ApplyCenteralImpulse",
                     [](C& c, const js::CallArgs& a) {
@@ -615,12 +577,8 @@ const js::ClassTable& MyVehicle::table()
             b.property(lower, [i](C& c) { return c.position(i); }, [i](C& c, double v) { c.setPosition(i, v); });
             b.property("rotation" + a, [i](C& c) { return c.rotationOf(i); },
                        [i](C& c, double v) { c.setRotation(i, v); });
-            b.property("gravity" + a, [i](C& c) { return c.gravity(i); }, [i](C& c, double v) { c.setGravity(i, v); });
-            b.property("linearVelocity" + a, [i](C& c) { return c.linearVelocity(i); },
-                       [i](C& c, double v) { c.setLinearVelocity(i, v); });
-            b.property("angularVelocity" + a, [i](C& c) { return c.angularVelocity(i); },
-                       [i](C& c, double v) { c.setAngularVelocity(i, v); });
         }
+        SceneObject3D::bindMotion(b, /*readMarksDirty=*/false);
         return b.build();
     }();
     return t;

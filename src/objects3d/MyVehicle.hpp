@@ -57,14 +57,7 @@ public:
     double rotationOf(int axis) const;
     void setRotation(int axis, double degrees);
 
-    // ---- motion
-    double gravity(int axis) const;
-    void setGravity(int axis, double v);
-    double linearVelocity(int axis) const;
-    void setLinearVelocity(int axis, double v);
-    double angularVelocity(int axis) const;
-    void setAngularVelocity(int axis, double v);
-    void StopMotion();
+    // ---- motion (gravity and velocities are the chassis body's, see SceneObject3D)
     void ApplyCenteralImpulse(double x, double y, double z, double localX, double localY, double localZ,
                               double power, bool useLocal);
     void ApplyCenteralForce(double x, double y, double z, double power, bool useRight);
@@ -139,8 +132,6 @@ private:
     PartSkin chassisSkin_;
     std::array<PartSkin, 4> wheelSkins_;
     glm::vec3 lastRotation_{0.0f};
-    static constexpr double unset = std::numeric_limits<double>::quiet_NaN();
-    glm::dvec3 gravity_{unset}, linearVelocity_{unset}, angularVelocity_{unset};
     std::shared_ptr<scene3d::Material> carMaterial_;
     Stage* frameStage_ = nullptr;
     Stage::ListenerId frameListener_ = 0;

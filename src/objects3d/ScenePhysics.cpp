@@ -3,10 +3,7 @@
 #include <algorithm>
 
 #include "engine/TorvaneEngine.hpp"
-#include "objects3d/MeshCharacter.hpp"
-#include "objects3d/MeshRigidBody.hpp"
-#include "objects3d/MyMesh.hpp"
-#include "objects3d/MyObjectContainer3D.hpp"
+#include "objects3d/SceneObject3D.hpp"
 
 namespace torvane {
 
@@ -30,19 +27,8 @@ void ScenePhysics::step(double seconds, int /*maxSubSteps*/, double /*fixedStep*
 
 physics::Collider* ScenePhysics::colliderOf(GameObject& object)
 {
-    if (auto* mesh = dynamic_cast<MyMesh*>(&object)) {
-        if (auto* rigid = dynamic_cast<MeshRigidBody*>(mesh->body())) {
-            return &rigid->rigidBody();
-        }
-        if (auto* character = dynamic_cast<MeshCharacter*>(mesh->body())) {
-            return &character->controller();
-        }
-        return nullptr;
-    }
-    if (auto* container = dynamic_cast<MyObjectContainer3D*>(&object)) {
-        return container->body();
-    }
-    return nullptr;
+    auto* shared = dynamic_cast<SceneObject3D*>(&object);
+    return shared ? shared->collider() : nullptr;
 }
 
 void ScenePhysics::addBody(GameObject& object)

@@ -235,9 +235,11 @@ public:
         members_.push_back(ClassMember{std::move(name), nullptr, {}, makeSetter(setter), {}});
         return *this;
     }
-    // A plain public field: read and written with the conversion of its type, nothing else.
-    template <class V>
-    ClassBuilder& field(std::string name, V T::*member) {
+    // A plain public field (also one a base class declares): read and written with the
+    // conversion of its type, nothing else.
+    template <class V, class B>
+        requires std::is_base_of_v<B, T>
+    ClassBuilder& field(std::string name, V B::*member) {
         return property(
             std::move(name), [member](T& self) { return self.*member; },
             [member](T& self, V value) { self.*member = std::move(value); });
