@@ -26,6 +26,7 @@ public:
     virtual void cancelTimeout(TimerId id) = 0;  // unknown or fired ids are ignored
 
     // Stage events by name ("enterFrame" fires once per frame after the engine's own frame).
+    // A listener removed while it runs is kept until it has returned.
     virtual ListenerId addListener(const std::string& type, std::function<void()> fn) = 0;
     virtual void removeListener(ListenerId id) = 0;
 

@@ -69,7 +69,7 @@ void EventLoop::runInBackground(Callback work, Callback done) {
 ListenerId EventLoop::addFrameListener(Callback fn) {
     const ListenerId id = nextListenerId_++;
     frameListenerAt_.emplace(id, frameListeners_.size());
-    frameListeners_.push_back({id, std::make_shared<Callback>(std::move(fn))});
+    frameListeners_.push_back({id, std::make_unique<Callback>(std::move(fn))});
     return id;
 }
 
@@ -78,6 +78,8 @@ void EventLoop::removeFrameListener(ListenerId id) {
     if (it == frameListenerAt_.end()) return;
     FrameListener& listener = frameListeners_[it->second];
     listener.live = false;
+    // One removed while it runs (by itself or by another) lives until the frame is over.
+    if (dispatching_ > 0) retiredListeners_.push_back(std::move(listener.fn));
     listener.fn.reset();
     frameListenerAt_.erase(it);
     ++deadListeners_;
@@ -175,12 +177,12 @@ void EventLoop::dispatchFrame() {
     const std::size_t count = frameListeners_.size();
     ++dispatching_;
     for (std::size_t i = 0; i < count; ++i) {
-        if (!frameListeners_[i].live) continue;
-        // Keep the callable alive even if the listener removes itself.
-        const std::shared_ptr<Callback> fn = frameListeners_[i].fn;
-        runGuarded(*fn);
+        // The callable stays where it is while the list grows; a removed one is retired, not freed.
+        if (Callback* fn = frameListeners_[i].fn.get()) runGuarded(*fn);
     }
-    if (--dispatching_ == 0 && deadListeners_ * 2 > frameListeners_.size()) sweepFrameListeners();
+    if (--dispatching_ > 0) return;
+    retiredListeners_.clear();
+    if (deadListeners_ * 2 > frameListeners_.size()) sweepFrameListeners();
 }
 
 namespace {

@@ -101,7 +101,7 @@ private:
     };
     struct FrameListener {
         ListenerId id;
-        std::shared_ptr<Callback> fn;
+        std::unique_ptr<Callback> fn;  // null once removed
         bool live = true;
     };
 
@@ -130,6 +130,8 @@ private:
     std::unordered_map<ListenerId, std::size_t> frameListenerAt_;
     std::size_t deadListeners_ = 0;
     int dispatching_ = 0;
+    // Listeners removed during the frame, freed when it ends.
+    std::vector<std::unique_ptr<Callback>> retiredListeners_;
     void sweepFrameListeners();
 
     bool quit_ = false;
