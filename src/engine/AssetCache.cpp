@@ -41,14 +41,14 @@ std::shared_ptr<raster::Picture> AssetCache::decodeShared(const std::vector<std:
 
 AssetCache::~AssetCache()
 {
-    *alive_ = false;
+    life_.end();
 }
 
 void AssetCache::later(std::function<void()> fn)
 {
-    std::weak_ptr<bool> alive = alive_;
+    const app::Liveness::Watch alive = life_.watch();
     stage_.setTimeout(0, [alive, fn = std::move(fn)] {
-        if (!alive.expired() && *alive.lock()) fn();
+        if (!alive.expired()) fn();
     });
 }
 
@@ -236,14 +236,14 @@ void AssetCache::LoadBitmap(const std::string& address, BitmapCallback callback,
         }
         return;
     }
-    std::weak_ptr<bool> alive = alive_;
+    const app::Liveness::Watch alive = life_.watch();
     fetchPicture(address, retries, [this, alive, address, callback, answer](Picture picture, const std::string& error) {
         if (!picture) {
             spdlog::debug("bitmap failed: {}: {}", address, error);
             if (callback) callback(address, nullptr);
             return;
         }
-        if (!alive.expired() && *alive.lock()) bitmapChache[address] = picture;
+        if (!alive.expired()) bitmapChache[address] = picture;
         answer(picture);
     });
 }
@@ -340,13 +340,13 @@ void AssetCache::loadModelTextures(const std::string& address, const ModelLoader
             }
             continue;
         }
-        std::weak_ptr<bool> alive = alive_;
+        const app::Liveness::Watch alive = life_.watch();
         fetchPictureAt(key, 2, [this, alive, key, fill](Picture picture, const std::string& error) {
             if (!picture) {
                 spdlog::debug("model texture failed, it stays white: {}: {}", key, error);
                 return;
             }
-            if (!alive.expired() && *alive.lock()) bitmapChache[key] = picture;
+            if (!alive.expired()) bitmapChache[key] = picture;
             fill(picture);
         });
     }
@@ -360,7 +360,7 @@ void AssetCache::LoadModel(const std::string& address, ModelCallback callback, d
             return;
         }
     }
-    std::weak_ptr<bool> alive = alive_;
+    const app::Liveness::Watch alive = life_.watch();
     fetchModel(address, {}, [this, alive, address, callback](std::shared_ptr<ModelLoader> model, const std::string& error) {
         if (!model) {
             spdlog::debug("model failed: {}: {}", address, error);
@@ -379,7 +379,7 @@ void AssetCache::LoadModel(const std::string& address, ModelCallback callback, d
                 valid = valid && sub->vertexCount() > 0 && sub->triangleCount() > 0;
             if (!valid) model->removeChild(*mesh);
         }
-        if (!alive.expired() && *alive.lock()) modelList[address] = model->Clone();
+        if (!alive.expired()) modelList[address] = model->Clone();
         if (callback) callback(address, model->Clone());
     });
 }
@@ -400,9 +400,9 @@ void AssetCache::LoadModelAnimation(const std::string& address, const std::strin
         }
         if (answered) return;
     }
-    std::weak_ptr<bool> alive = alive_;
+    const app::Liveness::Watch alive = life_.watch();
     fetchModel(address, name, [this, alive, address, name, callback](std::shared_ptr<ModelLoader> loader, const std::string& error) {
-        const bool live = !alive.expired() && *alive.lock();
+        const bool live = !alive.expired();
         if (!loader || loader->assetLoaded()->animationState.empty()) {
             spdlog::debug("animation failed or holds none: {}: {}", address, error);
             if (callback) callback(address, nullptr);

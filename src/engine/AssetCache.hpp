@@ -11,6 +11,7 @@
 #include "engine/AssetScheduler.hpp"
 #include "engine/Stage.hpp"
 #include "platform/app/Limits.hpp"
+#include "platform/app/Liveness.hpp"
 #include "platform/net/UrlLoader.hpp"
 #include "platform/raster/Picture.hpp"
 #include "platform/raster/PictureBudget.hpp"
@@ -135,7 +136,7 @@ private:
     std::uint64_t nextLoad_ = 1;
     std::map<std::uint64_t, std::shared_ptr<void>> pictureLoads_;
     std::map<std::uint64_t, std::shared_ptr<ModelLoader>> modelLoads_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    app::Liveness life_;
 };
 
 }  // namespace torvane

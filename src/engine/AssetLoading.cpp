@@ -27,13 +27,13 @@ AssetLoading::AssetLoading(Stage& stage, AssetCache& cache) : stage_(stage), cac
 
 AssetLoading::~AssetLoading()
 {
-    *alive_ = false;
     Cancel();
+    run_.end();
 }
 
 void AssetLoading::Cancel()
 {
-    ++run_;
+    run_.renew();
     if (idleTimer_ != 0) {
         stage_.cancelTimeout(idleTimer_);
         idleTimer_ = 0;
@@ -71,10 +71,9 @@ void AssetLoading::countDone(const std::string& name)
 
 std::function<void(const std::string&)> AssetLoading::arrival()
 {
-    std::weak_ptr<bool> alive = alive_;
-    const std::uint64_t run = run_;
-    return [this, alive, run](const std::string& name) {
-        if (alive.expired() || !*alive.lock() || run != run_) return;
+    const app::Liveness::Watch run = run_.watch();
+    return [this, run](const std::string& name) {
+        if (run.expired()) return;
         countDone(name);
         restartIdleTimer();
     };
@@ -83,10 +82,9 @@ std::function<void(const std::string&)> AssetLoading::arrival()
 void AssetLoading::restartIdleTimer()
 {
     if (idleTimer_ != 0) stage_.cancelTimeout(idleTimer_);
-    const std::uint64_t run = run_;
-    std::weak_ptr<bool> alive = alive_;
-    idleTimer_ = stage_.setTimeout(idleTimeoutMs_, [this, alive, run] {
-        if (alive.expired() || !*alive.lock() || run != run_) return;
+    const app::Liveness::Watch run = run_.watch();
+    idleTimer_ = stage_.setTimeout(idleTimeoutMs_, [this, run] {
+        if (run.expired()) return;
         idleTimer_ = 0;
         spdlog::debug("asset loading idle for {} ms: going on without the rest", idleTimeoutMs_);
         gaveUp_ = true;
@@ -167,10 +165,9 @@ void AssetLoading::LoadAssets(const pugi::xml_node& description, std::function<v
         // Loads answered by a cache call back at once; what arrives later restarts the timer.
         visit(description);
         restartIdleTimer();
-        std::weak_ptr<bool> alive = alive_;
-        const std::uint64_t run = run_;
-        frameListener_ = stage_.addListener("enterFrame", [this, alive, run] {
-            if (!alive.expired() && *alive.lock() && run == run_) onFrame();
+        const app::Liveness::Watch run = run_.watch();
+        frameListener_ = stage_.addListener("enterFrame", [this, run] {
+            if (!run.expired()) onFrame();
         });
     } catch (const std::exception& error) {
         Cancel();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/Stage.hpp"
+#include "platform/app/Liveness.hpp"
 
 namespace pugi {
 class xml_node;
@@ -73,7 +74,7 @@ private:
 
     Stage& stage_;
     AssetCache& cache_;
-    std::uint64_t run_ = 0;  // generation: answers of an earlier run change nothing
+    app::Liveness run_;  // renewed by every run: answers of an earlier run change nothing
     std::map<std::string, bool> files_;  // name -> done
     int total_ = 0;
     int done_ = 0;
@@ -86,7 +87,6 @@ private:
     bool driveBar_ = false;
     double barStart_ = 0;
     double barFactor_ = 0;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace torvane

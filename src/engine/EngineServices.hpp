@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "engine/GameObject.hpp"
@@ -23,6 +24,8 @@
 
 namespace torvane {
 
+class TorvaneEngine;
+
 // Every service the engine owns for the life of the application. Each arrives with its own
 // layer; until it does the slot is empty and the engine skips the steps that reach it.
 struct EngineServices {
@@ -39,12 +42,17 @@ struct EngineServices {
     std::unique_ptr<ProjectScript> xmlScript;
     std::unique_ptr<ObjectFactory> factory;
     std::unique_ptr<SoundService> mySound;
+    // Makes the sound service at start-up when none was given; it needs the engine it serves.
+    std::function<std::unique_ptr<SoundService>(TorvaneEngine&)> makeSound;
     std::unique_ptr<VideoService> videoplayer;
     std::unique_ptr<AdsService> ads;
     std::unique_ptr<MultiplayerService> multiplayer;
     std::unique_ptr<DialogService> dialogs;  // alerts and the join dialog
     std::unique_ptr<RunResettables> resettables;
     std::unique_ptr<app::LocalStore> localStore;  // the `save` and `load` commands' records
+
+    // Hands `engine` to every service that reaches it.
+    void attach(TorvaneEngine& engine);
 };
 
 }  // namespace torvane

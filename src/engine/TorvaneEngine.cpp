@@ -1,7 +1,5 @@
 #include "engine/TorvaneEngine.hpp"
 
-#include "engine/AnimationStateView.hpp"
-
 #include <chrono>
 #include <cmath>
 
@@ -10,18 +8,14 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/AssetCache.hpp"
-#include "online/MySound.hpp"
 #include "engine/AssetLoading.hpp"
+#include "engine/EngineClassTable.hpp"
 #include "engine/FPSCounter.hpp"
 #include "engine/IntelliSense.hpp"
-#include "script/CodeRunner.hpp"
 #include "engine/MyKeyboard.hpp"
 #include "engine/Utils.hpp"
 #include "platform/codec/Guid.hpp"
-#include "engine/ScriptEvent.hpp"
 #include "engine/ScriptGameObject.hpp"
-#include "platform/js/CallArgs.hpp"
-#include "platform/js/Callable.hpp"
 #include "platform/js/ClassTable.hpp"
 #include "platform/js/Heap.hpp"
 #include "platform/js/ScriptError.hpp"
@@ -73,8 +67,9 @@ TorvaneEngine::TorvaneEngine(Stage& stage, std::string schema, std::function<voi
       events_(stage, [this](const std::exception& error) { reportError(error, false); }),
       animationList_(tweenClock_)
 {
-    // From here on every class and script reaches this engine through GetEngine.
+    // Scripts reach this engine through `TorvaneEngine.GetEngine()`, its services through attach.
     gEngine = this;
+    services_.attach(*this);
     FPSCounter::useClock(&stage_.clock());
 }
 
@@ -118,8 +113,8 @@ void TorvaneEngine::RunStartupChain()
     keys.clear();
     registry_.clear();
     InitObjectTypes();
-    if (!services_.mySound) {
-        services_.mySound = std::make_unique<MySound>(*this);
+    if (!services_.mySound && services_.makeSound) {
+        services_.mySound = services_.makeSound(*this);
     }
     StartEventListeners();
     setup.Reset();
@@ -247,7 +242,7 @@ void TorvaneEngine::renderFailed(const std::string& message)
     OnScriptError(text, "", -1, true);
     // Only an editing host goes into edit mode here; the player never does.
     if (playStatus_ != PlayStatus::Stop) {
-        Stop(true, isEditor);
+        Stop(ResetCamera::Yes, app::toFlag<EditMode>(isEditor));
     }
 }
 
@@ -336,14 +331,14 @@ void TorvaneEngine::Pause()
     renderEnable = true;
 }
 
-void TorvaneEngine::Stop(bool resetCamera, bool enableEdit, std::function<void()> onComplete)
+void TorvaneEngine::Stop(ResetCamera resetCamera, EditMode editMode, std::function<void()> onComplete)
 {
     try {
         Pause();
-        auto completion = [this, resetCamera, enableEdit, onComplete = std::move(onComplete)]() mutable {
+        auto completion = [this, resetCamera, editMode, onComplete = std::move(onComplete)]() mutable {
             try {
-                UpdateScript(resetCamera, false, false, std::move(onComplete));
-                EnableEdit(enableEdit);
+                UpdateScript(resetCamera, Running::No, CleanCache::No, std::move(onComplete));
+                EnableEdit(editMode == EditMode::Yes);
                 renderEnable = true;
                 playStatus_ = PlayStatus::Stop;
             } catch (const std::exception& error) {
@@ -367,7 +362,7 @@ void TorvaneEngine::Restart(std::function<void()> onComplete)
 {
     auto completion = [this, onComplete = std::move(onComplete)]() mutable {
         ClearKeys();
-        UpdateScript(true, true, false, std::move(onComplete));
+        UpdateScript(ResetCamera::Yes, Running::Yes, CleanCache::No, std::move(onComplete));
     };
     if (services_.codeRunner) {
         services_.codeRunner->stop(std::move(completion));
@@ -409,7 +404,7 @@ void TorvaneEngine::Run()
             return;
         case PlayStatus::Stop:
             EnableEdit(false);
-            UpdateScript(true, true);
+            UpdateScript(ResetCamera::Yes, Running::Yes);
             return;
         case PlayStatus::Pause:
             Play();
@@ -420,17 +415,18 @@ void TorvaneEngine::Run()
     }
 }
 
-void TorvaneEngine::UpdateScript(bool resetCamera, bool running, bool cleanCache, std::function<void()> onComplete)
+void TorvaneEngine::UpdateScript(ResetCamera resetCamera, Running running, CleanCache cleanCache,
+                                 std::function<void()> onComplete)
 {
     try {
-        running_ = running;
-        updateCleansCache_ = cleanCache;
-        if (running) {
+        running_ = running == Running::Yes;
+        updateCleansCache_ = cleanCache == CleanCache::Yes;
+        if (running_) {
             playStatus_ = PlayStatus::Running;
         }
         Clean(resetCamera, cleanCache, [this, running, onComplete = std::move(onComplete)]() mutable {
             if (services_.xmlScript) {
-                services_.xmlScript->reload(running, std::move(onComplete));
+                services_.xmlScript->reload(running == Running::Yes, std::move(onComplete));
             }
         });
     } catch (const std::exception& error) {
@@ -476,7 +472,7 @@ void TorvaneEngine::OverlayClean()
     }
 }
 
-void TorvaneEngine::Clean(bool resetCamera, bool cleanCache, std::function<void()> onComplete)
+void TorvaneEngine::Clean(ResetCamera resetCamera, CleanCache cleanCache, std::function<void()> onComplete)
 {
     auto completion = [this, resetCamera, cleanCache, onComplete = std::move(onComplete)]() {
         // Before start-up has finished there is nothing a run made; and a clean asked for while
@@ -506,7 +502,7 @@ void TorvaneEngine::Clean(bool resetCamera, bool cleanCache, std::function<void(
     }
 }
 
-void TorvaneEngine::cleanNow(bool resetCamera, bool cleanCache)
+void TorvaneEngine::cleanNow(ResetCamera resetCamera, CleanCache cleanCache)
 {
     EngineServices& s = services_;
     ClearKeys();
@@ -533,7 +529,7 @@ void TorvaneEngine::cleanNow(bool resetCamera, bool cleanCache)
 
     if (s.camera) {
         s.camera->clean();
-        if (resetCamera) {
+        if (resetCamera == ResetCamera::Yes) {
             s.camera->reset();
         }
     }
@@ -556,12 +552,11 @@ void TorvaneEngine::cleanNow(bool resetCamera, bool cleanCache)
 
     tweenClock_.purge();
 
-    if (cleanCache) {
-        for (const auto& entry : std::map<int, GameObjectPtr>(materialList_)) {
+    if (cleanCache == CleanCache::Yes) {
+        for (const auto& entry : std::map<int, GameObjectPtr>(materials_.list())) {
             guarded("Clean material", [&] { entry.second->call(Operation::dispose); });
         }
-        materialList_.clear();
-        materialListByName_.clear();
+        materials_.clear();
         if (s.mySound) {
             s.mySound->clearLibrary();
         }
@@ -700,7 +695,7 @@ void TorvaneEngine::Add3DObject(int id, const GameObjectPtr& object, GameObject*
     registry_.registerObject(id, object);
 }
 
-void TorvaneEngine::RemoveObject(int id, bool /*unused*/, bool withChildren)
+void TorvaneEngine::RemoveObject(int id, WithChildren withChildren)
 {
     if (id == 0) {
         return;
@@ -710,13 +705,13 @@ void TorvaneEngine::RemoveObject(int id, bool /*unused*/, bool withChildren)
     }
 }
 
-void TorvaneEngine::removeObject(int id, const GameObjectPtr& object, bool withChildren)
+void TorvaneEngine::removeObject(int id, const GameObjectPtr& object, WithChildren withChildren)
 {
     registry_.unregister(id, *object);
-    if (withChildren) {
+    if (withChildren == WithChildren::Yes) {
         for (const GameObjectPtr& child : object->children()) {
             if (const auto childId = child->id()) {
-                removeObject(*childId, child, true);
+                removeObject(*childId, child, WithChildren::Yes);
             }
         }
     }
@@ -873,7 +868,7 @@ std::optional<std::string> TorvaneEngine::GetCurrentLevelName() const
     return GetFirstLevel();
 }
 
-void TorvaneEngine::SetLevel(const std::string& name, std::function<void()> onComplete, bool showLoading)
+void TorvaneEngine::SetLevel(const std::string& name, std::function<void()> onComplete, ShowLoading showLoading)
 {
     if (registry_.currentLevel() == name) {
         if (onComplete) {
@@ -892,7 +887,8 @@ void TorvaneEngine::SetLevel(const std::string& name, std::function<void()> onCo
     if (remembered == PlayStatus::Play) {
         Pause();
     }
-    services_.codeRunner->runLevel(name, showLoading, [this, remembered, onComplete = std::move(onComplete)] {
+    const bool withLoading = showLoading == ShowLoading::Yes;
+    services_.codeRunner->runLevel(name, withLoading, [this, remembered, onComplete = std::move(onComplete)] {
         enterLevel();
         if (onComplete) {
             onComplete();
@@ -1033,39 +1029,17 @@ GameObjectPtr TorvaneEngine::AddFog(const std::string& name, int id)
 
 GameObjectPtr TorvaneEngine::AddMaterial(int id)
 {
-    // Records outlive a clean that keeps caches; the same node finds its record again.
-    if (auto it = materialList_.find(id); it != materialList_.end()) {
-        it->second->invoke("Reset");
-        return it->second;
-    }
-    GameObjectPtr material = services_.factory ? services_.factory->make("material") : nullptr;
-    if (!material) {
-        return nullptr;
-    }
-    if (services_.xmlScript) {
-        if (const auto attributes = services_.xmlScript->nodeAttributes(id)) {
-            for (const char* key : {"picture", "color", "name"}) {
-                if (auto found = attributes->find(key); found != attributes->end()) {
-                    material->setText(key, found->second);
-                }
-            }
-        }
-    }
-    materialList_[id] = material;
-    material->call(Operation::Init);
-    return material;
+    return materials_.add(id, services_.factory.get(), services_.xmlScript.get());
 }
 
 GameObjectPtr TorvaneEngine::GetMaterialByID(int id) const
 {
-    auto it = materialList_.find(id);
-    return it == materialList_.end() ? nullptr : it->second;
+    return materials_.byId(id);
 }
 
 GameObjectPtr TorvaneEngine::GetMaterialByName(const std::string& name) const
 {
-    auto it = materialListByName_.find(name);
-    return it == materialListByName_.end() ? nullptr : it->second;
+    return materials_.byName(name);
 }
 
 void TorvaneEngine::RemoveMaterial(const GameObjectPtr& material)
@@ -1288,7 +1262,7 @@ void TorvaneEngine::Dispose()
         stage_.removeListener(frameListener_);
         frameListener_ = 0;
     }
-    Clean(true, true, [this] {
+    Clean(ResetCamera::Yes, CleanCache::Yes, [this] {
         // The front set owns the layer scripts reach as `frontLayer1`.
         services_.frontLayer1 = nullptr;
         services_.overlayFrontLayers.reset();
@@ -1312,399 +1286,14 @@ void TorvaneEngine::setBackgroundColor(std::uint32_t rgb)
 
 // ---------------------------------------------------------------- script surface
 
-namespace {
-
-// A script completion callback, called without arguments when given.
-std::function<void()> completion(const js::Value& fn)
-{
-    if (!fn.isFunction()) {
-        return {};
-    }
-    return [fn] { fn.call(); };
-}
-
-js::Value textOrNull(const std::optional<std::string>& text)
-{
-    return text ? js::Value(*text) : js::Value::null();
-}
-
-// Host hooks a script sets: the std::function keeps the script callable, so reading the hook
-// back finds the same function.
-struct ScriptFlagHook {
-    js::Callable fn;
-    void operator()(bool flag) const
-    {
-        const js::Value arg(flag);
-        fn(std::span<const js::Value>(&arg, 1));
-    }
-};
-struct ScriptRestartHook {
-    js::Callable fn;
-    void operator()() const { fn(); }
-};
-struct ScriptUserNameHook {
-    js::Callable fn;
-    std::string operator()() const
-    {
-        const js::Value name = fn();
-        return name.isNullish() ? std::string() : name.toString();
-    }
-};
-
-// A script sets a hook to a function, or clears it with anything else.
-template <class Hook, class Fn>
-void setHook(Fn& hook, const js::Value& v)
-{
-    if (v.isFunction()) {
-        hook = Hook{js::Callable(v)};
-    } else {
-        hook = nullptr;
-    }
-}
-
-// A hook reads back as the function a script gave it; a host's own hook is not script.
-template <class Hook, class Fn>
-js::Value getHook(const Fn& hook)
-{
-    const Hook* script = hook.template target<Hook>();
-    return script ? script->fn.function() : js::Value::null();
-}
-
-constexpr const char* kFactories[] = {
-    "cylinder", "cube",     "plane",  "sphere", "cone",      "torus",     "group",      "model",
-    "charictar", "submodel", "vehicle", "water", "merge",     "sprite3d",  "label3d",    "skybox",
-    "terrain",  "joystick", "roundbutton", "label", "button", "textinput", "list",      "rectangle",
-    "image",    "container", "message", "dialog", "chat",     "playersscores", "MultiPlayer",
-};
-
-}  // namespace
-
 const js::ClassTable& TorvaneEngine::table()
 {
-    using E = TorvaneEngine;
-    using Args = js::CallArgs;
-    static const js::ClassTable t = [] {
-        js::ClassBuilder<E> b("TorvaneEngine");
-        b.readOnly("playStatus", [](E& e) { return static_cast<int>(e.playStatus()); })
-            .readOnly("running", [](E& e) { return e.running(); })
-            .readOnly("deltaTime", [](E& e) { return e.deltaTime(); })
-            .readOnly("editMode", [](E& e) { return e.editMode(); })
-            .readOnly("isCodeRunning", [](E& e) { return e.isCodeRunning(); })
-            .readOnly("rad2an", [](E&) { return rad2an; })
-            .readOnly("an2rad", [](E&) { return an2rad; })
-            .readOnly("OverlayWidth", [](E&) { return OverlayWidth; })
-            .readOnly("OverlayHeight", [](E&) { return OverlayHeight; })
-            .readOnly("setup", [](E& e) { return &e.setup; })
-            .readOnly("math", [](E& e) { return &e.myMath; })
-            .readOnly("string", [](E& e) { return &e.myString; })
-            .readOnly("random", [](E& e) { return &e.myRandom; })
-            .readOnly("mouse", [](E& e) { return &e.mouse; })
-            .readOnly("accelerometer", [](E& e) { return &e.accelerometer; })
-            .readOnly("mySound",
-                      [](E& e) { return e.services_.mySound ? e.services_.mySound->scriptObject() : nullptr; })
-            .readOnly("multiplayer",
-                      [](E& e) { return e.services_.multiplayer ? e.services_.multiplayer->scriptObject() : nullptr; })
-            .readOnly("ads", [](E& e) { return e.services_.ads ? e.services_.ads->scriptObject() : nullptr; })
-            .readOnly("videoplayer",
-                      [](E& e) { return e.services_.videoplayer ? e.services_.videoplayer->scriptObject() : nullptr; })
-            .field("renderEnable", &E::renderEnable)
-            .field("hasFocus", &E::hasFocus)
-            .field("cameraControllerEnable", &E::cameraControllerEnable)
-            .field("isMobileDevice", &E::isMobileDevice)
-            .field("isEditor", &E::isEditor)
-            .field("isWeb", &E::isWeb)
-            .field("use2dHierarchy", &E::use2dHierarchy)
-            .field("forceFullScreen", &E::forceFullScreen)
-            .field("vsyncEnable", &E::vsyncEnable)
-            .field("keepAspectRatio", &E::keepAspectRatio)
-            .field("isMobilePortrait", &E::isMobilePortrait)
-            .field("mouseDown", &E::mouseDown)
-            .field("rightMouseDown", &E::rightMouseDown)
-            .field("stackTrace", &E::stackTrace)
-            .field("grid", &E::grid)
-            .property(
-                "physicsAutoSpeed",
-                [](E& e) { return e.physicsAutoSpeed ? js::Value(*e.physicsAutoSpeed) : js::Value::null(); },
-                [](E& e, js::Value v) { e.physicsAutoSpeed = Setup::AutoSpeedFrom(v); })
-            .property("hideBar", &E::hideBar, &E::setHideBar)
-            .property("muteSound", &E::muteSound, &E::setMuteSound)
-            .method("Play", &E::Play)
-            .method("Pause", &E::Pause)
-            .method("Stop",
-                    [](E& e, const Args& a) {
-                        e.Stop(a[0].toBoolean(), a.size() > 1 ? a[1].toBoolean() : true, completion(a[2]));
-                    })
-            .method("Restart", [](E& e, const Args& a) { e.Restart(completion(a[0])); })
-            .method("RestartGame", &E::RestartGame)
-            .method("SaveValue",
-                    [](E& e, const Args& a) { e.SaveValue(a[0].toString(), a[1].toString(), a[2].toString()); })
-            .method("LoadValue",
-                    [](E& e, const Args& a) { return textOrNull(e.LoadValue(a[0].toString(), a[1].toString())); })
-            .method("OnScriptError",
-                    [](E& e, const Args& a) {
-                        e.OnScriptError(a[0].toString(), a[1].isNullish() ? std::string() : a[1].toString(),
-                                        a.size() > 2 ? a[2].toInt32() : -1, a[3].toBoolean());
-                    })
-            .method("Run", &E::Run)
-            .method("Clean",
-                    [](E& e, const Args& a) {
-                        e.Clean(a.size() > 0 ? a[0].toBoolean() : true, a[1].toBoolean(), completion(a[2]));
-                    })
-            .method("ClearKeys", &E::ClearKeys)
-            .readOnly("keys",
-                      [](E& e) {
-                          js::Heap* heap = js::Heap::current();
-                          if (!heap) {
-                              return js::Value::null();
-                          }
-                          js::Value map = heap->makeObject();
-                          for (const auto& [code, pressed] : e.keys) {
-                              map.set(std::to_string(code), js::Value(pressed));
-                          }
-                          return map;
-                      })
-            .method("GetScriptError",
-                    [](E& e, const Args& a) {
-                        return e.GetScriptError(a[0].isNullish() ? std::string() : a[0].toString(),
-                                                a.size() > 1 && !a[1].isUndefined() ? a[1].toInt32() : -1);
-                    })
-            .method("LoadModelAnimation",
-                    [](E& e, const Args& a) {
-                        const js::Callable done(a[2]);
-                        e.assetCache().LoadModelAnimation(
-                            a[0].toString(), a[1].isNullish() ? std::string() : a[1].toString(),
-                            [done](const std::string& address, std::shared_ptr<scene3d::SkeletonAnimationState> state) {
-                                js::Heap* heap = js::Heap::current();
-                                if (!done || !heap) {
-                                    return;
-                                }
-                                // The view lives for the call: the callback takes the state or lets it go.
-                                const auto view = state ? std::make_shared<AnimationStateView>(state) : nullptr;
-                                const js::Value args[] = {js::Value(address), view ? view->wrapper(*heap) : js::Value::null()};
-                                try {
-                                    done(args);
-                                } catch (const js::ScriptError& error) {
-                                    spdlog::debug("animation callback: {}", error.what());
-                                }
-                            });
-                    })
-            .method("key", &E::key)
-            .method("sin", &E::sin)
-            .method("cos", &E::cos)
-            .method("debug", [](E& e, const Args& a) { e.debug(a[0].toString()); })
-            .method("GetProjectGuid", &E::GetProjectGuid)
-            .method("SetMouseLock", &E::SetMouseLock)
-            .method("SetMobilePortrait", &E::SetMobilePortrait)
-            .method("SetVsyncEnable", &E::SetVsyncEnable)
-            .method("AddEventListener",
-                    [](E& e, const Args& a) { e.AddEventListener(a[0].toString(), e.bridge_.toEvent(a[1])); })
-            .method("RemoveEventListener",
-                    [](E& e, const Args& a) { e.RemoveEventListener(ScriptEvent::identityOf(a[0])); })
-            .method("SetTimeOut",
-                    [](E& e, const Args& a) { e.SetTimeOut(e.bridge_.toEvent(a[0]), a[1].toNumber()); })
-            .method("EverySeconds", [](E& e, double seconds, int counter) { return e.EverySeconds(seconds, counter); })
-            .method("AddFunc", [](E& e, const Args& a) { e.AddFunc(a[0].toString(), e.bridge_.toEvent(a[1])); })
-            .method("CallFunc",
-                    [](E& e, const Args& a) {
-                        const js::Value params = a[1];
-                        e.CallFunc(a[0].toString(), params.isNullish() ? nullptr : &params);
-                    })
-            .method("Add3DObject",
-                    [](E& e, const Args& a) {
-                        const GameObjectPtr parent = e.bridge_.toObject(a[2]);
-                        e.Add3DObject(a[0].toInt32(), e.bridge_.toObject(a[1]), parent.get(),
-                                      a[3].isNullish() ? std::string() : a[3].toString());
-                    })
-            .method("RemoveObject",
-                    [](E& e, const Args& a) { e.RemoveObject(a[0].toInt32(), true, a.size() > 2 ? a[2].toBoolean() : true); })
-            .readOnly("frontLayer1", [](E& e) { return dynamic_cast<js::ScriptObject*>(e.services_.frontLayer1); })
-            // Every generated program starts by setting up the scene camera.
-            .readOnly("camera", [](E& e) { return e.bridge_.toValue(e.services_.cameraObject); })
-            .method("Add2DObject",
-                    [](E& e, const Args& a) {
-                        auto* layer = dynamic_cast<OverlayRegistry*>(a[2].native());
-                        const GameObjectPtr parent = e.bridge_.toObject(a[3]);
-                        return e.bridge_.toValue(e.Add2DObject(a[0].toInt32(), e.bridge_.toObject(a[1]), layer, parent.get()));
-                    })
-            .method("Remove2DObject", [](E& e, const Args& a) { e.Remove2DObject(e.bridge_.toObject(a[0])); })
-            .method("Get2DObject",
-                    [](E& e, const Args& a) {
-                        const auto* layer = dynamic_cast<OverlayRegistry*>(a[1].native());
-                        return layer ? e.bridge_.toValue(layer->get(a[0].toInt32())) : js::Value::null();
-                    })
-            .method("Get2DObjectByName",
-                    [](E& e, const Args& a) {
-                        const auto* layer = dynamic_cast<OverlayRegistry*>(a[1].native());
-                        return layer ? e.bridge_.toValue(layer->getByName(a[0].toString())) : js::Value::null();
-                    })
-            .method("ChangeObjectName",
-                    [](E& e, const Args& a) {
-                        e.ChangeObjectName(e.bridge_.toObject(a[0]), a[1].toString(), a[2].toString());
-                    })
-            .method("GetModelById", [](E& e, int id) { return e.bridge_.toValue(e.GetModelById(id)); })
-            .method("GetModelByName",
-                    [](E& e, std::string name) { return e.bridge_.toValue(e.GetModelByName(name)); })
-            .method("GetModelByGuid",
-                    [](E& e, std::string guid) { return e.bridge_.toValue(e.GetModelByGuid(guid)); })
-            .method("GetCurrentLevel", [](E& e) { return textOrNull(e.GetCurrentLevel()); })
-            .method("GetCurrentLevelName", [](E& e) { return textOrNull(e.GetCurrentLevelName()); })
-            .method("GetFirstLevel", [](E& e) { return textOrNull(e.GetFirstLevel()); })
-            .method("SetLevel",
-                    [](E& e, const Args& a) {
-                        e.SetLevel(a[0].toString(), completion(a[1]), a.size() > 2 ? a[2].toBoolean() : true);
-                    })
-            .method("IncrementLevel", &E::IncrementLevel)
-            .method("GetSubModel",
-                    [](E&, const Args& a) {
-                        const js::Value mesh = a[0];
-                        const js::Value index(a[1].toInt32());
-                        return mesh.get("getChildAt").isFunction()
-                                   ? mesh.callMethod("getChildAt", std::span<const js::Value>(&index, 1))
-                                   : js::Value::null();
-                    })
-            .method("SetObjectGuid",
-                    [](E& e, const Args& a) {
-                        const GameObjectPtr model = e.bridge_.toObject(a[0].get("model"));
-                        e.SetObjectGuid(model.get(), a[1].isNullish() ? std::string() : a[1].toString(),
-                                        a[2].isNullish() ? std::string() : a[2].toString(), a[3].toBoolean());
-                    })
-            .method("SetObjectPlayerGuid",
-                    [](E& e, const Args& a) {
-                        const GameObjectPtr model = e.bridge_.toObject(a[0].get("model"));
-                        e.SetObjectPlayerGuid(model.get(), a[1].isNullish() ? std::nullopt
-                                                                            : std::optional<std::string>(a[1].toString()));
-                    })
-            .method("AddPointLight",
-                    [](E& e, const Args& a) {
-                        return e.bridge_.toValue(e.AddPointLight(a[0].toString(), a.size() > 1 ? a[1].toInt32() : -1));
-                    })
-            .method("AddDirectionalLight",
-                    [](E& e, const Args& a) {
-                        return e.bridge_.toValue(
-                            e.AddDirectionalLight(a[0].toString(), a.size() > 1 ? a[1].toInt32() : -1));
-                    })
-            .method("AddFog",
-                    [](E& e, const Args& a) {
-                        return e.bridge_.toValue(e.AddFog(a[0].toString(), a.size() > 1 ? a[1].toInt32() : -1));
-                    })
-            .method("PlayAnimation",
-                    [](E& e, const Args& a) {
-                        const js::Value animate = a[6];
-                        std::function<void()> done;
-                        if (animate.isObject()) {
-                            done = [animate] {
-                                if (animate.get("onComplete").isFunction()) {
-                                    animate.callMethod("onComplete");
-                                }
-                            };
-                        }
-                        e.PlayAnimation(e.bridge_.toObject(a[0]), a[1].toString(), a[2].toNumber(),
-                                        a[3].isNullish() ? "linear" : a[3].toString(),
-                                        a[4].isUndefined() ? 1.0 : a[4].toNumber(),
-                                        a[5].isUndefined() ? 1 : a[5].toInt32(), std::move(done), a[7].toBoolean());
-                    })
-            .method("AddMaterial", [](E& e, int id) { return e.bridge_.toValue(e.AddMaterial(id)); })
-            .method("GetMaterialByID", [](E& e, int id) { return e.bridge_.toValue(e.GetMaterialByID(id)); })
-            .method("GetMaterialByName",
-                    [](E& e, std::string name) { return e.bridge_.toValue(e.GetMaterialByName(name)); })
-            .method("RemoveMaterial", [](E& e, const Args& a) { e.RemoveMaterial(e.bridge_.toObject(a[0])); })
-            .method("MoveCamera", &E::MoveCamera)
-            .method("GetMaxDistance", &E::GetMaxDistance)
-            .method("GetShadowType",
-                    [](E& e, const Args& a) {
-                        const GameObjectPtr light = e.bridge_.toObject(a[1]);
-                        return e.GetShadowType(a[0].isNullish() ? std::string() : a[0].toString(), light.get());
-                    });
-        // The scene camera, also the object "Camera".
-        b.readOnly("camera", [](E& e) { return e.bridge_.toValue(e.services_.cameraObject); });
-        // Project document: ids, guids, nodes and the end of a script's run.
-        b.method("GetObjectId", [](E& e) { return e.GetObjectId(); })
-            .method("GetCurObjectId", [](E& e) { return e.GetCurObjectId(); })
-            .method("GetGuid", [](E& e) { return e.GetGuid(); })
-            .method("GetNodeById",
-                    [](E& e, const Args& a) {
-                        const auto text = e.GetNodeById(a[0].toNumber());
-                        return text ? js::Value(*text) : js::Value::null();
-                    })
-            .method("IsEngineCommand",
-                    [](E& e, const Args& a) {
-                        if (a[0].isNullish()) {
-                            return false;
-                        }
-                        return e.IsEngineCommand(a[0].toString(), a.size() < 2 || a[1].isUndefined() || a[1].toBoolean());
-                    })
-            .method("CreationComplete", [](E& e, const Args& a) { e.CreationComplete(a[0], a[1], a[2]); })
-            .method("InitModelTextures", [](E& e, const Args& a) { e.InitModelTextures(a[0].toString()); });
-        // Host hooks and teardown.
-        b.property("hideBarFunc", [](E& e) { return getHook<ScriptFlagHook>(e.hideBarFunc); },
-                   [](E& e, js::Value v) { setHook<ScriptFlagHook>(e.hideBarFunc, v); })
-            .property("muteSoundFunc", [](E& e) { return getHook<ScriptFlagHook>(e.muteSoundFunc); },
-                      [](E& e, js::Value v) { setHook<ScriptFlagHook>(e.muteSoundFunc, v); })
-            .property("setMobilePortraitFunc", [](E& e) { return getHook<ScriptFlagHook>(e.setMobilePortraitFunc); },
-                      [](E& e, js::Value v) { setHook<ScriptFlagHook>(e.setMobilePortraitFunc, v); })
-            .property("setVsyncEnableFunc", [](E& e) { return getHook<ScriptFlagHook>(e.setVsyncEnableFunc); },
-                      [](E& e, js::Value v) { setHook<ScriptFlagHook>(e.setVsyncEnableFunc, v); })
-            .property("restartFunc", [](E& e) { return getHook<ScriptRestartHook>(e.restartFunc); },
-                      [](E& e, js::Value v) { setHook<ScriptRestartHook>(e.restartFunc, v); })
-            .property("getUserNameFunc", [](E& e) { return getHook<ScriptUserNameHook>(e.getUserNameFunc); },
-                      [](E& e, js::Value v) { setHook<ScriptUserNameHook>(e.getUserNameFunc, v); })
-            .readOnly("isPrivateServer", [](E& e) { return e.isPrivateServer(); })
-            .readOnly("shouldLogIn", [](E& e) { return e.shouldLogIn(); })
-            .readOnly("userName", [](E& e) { return e.userName(); })
-            .method("Dispose", &E::Dispose)
-            .method("ShowAlert",
-                    [](E& e, const Args& a) {
-                        const auto number = [&](std::size_t i, double fallback) {
-                            return a[i].isUndefined() ? fallback : a[i].toNumber();
-                        };
-                        const double nan = std::numeric_limits<double>::quiet_NaN();
-                        return e.bridge_.toValue(e.ShowAlert(a[0].toString(), a[1].toString(), number(2, 640),
-                                                             number(3, 360), number(4, nan), number(5, nan)));
-                    })
-            .method("ShowLoginDialog", [](E& e, const Args& a) {
-                js::Callable ok(a[1]);
-                js::Callable cancel(a[2]);
-                // Each callback is a script call of its own: what it throws stays in it.
-                auto onOk = [ok](const std::string& name, const std::optional<std::string>& room) {
-                    if (!ok) return;
-                    try {
-                        const js::Value args[] = {js::Value(name), room ? js::Value(*room) : js::Value::null()};
-                        ok(args);
-                    } catch (const std::exception& error) {
-                        spdlog::warn("ShowLoginDialog: {}", error.what());
-                    }
-                };
-                auto onCancel = [cancel] {
-                    if (!cancel) return;
-                    try {
-                        cancel();
-                    } catch (const std::exception& error) {
-                        spdlog::warn("ShowLoginDialog: {}", error.what());
-                    }
-                };
-                return e.bridge_.toValue(e.ShowLoginDialog(a[0].toBoolean(), onOk, onCancel));
-            });
-        for (const char* name : kFactories) {
-            b.method(name, [name](E& e) { return e.bridge_.toValue(e.factory(name)); });
-        }
-        return b.build();
-    }();
-    return t;
+    return EngineClassTable::table();
 }
 
 void TorvaneEngine::installGlobals(js::Heap& heap)
 {
-    js::Value engineClass = heap.registerClass(table());
-    engineClass.set("GetEngine", heap.makeFunction("GetEngine", [](const js::CallArgs& args) {
-        TorvaneEngine* engine = GetEngine();
-        return engine ? engine->wrapper(args.heap()) : js::Value::null();
-    }));
-    js::Value status = heap.makeObject();
-    status.set("Stop", js::Value(static_cast<int>(PlayStatus::Stop)));
-    status.set("Play", js::Value(static_cast<int>(PlayStatus::Play)));
-    status.set("Pause", js::Value(static_cast<int>(PlayStatus::Pause)));
-    status.set("Running", js::Value(static_cast<int>(PlayStatus::Running)));
-    heap.defineGlobal("PlayStatus", status);
+    EngineClassTable::installGlobals(heap);
 }
 
 // ---------------------------------------------------------------- project document
@@ -1752,15 +1341,14 @@ std::optional<std::string> TorvaneEngine::GetNodeById(double id) const
 void TorvaneEngine::CreationComplete(const js::Value& codeBlocks, const js::Value& blockNum,
                                      const js::Value& codeBlocksByGuid)
 {
-    auto* runner = dynamic_cast<CodeRunner*>(services_.codeRunner.get());
-    if (codeBlocks.isNullish() || !runner) {
-        if (onCreationComplete) {
-            onCreationComplete();
-        }
+    if (!codeBlocks.isNullish() && services_.codeRunner &&
+        services_.codeRunner->runProgram(codeBlocks, blockNum, codeBlocksByGuid, GetCurrentLevelName(),
+                                         [this] { OnRunComplete(); })) {
         return;
     }
-    runner->Load(codeBlocks, blockNum, codeBlocksByGuid);
-    runner->Run([this] { OnRunComplete(); }, GetCurrentLevelName(), false);
+    if (onCreationComplete) {
+        onCreationComplete();
+    }
 }
 
 void TorvaneEngine::OnRunComplete()
@@ -1771,7 +1359,7 @@ void TorvaneEngine::OnRunComplete()
     const std::string level = GetCurrentLevelName().value_or("scene");
     SetLevel(level, [this] {
         // Materials first: objects take their surfaces from the records when they initialise.
-        for (const auto& entry : std::map<int, GameObjectPtr>(materialList_)) {
+        for (const auto& entry : std::map<int, GameObjectPtr>(materials_.list())) {
             entry.second->callIfPresent(Operation::Init);
         }
         for (const GameObjectPtr& object : registry_.objects()) {
@@ -1786,7 +1374,7 @@ void TorvaneEngine::OnRunComplete()
         if (onCreationComplete) {
             onCreationComplete();
         }
-    }, false);
+    }, ShowLoading::No);
 }
 
 void TorvaneEngine::InitModelTextures(const std::string& textureName)
@@ -1848,13 +1436,12 @@ AssetLoading& TorvaneEngine::assetLoading()
         assetLoading_ = std::make_unique<AssetLoading>(stage_, assetCache());
         assetLoading_->onError = [this](const std::string& message) { reportError(message, false); };
         // The block runner's loading screen is the bar the assets move first.
-        if (const auto* runner = dynamic_cast<const CodeRunner*>(services_.codeRunner.get())) {
-            assetLoading_->loadingBar = runner->loading();
+        if (services_.codeRunner) {
+            assetLoading_->loadingBar = services_.codeRunner->loadingBar();
         }
         assetLoading_->loadSound = [this](const std::string& file, const std::string& name, std::function<void()> done) {
-            auto* sound = dynamic_cast<MySound*>(services_.mySound.get());
-            if (!sound) return done();
-            sound->LoadSound(file, name, [done](const std::string&, const std::string&, bool) { done(); });
+            if (!services_.mySound) return done();
+            services_.mySound->loadSound(file, name, std::move(done));
         };
         assetLoading_->connectAdverts = [this](const std::string& apiId, const std::string& apiKey) {
             if (services_.ads) services_.ads->NGConnect(apiId, apiKey);

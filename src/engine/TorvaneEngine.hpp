@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/EngineFlags.hpp"
 #include "engine/EngineServices.hpp"
 #include "engine/EventObject.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/LightRegistry.hpp"
+#include "engine/MaterialRegistry.hpp"
 #include "engine/MyAccelerometer.hpp"
 #include "engine/MyMouse.hpp"
 #include "engine/ObjectRegistry.hpp"
@@ -28,9 +30,9 @@
 #include "engine/TweenClock.hpp"
 #include "platform/app/Limits.hpp"
 #include "platform/js/ScriptObject.hpp"
-#include "script/MyMath.hpp"
-#include "script/MyRandom.hpp"
-#include "script/MyString.hpp"
+#include "engine/MyMath.hpp"
+#include "engine/MyRandom.hpp"
+#include "engine/MyString.hpp"
 
 namespace pugi {
 class xml_node;
@@ -56,6 +58,7 @@ struct Snapshot {
 class TorvaneEngine final : public js::ScriptObject {
 public:
     const js::ClassTable& classTable() const override { return table(); }
+    // The script surface itself lives in EngineClassTable.
     static const js::ClassTable& table();
     // Makes `TorvaneEngine.GetEngine` and `PlayStatus` script globals of `heap`.
     static void installGlobals(js::Heap& heap);
@@ -103,13 +106,16 @@ public:
     // ---- play states, clean-up, errors
     void Play() override;
     void Pause() override;
-    void Stop(bool resetCamera = false, bool enableEdit = true, std::function<void()> onComplete = {});
+    void Stop(ResetCamera resetCamera = ResetCamera::No, EditMode editMode = EditMode::Yes,
+              std::function<void()> onComplete = {});
     void Restart(std::function<void()> onComplete = {});
     // The `restart` command: only a running game restarts, through the host's hook when it has one.
     void RestartGame();
     void Run();
-    void Clean(bool resetCamera = true, bool cleanCache = false, std::function<void()> onComplete = {});
-    void UpdateScript(bool resetCamera, bool running, bool cleanCache = false, std::function<void()> onComplete = {});
+    void Clean(ResetCamera resetCamera = ResetCamera::Yes, CleanCache cleanCache = CleanCache::No,
+               std::function<void()> onComplete = {});
+    void UpdateScript(ResetCamera resetCamera, Running running, CleanCache cleanCache = CleanCache::No,
+                      std::function<void()> onComplete = {});
     // Whether the last `UpdateScript` cleaned the caches: its asset loading then moves the bar.
     bool updateCleansCache() const { return updateCleansCache_; }
     void EnableEdit(bool enable);
@@ -126,7 +132,7 @@ public:
 
     // ---- object registry and levels
     void Add3DObject(int id, const GameObjectPtr& object, GameObject* parentModel, std::string level);
-    void RemoveObject(int id, bool unused = true, bool withChildren = true);
+    void RemoveObject(int id, WithChildren withChildren = WithChildren::Yes);
     void ChangeObjectName(const GameObjectPtr& object, const std::string& oldName, const std::string& newName);
     GameObjectPtr GetModelById(int id) const;
     GameObjectPtr GetModelByName(const std::string& name) const;
@@ -146,7 +152,8 @@ public:
     std::optional<std::string> GetFirstLevel() const;
     std::optional<std::string> GetCurrentLevel() const { return registry_.currentLevel(); }
     std::optional<std::string> GetCurrentLevelName() const;
-    void SetLevel(const std::string& name, std::function<void()> onComplete = {}, bool showLoading = true);
+    void SetLevel(const std::string& name, std::function<void()> onComplete = {},
+                  ShowLoading showLoading = ShowLoading::Yes);
     void IncrementLevel();
 
     GameObjectPtr Add2DObject(int id, const GameObjectPtr& object, OverlayRegistry* layer, GameObject* parent = nullptr);
@@ -181,8 +188,8 @@ public:
     // Objects whose `texture` names the material lose it.
     void RemoveMaterial(const GameObjectPtr& material);
     // `materialListByName`: written by the material records themselves.
-    std::map<std::string, GameObjectPtr>& materialListByName() { return materialListByName_; }
-    const std::map<int, GameObjectPtr>& materialList() const { return materialList_; }
+    std::map<std::string, GameObjectPtr>& materialListByName() { return materials_.listByName(); }
+    const std::map<int, GameObjectPtr>& materialList() const { return materials_.list(); }
     void MoveCamera(double x, double y, double z, double distance);
 
     // ---- tweens, far distance, shadow rule
@@ -332,12 +339,12 @@ private:
     void stepWorld();
     void renderFailed(const std::string& message);
     void answerCapture();
-    void cleanNow(bool resetCamera, bool cleanCache);
+    void cleanNow(ResetCamera resetCamera, CleanCache cleanCache);
     void enterLevel();
     void reportError(const std::exception& error, bool force);
     void reportError(const std::string& message, bool force, const std::string& stack = {});
     void callErrorHook(const std::string& message, bool force);
-    void removeObject(int id, const GameObjectPtr& object, bool withChildren);
+    void removeObject(int id, const GameObjectPtr& object, WithChildren withChildren);
     void registerLight(const GameObjectPtr& light, const std::string& name, int id);
 
     Stage& stage_;
@@ -370,8 +377,7 @@ private:
     std::vector<std::weak_ptr<scene3d::Animator>> animators_;
     double animationClockMs_ = 0;  // play time only, so a pause does not jump the animations
     PropertyTweens animationList_;
-    std::map<int, GameObjectPtr> materialList_;
-    std::map<std::string, GameObjectPtr> materialListByName_;
+    MaterialRegistry materials_;
     GameObjectPtr message_;
     // What the factories made for the current run; released by `Clean`.
     std::vector<GameObjectPtr> runObjects_;

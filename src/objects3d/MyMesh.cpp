@@ -15,7 +15,7 @@
 #include "engine/PickedLights.hpp"
 #include "engine/ScriptGameObject.hpp"
 #include "engine/TorvaneEngine.hpp"
-#include "objects3d/MeshAnimator.hpp"
+#include "scene/MeshAnimator.hpp"
 #include "objects3d/MeshBody.hpp"
 #include "objects3d/MeshCharacter.hpp"
 #include "objects3d/BodyMotion.hpp"

@@ -20,7 +20,7 @@ void MyModelContainer::setFileName(const std::string& name)
     if (name.empty() || !e) {
         return;
     }
-    std::weak_ptr<bool> alive = alive_;
+    const app::Liveness::Watch alive = life_.watch();
     e->assetCache().LoadModel(
         name,
         [this, alive](const std::string& address, std::shared_ptr<ModelLoader> model) {
@@ -31,6 +31,14 @@ void MyModelContainer::setFileName(const std::string& name)
             onModelLoaded(std::move(model));
         },
         200);
+}
+
+void MyModelContainer::clean(bool dispose)
+{
+    if (dispose) {
+        life_.renew();  // a container filled again afterwards hears its new loads
+    }
+    MyObjectContainer3D::clean(dispose);
 }
 
 void MyModelContainer::onModelLoaded(std::shared_ptr<ModelLoader> model)

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "objects3d/MyObjectContainer3D.hpp"
+#include "platform/app/Liveness.hpp"
 
 namespace torvane {
 
@@ -23,6 +24,7 @@ public:
     void setFileName(const std::string& name);
     // Binds every direct sub-model child to the loaded model, then the container's own Init.
     void Init() override;
+    void clean(bool dispose = true) override;
 
     const std::shared_ptr<ModelLoader>& loader() const { return loader_; }
 
@@ -34,8 +36,9 @@ protected:
 private:
     std::shared_ptr<ModelLoader> loader_;
     std::string fileName_;
-    // Load completions hold it weakly: a container released before its model arrives hears nothing.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // Load completions watch it: a container released or disposed before its model arrives
+    // hears nothing.
+    app::Liveness life_;
 };
 
 }  // namespace torvane

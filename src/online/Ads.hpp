@@ -61,6 +61,8 @@ public:
     void clean() override { Clean(); }
     js::ScriptObject* scriptObject() override { return this; }
 
+    void attach(TorvaneEngine& engine) override { engine_ = &engine; }
+
 private:
     bool skipped() const;
     TorvaneEngine* engine() const;

@@ -38,9 +38,9 @@ GameObjectPtr EngineDialogs::showLoginDialog(JoinCallback onOk, std::function<vo
 
 void EngineDialogs::hook(EngineMultiplayerHost& host)
 {
-    host.loginDialog = [](bool isPrivateServer, std::function<void(const std::string&)> onJoin,
+    host.loginDialog = [&host](bool isPrivateServer, std::function<void(const std::string&)> onJoin,
                           std::function<void()> onCancel) -> std::shared_ptr<void> {
-        TorvaneEngine* engine = TorvaneEngine::GetEngine();
+        TorvaneEngine* engine = host.engine();
         if (!engine) {
             onJoin({});
             return nullptr;
@@ -56,8 +56,8 @@ void EngineDialogs::hook(EngineMultiplayerHost& host)
             opened->Close();
         }
     };
-    host.alert = [](const std::string& title, const std::string& text) {
-        if (TorvaneEngine* engine = TorvaneEngine::GetEngine()) {
+    host.alert = [&host](const std::string& title, const std::string& text) {
+        if (TorvaneEngine* engine = host.engine()) {
             engine->ShowAlert(title, text);
         }
     };

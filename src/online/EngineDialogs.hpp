@@ -21,6 +21,8 @@ public:
     // `ShowLoginDialog`, its alerts are `ShowAlert`, and closing its dialog closes ours.
     static void hook(EngineMultiplayerHost& host);
 
+    void attach(TorvaneEngine& engine) override { engine_ = &engine; }
+
 private:
     TorvaneEngine* engine() const;
 

@@ -48,8 +48,11 @@ public:
     std::function<void(const std::shared_ptr<void>&)> closeLoginDialog;
     std::function<void(const std::string& title, const std::string& text)> alert;
 
-private:
+    void attach(TorvaneEngine& engine) override { engine_ = &engine; }
+    // The engine it was given; made without one, the engine made last.
     TorvaneEngine* engine() const;
+
+private:
 
     TorvaneEngine* engine_ = nullptr;
 };

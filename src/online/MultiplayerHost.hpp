@@ -8,10 +8,14 @@
 
 namespace torvane {
 
+class TorvaneEngine;
+
 // What the multiplayer object asks of the engine around it.
 class MultiplayerHost {
 public:
     virtual ~MultiplayerHost() = default;
+    // The engine that owns this service; services are made before it, so it tells them.
+    virtual void attach(TorvaneEngine& /*engine*/) {}
 
     virtual std::string projectGuid() const = 0;
     virtual bool running() const = 0;

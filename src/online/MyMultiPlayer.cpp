@@ -122,11 +122,12 @@ bool MyMultiPlayer::Connect(const std::string& address, bool /*autoRooms*/, doub
     }
     serverInUse_ = ip;
     privateServer_ = ip != configuredServer_;
-    const std::uint64_t session = ++session_;
+    session_.renew();
+    const app::Liveness::Watch session = session_.watch();
     try {
         auto connection = std::make_shared<net::RtmpConnection>(loop_, connectionLimits_);
         connection->setStatusHandler([this, session](const net::RtmpStatus& status) {
-            if (session == session_) onStatus(status);
+            if (!session.expired()) onStatus(status);
         });
         connection->setCallHandler([](const std::string& name, const std::vector<AmfValue>& args) -> AmfValue {
             if (name == "onBWDone" && !args.empty() && args[0].isNumber()) {
@@ -148,11 +149,11 @@ bool MyMultiPlayer::Connect(const std::string& address, bool /*autoRooms*/, doub
 void MyMultiPlayer::onStatus(const net::RtmpStatus& status)
 {
     if (status.code == "NetConnection.Connect.Success") {
-        const std::uint64_t session = session_;
+        const app::Liveness::Watch session = session_.watch();
         dialog_ = host_.showLoginDialog(
             privateServer_, [this, session](const std::string& name) { join(session, name); },
             [this, session] {
-                if (session == session_) Disconnect();
+                if (!session.expired()) Disconnect();
             });
         return;
     }
@@ -165,9 +166,9 @@ void MyMultiPlayer::onStatus(const net::RtmpStatus& status)
     }
 }
 
-void MyMultiPlayer::join(std::uint64_t session, const std::string& userName)
+void MyMultiPlayer::join(const app::Liveness::Watch& session, const std::string& userName)
 {
-    if (session != session_ || !connection_) {
+    if (session.expired() || !connection_) {
         return;
     }
     try {
@@ -179,17 +180,17 @@ void MyMultiPlayer::join(std::uint64_t session, const std::string& userName)
         answeredBy_.clear();
         rso_ = connection_->sharedObject(roomKey_, net::Persistence::No);
         rso_->setSyncHandler([this, session](const std::vector<net::SharedObjectChange>& changes) {
-            if (session == session_) onSync(changes);
+            if (!session.expired()) onSync(changes);
         });
         rso_->setMessageHandler([this, session](const std::string& handler, const std::vector<AmfValue>& args) {
-            if (session == session_) onBroadcast(handler, args);
+            if (!session.expired()) onBroadcast(handler, args);
         });
         rso_->use();
         // A server that ignores rooms never syncs: the join fails as a broken connection does.
         loop_.cancelTimer(joinTimer_);
         joinTimer_ = loop_.setTimer(joinTimeout_, app::Repeating::No, [this, session] {
             joinTimer_ = 0;
-            if (session != session_ || !firstSync_ || !connection_) return;
+            if (session.expired() || !firstSync_ || !connection_) return;
             connection_->abort("the room sent no first synchronisation within " +
                                std::to_string(static_cast<long long>(joinTimeout_)) + " ms");
         });
@@ -211,7 +212,7 @@ bool MyMultiPlayer::Disconnect()
     if (!connection_) {
         return true;
     }
-    ++session_;
+    session_.renew();
     bool ok = true;
     // Every step runs whatever an earlier one threw.
     auto step = [&ok](const char* what, const std::function<void()>& fn) {
@@ -291,9 +292,9 @@ void MyMultiPlayer::onSync(const std::vector<net::SharedObjectChange>& changes)
     if (!isConnected_) {
         return;
     }
-    const std::uint64_t session = session_;
+    const app::Liveness::Watch session = session_.watch();
     for (const net::SharedObjectChange& change : changes) {
-        if (session != session_ || !rso_) {
+        if (session.expired() || !rso_) {
             return;  // an entry's handling tore the room down
         }
         // One bad entry costs only itself.

@@ -14,6 +14,7 @@
 #include "online/MultiplayerHost.hpp"
 #include "online/MultiplayerUtils.hpp"
 #include "platform/app/EventLoop.hpp"
+#include "platform/app/Liveness.hpp"
 #include "platform/codec/AmfValue.hpp"
 #include "platform/js/ClassTable.hpp"
 #include "platform/js/ScriptObject.hpp"
@@ -70,6 +71,7 @@ public:
     // ---- MultiplayerService
     void disconnect() override { Disconnect(); }
     void clean() override { Clean(); }
+    void attach(TorvaneEngine& engine) override { host_.attach(engine); }
     js::ScriptObject* scriptObject() override { return this; }
 
     bool Connect(const std::string& ip, bool autoRooms = true, double maxConnections = 16);
@@ -124,7 +126,7 @@ public:
 
 private:
     void onStatus(const net::RtmpStatus& status);
-    void join(std::uint64_t session, const std::string& userName);
+    void join(const app::Liveness::Watch& session, const std::string& userName);
     void onSync(const std::vector<net::SharedObjectChange>& changes);
     void onBroadcast(const std::string& handler, const std::vector<codec::AmfValue>& args);
     void processSyncData(const codec::AmfObject& record);
@@ -157,7 +159,7 @@ private:
     std::set<std::string> answeredBy_;
     double joinTimeout_ = DefaultJoinTimeout;
     net::RtmpLimits connectionLimits_;
-    std::uint64_t session_ = 0;       // moves on at every Connect and Disconnect
+    app::Liveness session_;  // renewed at every Connect and Disconnect
 
     std::string configuredServer_;
     std::string serverInUse_;

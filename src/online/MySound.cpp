@@ -27,7 +27,7 @@ MySound::MySound(TorvaneEngine& engine) : engine_(engine), sounds_(engine.stage(
 
 MySound::~MySound()
 {
-    *alive_ = false;
+    life_.end();
     engine_.stage().removeListener(frameListener_);
     for (const auto& [id, a] : attempts_) engine_.stage().cancelTimeout(a.timer);
 }
@@ -68,7 +68,7 @@ void MySound::attempt(const std::string& url, const std::string& name, const OnC
     }
 
     const std::uint64_t id = nextAttempt_++;
-    std::weak_ptr<bool> alive = alive_;
+    const app::Liveness::Watch alive = life_.watch();
     attempts_[id].timer = engine_.stage().setTimeout(timeOut, [this, alive, id, url, name, onComplete, timeOut, numRetries] {
         if (alive.expired()) return;
         attempts_.erase(id);  // its load goes on and may still register the sound

@@ -8,6 +8,7 @@
 
 #include "engine/Stage.hpp"
 #include "engine/services/SoundService.hpp"
+#include "platform/app/Liveness.hpp"
 #include "platform/js/ScriptObject.hpp"
 #include "platform/media/SoundManager.hpp"
 
@@ -51,6 +52,10 @@ public:
     void clearLibrary() override { Clear(); }
     void setMute(bool mute) override { sounds_.setMute(mute); }
     bool muted() const override { return sounds_.muted(); }
+    void loadSound(const std::string& file, const std::string& name, std::function<void()> done) override
+    {
+        LoadSound(file, name, [done = std::move(done)](const std::string&, const std::string&, bool) { done(); });
+    }
     js::ScriptObject* scriptObject() override { return this; }
 
     media::SoundManager& sounds() { return sounds_; }
@@ -76,7 +81,7 @@ private:
     std::map<std::uint64_t, Attempt> attempts_;
     std::uint64_t nextAttempt_ = 1;
     Stage::ListenerId frameListener_ = 0;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    app::Liveness life_;
 };
 
 }  // namespace torvane

@@ -98,7 +98,7 @@ MyVideoPlayer::MyVideoPlayer(Stage& stage, Settings settings, TorvaneEngine* eng
     surface_->setTouchable(false);
     background_ = std::make_shared<ColorSprite>(0);
     skipButton_ = std::make_shared<CustomButton>();
-    std::weak_ptr<bool> alive = alive_;
+    const app::Liveness::Watch alive = life_.watch();
     skipButton_->onClick = [this, alive] {
         if (!alive.expired()) Skip();
     };
@@ -111,7 +111,8 @@ MyVideoPlayer::MyVideoPlayer(Stage& stage, Settings settings, TorvaneEngine* eng
 
 MyVideoPlayer::~MyVideoPlayer()
 {
-    *alive_ = false;
+    life_.end();
+    linkRun_.end();
     stage_.removeListener(frameListener_);
     stream_.close();
 }
@@ -163,7 +164,7 @@ void MyVideoPlayer::ResolveVideoUrl(const std::string& url, Resolved onComplete)
         }
         const std::string digest = codec::Digest::toHex(codec::Digest::sha1(std::string_view(*id)));
         const std::string service = settings_.linkHost + kServicePath + "?id=" + urlEncode(*id);
-        std::weak_ptr<bool> alive = alive_;
+        const app::Liveness::Watch alive = life_.watch();
         // Only a web address counts as an answer: anything else is a failure, and not cached.
         auto accept = [this, url](const std::optional<std::string>& text) -> std::optional<std::string> {
             if (!text) return std::nullopt;
@@ -240,7 +241,8 @@ void MyVideoPlayer::setVideoURL(const std::string& link)
     videoURL_ = link;
     address_.reset();
     rememberedPlay_.reset();
-    const std::uint64_t serial = ++linkSerial_;
+    linkRun_.renew();
+    const app::Liveness::Watch current = linkRun_.watch();
     TorvaneEngine* e = engine();
     if (!e || !e->running()) {
         spdlog::debug("video {}: kept for later, the game is not running", link);
@@ -248,9 +250,8 @@ void MyVideoPlayer::setVideoURL(const std::string& link)
     }
     loading_ = true;
     failed_ = false;
-    std::weak_ptr<bool> alive = alive_;
-    ResolveVideoUrl(link, [this, alive, serial](const std::string&, const std::optional<std::string>& address) {
-        if (alive.expired() || serial != linkSerial_) return;
+    ResolveVideoUrl(link, [this, current](const std::string&, const std::optional<std::string>& address) {
+        if (current.expired()) return;
         if (address) {
             playAddress(*address);
         } else {
@@ -509,7 +510,7 @@ void MyVideoPlayer::Clean()
 {
     // The stream stops with the run, and a link still resolving plays nothing afterwards.
     stream_.close();
-    ++linkSerial_;
+    linkRun_.renew();
     address_.reset();
     autoPlay = true;
     visible_ = false;

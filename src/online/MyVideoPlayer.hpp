@@ -11,6 +11,7 @@
 #include "engine/services/VideoService.hpp"
 #include "online/ColorSprite.hpp"
 #include "online/CustomButton.hpp"
+#include "platform/app/Liveness.hpp"
 #include "platform/display2d/Image.hpp"
 #include "platform/display2d/Sprite.hpp"
 #include "platform/js/ScriptObject.hpp"
@@ -119,6 +120,8 @@ public:
     // Once per frame: the stream's news and the newest frame onto the surface.
     void update();
 
+    void attach(TorvaneEngine& engine) override { engine_ = &engine; }
+
 private:
     TorvaneEngine* engine() const;
     // Where an address is read from: http(s) unchanged, anything else a file inside the game's
@@ -147,7 +150,7 @@ private:
     std::string videoURL_;
     std::optional<std::string> address_;
     std::map<std::string, std::string> linkCache_;
-    std::uint64_t linkSerial_ = 0;  // answers for an older link or an earlier run play nothing
+    app::Liveness linkRun_;  // renewed by every link and run: an older one's answer plays nothing
     bool play_ = false;
     bool visible_ = false;
     double volume_ = 1;
@@ -168,7 +171,7 @@ private:
     // Fitted video rectangle, from the last layout.
     double videoX_ = 0, videoY_ = 0, fittedWidth_ = kDefaultWidth, fittedHeight_ = kDefaultHeight;
     Stage::ListenerId frameListener_ = 0;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    app::Liveness life_;
 };
 
 }  // namespace torvane

@@ -4,7 +4,7 @@
 
 namespace torvane {
 
-NoAdService::~NoAdService() { *alive_ = false; }
+NoAdService::~NoAdService() { life_.end(); }
 
 std::shared_ptr<NetworkAd> NoAdService::makeNetworkAd(const std::string& publisherCode,
                                                       std::function<void()> onLoadComplete,
@@ -12,7 +12,7 @@ std::shared_ptr<NetworkAd> NoAdService::makeNetworkAd(const std::string& publish
 {
     auto ad = std::make_shared<NetworkAd>(publisherCode, std::move(onLoadComplete), std::move(onLoadError));
     spdlog::debug("ads: no ad network for publisher code {}", publisherCode);
-    std::weak_ptr<bool> alive = alive_;
+    const app::Liveness::Watch alive = life_.watch();
     std::weak_ptr<NetworkAd> weak = ad;
     stage_.setTimeout(0, [alive, weak] {
         auto a = weak.lock();

@@ -5,6 +5,7 @@
 
 #include "engine/Stage.hpp"
 #include "online/AdPlatform.hpp"
+#include "platform/app/Liveness.hpp"
 
 namespace torvane {
 
@@ -30,7 +31,7 @@ private:
     Stage& stage_;
     bool connected_ = false;
     std::string apiId_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    app::Liveness life_;
 };
 
 }  // namespace torvane

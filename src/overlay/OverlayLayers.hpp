@@ -21,6 +21,7 @@ public:
     explicit OverlayLayers(const TorvaneEngine* engine = nullptr) : engine_(engine) {}
 
     void setEngine(const TorvaneEngine* engine) { engine_ = engine; }
+    void attach(TorvaneEngine& engine) override { engine_ = &engine; }
     OverlayLayer& AddLayer(const std::string& name, std::unique_ptr<OverlayLayer> layer);
     OverlayLayer* layer(const std::string& name) const;
     const std::vector<std::pair<std::string, std::unique_ptr<OverlayLayer>>>& layers() const { return layers_; }

@@ -351,7 +351,7 @@ void Gizmo::tell(const GameObjectPtr& object, bool attached)
         return;
     }
     try {
-        TorvaneEngine* engine = TorvaneEngine::GetEngine();
+        TorvaneEngine* engine = camera_->engine();
         const std::optional<int> id = object->id();
         if (!engine || !id) {
             return;
@@ -446,7 +446,7 @@ void Gizmo::onDragStart()
         if (!over) {
             return;
         }
-        if (TorvaneEngine* engine = TorvaneEngine::GetEngine()) {
+        if (TorvaneEngine* engine = camera_->engine()) {
             engine->cameraControllerEnable = false;
         }
         GridUpdate();
@@ -467,7 +467,7 @@ void Gizmo::onDragEnd()
         if (auto* controller = camera_->cameraController()) {
             controller->ResetLastPos();
         }
-        if (TorvaneEngine* engine = TorvaneEngine::GetEngine()) {
+        if (TorvaneEngine* engine = camera_->engine()) {
             engine->cameraControllerEnable = true;
         }
         if (funcOnDragEnd) {

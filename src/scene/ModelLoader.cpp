@@ -62,9 +62,9 @@ void ModelLoader::load(const std::string& url, const std::string& extension, con
 void ModelLoader::loadData(std::vector<std::uint8_t> bytes, const std::string& extension, const std::string& nameSpace)
 {
     completed_ = false;
-    std::weak_ptr<bool> alive = alive_;
+    const app::Liveness::Watch alive = life_.watch();
     stage_.setTimeout(0, [this, alive, bytes = std::move(bytes), extension, nameSpace]() mutable {
-        if (!alive.expired() && *alive.lock()) parse(std::move(bytes), extension, nameSpace);
+        if (!alive.expired()) parse(std::move(bytes), extension, nameSpace);
     });
 }
 
@@ -87,7 +87,7 @@ void ModelLoader::parse(std::vector<std::uint8_t> bytes, const std::string& exte
 {
     auto parsed = std::make_shared<Parsed>();
     auto input = std::make_shared<std::vector<std::uint8_t>>(std::move(bytes));
-    std::weak_ptr<bool> alive = alive_;
+    const app::Liveness::Watch alive = life_.watch();
     stage_.runInBackground(
         [parsed, input, extension, budget = pictureBudget_] {
             try {
@@ -113,7 +113,7 @@ void ModelLoader::parse(std::vector<std::uint8_t> bytes, const std::string& exte
             input->shrink_to_fit();
         },
         [this, alive, parsed, nameSpace] {
-            if (alive.expired() || !*alive.lock()) return;
+            if (alive.expired()) return;
             finish(*parsed, nameSpace);
         });
 }
@@ -294,7 +294,7 @@ std::shared_ptr<MeshAnimator> ModelLoader::meshAnimator() const
 
 void ModelLoader::dispose()
 {
-    *alive_ = false;
+    life_.end();
     watch_.reset();
     Node::dispose();
     skeleton_.reset();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/app/Liveness.hpp"
 #include "platform/raster/PictureBudget.hpp"
 #include "platform/scene3d/Material.hpp"
 #include "platform/scene3d/Node.hpp"
@@ -16,7 +17,7 @@
 #include "platform/scene3d/import/Skeleton.hpp"
 #include "platform/scene3d/import/SkeletonAnimationSet.hpp"
 #include "platform/scene3d/import/SkeletonAnimator.hpp"
-#include "objects3d/MeshAnimator.hpp"
+#include "scene/MeshAnimator.hpp"
 #include "scene/WatchedLoad.hpp"
 
 namespace torvane {
@@ -135,7 +136,7 @@ private:
     // parts at the same places.
     std::vector<std::vector<std::weak_ptr<scene3d::Node>>> animatorParts_;
     float scaleU_ = 1, scaleV_ = 1;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    app::Liveness life_;
 };
 
 using MyLoader3D = ModelLoader;

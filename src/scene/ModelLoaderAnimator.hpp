@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "objects3d/MeshAnimator.hpp"
+#include "scene/MeshAnimator.hpp"
 #include "platform/scene3d/import/SkeletonAnimator.hpp"
 
 namespace torvane {

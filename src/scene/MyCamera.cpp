@@ -224,9 +224,14 @@ bool MyCamera::controllerHasType() const
     return !type.isNullish() && type.toString() != "" && type.toString() != "none";
 }
 
+TorvaneEngine* MyCamera::engine() const
+{
+    return engine_ ? engine_ : TorvaneEngine::GetEngine();
+}
+
 void MyCamera::Init()
 {
-    TorvaneEngine* engine = TorvaneEngine::GetEngine();
+    TorvaneEngine* engine = this->engine();
     if (!autoMaxDistance || !engine || !engine->running() || !controllerHasType()) {
         return;
     }

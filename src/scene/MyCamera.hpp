@@ -50,6 +50,7 @@ public:
     public:
         explicit Rig(std::shared_ptr<MyCamera> camera) : camera_(std::move(camera)) {}
         void updateController() override;
+        void attach(TorvaneEngine& engine) override { camera_->attach(engine); }
         double x() const override { return camera_->x(); }
         double z() const override { return camera_->z(); }
         void clean() override { camera_->Clean(); }
@@ -120,10 +121,15 @@ public:
     void EnableEditMode(bool on);
     void dispose() override;
 
+    void attach(TorvaneEngine& engine) { engine_ = &engine; }
+    // The engine of the camera's services; a camera made outside them asks for the engine made last.
+    TorvaneEngine* engine() const;
+
 private:
     bool controllerHasType() const;
 
     std::unique_ptr<Controller> controller_;
+    TorvaneEngine* engine_ = nullptr;
 };
 
 }  // namespace torvane

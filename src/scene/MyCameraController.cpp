@@ -157,7 +157,7 @@ void MyCameraController::setControllerType(const js::Value& type)
 
 void MyCameraController::setLookAtObject(const js::Value& value)
 {
-    TorvaneEngine* engine = TorvaneEngine::GetEngine();
+    TorvaneEngine* engine = camera_.engine();
     std::shared_ptr<scene3d::Node> target;
     GameObjectPtr found;
     if (value.isString()) {
@@ -296,7 +296,7 @@ void MyCameraController::rebuildBox()
     }
     // The engine may hold the old box under the id the command gave it: the new box takes its
     // place there, so nothing goes on using the released one.
-    TorvaneEngine* engine = TorvaneEngine::GetEngine();
+    TorvaneEngine* engine = camera_.engine();
     const std::optional<int> id = old->id();
     if (engine && id && engine->GetModelById(*id).get() == static_cast<GameObject*>(old.get())) {
         const std::string level = old->level().value_or("scene");
@@ -504,7 +504,7 @@ void MyCameraController::InitMouseLock()
     }
     try {
         lookByMovement_ = false;
-        if (TorvaneEngine* engine = TorvaneEngine::GetEngine()) {
+        if (TorvaneEngine* engine = camera_.engine()) {
             engine->SetMouseLock(mouseLock_);
         }
         lockApplied_ = mouseLock_;
@@ -532,7 +532,7 @@ void MyCameraController::OnFullScreenChange(bool interactive)
 
 void MyCameraController::firstPersonUpdate()
 {
-    TorvaneEngine* engine = TorvaneEngine::GetEngine();
+    TorvaneEngine* engine = camera_.engine();
     applyDragLook();
     const bool withBox = box_ && !editMode;
     if (withBox) {
@@ -631,12 +631,12 @@ const js::ClassTable& MyCameraController::table()
             .property("mouseLock", &C::mouseLock, &C::setMouseLock)
             .property(
                 "forceFullScreen",
-                [](C&) {
-                    TorvaneEngine* engine = TorvaneEngine::GetEngine();
+                [](C& c) {
+                    TorvaneEngine* engine = c.camera_.engine();
                     return engine && engine->forceFullScreen;
                 },
-                [](C&, bool on) {
-                    if (TorvaneEngine* engine = TorvaneEngine::GetEngine()) {
+                [](C& c, bool on) {
+                    if (TorvaneEngine* engine = c.camera_.engine()) {
                         engine->forceFullScreen = on;
                     }
                 })

@@ -32,7 +32,7 @@ void PictureLoader::load(const std::string& url)
             };
             auto decoded = std::make_shared<Decoded>();
             decoded->bytes = std::move(result.bytes);
-            std::weak_ptr<bool> alive = alive_;
+            const app::Liveness::Watch alive = life_.watch();
             stage_.runInBackground(
                 [decoded, budget = budget_] {
                     try {

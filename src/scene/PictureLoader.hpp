@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/app/Liveness.hpp"
 #include "platform/raster/Picture.hpp"
 #include "platform/raster/PictureBudget.hpp"
 #include "scene/WatchedLoad.hpp"
@@ -23,7 +24,7 @@ public:
     // With a budget, a picture past it fails like one that does not decode.
     PictureLoader(Stage& stage, net::UrlLoader& urls, std::string policyFileUrl = {},
                   std::shared_ptr<raster::PictureBudget> budget = nullptr);
-    ~PictureLoader() { *alive_ = false; }
+    ~PictureLoader() { life_.end(); }
     PictureLoader(const PictureLoader&) = delete;
     PictureLoader& operator=(const PictureLoader&) = delete;
 
@@ -44,7 +45,7 @@ public:
 
 private:
     Stage& stage_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    app::Liveness life_;
     net::UrlLoader& urls_;
     std::string policyFileUrl_;
     std::shared_ptr<raster::PictureBudget> budget_;

@@ -4,6 +4,12 @@
 
 namespace torvane {
 
+// The gizmo reaches the engine through the camera it works with.
+void SceneEditTools::attach(TorvaneEngine& engine)
+{
+    camera_->attach(engine);
+}
+
 void SceneEditTools::setEditMode(bool on)
 {
     if (on) {

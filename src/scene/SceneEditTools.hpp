@@ -18,6 +18,7 @@ public:
 
     Gizmo& gizmo() { return *gizmo_; }
 
+    void attach(TorvaneEngine& engine) override;
     void updateGizmo() override { gizmo_->Update(); }
     void detachGizmo() override { gizmo_->Attach(nullptr); }
     void attachGizmo(const GameObjectPtr& object) override { gizmo_->Attach(object); }

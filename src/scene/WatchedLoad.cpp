@@ -14,7 +14,7 @@ WatchedLoad::WatchedLoad(Stage& stage, net::UrlLoader& urls, double timeoutMs, d
 
 WatchedLoad::~WatchedLoad()
 {
-    *alive_ = false;
+    life_.end();
     finish();
 }
 
@@ -42,11 +42,11 @@ void WatchedLoad::startAttempt()
         timeout = std::min(timeout + timeoutStep_, timeoutCap_);
     }
     ++attempts_;
-    std::weak_ptr<bool> alive = alive_;
+    const app::Liveness::Watch alive = life_.watch();
     // The id is known only once load returns; the answer always comes later, from the loop.
     auto id = std::make_shared<net::RequestId>(0);
     *id = urls_.load(url_, [this, alive, id](const net::UrlResult& result) {
-        if (alive.expired() || !*alive.lock()) {
+        if (alive.expired()) {
             return;
         }
         net::UrlResult copy = result;
@@ -58,9 +58,9 @@ void WatchedLoad::startAttempt()
 
 void WatchedLoad::armWatch(double ms)
 {
-    std::weak_ptr<bool> alive = alive_;
+    const app::Liveness::Watch alive = life_.watch();
     watch_ = stage_.setTimeout(ms, [this, alive] {
-        if (alive.expired() || !*alive.lock()) {
+        if (alive.expired()) {
             return;
         }
         watch_ = 0;

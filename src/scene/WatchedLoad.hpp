@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/Stage.hpp"
+#include "platform/app/Liveness.hpp"
 #include "platform/net/UrlLoader.hpp"
 
 namespace torvane {
@@ -59,7 +60,7 @@ private:
     Stage::TimerId watch_ = 0;
     net::RequestId current_ = 0;
     std::vector<net::RequestId> inFlight_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    app::Liveness life_;
 };
 
 }  // namespace torvane

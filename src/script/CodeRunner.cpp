@@ -42,7 +42,7 @@ CodeRunner::~CodeRunner() { stopInterval(); }
 
 void CodeRunner::Load(js::Value code, js::Value blockNum, js::Value codeBlocksByGuid) {
     stopInterval();
-    ++generation_;
+    run_.renew();
     code_ = std::move(code);
     blockNum_ = std::move(blockNum);
     codeBlocksByGuid_ = std::move(codeBlocksByGuid);
@@ -79,7 +79,7 @@ void CodeRunner::Run(Completion onComplete, std::optional<std::string> level, bo
         return;
     }
 
-    ++generation_;
+    run_.renew();
     running_ = true;
     stopRequest_ = false;
     onComplete_.clear();
@@ -130,7 +130,7 @@ js::Value CodeRunner::getCodeBlocksByGuid(const std::string& guid) const {
 }
 
 void CodeRunner::slice() {
-    const std::uint64_t generation = generation_;
+    const app::Liveness::Watch run = run_.watch();
     const double start = loop_.nowMs();
     bool ended = false;
     try {
@@ -145,7 +145,7 @@ void CodeRunner::slice() {
                 const js::Value block = std::move(queue_.front());
                 queue_.pop_front();
                 runBlock(block);
-                if (generation != generation_) return;  // the block reloaded the runner
+                if (run.expired()) return;  // the block reloaded the runner
             }
             const double pushed = code_.get("length").toNumber();
             if (stopRequest_ || (queue_.empty() && !(pushed > 0))) {

@@ -13,6 +13,7 @@
 #include "engine/AssetLoading.hpp"
 #include "engine/services/BlockRunner.hpp"
 #include "platform/app/EventLoop.hpp"
+#include "platform/app/Liveness.hpp"
 #include "platform/js/Value.hpp"
 
 namespace torvane {
@@ -68,6 +69,14 @@ public:
     void runLevel(const std::string& level, bool showLoading, std::function<void()> completion) override {
         Run(std::move(completion), level, showLoading);
     }
+    bool runProgram(const js::Value& codeBlocks, const js::Value& blockNum, const js::Value& codeBlocksByGuid,
+                    std::optional<std::string> level, std::function<void()> completion) override
+    {
+        Load(codeBlocks, blockNum, codeBlocksByGuid);
+        Run(std::move(completion), std::move(level), false);
+        return true;
+    }
+    AssetLoading::LoadingBar* loadingBar() const override { return loading_; }
 
     LoadingScreen* loading() const { return loading_; }
     // The spawn entry {parent, classObj} registered under `guid`, else null.
@@ -110,9 +119,9 @@ private:
     std::vector<Completion> onComplete_;
     std::vector<Completion> onStopComplete_;
     app::TimerId interval_ = 0;
-    // Moves on at every Load and Run start, so a slice whose block reloaded or restarted the
+    // Renewed at every Load and Run start, so a slice whose block reloaded or restarted the
     // runner leaves without touching the new state.
-    std::uint64_t generation_ = 0;
+    app::Liveness run_;
 };
 
 }  // namespace torvane

@@ -8,10 +8,12 @@
 #include "objects3d/ContainerFactories.hpp"
 #include "objects3d/MyModelFactories.hpp"
 #include "objects3d/PrimitiveFactories.hpp"
+#include "objects3d/SceneryFactories.hpp"
 #include "online/Ads.hpp"
 #include "online/EngineDialogs.hpp"
 #include "online/EngineMultiplayerHost.hpp"
 #include "online/MyMultiPlayer.hpp"
+#include "online/MySound.hpp"
 #include "online/MyVideoPlayer.hpp"
 #include "online/NoAdService.hpp"
 #include "online/PanelFactories.hpp"
@@ -30,7 +32,6 @@
 #include "scene/PointerEvents.hpp"
 #include "scene/SceneEditTools.hpp"
 #include "scene/SceneView.hpp"
-#include "scene/SceneryFactories.hpp"
 #include "shell/DeviceSurface.hpp"
 
 namespace torvane {
@@ -86,6 +87,7 @@ EngineServices PlayerServices::make(app::EventLoop& loop, Stage& stage, gfx::Dev
     multiplayer->setSendQueueLimit(static_cast<std::size_t>(limits.rtmpSendQueueBytes));
     services.multiplayer = std::move(multiplayer);
     services.dialogs = std::make_unique<EngineDialogs>();
+    services.makeSound = [](TorvaneEngine& engine) { return std::make_unique<MySound>(engine); };
     // The video-link service is a deployment setting; without one, page links do not play.
     const char* linkHost = std::getenv("TORVANE_VIDEO_LINK_HOST");
     services.videoplayer = std::make_unique<MyVideoPlayer>(stage, MyVideoPlayer::Settings{linkHost ? linkHost : "", {}});

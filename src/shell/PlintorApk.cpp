@@ -193,7 +193,7 @@ void PlintorApk::LoadProjectBin(std::optional<codec::Bytes> bytes)
     program_->install(std::move(package.assets), std::move(programText));
     firstLoad_ = true;
     // Running, then a clean with camera reset and caches cleared, then `rebuild`.
-    engine_->UpdateScript(true, true, true);
+    engine_->UpdateScript(ResetCamera::Yes, Running::Yes, CleanCache::Yes);
 }
 
 void PlintorApk::rebuild(std::function<void()> onComplete)
@@ -281,7 +281,7 @@ void PlintorApk::OnResize()
         }
     } catch (const std::exception& error) {
         if (engine_->playStatus() != PlayStatus::Stop) {
-            engine_->Stop(true, false);
+            engine_->Stop(ResetCamera::Yes, EditMode::No);
         }
         OnError(std::string("Error while resize: ") + error.what());
     }
@@ -309,7 +309,7 @@ void PlintorApk::OnError(const std::string& message, bool force)
     }
     errorShow_ = true;
     if (engine_) {
-        engine_->Clean(true, true);
+        engine_->Clean(ResetCamera::Yes, CleanCache::Yes);
         if (parts_.cleanDialogLayer) {
             parts_.cleanDialogLayer();
         }
@@ -462,7 +462,7 @@ void PlintorApk::Stop(bool force)
         return;
     }
     loading_.Show(1, 0);
-    engine_->Stop(true, false);
+    engine_->Stop(ResetCamera::Yes, EditMode::No);
 }
 
 void PlintorApk::Pause()

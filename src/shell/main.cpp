@@ -248,7 +248,8 @@ int play(const Options& options) {
     nativeStage.setViewport({0, 0, stage->width(), stage->height()});
     torvane::MyVideoPlayer* videoPlayer = nullptr;  // owned by the engine's services
     std::function<void()> finishFrame;                              // set below, before the first frame
-    torvane::InputRouter router([] { return torvane::TorvaneEngine::GetEngine(); });
+    torvane::PlintorApk* shell = nullptr;  // set once the shell exists; input before then reaches no engine
+    torvane::InputRouter router([&shell] { return shell ? shell->engine() : nullptr; });
     torvane::js::HeapLimits scriptLimits = options.scriptLimits;
     scriptLimits.clock = [&clock] { return clock.nowMs(); };
     torvane::js::Heap heap(scriptLimits);
@@ -295,7 +296,6 @@ int play(const Options& options) {
                                 static_cast<float>(r.height)});
         }
     };
-    torvane::PlintorApk* shell = nullptr;
     parts.addControls = [&](torvane::TorvaneEngine& engine) {
         if (frontLayer2 && shell && shell->program()) {
             torvane::OnScreenControls::AddControls(shell->program()->xmlScript().xml(), *frontLayer2, &engine);

@@ -429,12 +429,12 @@ TEST(AssetCacheTest, CleanKeepsTheCachesUnlessAskedToClearThem)
     ASSERT_EQ(cache.bitmapChache.size(), 1u);
     ASSERT_EQ(cache.modelList.size(), 1u);
 
-    h.engine->Clean(true, false);
+    h.engine->Clean(ResetCamera::Yes, CleanCache::No);
     EXPECT_EQ(cache.materialChache.size(), 1u);
     EXPECT_EQ(cache.bitmapChache.size(), 1u);
     EXPECT_EQ(cache.modelList.size(), 1u);
 
-    h.engine->Clean(true, true);
+    h.engine->Clean(ResetCamera::Yes, CleanCache::Yes);
     EXPECT_TRUE(cache.materialChache.empty());
     EXPECT_TRUE(cache.bitmapChache.empty());
     EXPECT_TRUE(cache.modelList.empty());

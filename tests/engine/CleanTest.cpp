@@ -12,7 +12,7 @@ TEST(Clean, ReleasesWhatARunMadeInOrder)
     auto box = h.object("box", {Operation::clean});
     h.engine->Add3DObject(1, box, nullptr, "scene");
     h.log.clear();
-    h.engine->Clean(true, false);
+    h.engine->Clean(ResetCamera::Yes, CleanCache::No);
     const Log expected = {"runner.stop", "gizmo.detach", "box.clean", "front.clean", "back.clean",
                           "camera.clean", "camera.reset", "sound.stop", "message.clear", "physics.clear",
                           "random.reset", "joystick.release", "ads.clean", "video.clean", "multiplayer.clean"};
@@ -69,9 +69,9 @@ TEST(Clean, EmptiesRegistriesAndResetsSettingsButKeepsStateAndHooks)
 TEST(Clean, ClearsTheSoundLibraryOnlyWhenAskedToClearCaches)
 {
     EngineHarness h;
-    h.engine->Clean(true, false);
+    h.engine->Clean(ResetCamera::Yes, CleanCache::No);
     EXPECT_EQ(std::count(h.log.begin(), h.log.end(), "sound.clearLibrary"), 0);
-    h.engine->Clean(false, true);
+    h.engine->Clean(ResetCamera::No, CleanCache::Yes);
     EXPECT_EQ(std::count(h.log.begin(), h.log.end(), "sound.clearLibrary"), 1);
     EXPECT_EQ(std::count(h.log.begin(), h.log.end(), "camera.reset"), 1);
 }
@@ -116,7 +116,7 @@ TEST(Clean, WaitsForTheRunningBlock)
     h.engine->Add3DObject(1, h.object("box"), nullptr, "scene");
     h.runner->running = true;
     bool done = false;
-    h.engine->Clean(true, false, [&] { done = true; });
+    h.engine->Clean(ResetCamera::Yes, CleanCache::No, [&] { done = true; });
     EXPECT_EQ(h.engine->registry().size(), 1u);
     h.runner->finishBlock();
     EXPECT_TRUE(done);
@@ -133,7 +133,7 @@ TEST(ErrorRoad, FailedCleanIsReportedForcedAndTheHooksCleanDoesNotRecurse)
         h.engine->Clean();  // what the shell's error hook does
     };
     bool done = false;
-    h.engine->Clean(true, false, [&] { done = true; });
+    h.engine->Clean(ResetCamera::Yes, CleanCache::No, [&] { done = true; });
     EXPECT_EQ(hookCalls, 1);
     ASSERT_EQ(h.errors.size(), 1u);
     EXPECT_EQ(h.errors[0], "camera gone");

@@ -21,7 +21,7 @@ TEST(FrameLoop, FrameOrderStepsPhysicsOnlyInPlay)
         {"Stop", [](EngineHarness&) {}, false},
         {"Play", [](EngineHarness& h) { h.engine->Play(); }, true},
         {"Pause", [](EngineHarness& h) { h.engine->Pause(); }, false},
-        {"Running", [](EngineHarness& h) { h.engine->UpdateScript(false, true); }, false},
+        {"Running", [](EngineHarness& h) { h.engine->UpdateScript(ResetCamera::No, Running::Yes); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -30,11 +30,11 @@ TEST(Materials, RecordsSurviveACleanThatKeepsCachesOnly)
     EngineHarness h;
     auto record = h.engine->AddMaterial(12);
     h.engine->materialListByName()["Wood"] = record;
-    h.engine->Clean(true, false);
+    h.engine->Clean(ResetCamera::Yes, CleanCache::No);
     EXPECT_EQ(h.engine->GetMaterialByID(12), record);
     EXPECT_EQ(h.engine->GetMaterialByName("Wood"), record);
     h.log.clear();
-    h.engine->Clean(true, true);
+    h.engine->Clean(ResetCamera::Yes, CleanCache::Yes);
     EXPECT_EQ(h.engine->GetMaterialByID(12), nullptr);
     EXPECT_EQ(h.engine->GetMaterialByName("Wood"), nullptr);
     EXPECT_EQ(std::count(h.log.begin(), h.log.end(), "material1.dispose"), 1);

@@ -12,7 +12,7 @@ void enter(EngineHarness& h, PlayStatus state)
     case PlayStatus::Stop: h.engine->Stop(); break;
     case PlayStatus::Play: h.engine->Play(); break;
     case PlayStatus::Pause: h.engine->Play(); h.engine->Pause(); break;
-    case PlayStatus::Running: h.engine->UpdateScript(false, true); break;
+    case PlayStatus::Running: h.engine->UpdateScript(ResetCamera::No, Running::Yes); break;
     }
     ASSERT_EQ(h.engine->playStatus(), state);
 }
@@ -84,7 +84,7 @@ TEST(PlayStates, StopWaitsForTheRunningBlockButDisconnectsAtOnce)
     h.runner->running = true;
     h.log.clear();
     bool done = false;
-    h.engine->Stop(false, true, [&] { done = true; });
+    h.engine->Stop(ResetCamera::No, EditMode::Yes, [&] { done = true; });
     EXPECT_EQ(h.engine->playStatus(), PlayStatus::Pause);
     EXPECT_EQ(h.log.back(), "multiplayer.disconnect");
     EXPECT_FALSE(done);
@@ -101,7 +101,7 @@ TEST(PlayStates, StopCanKeepEditModeOff)
 {
     EngineHarness h;
     h.engine->Play();
-    h.engine->Stop(false, false);
+    h.engine->Stop(ResetCamera::No, EditMode::No);
     EXPECT_FALSE(h.engine->editMode());
 }
 
@@ -119,7 +119,7 @@ TEST(PlayStates, RunFromStopLeavesEditModeAndRebuildsInGameMode)
 TEST(PlayStates, PauseInRunningKeepsGameMode)
 {
     EngineHarness h;
-    h.engine->UpdateScript(false, true);
+    h.engine->UpdateScript(ResetCamera::No, Running::Yes);
     h.engine->Pause();
     EXPECT_EQ(h.engine->playStatus(), PlayStatus::Pause);
     EXPECT_TRUE(h.engine->running());
@@ -159,14 +159,14 @@ TEST(PlayStates, RestartGameActsOnlyInGameModeThroughTheHostsHookWhenSet)
     }
     {
         EngineHarness h;
-        h.engine->UpdateScript(false, true);
+        h.engine->UpdateScript(ResetCamera::No, Running::Yes);
         h.engine->Play();
         h.engine->RestartGame();
         EXPECT_EQ(h.engine->playStatus(), PlayStatus::Running);
     }
     {
         EngineHarness h;
-        h.engine->UpdateScript(false, true);
+        h.engine->UpdateScript(ResetCamera::No, Running::Yes);
         h.engine->Play();
         int hooked = 0;
         h.engine->restartFunc = [&] { ++hooked; };

@@ -30,7 +30,7 @@ TEST(RunCompletionTest, RunCompletionInitialisesEverythingAndPlaysOnlyInGameMode
     for (const bool running : {true, false}) {
         EngineHarness h;
         if (running) {
-            h.engine->UpdateScript(false, true);  // cleans, then enters `Running`
+            h.engine->UpdateScript(ResetCamera::No, Running::Yes);  // cleans, then enters `Running`
         }
         auto cube = h.object("cube", {Operation::Init});
         h.engine->Add3DObject(5, cube, nullptr, "");

@@ -11,7 +11,7 @@ TEST(ScriptEvents, ListenersAttachOnlyInPlayDetachOnPauseVanishOnClean)
 {
     EngineHarness h;
     auto loop = std::make_shared<FakeEvent>();
-    h.engine->UpdateScript(false, true);  // Running
+    h.engine->UpdateScript(ResetCamera::No, Running::Yes);  // Running
     h.engine->AddEventListener("enterFrame", loop);
     h.engine->AddEventListener("enterFrame", loop);
     h.stage.frame(16);

@@ -8,7 +8,7 @@
 #include "engine/GameObject.hpp"
 #include "engine/MaterialRecord.hpp"
 #include "engine/TorvaneEngine.hpp"
-#include "objects3d/MeshAnimator.hpp"
+#include "scene/MeshAnimator.hpp"
 #include "objects3d/MeshBody.hpp"
 
 namespace torvane::testing {

@@ -229,7 +229,7 @@ TEST_F(PhysicsBodyTest, StaticAndMassGiveTheBodyItsKind)
     EXPECT_FLOAT_EQ(c->rigidBody()->mass(), 5);
 
     // Not running: `static` is dropped and no body is made.
-    h.engine->Stop(false, false);
+    h.engine->Stop(ResetCamera::No, EditMode::No);
     auto idle = cube();
     idle->setStatic(true);
     idle->setCollision(true);

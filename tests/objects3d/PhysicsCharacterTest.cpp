@@ -215,7 +215,7 @@ TEST_F(PhysicsCharacterTest, MovingTheObjectMovesTheCharacterAndARemakeTakesTheC
 
 TEST_F(PhysicsCharacterTest, CharacterOutsideARunIsNotMade)
 {
-    h.engine->Stop(false, false);
+    h.engine->Stop(ResetCamera::No, EditMode::No);
     auto c = box(100, 100, 100);
     c->setCharictar(true);
     c->setWalk(0.02);

@@ -58,7 +58,7 @@ TEST_F(EnvironmentRender, ScriptedShadowDarkensOnlyBehindTheCasterAndCleanReleas
     expectColour(screen.at(48, 40), lit, 3);
     EXPECT_EQ(view->view().renderer()->shadowMapCount(), 1u);
 
-    rig.h.engine->Clean(true, false);
+    rig.h.engine->Clean(ResetCamera::Yes, CleanCache::No);
     frame();
     EXPECT_EQ(view->view().renderer()->shadowMapCount(), 0u);
 }
@@ -69,7 +69,7 @@ TEST_F(EnvironmentRender, LightsShadowDistanceIsAShareOfTheCameraDepth)
 {
     for (const char* distance : {"0.5", "0.9"}) {
         SCOPED_TRACE(distance);
-        rig.h.engine->Clean(true, false);
+        rig.h.engine->Clean(ResetCamera::Yes, CleanCache::No);
         rig.run(std::string("var sun = engine.AddDirectionalLight('sun', 1); sun.rotationY = 26.565; sun.specular = 0;"
                             "sun.shadowDistance = ") + distance + ";"
                 "var m = engine.AddMaterial(40); m.name = 'wall'; m.picture = 'white.png'; m.specular = 0;"
@@ -134,7 +134,7 @@ TEST_F(EnvironmentRender, FogCommandBlendsFarSurfacesTowardItsColourAndCleanRele
 
     auto mist = std::dynamic_pointer_cast<MyFog>(rig.h.engine->lights().fogByName("mist"));
     ASSERT_NE(mist, nullptr);
-    rig.h.engine->Clean(true, false);
+    rig.h.engine->Clean(ResetCamera::Yes, CleanCache::No);
     EXPECT_TRUE(mist->disposed());
     EXPECT_EQ(rig.h.engine->lights().fogByName("mist"), nullptr);
 }

@@ -366,13 +366,13 @@ TEST(GizmoSelectionTest, AClickInPlaceOnAMeshInEditModeAttachesIt)
     TorvaneEngine engine(stage, "<Torvane/>", [] {}, [](const std::string&, bool) {}, std::move(services));
     engine.OnContextCreated();
 
-    engine.UpdateScript(false, true);  // a running game: its objects keep the pointer to themselves
+    engine.UpdateScript(ResetCamera::No, Running::Yes);  // a running game: its objects keep the pointer to themselves
     ASSERT_TRUE(engine.running());
     auto game = std::make_shared<MyCube>();
     game->EnableGizmo();
     EXPECT_FALSE(game->hasPointerListener(scene3d::PointerEventType::MouseDown));
 
-    engine.UpdateScript(false, false);
+    engine.UpdateScript(ResetCamera::No, Running::No);
     auto cube = std::make_shared<MyCube>();
     cube->EnableGizmo();
     auto click = [&](glm::vec2 down, glm::vec2 up) {

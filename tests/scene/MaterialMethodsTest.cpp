@@ -253,7 +253,7 @@ TEST_F(Lit, FogComesFromTheRegistryAndCleanReleasesIt)
     other->setFog("mist");
     EXPECT_EQ(other->surfaceMaterial()->methods().front(), fog);
 
-    rig.h.engine->Clean(true, false);
+    rig.h.engine->Clean(ResetCamera::Yes, CleanCache::No);
     EXPECT_TRUE(fog->disposed());
     // The next run's fog of that name takes the place of the released one.
     rig.h.engine->Play();

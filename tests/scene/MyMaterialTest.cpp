@@ -244,9 +244,9 @@ TEST(MyMaterial, OnlyACleanThatClearsCachesReleasesTheRecords)
     MaterialRig rig;
     rig.run("engine.AddMaterial(12);");
     std::weak_ptr<GameObject> record = rig.h.engine->GetMaterialByID(12);
-    rig.h.engine->Clean(true, false);
+    rig.h.engine->Clean(ResetCamera::Yes, CleanCache::No);
     EXPECT_NE(rig.h.engine->GetMaterialByName("Wood"), nullptr);
-    rig.h.engine->Clean(true, true);
+    rig.h.engine->Clean(ResetCamera::Yes, CleanCache::Yes);
     EXPECT_EQ(rig.h.engine->GetMaterialByName("Wood"), nullptr);
     EXPECT_EQ(rig.h.engine->GetMaterialByID(12), nullptr);
     rig.heap.collectGarbage();

@@ -110,7 +110,7 @@ TEST_F(SkyBoxTest, CleanReleasesTheCubeAndLateFacesBuildNothing)
     rig.settle();
     rig.run("sky.front = 'front.png';");  // one face on its way again
     const auto cube = sky->cubeTexture();
-    rig.h.engine->Clean(true, false);
+    rig.h.engine->Clean(ResetCamera::Yes, CleanCache::No);
     EXPECT_TRUE(cube->disposed());
     EXPECT_EQ(sky->cubeTexture(), nullptr);
     rig.settle();
@@ -146,7 +146,7 @@ TEST(SkyBoxNames, ReflectionOfANameWithoutASkyBoxWaitsForALaterInit)
     rig.run("var cube = engine.cube(); cube.name = 'sky'; engine.Add3DObject(6, cube, null, '');");
     record->Init();
     EXPECT_EQ(record->envMapMethod(), nullptr) << "a cube is not a sky box";
-    rig.h.engine->RemoveObject(6, false, true);
+    rig.h.engine->RemoveObject(6, WithChildren::Yes);
 
     rig.run("var sky = engine.skybox(); sky.name = 'sky'; engine.Add3DObject(7, sky, null, '');"
             "sky.right = 'right.png'; sky.left = 'left.png'; sky.top = 'top.png'; sky.bottom = 'bottom.png';"

@@ -75,7 +75,7 @@ protected:
         program = parser.ParseXML(root);
         eval.compile(program);
         program_->install(std::move(document), program);
-        engine->UpdateScript(true, true, true);
+        engine->UpdateScript(ResetCamera::Yes, Running::Yes, CleanCache::Yes);
         Advance(0);
         return program;
     }

@@ -87,7 +87,7 @@ TEST_F(GeneratedProgramFixture, RestartBuildsTheGameAgainOnlyWhileRunning)
     EXPECT_NE(engine->GetModelByName("box"), nullptr);
 
     // Outside a run the command does nothing.
-    engine->Stop(true, false);
+    engine->Stop(ResetCamera::Yes, EditMode::No);
     Advance(10);
     const int runs = programRuns;
     Eval("engine.RestartGame()");

@@ -183,7 +183,7 @@ TEST_F(PlintorApkTest, RestartAndStopRebuildFromThePackageProgram)
     EXPECT_EQ(controlsAdded, 2);  // added again after the clean
     EXPECT_EQ(apk->engine()->playStatus(), PlayStatus::Play);
 
-    apk->engine()->Stop(true);  // a stop asks for edit mode; the player keeps it off
+    apk->engine()->Stop(ResetCamera::Yes);  // a stop asks for edit mode; the player keeps it off
     for (int i = 0; i < 3; ++i) stage.frame(16);
     EXPECT_EQ(programsRun.size(), 3u);
     EXPECT_EQ(apk->engine()->playStatus(), PlayStatus::Stop);

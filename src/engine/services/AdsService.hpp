@@ -4,6 +4,8 @@
 
 namespace torvane {
 
+class TorvaneEngine;
+
 namespace js {
 class ScriptObject;
 }
@@ -11,6 +13,8 @@ class ScriptObject;
 class AdsService {
 public:
     virtual ~AdsService() = default;
+    // The engine that owns this service; services are made before it, so it tells them.
+    virtual void attach(TorvaneEngine& /*engine*/) {}
     virtual void clean() = 0;
     // Asset loading connects the game portal for every node that carries both keys.
     virtual void NGConnect(const std::string& /*apiId*/, const std::string& /*apiKey*/) {}

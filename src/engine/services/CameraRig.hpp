@@ -4,10 +4,14 @@
 
 namespace torvane {
 
+class TorvaneEngine;
+
 // The scene camera with its controller.
 class CameraRig {
 public:
     virtual ~CameraRig() = default;
+    // The engine that owns this service; services are made before it, so it tells them.
+    virtual void attach(TorvaneEngine& /*engine*/) {}
     virtual void updateController() = 0;
     virtual double x() const = 0;
     virtual double z() const = 0;

@@ -4,10 +4,14 @@
 
 namespace torvane {
 
+class TorvaneEngine;
+
 // The gizmo and the editor grid of edit mode.
 class EditTools {
 public:
     virtual ~EditTools() = default;
+    // The engine that owns this service; services are made before it, so it tells them.
+    virtual void attach(TorvaneEngine& /*engine*/) {}
     virtual void updateGizmo() = 0;
     virtual void detachGizmo() = 0;
     // An object clicked in edit mode asks for the gizmo.

@@ -4,12 +4,16 @@
 
 namespace torvane {
 
+class TorvaneEngine;
+
 class OverlayRegistry;
 
 // An ordered set of overlay layers (the back set, or the three front layers).
 class OverlayLayerSet {
 public:
     virtual ~OverlayLayerSet() = default;
+    // The engine that owns this service; services are made before it, so it tells them.
+    virtual void attach(TorvaneEngine& /*engine*/) {}
     virtual void draw() = 0;
     virtual void start() = 0;
     virtual void stop() = 0;   // layers with automatic handling only

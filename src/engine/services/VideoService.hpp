@@ -6,6 +6,8 @@
 
 namespace torvane {
 
+class TorvaneEngine;
+
 namespace js {
 class ScriptObject;
 }
@@ -16,6 +18,8 @@ public:
     using Resolved = std::function<void(const std::string& url, const std::optional<std::string>& address)>;
 
     virtual ~VideoService() = default;
+    // The engine that owns this service; services are made before it, so it tells them.
+    virtual void attach(TorvaneEngine& /*engine*/) {}
     virtual void setPaused(bool paused) = 0;
     virtual void clean() = 0;
     // 0 silences the video's sound, 1 is full volume.

@@ -43,8 +43,9 @@ RtmpConnection::RtmpConnection(app::EventLoop& loop, RtmpLimits limits)
     : loop_(loop), limits_(limits), reader_(limits) {}
 
 RtmpConnection::~RtmpConnection() {
-    alive_.reset();
+    life_.end();
     teardown();
+    session_.end();
 }
 
 void RtmpConnection::connect(const std::string& uri, ObjectEncoding encoding) {
@@ -59,7 +60,7 @@ void RtmpConnection::connect(const std::string& uri, std::unique_ptr<RtmpTranspo
 void RtmpConnection::start(const std::string& uri, std::unique_ptr<RtmpTransport> transport, ObjectEncoding encoding) {
     url_ = parseOrThrow(uri);
     teardown();
-    ++session_;
+    session_.renew();
     uri_ = uri;
     requested_ = encoding_ = encoding;
     handshake_ = RtmpHandshake();
@@ -85,7 +86,7 @@ void RtmpConnection::start(const std::string& uri, std::unique_ptr<RtmpTransport
 }
 
 void RtmpConnection::teardown() {
-    ++session_;
+    session_.renew();
     if (pollTimer_ != 0) loop_.cancelTimer(pollTimer_);
     if (connectTimer_ != 0) loop_.cancelTimer(connectTimer_);
     pollTimer_ = connectTimer_ = 0;
@@ -108,7 +109,7 @@ void RtmpConnection::abort(const std::string& reason) {
 }
 
 bool RtmpConnection::notify(const std::function<void()>& fn) {
-    std::weak_ptr<bool> alive = alive_;
+    const app::Liveness::Watch alive = life_.watch();
     loop_.runGuarded(fn);
     return !alive.expired();
 }
@@ -129,13 +130,12 @@ void RtmpConnection::pump() {
     RtmpTransport* transport = transport_.get();
     const TransportState state =
         transport->poll([this](codec::ByteView bytes) { inbox_.insert(inbox_.end(), bytes.begin(), bytes.end()); });
-    std::weak_ptr<bool> alive = alive_;
-    const std::uint64_t session = session_;
+    const app::Liveness::Watch session = session_.watch();
     if (!inbox_.empty()) {
         codec::Bytes bytes;
         bytes.swap(inbox_);
         process(bytes);
-        if (alive.expired() || !live(session)) return;
+        if (session.expired()) return;
     }
     if (sendOverflow_) {
         fail(state_ == State::Connected ? "NetConnection.Connect.Closed" : "NetConnection.Connect.Failed",
@@ -153,8 +153,7 @@ void RtmpConnection::pump() {
 }
 
 void RtmpConnection::process(codec::ByteView bytes) {
-    const std::uint64_t session = session_;
-    std::weak_ptr<bool> alive = alive_;
+    const app::Liveness::Watch session = session_.watch();
     try {
         received_ += bytes.size();
         if (!handshake_.done()) {
@@ -173,13 +172,13 @@ void RtmpConnection::process(codec::ByteView bytes) {
         }
         for (const auto& message : messages) {
             handle(message);
-            if (alive.expired() || !live(session)) return;
+            if (session.expired()) return;
         }
     } catch (const RtmpError& e) {
-        if (alive.expired() || !live(session)) return;
+        if (session.expired()) return;
         fail(state_ == State::Connected ? "NetConnection.Connect.Closed" : "NetConnection.Connect.Failed", e.what());
     } catch (const codec::DecodeError& e) {
-        if (alive.expired() || !live(session)) return;
+        if (session.expired()) return;
         fail(state_ == State::Connected ? "NetConnection.Connect.Closed" : "NetConnection.Connect.Failed",
              std::string("RTMP: undecodable message: ") + e.what());
     }
@@ -254,16 +253,16 @@ void RtmpConnection::handle(const RtmpMessage& message) {
         return;
     }
     case RtmpMessageType::CommandAmf0:
-        handleCommand(message, false);
+        handleCommand(message, ObjectEncoding::Amf0);
         return;
     case RtmpMessageType::CommandAmf3:
-        handleCommand(message, true);
+        handleCommand(message, ObjectEncoding::Amf3);
         return;
     case RtmpMessageType::SharedObjectAmf0:
-        handleSharedObject(message, false);
+        handleSharedObject(message, ObjectEncoding::Amf0);
         return;
     case RtmpMessageType::SharedObjectAmf3:
-        handleSharedObject(message, true);
+        handleSharedObject(message, ObjectEncoding::Amf3);
         return;
     default:
         return;  // data, audio and video messages carry nothing for this client
@@ -280,9 +279,9 @@ void RtmpConnection::handleUserControl(const RtmpMessage& message) {
     send(RtmpMessageType::UserControl, std::move(reply), kControlChunkStream);
 }
 
-void RtmpConnection::handleCommand(const RtmpMessage& message, bool amf3) {
+void RtmpConnection::handleCommand(const RtmpMessage& message, ObjectEncoding encoding) {
     codec::ByteView body = message.payload;
-    if (amf3) {
+    if (encoding == ObjectEncoding::Amf3) {
         if (body.empty()) throw RtmpError("empty AMF3 command");
         body = body.subspan(1);  // format byte
     }
@@ -319,7 +318,7 @@ void RtmpConnection::handleCommand(const RtmpMessage& message, bool amf3) {
     const std::vector<AmfValue> args(rest.empty() ? rest.end() : rest.begin() + 1, rest.end());
     AmfValue answer;
     bool answered = false;
-    const std::uint64_t session = session_;
+    const app::Liveness::Watch session = session_.watch();
     if (onCall_) {
         CallHandler handler = onCall_;
         if (!notify([&] {
@@ -327,7 +326,7 @@ void RtmpConnection::handleCommand(const RtmpMessage& message, bool amf3) {
                 answered = true;
             }))
             return;
-        if (!live(session)) return;
+        if (session.expired()) return;
     }
     if (transaction == 0) return;
     codec::Amf0Writer writer;
@@ -370,8 +369,8 @@ void RtmpConnection::connectAnswer(bool ok, const std::vector<AmfValue>& values)
     });
 }
 
-void RtmpConnection::handleSharedObject(const RtmpMessage& message, bool amf3) {
-    const SharedObjectMessage decoded = SharedObjectMessage::decode(message.payload, amf3);
+void RtmpConnection::handleSharedObject(const RtmpMessage& message, ObjectEncoding encoding) {
+    const SharedObjectMessage decoded = SharedObjectMessage::decode(message.payload, encoding == ObjectEncoding::Amf3);
     auto it = sharedObjects_.find(decoded.name);
     if (it == sharedObjects_.end()) return;
     std::shared_ptr<SharedObject> object = it->second;  // alive through its own handlers
@@ -381,7 +380,7 @@ void RtmpConnection::handleSharedObject(const RtmpMessage& message, bool amf3) {
 void RtmpConnection::call(const std::string& name, std::vector<AmfValue> args, ResultHandler onResult) {
     if (!isConnected()) {
         if (onResult) {
-            std::weak_ptr<bool> alive = alive_;
+            const app::Liveness::Watch alive = life_.watch();
             loop_.post([alive, onResult] {
                 if (!alive.expired()) onResult(false, {});
             });

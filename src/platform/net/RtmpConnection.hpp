@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/app/EventLoop.hpp"
+#include "platform/app/Liveness.hpp"
 #include "platform/codec/AmfValue.hpp"
 #include "platform/net/RtmpChunkReader.hpp"
 #include "platform/net/RtmpChunkWriter.hpp"
@@ -101,22 +102,21 @@ private:
     void process(codec::ByteView bytes);
     void handle(const RtmpMessage& message);
     void handleUserControl(const RtmpMessage& message);
-    void handleCommand(const RtmpMessage& message, bool amf3);
-    void handleSharedObject(const RtmpMessage& message, bool amf3);
+    void handleCommand(const RtmpMessage& message, ObjectEncoding encoding);
+    void handleSharedObject(const RtmpMessage& message, ObjectEncoding encoding);
     void onHandshakeDone();
     void send(RtmpMessageType type, codec::Bytes payload, std::uint32_t chunkStream = kCommandChunkStream);
     void sendControl(RtmpMessageType type, std::uint32_t value);
     // Closes and reports `code`; false when a handler destroyed the connection.
     bool fail(const std::string& code, const std::string& reason, codec::AmfValue info = {});
     void connectAnswer(bool ok, const std::vector<codec::AmfValue>& values);
-    bool live(std::uint64_t session) const { return session == session_; }
     void teardown();
     // Runs a user handler under the loop's guard; false when it destroyed the connection.
     bool notify(const std::function<void()>& fn);
 
     app::EventLoop& loop_;
     RtmpLimits limits_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    app::Liveness life_;  // ends with the connection: user handlers may destroy it
 
     State state_ = State::Idle;
     std::string uri_;
@@ -124,7 +124,7 @@ private:
     ObjectEncoding requested_ = ObjectEncoding::Amf0;
     ObjectEncoding encoding_ = ObjectEncoding::Amf0;
     std::unique_ptr<RtmpTransport> transport_;
-    std::uint64_t session_ = 0;  // changes on every open and teardown, so stale work stops
+    app::Liveness session_;  // renewed on every open and teardown, so stale work stops
     double startMs_ = 0;
     app::TimerId pollTimer_ = 0;
     app::TimerId connectTimer_ = 0;

@@ -57,7 +57,7 @@ UrlLoader::UrlLoader(Scheduler& scheduler, std::filesystem::path fileRoot)
 
 UrlLoader::~UrlLoader()
 {
-    *alive_ = false;
+    life_.end();
     if (pumpTimer_ != 0) {
         scheduler_.cancelTimeout(pumpTimer_);
     }
@@ -202,9 +202,9 @@ void UrlLoader::startHttp(RequestId id, const std::string& url)
 void UrlLoader::finishLater(RequestId id, UrlResult result)
 {
     Request& request = *requests_.at(id);
-    std::weak_ptr<bool> alive = alive_;
+    const app::Liveness::Watch alive = life_.watch();
     request.postedTimer = scheduler_.setTimeout(0, [this, alive, id, result = std::move(result)]() mutable {
-        if (alive.expired() || !*alive.lock()) {
+        if (alive.expired()) {
             return;
         }
         auto it = requests_.find(id);
@@ -240,9 +240,9 @@ void UrlLoader::armPump()
     if (pumpTimer_ != 0) {
         return;
     }
-    std::weak_ptr<bool> alive = alive_;
+    const app::Liveness::Watch alive = life_.watch();
     pumpTimer_ = scheduler_.setTimeout(kPumpIntervalMs, [this, alive] {
-        if (alive.expired() || !*alive.lock()) {
+        if (alive.expired()) {
             return;
         }
         pumpTimer_ = 0;

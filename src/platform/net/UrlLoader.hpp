@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/app/GameFile.hpp"
+#include "platform/app/Liveness.hpp"
 
 namespace torvane::net {
 
@@ -89,7 +90,7 @@ private:
     std::map<RequestId, std::unique_ptr<Request>> requests_;
     std::uint64_t pumpTimer_ = 0;
     // Liveness token for callbacks scheduled on the loop.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    app::Liveness life_;
 };
 
 }  // namespace torvane::net

@@ -1,4 +1,4 @@
-#include "script/MyRandom.hpp"
+#include "engine/MyRandom.hpp"
 
 #include <spdlog/spdlog.h>
 

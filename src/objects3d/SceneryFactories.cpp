@@ -1,4 +1,4 @@
-#include "scene/SceneryFactories.hpp"
+#include "objects3d/SceneryFactories.hpp"
 
 #include "engine/FactoryTable.hpp"
 #include "objects3d/MyLabel3D.hpp"

@@ -7,8 +7,8 @@
 #include "engine/IntelliSense.hpp"
 #include "engine/SchemaObjectCommands.hpp"
 #include "engine/support/EngineHarness.hpp"
+#include "objects3d/SceneryFactories.hpp"
 #include "platform/js/Heap.hpp"
-#include "scene/SceneryFactories.hpp"
 
 using namespace torvane;
 

@@ -1,4 +1,4 @@
-#include "script/MyMath.hpp"
+#include "engine/MyMath.hpp"
 
 #include <gtest/gtest.h>
 

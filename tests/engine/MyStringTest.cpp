@@ -1,4 +1,4 @@
-#include "script/MyString.hpp"
+#include "engine/MyString.hpp"
 
 #include <gtest/gtest.h>
 
