@@ -35,7 +35,7 @@ void ScriptEvents::attach(EventType& entry)
     }
     // The stage keeps a listener that is removed while it runs until it returns, so the
     // listener may hold its target itself: no lock to take on every frame.
-    entry.attached = stage_.addListener(entry.type, [target = entry.func] { target->event(nullptr); });
+    entry.attached = stage_.addEventListener(entry.type, entry.func);
 }
 
 void ScriptEvents::RemoveEventListener(const void* identity)
