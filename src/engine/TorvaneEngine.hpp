@@ -17,7 +17,10 @@
 #include "engine/LightRegistry.hpp"
 #include "engine/MaterialRegistry.hpp"
 #include "engine/MyAccelerometer.hpp"
+#include "engine/MyMath.hpp"
 #include "engine/MyMouse.hpp"
+#include "engine/MyRandom.hpp"
+#include "engine/MyString.hpp"
 #include "engine/ObjectRegistry.hpp"
 #include "engine/ObjectTypes.hpp"
 #include "engine/ProjectAttributes.hpp"
@@ -30,9 +33,6 @@
 #include "engine/TweenClock.hpp"
 #include "platform/app/Limits.hpp"
 #include "platform/js/ScriptObject.hpp"
-#include "engine/MyMath.hpp"
-#include "engine/MyRandom.hpp"
-#include "engine/MyString.hpp"
 
 namespace pugi {
 class xml_node;

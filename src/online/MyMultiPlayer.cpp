@@ -289,7 +289,10 @@ void MyMultiPlayer::onSync(const std::vector<net::SharedObjectChange>& changes)
         firstSync_ = false;
         return;
     }
-    if (!isConnected_) {
+    // The records that other players write during the join wait are kept: one written then is
+    // not written again while its object rests, and the players who wrote it may not have
+    // answered the ask for the current state, being in their own wait when it came.
+    if (!isConnected_ && joinWait_ == 0) {
         return;
     }
     const app::Liveness::Watch session = session_.watch();

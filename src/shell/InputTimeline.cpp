@@ -114,7 +114,7 @@ app::InputEvent event(const LineReader& line, const std::string& kind, std::stri
         line.end(2);
         return app::BackEvent{};
     }
-    line.fail("\"" + kind + "\" is no kind of input (touch, mouse, key, text, tilt, back or quit)");
+    line.fail("\"" + kind + "\" is no kind of input (touch, mouse, key, text, tilt, back, capture or quit)");
 }
 
 }  // namespace
@@ -139,6 +139,11 @@ InputTimeline InputTimeline::parse(std::string_view text, const std::string& nam
             timeline.quitFrame_ = std::min(*frame, timeline.quitFrame_.value_or(*frame));
             continue;
         }
+        if (kind == "capture") {
+            line.end(2);
+            timeline.captureFrames_.push_back(*frame);
+            continue;
+        }
         // Typed text is the rest of the line after "text " as written.
         std::string_view rest;
         if (kind == "text") {
@@ -149,6 +154,9 @@ InputTimeline InputTimeline::parse(std::string_view text, const std::string& nam
     }
     std::stable_sort(timeline.entries_.begin(), timeline.entries_.end(),
                      [](const Entry& a, const Entry& b) { return a.frame < b.frame; });
+    std::vector<long>& captures = timeline.captureFrames_;
+    std::sort(captures.begin(), captures.end());
+    captures.erase(std::unique(captures.begin(), captures.end()), captures.end());
     return timeline;
 }
 
@@ -158,6 +166,11 @@ InputTimeline InputTimeline::load(const std::filesystem::path& path)
     if (!in) throw Error(path.string() + ": cannot be read");
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return parse(text, path.string());
+}
+
+bool InputTimeline::capturesAt(long frame) const
+{
+    return std::binary_search(captureFrames_.begin(), captureFrames_.end(), frame);
 }
 
 std::vector<app::InputEvent> InputTimeline::at(long frame) const

@@ -22,6 +22,7 @@ namespace torvane {
 //     FRAME text TEXT                               typed text, the rest of the line
 //     FRAME tilt X Y Z                              an accelerometer sample in m/s^2
 //     FRAME back                                    the device back key
+//     FRAME capture                                 this frame also goes to a picture
 //     FRAME quit                                    the run ends with this frame
 //
 // Frame 1 is the first frame of play, once the loading screen has gone; frames are the player's
@@ -48,10 +49,14 @@ public:
     const std::vector<Entry>& entries() const { return entries_; }
     // The earliest `quit`, if any.
     std::optional<long> quitFrame() const { return quitFrame_; }
+    // The frames of the `capture` lines, in order, each once.
+    const std::vector<long>& captureFrames() const { return captureFrames_; }
+    bool capturesAt(long frame) const;
 
 private:
     std::vector<Entry> entries_;  // by frame, file order within a frame
     std::optional<long> quitFrame_;
+    std::vector<long> captureFrames_;
 };
 
 }  // namespace torvane

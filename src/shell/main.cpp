@@ -60,10 +60,12 @@ constexpr const char* kHelp =
     "\n"
     "  --headless        render offscreen instead of in a window\n"
     "  --frames N        quit after N frames (frames are paced at the game's frame rate)\n"
-    "  --capture FILE    write the last frame as a PNG\n"
+    "  --capture FILE    write the last frame as a PNG, and the frames of the timeline's capture\n"
+    "                    lines beside it as FILE-FRAME.png (last-40.png for last.png)\n"
     "  --input FILE      play the input timeline in FILE: lines FRAME touch down|move|up FINGER X Y,\n"
     "                    FRAME key down|up NAME, FRAME text TEXT, FRAME tilt X Y Z, FRAME back,\n"
-    "                    FRAME quit; frame 1 is the first frame of play (see the README)\n"
+    "                    FRAME capture, FRAME quit; frame 1 is the first frame of play (see the\n"
+    "                    README)\n"
     "  --script-time-limit SECONDS\n"
     "                    one call into script runs at most this long (10 by default)\n"
     "  --script-memory-limit MIB\n"
@@ -165,6 +167,11 @@ std::optional<Options> parseArguments(const std::vector<std::string_view>& args,
         problem = "GAME_DIR is missing";
         return std::nullopt;
     }
+    if (options.input && !options.input->captureFrames().empty() && !options.capture) {
+        problem = "the input timeline captures frame " + std::to_string(options.input->captureFrames().front()) +
+                  ", which needs --capture FILE";
+        return std::nullopt;
+    }
     return options;
 }
 
@@ -183,6 +190,11 @@ bool writeCapture(const torvane::gfx::Device& device, const std::filesystem::pat
         spdlog::error("Cannot write the capture {}: {}", path.string(), e.what());
         return false;
     }
+}
+
+// Where the timeline's capture of `frame` goes: beside the last frame's, named after it.
+std::filesystem::path framePicture(const std::filesystem::path& last, long frame) {
+    return last.parent_path() / (last.stem().string() + "-" + std::to_string(frame) + last.extension().string());
 }
 
 // The frame when no 3D view service draws: the engine's clear colour.
@@ -373,6 +385,7 @@ int play(const Options& options) {
 
     long frames = 0;
     long inputFrame = 0;  // frames of play, for the input timeline
+    long capturedFrame = 0;  // the last frame of the timeline written to a picture
     bool captured = false;
     int status = kExitOk;
     // The engine draws a frame when its frame loop runs: it then clears, and its surface's
@@ -392,6 +405,10 @@ int play(const Options& options) {
         const bool last = (options.frames && frames >= *options.frames) ||
                           (options.input && options.input->quitFrame() && inputFrame >= *options.input->quitFrame());
         // The back buffer is read before the swap, after which its content is undefined.
+        if (options.input && options.capture && inputFrame != capturedFrame && options.input->capturesAt(inputFrame)) {
+            capturedFrame = inputFrame;
+            if (!writeCapture(device, framePicture(*options.capture, inputFrame))) status = kExitFailure;
+        }
         if (last && options.capture) {
             captured = true;
             if (!writeCapture(device, *options.capture)) status = kExitFailure;

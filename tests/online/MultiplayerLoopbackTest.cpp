@@ -87,6 +87,13 @@ protected:
         ASSERT_TRUE(p.mp.Connect(address()));
         ASSERT_TRUE(runUntil([&] { return p.mp.isConnected(); }));
     }
+    // A cube of the player's own at `x`, registered for sending.
+    static void ownCube(Player& p, const std::string& guid, double x)
+    {
+        auto cube = p.host.own(guid, "NODE");
+        cube->setX(x);
+        p.mp.addObject(guid, cube);
+    }
     std::shared_ptr<MyMesh> copyAt(Player& p, const std::string& guid)
     {
         auto it = p.host.objects.find(guid);
@@ -337,12 +344,8 @@ TEST_F(RoomTest, LateCurrentStateAnswerOfAJoinIsApplied)
 TEST_F(RoomTest, ThirdToJoinSeesBothOthersRestingObjects)
 {
     Player alice(loop, "alice"), bob(loop, "bob"), carol(loop, "carol");
-    auto aliceCube = alice.host.own("A-CUBE", "NODE");
-    aliceCube->setX(30);
-    alice.mp.addObject("A-CUBE", aliceCube);
-    auto bobCube = bob.host.own("B-CUBE", "NODE");
-    bobCube->setX(40);
-    bob.mp.addObject("B-CUBE", bobCube);
+    ownCube(alice, "A-CUBE", 30);
+    ownCube(bob, "B-CUBE", 40);
     join(alice);
     join(bob);
     ASSERT_TRUE(runUntil([&] { return copyAt(alice, "B-CUBE") && copyAt(bob, "A-CUBE"); }));
@@ -356,6 +359,32 @@ TEST_F(RoomTest, ThirdToJoinSeesBothOthersRestingObjects)
     EXPECT_EQ(carol.mp.copiesOf(alice.mp.playerGuid()), 1u);
     EXPECT_EQ(carol.mp.copiesOf(bob.mp.playerGuid()), 1u);
     EXPECT_EQ(carol.host.spawns, 2) << "one copy each, whatever the order of the answers";
+}
+
+// Bob's join begins while Alice still waits out hers: his ask for the current state comes before
+// she answers any, and her first state write reaches him during his own wait. He keeps it, so
+// her cube at rest is his to see, and his is hers.
+TEST_F(RoomTest, PlayersWhoJoinTogetherSeeEachOthersRestingObjects)
+{
+    Player alice(loop, "alice"), bob(loop, "bob");
+    ownCube(alice, "A-CUBE", 30);
+    ownCube(bob, "B-CUBE", 40);
+    alice.host.nodes["NODE"] = {};
+    bob.host.nodes["NODE"] = {};
+    ASSERT_TRUE(alice.mp.Connect(address()));
+    ASSERT_TRUE(runUntil([&] { return alice.mp.synced(); }));
+    loop.advance(MyMultiPlayer::JoinWait / 2);
+    ASSERT_FALSE(alice.mp.isConnected());
+    ASSERT_TRUE(bob.mp.Connect(address()));
+    ASSERT_TRUE(runUntil([&] { return bob.mp.synced(); }));
+    ASSERT_FALSE(alice.mp.isConnected()) << "Bob's join began during Alice's wait";
+    ASSERT_TRUE(runUntil([&] { return alice.mp.isConnected() && bob.mp.isConnected(); }));
+    // Neither cube moves again: only heartbeats from here on.
+    ASSERT_TRUE(runUntil([&] { return copyAt(alice, "B-CUBE") && copyAt(bob, "A-CUBE"); }, 3000))
+        << "A-CUBE at Bob's " << (copyAt(bob, "A-CUBE") != nullptr) << ", B-CUBE at Alice's "
+        << (copyAt(alice, "B-CUBE") != nullptr);
+    EXPECT_EQ(copyAt(bob, "A-CUBE")->x(), 30);
+    EXPECT_EQ(copyAt(alice, "B-CUBE")->x(), 40);
 }
 
 // A server that ignores shared objects never syncs the room: the join fails by its time-out

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "shell/InputTimeline.hpp"
 
@@ -22,7 +23,10 @@ TEST(InputTimeline, EachLineIsOneEventAtItsFrame)
                                                         "10 mouse down 110 60\n"
                                                         "12 back\n"
                                                         "40 quit\n"
-                                                        "30 quit\n",
+                                                        "30 quit\n"
+                                                        "20 capture\n"
+                                                        "6 capture\n"
+                                                        "20 capture\n",
                                                         "t.txt");
     ASSERT_EQ(timeline.entries().size(), 9u);
     EXPECT_EQ(timeline.entries().front().frame, 3);
@@ -47,6 +51,10 @@ TEST(InputTimeline, EachLineIsOneEventAtItsFrame)
     EXPECT_TRUE(std::holds_alternative<app::BackEvent>(timeline.at(12).at(0)));
     EXPECT_TRUE(timeline.at(4).empty());
     EXPECT_EQ(timeline.quitFrame(), 30);
+    // Captures are no input; each frame is taken once.
+    EXPECT_EQ(timeline.captureFrames(), (std::vector<long>{6, 20}));
+    EXPECT_TRUE(timeline.capturesAt(20));
+    EXPECT_FALSE(timeline.capturesAt(21));
 }
 
 TEST(InputTimeline, AMistakeNamesItsLine)
@@ -58,7 +66,7 @@ TEST(InputTimeline, AMistakeNamesItsLine)
         {"0 back", "t.txt:2: the frame \"0\" is no whole number of 1 or more"},
         {"x back", "t.txt:2: the frame \"x\" is no whole number of 1 or more"},
         {"5", "t.txt:2: the kind of input is missing"},
-        {"5 jump", "t.txt:2: \"jump\" is no kind of input (touch, mouse, key, text, tilt, back or quit)"},
+        {"5 jump", "t.txt:2: \"jump\" is no kind of input (touch, mouse, key, text, tilt, back, capture or quit)"},
         {"5 touch press 0 1 2", "t.txt:2: \"press\" is no touch phase (down, move, up or cancel)"},
         {"5 touch down -1 1 2", "t.txt:2: the finger id \"-1\" is no whole number of 0 or more"},
         {"5 touch down 0 1", "t.txt:2: y is missing"},
@@ -69,6 +77,7 @@ TEST(InputTimeline, AMistakeNamesItsLine)
         {"5 text", "t.txt:2: the text is missing"},
         {"5 tilt 0 nan 0", "t.txt:2: y \"nan\" is not a number"},
         {"5 back now", "t.txt:2: \"now\" is one word too many"},
+        {"5 capture here.png", "t.txt:2: \"here.png\" is one word too many"},
     };
     for (const auto& c : cases) {
         try {

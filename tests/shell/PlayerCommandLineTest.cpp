@@ -344,3 +344,41 @@ TEST_F(PlayerFixture, ACaptureThatCannotBeWrittenFails) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PlayerFixture, TheTimelinesCapturesGoBesideTheLastFrameAndNeedACaptureFile) {
+    // A crate that falls: the frames the timeline captures show it at two heights.
+    std::ofstream(folder / "game.xml") << R"(<Plintor><SetCamera x="0" y="0" z="-800" rotationX="0" rotationY="0" rotationZ="0"/>
+<Cube name="box" x="0" y="250" z="0" width="100" height="100" depth="100" collision="1" static="0" mass="1"/></Plintor>)";
+    const PlayerRun pack = runCommand(std::string("'") + TORVANE_PACK + "' '" + (folder / "game.xml").string() + "' -o '" +
+                                      (folder / "packed").string() + "'");
+    ASSERT_EQ(pack.status, 0) << pack.output;
+    std::ofstream(folder / "play.txt") << "2 capture\n40 capture\n2 capture\n45 quit\n";
+    const std::string input = " --input '" + (folder / "play.txt").string() + "' '" + (folder / "packed").string() + "'";
+    const PlayerRun run = runPlayer("--headless --frames 2000 --capture '" + (folder / "end.png").string() + "'" + input);
+    EXPECT_EQ(run.status, 0) << run.output;
+    const auto read = [&](const char* name) {
+        std::ifstream in(folder / name, std::ios::binary);
+        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return bytes.empty() ? torvane::raster::Picture() : PictureCodec::decodePng(bytes);
+    };
+    const torvane::raster::Picture early = read("end-2.png"), late = read("end-40.png"), last = read("end.png");
+    ASSERT_GT(early.width(), 0);
+    ASSERT_GT(late.width(), 0);
+    ASSERT_GT(last.width(), 0);
+    // The crate's top edge in the middle column.
+    const auto top = [](const torvane::raster::Picture& p) {
+        for (int y = 0; y < p.height(); ++y)
+            if (p.pixel(p.width() / 2, y) != p.pixel(5, 5)) return y;
+        return p.height();
+    };
+    EXPECT_GT(top(late), top(early) + 30) << top(early) << " then " << top(late);
+
+    const PlayerRun without = runPlayer("--headless" + input);
+    EXPECT_EQ(without.status, 2) << without.output;
+    EXPECT_NE(without.output.find("the input timeline captures frame 2, which needs --capture FILE"), std::string::npos)
+        << without.output;
+}
+
+}  // namespace
