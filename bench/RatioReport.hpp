@@ -8,12 +8,21 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace torvane::bench {
+
+// CPU seconds of the calling thread, for benchmarks that time two sides in turn.
+inline double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 class TimeCollector : public benchmark::ConsoleReporter {
 public:

@@ -455,13 +455,6 @@ BENCHMARK(BareStepAndDraw500Cubes)->Iterations(kDrawnFrames)->Unit(benchmark::kM
 void BareStepAndDraw500CubesOwnBuffers(benchmark::State& state) { bareStepAndDraw(state, CubeBuffers::OnePerCube); }
 BENCHMARK(BareStepAndDraw500CubesOwnBuffers)->Iterations(kDrawnFrames)->Unit(benchmark::kMicrosecond);
 
-double threadCpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
 // Both loops side by side, one frame of each in turn, so a change in the machine's load falls
 // on both alike. Each side's CPU time is summed over its own frames; the benchmark's own time
 // is that of the player's frames.
@@ -476,12 +469,12 @@ void interleaved(benchmark::State& state, Shading shading)
     BareLoop bare(CubeBuffers::Shared, shading, cubes);
     double playerSeconds = 0, bareSeconds = 0;
     for (auto _ : state) {
-        const double t0 = threadCpuSeconds();
+        const double t0 = bench::threadCpuSeconds();
         player.frame();
-        const double t1 = threadCpuSeconds();
+        const double t1 = bench::threadCpuSeconds();
         state.PauseTiming();
         bare.frame();
-        const double t2 = threadCpuSeconds();
+        const double t2 = bench::threadCpuSeconds();
         state.ResumeTiming();
         playerSeconds += t1 - t0;
         bareSeconds += t2 - t1;

@@ -30,13 +30,6 @@ constexpr double kStep = 1.0 / 60.0;
 constexpr double kSpacing = 150.0;  // display units: cubes of 100 with a gap of 50
 constexpr int kSettleSteps = 240;  // four seconds: at rest and asleep (Bullet sleeps after two)
 
-double threadSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
 enum class Scene { Resting, Falling };
 
 // Where cube i stands, in display units: resting, one layer on the floor (top at y 0); falling,
@@ -149,11 +142,11 @@ void interleaved(benchmark::State& state, Scene scene, int count)
     }
     double engineTime = 0, bareTime = 0;
     for (auto _ : state) {
-        double t0 = threadSeconds();
+        double t0 = bench::threadCpuSeconds();
         engine.step();
-        double t1 = threadSeconds();
+        double t1 = bench::threadCpuSeconds();
         bare.step();
-        double t2 = threadSeconds();
+        double t2 = bench::threadCpuSeconds();
         engineTime += t1 - t0;
         bareTime += t2 - t1;
     }

@@ -1,10 +1,14 @@
 // Start-up of hello-cube, from nothing to its first game frame (the first frame drawn in state
-// `Play`), against the two things no start-up can skip: making the stage with its GL context
-// and reading the package file. In process on the offscreen stage; time is the CPU time of the
-// work, the manual clock only gives the timers their turns. Reported, no limit.
+// `Play`) and to the first frame a player sees (the loading screen faded out), against the two
+// things no start-up can skip: making the stage with its GL context and reading the package
+// file. In process on the offscreen stage; time is the CPU time of the work, llvmpipe drawing
+// on the calling thread so that its rasterising counts; the manual clock only gives the timers
+// their turns. One game frame after start shows what each of the frames of the fade costs.
+// Reported, no limit.
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -67,6 +71,23 @@ void StartToFirstVisibleGameFrame(benchmark::State& state)
 }
 BENCHMARK(StartToFirstVisibleGameFrame)->Iterations(5)->Unit(benchmark::kMillisecond);
 
+// One frame of hello-cube in Play once its loading screen is gone, 1280 x 720.
+void GameFrameAfterStart(benchmark::State& state)
+{
+    const auto& folder = helloCube();
+    e2e::PlayerRig rig(folder);
+    rig.start();
+    const bool shown = rig.framesUntil(
+        [&] { return rig.shell().engine() && rig.engine().playStatus() == PlayStatus::Play && !rig.loadingVisible(); },
+        2000);
+    if (!shown || rig.shell().errorShown()) {
+        state.SkipWithError("hello-cube did not show its first game frame");
+        return;
+    }
+    for (auto _ : state) rig.frame();
+}
+BENCHMARK(GameFrameAfterStart)->Iterations(60)->Unit(benchmark::kMillisecond);
+
 void GlContextAndPackageRead(benchmark::State& state)
 {
     const auto& folder = helloCube();
@@ -85,6 +106,7 @@ BENCHMARK(GlContextAndPackageRead)->Iterations(5)->Unit(benchmark::kMillisecond)
 
 int main(int argc, char** argv)
 {
+    setenv("LP_NUM_THREADS", "0", 0);
     return torvane::bench::runWithRatios(
         argc, argv,
         {{"StartToFirstGameFrame/iterations:5", "GlContextAndPackageRead/iterations:5", 0},

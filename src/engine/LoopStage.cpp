@@ -32,6 +32,18 @@ Stage::ListenerId LoopStage::addListener(const std::string& type, std::function<
     return id;
 }
 
+Stage::ListenerId LoopStage::addEventListener(const std::string& type, EventObjectPtr target)
+{
+    if (type != "enterFrame") {
+        return Stage::addEventListener(type, std::move(target));
+    }
+    EventObject* object = target.get();
+    const ListenerId id = loop_.addFrameListener(
+        [](void* called) { static_cast<EventObject*>(called)->event(nullptr); }, object, std::move(target));
+    types_[id] = type;
+    return id;
+}
+
 void LoopStage::removeListener(ListenerId id)
 {
     auto it = types_.find(id);

@@ -27,6 +27,8 @@ public:
 
     ListenerId addListener(const std::string& type, std::function<void()> fn) override;
     void removeListener(ListenerId id) override;
+    // "enterFrame" event objects sit in the frame list itself, called with no std::function.
+    ListenerId addEventListener(const std::string& type, EventObjectPtr target) override;
 
     void setMouseLock(bool locked) override;
     void runInBackground(std::function<void()> work, std::function<void()> done) override

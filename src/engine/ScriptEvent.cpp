@@ -4,18 +4,17 @@
 
 namespace torvane {
 
-ScriptEvent::ScriptEvent(js::Value object) : object_(std::move(object)), function_(object_.get("event")) {}
+ScriptEvent::ScriptEvent(js::Value object)
+    : object_(std::move(object)), function_(object_.get("event")), callable_(function_.isFunction())
+{
+}
 
 void ScriptEvent::event(const js::Value* params)
 {
-    if (!function_.isFunction()) {
+    if (!callable_) {
         return;
     }
-    if (params) {
-        function_.callWith(object_, std::span<const js::Value>(params, 1));
-    } else {
-        function_.callWith(object_);
-    }
+    function_.callDroppingResult(object_, params ? std::span<const js::Value>(params, 1) : std::span<const js::Value>());
 }
 
 const void* ScriptEvent::identityOf(const js::Value& function)

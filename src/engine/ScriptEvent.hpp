@@ -23,6 +23,7 @@ public:
 private:
     js::Value object_;
     js::Value function_;
+    bool callable_;  // what `event` held when the object was registered, which cannot change
 };
 
 }  // namespace torvane

@@ -33,12 +33,9 @@ void ScriptEvents::attach(EventType& entry)
     if (entry.attached != 0) {
         return;
     }
-    std::weak_ptr<EventObject> weak = entry.func;
-    entry.attached = stage_.addListener(entry.type, [weak] {
-        if (auto target = weak.lock()) {
-            target->event(nullptr);
-        }
-    });
+    // The stage keeps a listener that is removed while it runs until it returns, so the
+    // listener may hold its target itself: no lock to take on every frame.
+    entry.attached = stage_.addEventListener(entry.type, entry.func);
 }
 
 void ScriptEvents::RemoveEventListener(const void* identity)

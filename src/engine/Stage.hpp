@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/EventObject.hpp"
 #include "platform/app/Clock.hpp"
 
 namespace torvane {
@@ -26,8 +27,14 @@ public:
     virtual void cancelTimeout(TimerId id) = 0;  // unknown or fired ids are ignored
 
     // Stage events by name ("enterFrame" fires once per frame after the engine's own frame).
+    // A listener removed while it runs is kept until it has returned.
     virtual ListenerId addListener(const std::string& type, std::function<void()> fn) = 0;
     virtual void removeListener(ListenerId id) = 0;
+    // A listener that calls `target->event(nullptr)`, keeping `target` while attached.
+    virtual ListenerId addEventListener(const std::string& type, EventObjectPtr target)
+    {
+        return addListener(type, [target = std::move(target)] { target->event(nullptr); });
+    }
 
     // `work` away from the frame loop, then `done` on it as a task (decoding, parsing). `work`
     // may touch only what it was given. Stages without workers run both at once, in turn.

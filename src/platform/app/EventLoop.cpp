@@ -69,7 +69,22 @@ void EventLoop::runInBackground(Callback work, Callback done) {
 ListenerId EventLoop::addFrameListener(Callback fn) {
     const ListenerId id = nextListenerId_++;
     frameListenerAt_.emplace(id, frameListeners_.size());
-    frameListeners_.push_back({id, std::make_shared<Callback>(std::move(fn))});
+    FrameListener listener;
+    listener.id = id;
+    listener.fn = std::make_unique<Callback>(std::move(fn));
+    frameListeners_.push_back(std::move(listener));
+    return id;
+}
+
+ListenerId EventLoop::addFrameListener(void (*call)(void* target), void* target, std::shared_ptr<void> keep) {
+    const ListenerId id = nextListenerId_++;
+    frameListenerAt_.emplace(id, frameListeners_.size());
+    FrameListener listener;
+    listener.id = id;
+    listener.call = call;
+    listener.target = target;
+    listener.keep = std::move(keep);
+    frameListeners_.push_back(std::move(listener));
     return id;
 }
 
@@ -78,7 +93,14 @@ void EventLoop::removeFrameListener(ListenerId id) {
     if (it == frameListenerAt_.end()) return;
     FrameListener& listener = frameListeners_[it->second];
     listener.live = false;
+    // One removed while it runs (by itself or by another) lives until the frame is over.
+    if (dispatching_ > 0) {
+        retiredListeners_.push_back(std::move(listener.fn));
+        retiredTargets_.push_back(std::move(listener.keep));
+    }
     listener.fn.reset();
+    listener.call = nullptr;
+    listener.keep.reset();
     frameListenerAt_.erase(it);
     ++deadListeners_;
     if (dispatching_ == 0 && deadListeners_ * 2 > frameListeners_.size()) sweepFrameListeners();
@@ -175,12 +197,22 @@ void EventLoop::dispatchFrame() {
     const std::size_t count = frameListeners_.size();
     ++dispatching_;
     for (std::size_t i = 0; i < count; ++i) {
-        if (!frameListeners_[i].live) continue;
-        // Keep the callable alive even if the listener removes itself.
-        const std::shared_ptr<Callback> fn = frameListeners_[i].fn;
-        runGuarded(*fn);
+        // The callable stays where it is while the list grows; a removed one is retired, not freed.
+        const FrameListener& listener = frameListeners_[i];
+        if (Callback* fn = listener.fn.get()) {
+            runGuarded(*fn);
+        } else if (listener.call) {
+            try {
+                listener.call(listener.target);
+            } catch (...) {
+                reportUncaught(std::current_exception());
+            }
+        }
     }
-    if (--dispatching_ == 0 && deadListeners_ * 2 > frameListeners_.size()) sweepFrameListeners();
+    if (--dispatching_ > 0) return;
+    retiredListeners_.clear();
+    retiredTargets_.clear();
+    if (deadListeners_ * 2 > frameListeners_.size()) sweepFrameListeners();
 }
 
 namespace {

@@ -61,6 +61,9 @@ public:
     // Listeners added during a frame are first called on the next one; one removed during a
     // frame is not called after its removal.
     ListenerId addFrameListener(Callback fn);
+    // The same for `call(target)`, kept in the list itself with what keeps `target` alive:
+    // thousands of them cost a frame little more than the calls.
+    ListenerId addFrameListener(void (*call)(void* target), void* target, std::shared_ptr<void> keep);
     void removeFrameListener(ListenerId id);
 
     void setUncaughtErrorHandler(ErrorHandler fn);
@@ -105,8 +108,11 @@ private:
         std::shared_ptr<Callback> fn;
     };
     struct FrameListener {
-        ListenerId id;
-        std::shared_ptr<Callback> fn;
+        ListenerId id = 0;
+        std::unique_ptr<Callback> fn;  // null once removed, and for a direct call
+        void (*call)(void*) = nullptr;
+        void* target = nullptr;
+        std::shared_ptr<void> keep;
         bool live = true;
     };
 
@@ -135,6 +141,9 @@ private:
     std::unordered_map<ListenerId, std::size_t> frameListenerAt_;
     std::size_t deadListeners_ = 0;
     int dispatching_ = 0;
+    // What listeners removed during the frame held, freed when it ends.
+    std::vector<std::unique_ptr<Callback>> retiredListeners_;
+    std::vector<std::shared_ptr<void>> retiredTargets_;
     void sweepFrameListeners();
 
     bool quit_ = false;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
+
+#include <SDL2/SDL.h>
 
 namespace torvane::display2d {
 
@@ -43,11 +46,11 @@ void main() {
 Painter::Painter() = default;
 Painter::~Painter() = default;
 
-void Painter::makeGpuObjects()
+Painter::Gpu::Gpu()
+    : program(kVertex, kFragment), vertices(gfx::BufferKind::Vertex, gfx::BufferUsage::Dynamic),
+      indices(gfx::BufferKind::Index),
+      white(raster::Picture(1, 1, {255, 255, 255, 255}), gfx::TextureOptions{gfx::Wrap::Clamp, gfx::Smoothing::Nearest})
 {
-    program_ = std::make_unique<gfx::Program>(kVertex, kFragment);
-    vertices_ = std::make_unique<gfx::Buffer>(gfx::BufferKind::Vertex, gfx::BufferUsage::Dynamic);
-    indices_ = std::make_unique<gfx::Buffer>(gfx::BufferKind::Index);
     std::vector<std::uint16_t> idx;
     idx.reserve(kMaxQuads * 6);
     for (std::size_t q = 0; q < kMaxQuads; ++q) {
@@ -56,22 +59,34 @@ void Painter::makeGpuObjects()
             idx.push_back(static_cast<std::uint16_t>(b + i));
         }
     }
-    indices_->setData(idx);
-    layout_ = std::make_unique<gfx::VertexArray>();
+    indices.setData(idx);
     const auto stride = static_cast<GLsizei>(sizeof(Vertex));
-    layout_->addAttribute({0, vertices_.get(), 2, GL_FLOAT, false, stride, offsetof(Vertex, x)});
-    layout_->addAttribute({1, vertices_.get(), 2, GL_FLOAT, false, stride, offsetof(Vertex, u)});
-    layout_->addAttribute({2, vertices_.get(), 4, GL_FLOAT, false, stride, offsetof(Vertex, r)});
-    layout_->setIndices(indices_.get());
-    white_ = std::make_unique<gfx::Texture>(raster::Picture(1, 1, {255, 255, 255, 255}),
-                                            gfx::TextureOptions{gfx::Wrap::Clamp, gfx::Smoothing::Nearest});
-    batch_.reserve(1024);
+    layout.addAttribute({0, &vertices, 2, GL_FLOAT, false, stride, offsetof(Vertex, x)});
+    layout.addAttribute({1, &vertices, 2, GL_FLOAT, false, stride, offsetof(Vertex, u)});
+    layout.addAttribute({2, &vertices, 4, GL_FLOAT, false, stride, offsetof(Vertex, r)});
+    layout.setIndices(&indices);
+}
+
+std::shared_ptr<Painter::Gpu> Painter::gpuOfCurrentContext()
+{
+    // Painters free their objects before their context goes, so an entry of a context that is
+    // gone has expired and a new context at its address makes its own.
+    static std::map<SDL_GLContext, std::weak_ptr<Gpu>> made;
+    std::erase_if(made, [](const auto& entry) { return entry.second.expired(); });
+    std::weak_ptr<Gpu>& entry = made[SDL_GL_GetCurrentContext()];
+    std::shared_ptr<Gpu> gpu = entry.lock();
+    if (!gpu) {
+        gpu = std::make_shared<Gpu>();
+        entry = gpu;
+    }
+    return gpu;
 }
 
 void Painter::begin(gfx::Device& device, const gfx::Rect& viewport, double logicalWidth, double logicalHeight)
 {
-    if (!program_) {
-        makeGpuObjects();
+    if (!gpu_) {
+        gpu_ = gpuOfCurrentContext();
+        batch_.reserve(1024);
     }
     device_ = &device;
     device.setViewport(viewport);
@@ -149,7 +164,7 @@ void Painter::drawQuad(const glm::dmat3& matrix, double width, double height, ra
     if (!device_ || alpha <= 0 || width == 0 || height == 0 || clips_.back().width == 0) {
         return;
     }
-    gfx::Texture* tex = texture ? texture : white_.get();
+    gfx::Texture* tex = texture ? texture : &gpu_->white;
     if ((tex != batchTexture_ && !batch_.empty()) || batch_.size() >= kMaxQuads * 4) {
         flush();
     }
@@ -171,12 +186,12 @@ void Painter::flush()
     if (batch_.empty() || !device_) {
         return;
     }
-    vertices_->setData(batch_);
-    program_->use();
-    program_->set("uProjection", projection_);
-    program_->set("uTexture", 0);
+    gpu_->vertices.setData(batch_);
+    gpu_->program.use();
+    gpu_->program.set("uProjection", projection_);
+    gpu_->program.set("uTexture", 0);
     batchTexture_->bind(0);
-    layout_->bind();
+    gpu_->layout.bind();
     device_->drawIndexed(gfx::Primitive::Triangles, static_cast<int>(batch_.size() / 4 * 6));
     gfx::VertexArray::unbind();
     batch_.clear();

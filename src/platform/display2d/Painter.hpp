@@ -17,7 +17,8 @@ namespace torvane::display2d {
 
 // Draws the 2D display list into the current GPU frame: textured quads in batches, one draw call
 // per run of quads on the same texture. Plain colour quads sample a white texel, so they batch
-// with each other. GPU objects are made at the first begin(), when the context exists.
+// with each other. GPU objects are made at the first begin(), when the context exists, and
+// shared by every painter of that context (each batch is uploaded and drawn at once).
 class Painter {
 public:
     Painter();
@@ -45,16 +46,21 @@ private:
         float x, y, u, v;
         float r, g, b, a;  // premultiplied
     };
+    struct Gpu {
+        Gpu();
+        gfx::Program program;
+        gfx::Buffer vertices;
+        gfx::Buffer indices;
+        gfx::VertexArray layout;
+        gfx::Texture white;
+    };
+    // The GPU objects of the current context, made when none of its painters has them.
+    static std::shared_ptr<Gpu> gpuOfCurrentContext();
     void flush();
-    void makeGpuObjects();
     void switchClip(const gfx::Rect& from, const gfx::Rect& to);
 
     gfx::Device* device_ = nullptr;
-    std::unique_ptr<gfx::Program> program_;
-    std::unique_ptr<gfx::Buffer> vertices_;
-    std::unique_ptr<gfx::Buffer> indices_;
-    std::unique_ptr<gfx::VertexArray> layout_;
-    std::unique_ptr<gfx::Texture> white_;
+    std::shared_ptr<Gpu> gpu_;
     std::vector<Vertex> batch_;
     gfx::Texture* batchTexture_ = nullptr;
     glm::mat3 projection_{1.0f};

@@ -3,7 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -29,8 +29,11 @@ HeapMeter::HeapMeter(HeapLimits limits)
 
 double HeapMeter::now() const {
     if (limits_.clock) return limits_.clock();
-    using namespace std::chrono;
-    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+    // Every call into script starts here: the coarse clock (a few milliseconds fine, against
+    // limits of seconds) is read without timing the processor.
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 int HeapMeter::enterCall() {

@@ -230,7 +230,7 @@ std::vector<std::string> Value::keys() const {
 
 Value Value::call(std::span<const Value> args) const { return callWith(Value(), args); }
 
-Value Value::callWith(const Value& self, std::span<const Value> args) const {
+Heap& Value::pushCall(const Value& self, std::span<const Value> args) const {
     Heap* h = heap();
     if (!h) throw ScriptError("TypeError", "not a function");
     duk_context* c = h->context();
@@ -240,7 +240,13 @@ Value Value::callWith(const Value& self, std::span<const Value> args) const {
     h->push(self);
     for (const Value& a : args) h->push(a);
     if (!h->pcallMethod(static_cast<duk_idx_t>(args.size()))) throw h->popError();
-    return h->pop();
+    return *h;
+}
+
+Value Value::callWith(const Value& self, std::span<const Value> args) const { return pushCall(self, args).pop(); }
+
+void Value::callDroppingResult(const Value& self, std::span<const Value> args) const {
+    duk_pop(pushCall(self, args).context());
 }
 
 Value Value::callMethod(std::string_view name, std::span<const Value> args) const {

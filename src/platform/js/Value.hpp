@@ -65,6 +65,8 @@ public:
     Value call(std::span<const Value> args = {}) const;  // this = undefined
     Value callWith(const Value& self, std::span<const Value> args = {}) const;
     Value callMethod(std::string_view name, std::span<const Value> args = {}) const;
+    // callWith for a caller that has no use for the result (a handler called every frame).
+    void callDroppingResult(const Value& self, std::span<const Value> args = {}) const;
 
     // The C++ object behind a wrapper; nullptr for plain script objects and released objects.
     ScriptObject* native() const;
@@ -79,6 +81,8 @@ public:
 
 private:
     friend class Heap;
+    // Calls this function as a method of `self`; its result is left on the heap's stack.
+    Heap& pushCall(const Value& self, std::span<const Value> args) const;
 
     Type type_ = Type::Undefined;
     bool bool_ = false;

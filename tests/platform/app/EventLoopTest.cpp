@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -168,6 +169,52 @@ TEST_F(LoopFixture, FrameListenersAddedOrRemovedDuringAFrame) {
     loop.dispatchFrame();
     EXPECT_EQ(log.front(), "first");
     EXPECT_EQ(log.at(1), "added");
+}
+
+// A listener that removes itself (or is removed by another) while it runs keeps what it holds
+// until the frame ends, then lets go of it; a direct call's error takes the uncaught road.
+TEST_F(LoopFixture, AListenerRemovedWhileItRunsLivesUntilTheFrameEnds) {
+    struct Target {
+        EventLoop* loop;
+        ListenerId self = 0;
+        std::vector<std::string>* log;
+        int calls = 0;
+    };
+    auto held = std::make_shared<int>(7);
+    std::weak_ptr<int> watch = held;
+    ListenerId own = 0;
+    own = loop.addFrameListener([this, &own, held = std::move(held)] {
+        loop.removeFrameListener(own);
+        log.push_back("own " + std::to_string(*held));  // still there after its removal
+    });
+    auto target = std::make_shared<Target>(Target{&loop, 0, &log});
+    std::weak_ptr<Target> watchTarget = target;
+    Target* raw = target.get();
+    raw->self = loop.addFrameListener(
+        [](void* t) {
+            auto* me = static_cast<Target*>(t);
+            me->loop->removeFrameListener(me->self);
+            me->log->push_back("direct " + std::to_string(++me->calls));
+        },
+        raw, std::move(target));
+    std::string error;
+    loop.setUncaughtErrorHandler([&](std::exception_ptr e) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const std::exception& x) {
+            error = x.what();
+        }
+    });
+    loop.addFrameListener([](void*) { throw std::runtime_error("thrown"); }, nullptr, nullptr);
+    loop.addFrameListener([&] { log.push_back("last " + std::to_string(watch.expired() + watchTarget.expired())); });
+    loop.dispatchFrame();
+    EXPECT_EQ(log, (std::vector<std::string>{"own 7", "direct 1", "last 0"}));
+    EXPECT_EQ(error, "thrown");
+    EXPECT_TRUE(watch.expired());
+    EXPECT_TRUE(watchTarget.expired());
+    log.clear();
+    loop.dispatchFrame();
+    EXPECT_EQ(log, (std::vector<std::string>{"last 2"}));
 }
 
 // Removals sweep the list in the background of frames: those left keep their order and can
