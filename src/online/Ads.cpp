@@ -32,10 +32,7 @@ Ads::Ads(std::unique_ptr<AdPlatform> platform, std::string playerType, TorvaneEn
     Clean();
 }
 
-TorvaneEngine* Ads::engine() const
-{
-    return engine_ ? engine_ : TorvaneEngine::GetEngine();
-}
+TorvaneEngine* Ads::engine() const { return engine_ ? engine_ : TorvaneEngine::GetEngine(); }
 
 bool Ads::skipped() const
 {
@@ -125,10 +122,7 @@ void Ads::setHeight(double height)
     height_ = clampUpperFirst(height, 0, view - 40);
 }
 
-void Ads::setCloseTimeout(double seconds)
-{
-    closeTimeout_ = clampUpperFirst(seconds, 0, kMaxCloseTimeout);
-}
+void Ads::setCloseTimeout(double seconds) { closeTimeout_ = clampUpperFirst(seconds, 0, kMaxCloseTimeout); }
 
 const js::ClassTable& Ads::table()
 {
@@ -138,9 +132,10 @@ const js::ClassTable& Ads::table()
             .property("width", &Ads::width, &Ads::setWidth)
             .property("height", &Ads::height, &Ads::setHeight)
             .property("closeTimeout", &Ads::closeTimeout, &Ads::setCloseTimeout)
-            .property("ngApiId", [](Ads& a) { return a.ngApiId(); }, [](Ads& a, std::string id) { a.setNgApiId(id); })
-            .property("ngApiKey", [](Ads& a) { return a.ngApiKey(); },
-                      [](Ads& a, std::string key) { a.setNgApiKey(key); })
+            .property(
+                "ngApiId", [](Ads& a) { return a.ngApiId(); }, [](Ads& a, std::string id) { a.setNgApiId(id); })
+            .property(
+                "ngApiKey", [](Ads& a) { return a.ngApiKey(); }, [](Ads& a, std::string key) { a.setNgApiKey(key); })
             .writeOnly("ngVideoAd", &Ads::setNgVideoAd)
             .writeOnly("adsId", [](Ads& a, std::string code) { a.setAdsId(code); })
             .writeOnly("onShowAds",

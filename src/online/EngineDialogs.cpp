@@ -10,10 +10,7 @@
 
 namespace torvane {
 
-TorvaneEngine* EngineDialogs::engine() const
-{
-    return engine_ ? engine_ : TorvaneEngine::GetEngine();
-}
+TorvaneEngine* EngineDialogs::engine() const { return engine_ ? engine_ : TorvaneEngine::GetEngine(); }
 
 GameObjectPtr EngineDialogs::showAlert(const std::string& title, const std::string& text, double width, double height,
                                        double x, double y)
@@ -39,7 +36,7 @@ GameObjectPtr EngineDialogs::showLoginDialog(JoinCallback onOk, std::function<vo
 void EngineDialogs::hook(EngineMultiplayerHost& host)
 {
     host.loginDialog = [&host](bool isPrivateServer, std::function<void(const std::string&)> onJoin,
-                          std::function<void()> onCancel) -> std::shared_ptr<void> {
+                               std::function<void()> onCancel) -> std::shared_ptr<void> {
         TorvaneEngine* engine = host.engine();
         if (!engine) {
             onJoin({});

@@ -9,7 +9,8 @@
 
 namespace torvane {
 
-MyMultiPlayer& EngineMultiplayerHost::install(TorvaneEngine& engine, app::EventLoop& loop, js::Heap* /*heap: the engine's class table answers `multiplayer`*/,
+MyMultiPlayer& EngineMultiplayerHost::install(TorvaneEngine& engine, app::EventLoop& loop,
+                                              js::Heap* /*heap: the engine's class table answers `multiplayer`*/,
                                               std::string defaultServer)
 {
     auto multiplayer = std::make_unique<MyMultiPlayer>(loop, std::make_unique<EngineMultiplayerHost>(engine),
@@ -19,10 +20,7 @@ MyMultiPlayer& EngineMultiplayerHost::install(TorvaneEngine& engine, app::EventL
     return made;
 }
 
-TorvaneEngine* EngineMultiplayerHost::engine() const
-{
-    return engine_ ? engine_ : TorvaneEngine::GetEngine();
-}
+TorvaneEngine* EngineMultiplayerHost::engine() const { return engine_ ? engine_ : TorvaneEngine::GetEngine(); }
 
 std::string EngineMultiplayerHost::projectGuid() const
 {

@@ -21,9 +21,8 @@ class Heap;
 // takes the host's user name, or "".
 class EngineMultiplayerHost final : public MultiplayerHost {
 public:
-    using LoginDialog = std::function<std::shared_ptr<void>(bool isPrivateServer,
-                                                            std::function<void(const std::string&)> onJoin,
-                                                            std::function<void()> onCancel)>;
+    using LoginDialog = std::function<std::shared_ptr<void>(
+        bool isPrivateServer, std::function<void(const std::string&)> onJoin, std::function<void()> onCancel)>;
 
     explicit EngineMultiplayerHost(TorvaneEngine& engine) : engine_(&engine) {}
     // For services made before their engine: the engine made last, at each call.
@@ -53,7 +52,6 @@ public:
     TorvaneEngine* engine() const;
 
 private:
-
     TorvaneEngine* engine_ = nullptr;
 };
 

@@ -51,29 +51,42 @@ AmfValue read(NetworkObject& object, const std::string& key, bool& found)
 
 const std::vector<std::string>& MultiplayerUtils::constProps()
 {
-    static const std::vector<std::string> keys = {"guid", "originalGuid", "playerGuid", "multiPlayerInstance",
-                                                  "multiPlayerSend", "multiPlayerReceive", "isDeleted"};
+    static const std::vector<std::string> keys = {
+        "guid",     "originalGuid", "playerGuid", "multiPlayerInstance", "multiPlayerSend", "multiPlayerReceive",
+        "isDeleted"};
     return keys;
 }
 
 const std::vector<std::string>& MultiplayerUtils::base3DProps()
 {
-    static const std::vector<std::string> keys = {
-        "guid", "originalGuid", "playerGuid", "effectedByPlayerGuid", "multiPlayerInstance", "multiPlayerSend",
-        "multiPlayerReceive", "isDeleted", "x", "y", "z", "eulersX", "eulersY", "eulersZ", "angularVelocityX",
-        "angularVelocityY", "angularVelocityZ", "linearVelocityX", "linearVelocityY", "linearVelocityZ"};
+    static const std::vector<std::string> keys = {"guid",
+                                                  "originalGuid",
+                                                  "playerGuid",
+                                                  "effectedByPlayerGuid",
+                                                  "multiPlayerInstance",
+                                                  "multiPlayerSend",
+                                                  "multiPlayerReceive",
+                                                  "isDeleted",
+                                                  "x",
+                                                  "y",
+                                                  "z",
+                                                  "eulersX",
+                                                  "eulersY",
+                                                  "eulersZ",
+                                                  "angularVelocityX",
+                                                  "angularVelocityY",
+                                                  "angularVelocityZ",
+                                                  "linearVelocityX",
+                                                  "linearVelocityY",
+                                                  "linearVelocityZ"};
     return keys;
 }
 
 MultiplayerUtils::MultiplayerUtils(Text ownPlayerGuid, Text ownPlayerName)
     : ownPlayerGuid_(std::move(ownPlayerGuid)), ownPlayerName_(std::move(ownPlayerName))
-{
-}
+{}
 
-bool MultiplayerUtils::isConstProp(std::string_view key)
-{
-    return contains(constProps(), key);
-}
+bool MultiplayerUtils::isConstProp(std::string_view key) { return contains(constProps(), key); }
 
 std::string MultiplayerUtils::textOf(NetworkObject& object, std::string_view key)
 {
@@ -142,7 +155,8 @@ bool MultiplayerUtils::shouldGetObjForMultiplayer(NetworkObject& object) const
 std::optional<AmfObject> MultiplayerUtils::getObjForMultiPlayer(NetworkObject& object, bool full) const
 {
     js::ScriptObject& members = object.netMembers();
-    if (!full && (!flagOf(object, "multiPlayerSend") || !flagOf(object, "isDirty") || !shouldGetObjForMultiplayer(object))) {
+    if (!full &&
+        (!flagOf(object, "multiPlayerSend") || !flagOf(object, "isDirty") || !shouldGetObjForMultiplayer(object))) {
         spdlog::debug("Skip getObjForMultiPlayer {}", textOf(object, "name"));
         return std::nullopt;
     }

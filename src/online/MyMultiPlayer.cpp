@@ -33,10 +33,7 @@ std::string trim(const std::string& text)
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-NetworkObject* networked(const GameObjectPtr& object)
-{
-    return dynamic_cast<NetworkObject*>(object.get());
-}
+NetworkObject* networked(const GameObjectPtr& object) { return dynamic_cast<NetworkObject*>(object.get()); }
 
 // A received text bounded to `limit` bytes; null and other types read as "".
 std::string boundedText(const AmfObject& record, std::string_view key, std::size_t limit)
@@ -51,15 +48,11 @@ std::string boundedText(const AmfObject& record, std::string_view key, std::size
 }  // namespace
 
 MyMultiPlayer::MyMultiPlayer(app::EventLoop& loop, MultiplayerHost& host, std::string defaultServer)
-    : loop_(loop),
-      host_(host),
-      utils_([this] { return playerGuid_; }, [this] { return playerName_; }),
-      defaultServer_(std::move(defaultServer)),
-      playerGuid_(codec::Guid::create())
+    : loop_(loop), host_(host), utils_([this] { return playerGuid_; }, [this] { return playerName_; }),
+      defaultServer_(std::move(defaultServer)), playerGuid_(codec::Guid::create())
 {
-    const double wall = std::chrono::duration<double, std::milli>(
-                            std::chrono::system_clock::now().time_since_epoch())
-                            .count();
+    const double wall =
+        std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
     epochOffset_ = wall - loop_.nowMs();
 }
 
@@ -98,10 +91,7 @@ const MultiplayerUtils& MyMultiPlayer::utilsOf(const TorvaneEngine* engine)
     return multiplayer ? multiplayer->utils_ : offline;
 }
 
-double MyMultiPlayer::getTime() const
-{
-    return epochOffset_ + loop_.nowMs();
-}
+double MyMultiPlayer::getTime() const { return epochOffset_ + loop_.nowMs(); }
 
 // ---------------------------------------------------------------- connection
 
@@ -462,7 +452,8 @@ void MyMultiPlayer::disconnectPlayer(const std::string& guid)
         newModelsByPlayer_.erase(it);
         for (const auto& weak : copies) {
             if (const GameObjectPtr copy = weak.lock()) {
-                if (NetworkObject* target = networked(copy); target && !MultiplayerUtils::flagOf(*target, "isDeleted")) {
+                if (NetworkObject* target = networked(copy);
+                    target && !MultiplayerUtils::flagOf(*target, "isDeleted")) {
                     target->netMembers().Remove();
                 }
             }
@@ -573,8 +564,10 @@ void MyMultiPlayer::processCommand(const AmfValue& value)
                 if (!row.isObject()) continue;
                 AmfObject clean;
                 for (const auto& [key, item] : row.asObject().members) {
-                    if (item.isNumber() && std::isfinite(item.asNumber())) clean.set(key, item);
-                    else if (item.isString()) clean.set(key, AmfValue(boundedText(row.asObject(), key, MultiplayerUtils::maxTextLength)));
+                    if (item.isNumber() && std::isfinite(item.asNumber()))
+                        clean.set(key, item);
+                    else if (item.isString())
+                        clean.set(key, AmfValue(boundedText(row.asObject(), key, MultiplayerUtils::maxTextLength)));
                 }
                 rows.dense.push_back(AmfValue(std::move(clean)));
             }
@@ -593,14 +586,15 @@ void MyMultiPlayer::ReceiveMessage(const AmfValue& value)
         message.set("subject", AmfValue(boundedText(in, "subject", maxMessageLength)));
         message.set("message", AmfValue(boundedText(in, "message", maxMessageLength)));
         const AmfValue* to = in.get("toPlayer");
-        message.set("toPlayer", to && to->isString() ? AmfValue(boundedText(in, "toPlayer", maxMessageLength))
-                                                     : AmfValue::null());
+        message.set("toPlayer",
+                    to && to->isString() ? AmfValue(boundedText(in, "toPlayer", maxMessageLength)) : AmfValue::null());
         message.set("fromPlayer", AmfValue(boundedText(in, "fromPlayer", MultiplayerUtils::maxTextLength)));
         message.set("fromPlayerGuid", AmfValue(boundedText(in, "fromPlayerGuid", MultiplayerUtils::maxTextLength)));
     }
     if (onMessageReceive.isObject()) {
         js::Heap* heap = onMessageReceive.heap();
-        const js::Value record = heap && value.isObject() ? NetValues::toScript(*heap, AmfValue(message)) : js::Value::null();
+        const js::Value record =
+            heap && value.isObject() ? NetValues::toScript(*heap, AmfValue(message)) : js::Value::null();
         runBlock(onMessageReceive, "onmessagereceive", &record);
     }
     if (!value.isObject()) {
@@ -794,7 +788,8 @@ const js::ClassTable& MyMultiPlayer::table()
         js::ClassBuilder<M> b("MyMultiPlayer");
         b.readOnly("playerGuid", [](M& m) { return m.playerGuid_; })
             .readOnly("playerName", [](M& m) { return m.playerName_; })
-            .property("isConnected", [](M& m) { return m.isConnected_; }, [](M& m, bool v) { m.isConnected_ = v; })
+            .property(
+                "isConnected", [](M& m) { return m.isConnected_; }, [](M& m, bool v) { m.isConnected_ = v; })
             .readOnly("AppName", [](M&) { return std::string(AppName); })
             .readOnly("DefaultRoomName", [](M&) { return std::string(DefaultRoomName); })
             .readOnly("IntervalRate", [](M&) { return IntervalRate; })
@@ -805,11 +800,13 @@ const js::ClassTable& MyMultiPlayer::table()
             .method("Connect",
                     [](M& m, const Args& a) {
                         return m.Connect(a[0].isNullish() ? std::string() : a[0].toString(),
-                                         a[1].isUndefined() || a[1].toBoolean(), a[2].isUndefined() ? 16 : a[2].toNumber());
+                                         a[1].isUndefined() || a[1].toBoolean(),
+                                         a[2].isUndefined() ? 16 : a[2].toNumber());
                     })
             .method("Disconnect", [](M& m) { return m.Disconnect(); })
             .method("Clean", [](M& m) { m.Clean(); })
-            .method("SetServerIp", [](M& m, const Args& a) { m.SetServerIp(a[0].isNullish() ? std::string() : a[0].toString()); })
+            .method("SetServerIp",
+                    [](M& m, const Args& a) { m.SetServerIp(a[0].isNullish() ? std::string() : a[0].toString()); })
             .method("addOnConnectEvent", [](M& m, const Args& a) { m.addOnConnectEvent(a[0]); })
             .field("onDisconnect", &M::onDisconnect)
             .field("onMessageReceive", &M::onMessageReceive)

@@ -39,10 +39,7 @@ MyPanelScreen::MyPanelScreen(std::string title, double width, double height, Tor
     setTitle(std::move(title));
 }
 
-MyPanelScreen::~MyPanelScreen()
-{
-    closeButton_->onClickFunc = nullptr;
-}
+MyPanelScreen::~MyPanelScreen() { closeButton_->onClickFunc = nullptr; }
 
 const js::ClassTable& MyPanelScreen::table()
 {
@@ -52,10 +49,8 @@ const js::ClassTable& MyPanelScreen::table()
             .property("width", &MyPanelScreen::width, &MyPanelScreen::setWidth)
             .property("height", &MyPanelScreen::height, &MyPanelScreen::setHeight)
             .property("enabled", &MyPanelScreen::enabled, &MyPanelScreen::setEnabled)
-            .method("Open",
-                    [](MyPanelScreen& p, const js::CallArgs& a) {
-                        p.Open(dynamic_cast<OverlayRegistry*>(a[0].native()));
-                    })
+            .method("Open", [](MyPanelScreen& p,
+                               const js::CallArgs& a) { p.Open(dynamic_cast<OverlayRegistry*>(a[0].native())); })
             .method("Close", &MyPanelScreen::Close)
             .method("redraw", [](MyPanelScreen&) {})
             .build();
@@ -92,10 +87,7 @@ void MyPanelScreen::setEnabled(bool enabled)
     ui::ControlTree::setEnabled(*panel_, enabled);
 }
 
-MyMultiPlayer* MyPanelScreen::multiplayer() const
-{
-    return multiplayer_ ? multiplayer_ : MyMultiPlayer::of(engine());
-}
+MyMultiPlayer* MyPanelScreen::multiplayer() const { return multiplayer_ ? multiplayer_ : MyMultiPlayer::of(engine()); }
 
 void MyPanelScreen::Open(OverlayRegistry* layer)
 {
@@ -121,9 +113,6 @@ void MyPanelScreen::Open(OverlayRegistry* layer)
     engine()->Add2DObject(idValue(), self, target);
 }
 
-void MyPanelScreen::Close()
-{
-    LayerEntry::close(*this, weak_from_this().lock());
-}
+void MyPanelScreen::Close() { LayerEntry::close(*this, weak_from_this().lock()); }
 
 }  // namespace torvane

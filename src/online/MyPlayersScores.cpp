@@ -78,18 +78,13 @@ void MyPlayersScores::hook()
     mp->onScoreUpdate = [this, life](const codec::AmfObject& message) {
         if (!life.expired() && reachable()) OnScoreUpdate(message);
     };
-    mp->getScores = [this, life] {
-        return !life.expired() && reachable() ? getScores() : codec::AmfValue::null();
-    };
+    mp->getScores = [this, life] { return !life.expired() && reachable() ? getScores() : codec::AmfValue::null(); };
     mp->setScores = [this, life](const codec::AmfArray& rows) {
         if (!life.expired() && reachable()) setScores(rows);
     };
 }
 
-void MyPlayersScores::resized()
-{
-    scoresList_->setSize(std::max(0.0, width() - 20), std::max(0.0, height() - 120));
-}
+void MyPlayersScores::resized() { scoresList_->setSize(std::max(0.0, width() - 20), std::max(0.0, height() - 120)); }
 
 void MyPlayersScores::OnScoreUpdate(const codec::AmfObject& message)
 {

@@ -69,23 +69,25 @@ void MySound::attempt(const std::string& url, const std::string& name, const OnC
 
     const std::uint64_t id = nextAttempt_++;
     const app::Liveness::Watch alive = life_.watch();
-    attempts_[id].timer = engine_.stage().setTimeout(timeOut, [this, alive, id, url, name, onComplete, timeOut, numRetries] {
-        if (alive.expired()) return;
-        attempts_.erase(id);  // its load goes on and may still register the sound
-        if (numRetries <= 0) {
-            if (onComplete) onComplete(url, name, false);
-            return;
-        }
-        LoadSound(url, name, onComplete, timeOut, numRetries - 1);
-    });
-    cache.urls().load(SoundUrl(url, cache.soundsDir), [this, alive, id, url, name, onComplete](const net::UrlResult& r) {
-        if (alive.expired()) return;
-        try {
-            loaded(id, url, name, onComplete, r.status == net::UrlStatus::Complete, r.bytes, r.errorText);
-        } catch (const std::exception& error) {
-            fail(error);
-        }
-    });
+    attempts_[id].timer =
+        engine_.stage().setTimeout(timeOut, [this, alive, id, url, name, onComplete, timeOut, numRetries] {
+            if (alive.expired()) return;
+            attempts_.erase(id);  // its load goes on and may still register the sound
+            if (numRetries <= 0) {
+                if (onComplete) onComplete(url, name, false);
+                return;
+            }
+            LoadSound(url, name, onComplete, timeOut, numRetries - 1);
+        });
+    cache.urls().load(
+        SoundUrl(url, cache.soundsDir), [this, alive, id, url, name, onComplete](const net::UrlResult& r) {
+            if (alive.expired()) return;
+            try {
+                loaded(id, url, name, onComplete, r.status == net::UrlStatus::Complete, r.bytes, r.errorText);
+            } catch (const std::exception& error) {
+                fail(error);
+            }
+        });
 }
 
 void MySound::loaded(std::uint64_t attemptId, const std::string& url, const std::string& name,
@@ -129,8 +131,7 @@ media::SoundInstance MySound::PlaySound(const std::string& name, double volume, 
 {
     const PlayStatus status = engine_.playStatus();
     if (!sounds_.hasSound(name) || (status != PlayStatus::Running && status != PlayStatus::Play)) return 0;
-    const media::SoundInstance instance =
-        sounds_.play(name, volume, startTime, loops, allowMultiple, allowInterrupt);
+    const media::SoundInstance instance = sounds_.play(name, volume, startTime, loops, allowMultiple, allowInterrupt);
     if (instance == 0) return 0;
     if (fadeIn) sounds_.fade(instance, 0, volume, fadeInDuration);
     if (fadeOut) sounds_.fadeTo(instance, 0, fadeOutDuration);

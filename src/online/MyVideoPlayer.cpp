@@ -117,10 +117,7 @@ MyVideoPlayer::~MyVideoPlayer()
     stream_.close();
 }
 
-TorvaneEngine* MyVideoPlayer::engine() const
-{
-    return engine_ ? engine_ : TorvaneEngine::GetEngine();
-}
+TorvaneEngine* MyVideoPlayer::engine() const { return engine_ ? engine_ : TorvaneEngine::GetEngine(); }
 
 // ---------------------------------------------------------------- link resolution
 
@@ -134,7 +131,8 @@ std::optional<std::string> MyVideoPlayer::GetYoutubeId(const std::string& url)
         const auto amp = query.find('&');
         const std::string_view pair = query.substr(0, amp);
         const auto eq = pair.find('=');
-        if (urlDecode(pair.substr(0, eq)) == "v") return eq == std::string_view::npos ? "" : urlDecode(pair.substr(eq + 1));
+        if (urlDecode(pair.substr(0, eq)) == "v")
+            return eq == std::string_view::npos ? "" : urlDecode(pair.substr(eq + 1));
         if (amp == std::string_view::npos) break;
         query.remove_prefix(amp + 1);
     }
@@ -371,10 +369,7 @@ void MyVideoPlayer::setVisible(bool visible)
     }
 }
 
-double MyVideoPlayer::alpha() const
-{
-    return surface_->alpha();
-}
+double MyVideoPlayer::alpha() const { return surface_->alpha(); }
 
 void MyVideoPlayer::setAlpha(double alpha)
 {
@@ -439,10 +434,7 @@ void MyVideoPlayer::setSkipButtonPosition(const std::string& position)
     OnResize();
 }
 
-void MyVideoPlayer::setSkipButtonFontSize(double size)
-{
-    skipButton_->setFontSize(clampUpperFirst(size, 1, 500));
-}
+void MyVideoPlayer::setSkipButtonFontSize(double size) { skipButton_->setFontSize(clampUpperFirst(size, 1, 500)); }
 
 void MyVideoPlayer::setSkipButtonRoundness(double roundness)
 {
@@ -535,7 +527,8 @@ const js::ClassTable& MyVideoPlayer::table()
     using P = MyVideoPlayer;
     static const js::ClassTable t = [] {
         js::ClassBuilder<P> b("MyVideoPlayer");
-        b.property("videoURL", [](P& p) { return p.videoURL(); }, [](P& p, std::string link) { p.setVideoURL(link); })
+        b.property(
+             "videoURL", [](P& p) { return p.videoURL(); }, [](P& p, std::string link) { p.setVideoURL(link); })
             .field("autoPlay", &P::autoPlay)
             .field("repeat", &P::repeat)
             .property("play", &P::play, &P::setPlay)
@@ -561,10 +554,12 @@ const js::ClassTable& MyVideoPlayer::table()
             .field("onVideoEnd", &P::onVideoEnd)
             .field("onVideoRepeat", &P::onVideoRepeat)
             .field("onVideoSkipped", &P::onVideoSkipped)
-            .property("skipButtonPosition", [](P& p) { return p.skipButtonPosition(); },
-                      [](P& p, std::string v) { p.setSkipButtonPosition(v); })
-            .property("skipButtonLabel", [](P& p) { return p.skipButtonLabel(); },
-                      [](P& p, std::string v) { p.setSkipButtonLabel(v); })
+            .property(
+                "skipButtonPosition", [](P& p) { return p.skipButtonPosition(); },
+                [](P& p, std::string v) { p.setSkipButtonPosition(v); })
+            .property(
+                "skipButtonLabel", [](P& p) { return p.skipButtonLabel(); },
+                [](P& p, std::string v) { p.setSkipButtonLabel(v); })
             .property("skipButtonFontSize", &P::skipButtonFontSize, &P::setSkipButtonFontSize)
             .property("skipButtonRoundness", &P::skipButtonRoundness, &P::setSkipButtonRoundness)
             .property("showSkipButton", &P::showSkipButton, &P::setShowSkipButton)

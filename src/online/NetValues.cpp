@@ -70,10 +70,7 @@ js::Value NetValues::toScript(js::Heap& heap, const AmfValue& value, int depth)
     }
 }
 
-const AmfValue* NetValues::member(const codec::AmfObject& record, std::string_view key)
-{
-    return record.get(key);
-}
+const AmfValue* NetValues::member(const codec::AmfObject& record, std::string_view key) { return record.get(key); }
 
 std::string NetValues::text(const codec::AmfObject& record, std::string_view key)
 {

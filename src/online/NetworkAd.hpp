@@ -15,11 +15,9 @@ public:
     static const js::ClassTable& table();
 
     NetworkAd(std::string publisherCode, std::function<void()> onLoadComplete, std::function<void()> onLoadError)
-        : publisherCode_(std::move(publisherCode)),
-          onLoadComplete_(std::move(onLoadComplete)),
+        : publisherCode_(std::move(publisherCode)), onLoadComplete_(std::move(onLoadComplete)),
           onLoadError_(std::move(onLoadError))
-    {
-    }
+    {}
 
     Kind kind() const override { return Kind::Network; }
     const std::string& publisherCode() const { return publisherCode_; }

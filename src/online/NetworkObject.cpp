@@ -4,8 +4,6 @@
 
 namespace torvane {
 
-NetworkObject::NetworkObject() : multiPlayerProps(MultiplayerUtils::base3DProps())
-{
-}
+NetworkObject::NetworkObject() : multiPlayerProps(MultiplayerUtils::base3DProps()) {}
 
 }  // namespace torvane

@@ -22,10 +22,7 @@ std::shared_ptr<NetworkAd> NoAdService::makeNetworkAd(const std::string& publish
     return ad;
 }
 
-std::shared_ptr<PortalAd> NoAdService::makePortalAd()
-{
-    return std::make_shared<PortalAd>();
-}
+std::shared_ptr<PortalAd> NoAdService::makePortalAd() { return std::make_shared<PortalAd>(); }
 
 void NoAdService::connectPortal(const std::string& apiId, const std::string&)
 {

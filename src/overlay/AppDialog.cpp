@@ -70,15 +70,9 @@ void AppDialog::Open()
     opened_ = true;
 }
 
-void AppDialog::OnOk()
-{
-    runThenClose(onOk);
-}
+void AppDialog::OnOk() { runThenClose(onOk); }
 
-void AppDialog::OnCancel()
-{
-    runThenClose(onCancel);
-}
+void AppDialog::OnCancel() { runThenClose(onCancel); }
 
 void AppDialog::runThenClose(const std::function<void()>& callback)
 {

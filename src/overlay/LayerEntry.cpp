@@ -8,7 +8,8 @@ namespace torvane {
 GameObjectPtr LayerEntry::of(const MySprite& sprite, const GameObjectPtr& own)
 {
     if (OverlayLayer* layer = sprite.overlayLayer()) {
-        if (GameObjectPtr entry = layer->GetComponent(sprite.idValue()); entry && MySprite::from(entry.get()) == &sprite) {
+        if (GameObjectPtr entry = layer->GetComponent(sprite.idValue());
+            entry && MySprite::from(entry.get()) == &sprite) {
             return entry;
         }
     }

@@ -13,8 +13,7 @@ double atLeastMinimum(double side)
 }
 }  // namespace
 
-MyAlert::MyAlert(const std::string& title, const std::string& text, double width, double height,
-                 TorvaneEngine* engine)
+MyAlert::MyAlert(const std::string& title, const std::string& text, double width, double height, TorvaneEngine* engine)
     : MyDialog(engine)
 {
     width = atLeastMinimum(width);

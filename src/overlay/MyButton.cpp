@@ -24,14 +24,15 @@ MyButton::MyButton(TorvaneEngine* engine) : MySprite(engine)
 
 const js::ClassTable& MyButton::table()
 {
-    static const js::ClassTable t =
-        js::ClassBuilder<MyButton>("MyButton", &MySprite::table())
-            .property("label", [](MyButton& b) { return b.label(); },
-                      [](MyButton& b, const std::string& v) { b.setLabel(v); })
-            .property("onClick", [](MyButton& b) { return b.onClick; },
-                      [](MyButton& b, const std::string& v) { b.onClick = v; })
-            .readOnly("Pressed", [](MyButton& b) { return b.Pressed; })
-            .build();
+    static const js::ClassTable t = js::ClassBuilder<MyButton>("MyButton", &MySprite::table())
+                                        .property(
+                                            "label", [](MyButton& b) { return b.label(); },
+                                            [](MyButton& b, const std::string& v) { b.setLabel(v); })
+                                        .property(
+                                            "onClick", [](MyButton& b) { return b.onClick; },
+                                            [](MyButton& b, const std::string& v) { b.onClick = v; })
+                                        .readOnly("Pressed", [](MyButton& b) { return b.Pressed; })
+                                        .build();
     return t;
 }
 

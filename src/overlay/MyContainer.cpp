@@ -2,10 +2,7 @@
 
 namespace torvane {
 
-MyContainer::MyContainer(TorvaneEngine* engine) : MySprite(engine)
-{
-    display()->addChild(inner_);
-}
+MyContainer::MyContainer(TorvaneEngine* engine) : MySprite(engine) { display()->addChild(inner_); }
 
 const js::ClassTable& MyContainer::table()
 {

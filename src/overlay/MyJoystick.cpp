@@ -13,10 +13,7 @@ bool MyJoystick::isJoystickDown = false;
 
 namespace {
 
-int codeOf(const std::string& name)
-{
-    return MyKeyboard::code(name).value_or(-1);
-}
+int codeOf(const std::string& name) { return MyKeyboard::code(name).value_or(-1); }
 
 // The touch a control answers: the one on it that changed now.
 std::optional<display2d::Touch> changedTouch(const display2d::TouchEvent& event, const display2d::DisplayObject& on)

@@ -107,10 +107,7 @@ void MyLabel::redraw()
     }
 }
 
-void MyLabel::addedToLayer()
-{
-    applyShadow();
-}
+void MyLabel::addedToLayer() { applyShadow(); }
 
 void MyLabel::destroy()
 {

@@ -14,10 +14,7 @@ MyMessage::MyMessage(Stage& stage, TorvaneEngine* engine)
     Clear();
 }
 
-MyMessage::~MyMessage()
-{
-    stage_.cancelTimeout(hideTimer_);
-}
+MyMessage::~MyMessage() { stage_.cancelTimeout(hideTimer_); }
 
 const js::ClassTable& MyMessage::table()
 {
@@ -99,11 +96,14 @@ void MyMessage::applyShadow()
 
 void MyMessage::fadeTo(double target)
 {
-    fade_.play(field_->alpha(), target, [this](double a) {
-        if (field_) field_->setAlpha(a);
-    }, [this] {
-        if (field_) field_->setVisible(field_->alpha() != 0);
-    });
+    fade_.play(
+        field_->alpha(), target,
+        [this](double a) {
+            if (field_) field_->setAlpha(a);
+        },
+        [this] {
+            if (field_) field_->setVisible(field_->alpha() != 0);
+        });
 }
 
 void MyMessage::restart()

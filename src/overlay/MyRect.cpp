@@ -4,10 +4,7 @@
 
 namespace torvane {
 
-MyRect::MyRect(TorvaneEngine* engine) : MySprite(engine)
-{
-    display()->addChild(quad_);
-}
+MyRect::MyRect(TorvaneEngine* engine) : MySprite(engine) { display()->addChild(quad_); }
 
 const js::ClassTable& MyRect::table()
 {

@@ -29,10 +29,7 @@ const js::ClassTable& MyRoundButton::table()
     return t;
 }
 
-void MyRoundButton::setKey(const std::string& name)
-{
-    keyCode_ = MyKeyboard::code(name).value_or(-1);
-}
+void MyRoundButton::setKey(const std::string& name) { keyCode_ = MyKeyboard::code(name).value_or(-1); }
 
 void MyRoundButton::onTouch(display2d::TouchEvent& event)
 {

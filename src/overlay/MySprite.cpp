@@ -52,10 +52,10 @@ void answerTouch(const std::string& type, const EventObjectPtr& func, const disp
 const std::map<std::string, std::string>& MySprite::eventTypes()
 {
     static const std::map<std::string, std::string> table{
-        {"Mouse Over", "mouseOver3d"},   {"Mouse Out", "mouseOut3d"},     {"Mouse Up", "mouseUp3d"},
-        {"Mouse Down", "mouseDown3d"},   {"Mouse Move", "mouseMove3d"},   {"Click", "click3d"},
+        {"Mouse Over", "mouseOver3d"},     {"Mouse Out", "mouseOut3d"},     {"Mouse Up", "mouseUp3d"},
+        {"Mouse Down", "mouseDown3d"},     {"Mouse Move", "mouseMove3d"},   {"Click", "click3d"},
         {"Double Click", "doubleClick3d"}, {"Mouse Wheel", "mouseWheel3d"}, {"Touch End", "mouseUp3d"},
-        {"Touch Begin", "mouseDown3d"},  {"Touch Move", "mouseMove3d"},
+        {"Touch Begin", "mouseDown3d"},    {"Touch Move", "mouseMove3d"},
     };
     return table;
 }
@@ -85,29 +85,42 @@ const js::ClassTable& MySprite::table()
     static const js::ClassTable t =
         js::ClassBuilder<MySprite>("MySprite")
             .property("id", &MySprite::idValue, &MySprite::setId)
-            .property("name", [](MySprite& s) { return s.name(); }, &MySprite::setName)
-            .property("guid", [](MySprite& s) { return s.guidValue(); }, &MySprite::setGuid)
-            .property("originalGuid", [](MySprite& s) { return s.originalGuid(); }, &MySprite::setOriginalGuid)
+            .property(
+                "name", [](MySprite& s) { return s.name(); }, &MySprite::setName)
+            .property(
+                "guid", [](MySprite& s) { return s.guidValue(); }, &MySprite::setGuid)
+            .property(
+                "originalGuid", [](MySprite& s) { return s.originalGuid(); }, &MySprite::setOriginalGuid)
             .field("xmlNode", &MySprite::xmlNode)
             .property("x", &MySprite::x, &MySprite::setX)
             .property("y", &MySprite::y, &MySprite::setY)
             .property("alpha", &MySprite::alpha, &MySprite::setAlpha)
             .property("visible", &MySprite::isVisible, [](MySprite& s, bool v) { s.setVisible(v); })
             .property("rotation", &MySprite::rotation, &MySprite::setRotation)
-            .property("scaleX", [](MySprite& s) { return s.display_->scaleX(); },
-                      [](MySprite& s, double v) { if (std::isfinite(v)) s.display_->setScaleX(v); })
-            .property("scaleY", [](MySprite& s) { return s.display_->scaleY(); },
-                      [](MySprite& s, double v) { if (std::isfinite(v)) s.display_->setScaleY(v); })
-            .property("width", [](MySprite& s) { return s.width(); }, [](MySprite& s, double v) { s.setWidth(v); })
-            .property("height", [](MySprite& s) { return s.height(); }, [](MySprite& s, double v) { s.setHeight(v); })
-            .property("pivotX", [](MySprite& s) { return s.display_->pivotX(); },
-                      [](MySprite& s, double v) {
-                          if (std::isfinite(v)) s.display_->setPivot(v, s.display_->pivotY());
-                      })
-            .property("pivotY", [](MySprite& s) { return s.display_->pivotY(); },
-                      [](MySprite& s, double v) {
-                          if (std::isfinite(v)) s.display_->setPivot(s.display_->pivotX(), v);
-                      })
+            .property(
+                "scaleX", [](MySprite& s) { return s.display_->scaleX(); },
+                [](MySprite& s, double v) {
+                    if (std::isfinite(v)) s.display_->setScaleX(v);
+                })
+            .property(
+                "scaleY", [](MySprite& s) { return s.display_->scaleY(); },
+                [](MySprite& s, double v) {
+                    if (std::isfinite(v)) s.display_->setScaleY(v);
+                })
+            .property(
+                "width", [](MySprite& s) { return s.width(); }, [](MySprite& s, double v) { s.setWidth(v); })
+            .property(
+                "height", [](MySprite& s) { return s.height(); }, [](MySprite& s, double v) { s.setHeight(v); })
+            .property(
+                "pivotX", [](MySprite& s) { return s.display_->pivotX(); },
+                [](MySprite& s, double v) {
+                    if (std::isfinite(v)) s.display_->setPivot(v, s.display_->pivotY());
+                })
+            .property(
+                "pivotY", [](MySprite& s) { return s.display_->pivotY(); },
+                [](MySprite& s, double v) {
+                    if (std::isfinite(v)) s.display_->setPivot(s.display_->pivotX(), v);
+                })
             .readOnly("layer", [](MySprite& s) { return s.layer_; })
             .readOnly("scenePosition",
                       [](MySprite& s) {
@@ -170,15 +183,9 @@ void MySprite::setY(double y)
     }
 }
 
-double MySprite::rotation() const
-{
-    return display_->rotation() * 180.0 / std::numbers::pi;
-}
+double MySprite::rotation() const { return display_->rotation() * 180.0 / std::numbers::pi; }
 
-void MySprite::setRotation(double degrees)
-{
-    display_->setRotation(degrees * std::numbers::pi / 180.0);
-}
+void MySprite::setRotation(double degrees) { display_->setRotation(degrees * std::numbers::pi / 180.0); }
 
 double MySprite::viewWidth() const
 {
@@ -266,8 +273,8 @@ void MySprite::attach(Listener& listener)
         return;  // attached once, however often Play comes
     }
     std::weak_ptr<display2d::DisplayObject> on = inner;
-    listener.attached = inner->addTouchListener(
-        [type = listener.type, func = listener.func, on](display2d::TouchEvent& event) {
+    listener.attached =
+        inner->addTouchListener([type = listener.type, func = listener.func, on](display2d::TouchEvent& event) {
             if (const auto target = on.lock()) {
                 answerTouch(type, func, *target, event);
             }
@@ -358,8 +365,7 @@ void MySprite::call(Operation op)
 
 bool MySprite::hasProperty(std::string_view name) const
 {
-    return name == "x" || name == "y" || name == "alpha" || name == "rotation" || name == "scaleX" ||
-           name == "scaleY";
+    return name == "x" || name == "y" || name == "alpha" || name == "rotation" || name == "scaleX" || name == "scaleY";
 }
 
 double MySprite::getNumber(std::string_view name) const
@@ -378,17 +384,20 @@ void MySprite::setNumber(std::string_view name, double value)
     if (std::isnan(value)) {
         return;
     }
-    if (name == "x") setX(value);
-    else if (name == "y") setY(value);
-    else if (name == "alpha") setAlpha(value);
-    else if (name == "rotation") setRotation(value);
-    else if (name == "scaleX") display_->setScaleX(value);
-    else if (name == "scaleY") display_->setScaleY(value);
+    if (name == "x")
+        setX(value);
+    else if (name == "y")
+        setY(value);
+    else if (name == "alpha")
+        setAlpha(value);
+    else if (name == "rotation")
+        setRotation(value);
+    else if (name == "scaleX")
+        display_->setScaleX(value);
+    else if (name == "scaleY")
+        display_->setScaleY(value);
 }
 
-OverlayRegistry* MySprite::layer() const
-{
-    return layer_;
-}
+OverlayRegistry* MySprite::layer() const { return layer_; }
 
 }  // namespace torvane

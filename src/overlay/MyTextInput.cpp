@@ -4,10 +4,7 @@
 
 namespace torvane {
 
-MyTextInput::MyTextInput(TorvaneEngine* engine) : MySprite(engine)
-{
-    display()->addChild(input_);
-}
+MyTextInput::MyTextInput(TorvaneEngine* engine) : MySprite(engine) { display()->addChild(input_); }
 
 const js::ClassTable& MyTextInput::table()
 {

@@ -31,9 +31,11 @@ void note(const pugi::xml_node& element, Found& found)
         found.roundButton = true;
     } else if (name == "IfKey") {
         found.ifKeys.emplace_back(element.attribute("key").value());
-    } else if ((name == "Vehicle" || name == "Charictar") && std::string(element.attribute("autoKeys").value()) == "1") {
+    } else if ((name == "Vehicle" || name == "Charictar") &&
+               std::string(element.attribute("autoKeys").value()) == "1") {
         found.autoDriver = true;
-    } else if (name == "CameraController" && std::string(element.attribute("controllerType").value()) == "firstPerson") {
+    } else if (name == "CameraController" &&
+               std::string(element.attribute("controllerType").value()) == "firstPerson") {
         found.firstPerson = true;
     }
 }
@@ -56,10 +58,7 @@ void scan(const pugi::xml_node& node, Found& found)
     pugi::xml_node(node).traverse(walker);
 }
 
-bool isArrow(const std::string& key)
-{
-    return key == "Left" || key == "Right" || key == "Up" || key == "Down";
-}
+bool isArrow(const std::string& key) { return key == "Left" || key == "Right" || key == "Up" || key == "Down"; }
 
 }  // namespace
 

@@ -24,7 +24,8 @@ public:
     // Empties the layer, then adds what the document calls for, all under id 0. Answers the
     // controls added, the joystick first.
     static std::vector<GameObjectPtr> AddControls(const pugi::xml_node& document, OverlayLayer& frontLayer2,
-                                                  TorvaneEngine* engine, std::shared_ptr<MyJoystick> joystick = nullptr);
+                                                  TorvaneEngine* engine,
+                                                  std::shared_ptr<MyJoystick> joystick = nullptr);
 };
 
 }  // namespace torvane

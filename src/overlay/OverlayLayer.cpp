@@ -48,24 +48,20 @@ OverlayLayer::~OverlayLayer() = default;
 
 const js::ClassTable& OverlayLayer::classTable() const
 {
-    static const js::ClassTable table =
-        js::ClassBuilder<OverlayLayer>("OverlayLayer")
-            .method("GetVarName",
-                    [](OverlayLayer&, const js::CallArgs& a) {
-                        std::string name;
-                        for (const std::string& key : a[0].keys()) {
-                            name += key;
-                        }
-                        return name;
-                    })
-            .build();
+    static const js::ClassTable table = js::ClassBuilder<OverlayLayer>("OverlayLayer")
+                                            .method("GetVarName",
+                                                    [](OverlayLayer&, const js::CallArgs& a) {
+                                                        std::string name;
+                                                        for (const std::string& key : a[0].keys()) {
+                                                            name += key;
+                                                        }
+                                                        return name;
+                                                    })
+                                            .build();
     return table;
 }
 
-OverlayLayerSprite& OverlayLayer::root()
-{
-    return *root_;
-}
+OverlayLayerSprite& OverlayLayer::root() { return *root_; }
 
 void OverlayLayer::AddComponnet(int id, const GameObjectPtr& object, const std::string& name, GameObject* parent)
 {

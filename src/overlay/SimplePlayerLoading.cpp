@@ -92,7 +92,8 @@ void SimplePlayerLoading::Hide()
         return;
     }
     fade_.stop();
-    fade_.play(root_->alpha(), 0, [this](double a) { root_->setAlpha(a); }, [this] { fadeEnded(); });
+    fade_.play(
+        root_->alpha(), 0, [this](double a) { root_->setAlpha(a); }, [this] { fadeEnded(); });
 }
 
 void SimplePlayerLoading::fadeEnded()

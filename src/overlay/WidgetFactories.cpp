@@ -20,9 +20,7 @@ namespace {
 template <class T>
 FactoryTable::Maker maker()
 {
-    return [] {
-        return std::make_shared<ScriptGameObject>(std::shared_ptr<js::ScriptObject>(std::make_shared<T>()));
-    };
+    return [] { return std::make_shared<ScriptGameObject>(std::shared_ptr<js::ScriptObject>(std::make_shared<T>())); };
 }
 
 }  // namespace

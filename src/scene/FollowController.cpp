@@ -6,10 +6,7 @@
 
 namespace torvane {
 
-FollowController::FollowController(scene3d::Node* entity) : HoverController(entity)
-{
-    tiltAngle = currentTilt_ = 45;
-}
+FollowController::FollowController(scene3d::Node* entity) : HoverController(entity) { tiltAngle = currentTilt_ = 45; }
 
 void FollowController::update()
 {

@@ -168,7 +168,7 @@ void Gizmo::buildHandles(bool bigHandles)
         glm::vec3 turn;
         const char* direction;
     };
-    static const CopyArrow copies[6] = {{0, {0, 0, -90}, "Right"}, {1, {0, 0, 0}, "Up"},   {2, {-90, 0, 0}, "Front"},
+    static const CopyArrow copies[6] = {{0, {0, 0, -90}, "Right"}, {1, {0, 0, 0}, "Up"},     {2, {-90, 0, 0}, "Front"},
                                         {0, {0, 0, 90}, "Left"},   {1, {180, 0, 0}, "Down"}, {2, {90, 0, 0}, "Back"}};
     for (const CopyArrow& c : copies) {
         const float copyLength = float(lineHeight);

@@ -55,7 +55,8 @@ void ModelLoader::load(const std::string& url, const std::string& extension, con
         return;
     }
     watch_->load(
-        url, [this, extension, nameSpace](net::UrlResult& result) { parse(std::move(result.bytes), extension, nameSpace); },
+        url,
+        [this, extension, nameSpace](net::UrlResult& result) { parse(std::move(result.bytes), extension, nameSpace); },
         [this](const std::string& text) { fail(text); });
 }
 
@@ -264,7 +265,8 @@ std::shared_ptr<ModelLoader> ModelLoader::Clone() const
                 const auto path = part ? pathOf(*this, *part) : std::vector<std::size_t>{};
                 if (auto own = path.empty() ? nullptr : nodeAt(*copy, path)) parts.push_back(std::move(own));
             }
-            auto animator = std::make_shared<scene3d::SkeletonAnimator>(from->animationSet()->clone(), from->skeleton()->clone());
+            auto animator =
+                std::make_shared<scene3d::SkeletonAnimator>(from->animationSet()->clone(), from->skeleton()->clone());
             animator->setUpdatePosition(from->updatePosition());
             animator->setPlaybackSpeed(from->playbackSpeed());
             copy->bindAnimator(animator, parts);

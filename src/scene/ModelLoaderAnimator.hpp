@@ -14,14 +14,11 @@ namespace torvane {
 // every animator that has it.
 class ModelLoaderAnimator final : public MeshAnimator {
 public:
-    explicit ModelLoaderAnimator(std::shared_ptr<scene3d::SkeletonAnimator> animator)
-        : animators_{std::move(animator)}
-    {
-    }
+    explicit ModelLoaderAnimator(std::shared_ptr<scene3d::SkeletonAnimator> animator) : animators_{std::move(animator)}
+    {}
     explicit ModelLoaderAnimator(std::vector<std::shared_ptr<scene3d::SkeletonAnimator>> animators)
         : animators_(std::move(animators))
-    {
-    }
+    {}
 
     // Every animator's states in its set's order, each name once.
     std::vector<std::string> stateNames() const override;

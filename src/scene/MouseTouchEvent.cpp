@@ -4,8 +4,8 @@
 
 namespace torvane {
 
-MouseTouchEvent::MouseTouchEvent(Stage& stage, PointerEvents& stagePointer, PointerEvents& target,
-                                 Callbacks callbacks, double mouseTouchTimeOut, PointerPhase pressPhase)
+MouseTouchEvent::MouseTouchEvent(Stage& stage, PointerEvents& stagePointer, PointerEvents& target, Callbacks callbacks,
+                                 double mouseTouchTimeOut, PointerPhase pressPhase)
     : stage_(stage), stagePointer_(stagePointer), target_(&target), callbacks_(std::move(callbacks)),
       timeOut_(mouseTouchTimeOut)
 {

@@ -72,20 +72,14 @@ void MyCamera::call(Operation op)
     }
 }
 
-bool MyCamera::hasProperty(std::string_view name) const
-{
-    return hasMember(name) && !classTable().hasMethod(name);
-}
+bool MyCamera::hasProperty(std::string_view name) const { return hasMember(name) && !classTable().hasMethod(name); }
 
 double MyCamera::getNumber(std::string_view name) const
 {
     return const_cast<MyCamera*>(this)->getProperty(name).toNumber();
 }
 
-void MyCamera::setNumber(std::string_view name, double value)
-{
-    setProperty(name, js::Value(value));
-}
+void MyCamera::setNumber(std::string_view name, double value) { setProperty(name, js::Value(value)); }
 
 // ---------------------------------------------------------------- lens
 
@@ -153,15 +147,9 @@ void MyCamera::moveLocal(const glm::dvec3& direction, double distance)
     }
 }
 
-double MyCamera::panAngle() const
-{
-    return controller_ ? controller_->get("panAngle").toNumber() : 0.0;
-}
+double MyCamera::panAngle() const { return controller_ ? controller_->get("panAngle").toNumber() : 0.0; }
 
-double MyCamera::tiltAngle() const
-{
-    return controller_ ? controller_->get("tiltAngle").toNumber() : 0.0;
-}
+double MyCamera::tiltAngle() const { return controller_ ? controller_->get("tiltAngle").toNumber() : 0.0; }
 
 void MyCamera::setPanAngle(double degrees)
 {
@@ -177,10 +165,7 @@ void MyCamera::setTiltAngle(double degrees)
     }
 }
 
-CameraPos MyCamera::pos() const
-{
-    return CameraPos{position(), rotation(), panAngle(), tiltAngle()};
-}
+CameraPos MyCamera::pos() const { return CameraPos{position(), rotation(), panAngle(), tiltAngle()}; }
 
 void MyCamera::setPos(const std::optional<CameraPos>& pos)
 {
@@ -224,10 +209,7 @@ bool MyCamera::controllerHasType() const
     return !type.isNullish() && type.toString() != "" && type.toString() != "none";
 }
 
-TorvaneEngine* MyCamera::engine() const
-{
-    return engine_ ? engine_ : TorvaneEngine::GetEngine();
-}
+TorvaneEngine* MyCamera::engine() const { return engine_ ? engine_ : TorvaneEngine::GetEngine(); }
 
 void MyCamera::Init()
 {
@@ -303,10 +285,7 @@ void MyCamera::EnableEditMode(bool on)
     setFov(DEFAULT_FOV);
 }
 
-void MyCamera::dispose()
-{
-    Node::dispose();
-}
+void MyCamera::dispose() { Node::dispose(); }
 
 // ---------------------------------------------------------------- class table
 
@@ -332,10 +311,12 @@ const js::ClassTable& MyCamera::table()
             .property("panAngle", &C::panAngle, &C::setPanAngle)
             .property("tiltAngle", &C::tiltAngle, &C::setTiltAngle);
         for (int i = 0; i < 3; ++i) {
-            b.property(kAxes[i], [i](C& c) { return double(c.position()[i]); },
-                       [i](C& c, double v) { c.setPositionAxis(i, v); });
-            b.property(std::string("rotation") + static_cast<char>('X' + i), [i](C& c) { return double(c.rotation()[i]); },
-                       [i](C& c, double v) { c.setRotationAxis(i, v); });
+            b.property(
+                kAxes[i], [i](C& c) { return double(c.position()[i]); },
+                [i](C& c, double v) { c.setPositionAxis(i, v); });
+            b.property(
+                std::string("rotation") + static_cast<char>('X' + i), [i](C& c) { return double(c.rotation()[i]); },
+                [i](C& c, double v) { c.setRotationAxis(i, v); });
         }
         b.property(
              "pos",

@@ -174,8 +174,7 @@ void MyCameraController::setLookAtObject(const js::Value& value)
             target = part;
         }
     }
-    if (target && kind_ == Kind::Spring && engine &&
-        (isVehicle(target.get()) || isVehicle(target->parent()))) {
+    if (target && kind_ == Kind::Spring && engine && (isVehicle(target.get()) || isVehicle(target->parent()))) {
         // A spring behind a vehicle shakes with variable physics steps, and is too soft at 1.
         if (!engine->setup.physicsAutoSpeed()) {
             engine->setup.setPhysicsAutoSpeed(false);
@@ -476,10 +475,7 @@ void MyCameraController::applyDragLook()
     }
 }
 
-void MyCameraController::hoverUpdate()
-{
-    hover_->update();
-}
+void MyCameraController::hoverUpdate() { hover_->update(); }
 
 void MyCameraController::onStageMove(const PointerInput& input)
 {
@@ -600,8 +596,9 @@ const js::ClassTable& MyCameraController::table()
     using C = MyCameraController;
     static const js::ClassTable t = [] {
         js::ClassBuilder<C> b("MyCameraController");
-        b.property("controllerType", [](C& c) { return js::Value(c.controllerType_); },
-                   [](C& c, js::Value v) { c.setControllerType(v); })
+        b.property(
+             "controllerType", [](C& c) { return js::Value(c.controllerType_); },
+             [](C& c, js::Value v) { c.setControllerType(v); })
             .field("walkSpeed", &C::walkSpeed)
             .field("strafeSpeed", &C::strafeSpeed)
             .field("jumpSpeed", &C::jumpSpeed)
@@ -622,11 +619,15 @@ const js::ClassTable& MyCameraController::table()
             .writeOnly("distance", [](C& c, double v) { c.setDistance(v); })
             .property("panAngle", &C::panAngle, &C::setPanAngle)
             .property("tiltAngle", &C::tiltAngle, &C::setTiltAngle)
-            .property("minTiltAngle", [](C& c) { return c.firstPerson_->minTiltAngle; }, &C::setMinTiltAngle)
-            .property("maxTiltAngle", [](C& c) { return c.firstPerson_->maxTiltAngle; }, &C::setMaxTiltAngle)
+            .property(
+                "minTiltAngle", [](C& c) { return c.firstPerson_->minTiltAngle; }, &C::setMinTiltAngle)
+            .property(
+                "maxTiltAngle", [](C& c) { return c.firstPerson_->maxTiltAngle; }, &C::setMaxTiltAngle)
             .property("wrapPanAngle", &C::wrapPanAngle, &C::setWrapPanAngle)
-            .property("stiffness", [](C& c) { return c.stiffness_; }, [](C& c, js::Value v) { c.setStiffness(v); })
-            .property("damping", [](C& c) { return c.damping_; }, [](C& c, js::Value v) { c.setDamping(v); })
+            .property(
+                "stiffness", [](C& c) { return c.stiffness_; }, [](C& c, js::Value v) { c.setStiffness(v); })
+            .property(
+                "damping", [](C& c) { return c.damping_; }, [](C& c, js::Value v) { c.setDamping(v); })
             .writeOnly("mass", [](C& c, double v) { c.setMass(v); })
             .property("mouseLock", &C::mouseLock, &C::setMouseLock)
             .property(
@@ -651,8 +652,8 @@ const js::ClassTable& MyCameraController::table()
         static constexpr const char* turns[3] = {"rotateX", "rotateY", "rotateZ"};
         static constexpr const char* rotations[3] = {"rotationX", "rotationY", "rotationZ"};
         for (int i = 0; i < 3; ++i) {
-            b.property(sizes[i], [i](C& c) { return c.characterSize_[i]; },
-                       [i](C& c, double v) { c.setCharacterSize(i, v); });
+            b.property(
+                sizes[i], [i](C& c) { return c.characterSize_[i]; }, [i](C& c, double v) { c.setCharacterSize(i, v); });
             b.writeOnly(relatives[i], [i](C& c, double v) { c.setRelative(i, v); });
             b.writeOnly(turns[i], [i](C& c, double v) { c.rotate(i, v); });
             b.writeOnly(kAxes[i], [i](C& c, double v) { c.setPosition(i, v); });

@@ -7,10 +7,7 @@
 
 namespace torvane {
 
-MyDirectionalLight::MyDirectionalLight()
-{
-    setAmbientStrength(1.0);
-}
+MyDirectionalLight::MyDirectionalLight() { setAmbientStrength(1.0); }
 
 std::string MyDirectionalLight::textOf(std::string_view member) const
 {
@@ -42,15 +39,9 @@ double MyDirectionalLight::getNumber(std::string_view member) const
     return const_cast<MyDirectionalLight*>(this)->getProperty(member).toNumber();
 }
 
-void MyDirectionalLight::setNumber(std::string_view member, double value)
-{
-    setProperty(member, js::Value(value));
-}
+void MyDirectionalLight::setNumber(std::string_view member, double value) { setProperty(member, js::Value(value)); }
 
-void MyDirectionalLight::setShadowDistance(double v)
-{
-    shadowDistance_ = std::isnan(v) ? 0.0 : v;
-}
+void MyDirectionalLight::setShadowDistance(double v) { shadowDistance_ = std::isnan(v) ? 0.0 : v; }
 
 void MyDirectionalLight::setAmbientStrength(double v)
 {
@@ -59,10 +50,7 @@ void MyDirectionalLight::setAmbientStrength(double v)
     }
 }
 
-void MyDirectionalLight::Remove()
-{
-    scene3d::Node::dispose();
-}
+void MyDirectionalLight::Remove() { scene3d::Node::dispose(); }
 
 const js::ClassTable& MyDirectionalLight::table()
 {

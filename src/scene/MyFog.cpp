@@ -12,10 +12,7 @@ std::string MyFog::textOf(std::string_view member) const
     return v.isNullish() ? std::string() : v.toString();
 }
 
-void MyFog::setText(std::string_view member, const std::string& value)
-{
-    setProperty(member, js::Value(value));
-}
+void MyFog::setText(std::string_view member, const std::string& value) { setProperty(member, js::Value(value)); }
 
 void MyFog::call(Operation op)
 {
@@ -24,20 +21,14 @@ void MyFog::call(Operation op)
     }
 }
 
-bool MyFog::hasProperty(std::string_view member) const
-{
-    return hasMember(member) && !classTable().hasMethod(member);
-}
+bool MyFog::hasProperty(std::string_view member) const { return hasMember(member) && !classTable().hasMethod(member); }
 
 double MyFog::getNumber(std::string_view member) const
 {
     return const_cast<MyFog*>(this)->getProperty(member).toNumber();
 }
 
-void MyFog::setNumber(std::string_view member, double value)
-{
-    setProperty(member, js::Value(value));
-}
+void MyFog::setNumber(std::string_view member, double value) { setProperty(member, js::Value(value)); }
 
 const js::ClassTable& MyFog::table()
 {
@@ -45,7 +36,8 @@ const js::ClassTable& MyFog::table()
     // Non-finite distances are ignored by the fog method underneath.
     static const js::ClassTable t =
         js::ClassBuilder<F>("MyFog")
-            .property("name", [](F& f) { return f.name_; }, &F::setName)
+            .property(
+                "name", [](F& f) { return f.name_; }, &F::setName)
             .property(
                 "minDistance", [](F& f) { return double(f.minDistance()); },
                 [](F& f, double v) { f.setMinDistance(static_cast<float>(v)); })

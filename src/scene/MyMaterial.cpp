@@ -30,10 +30,7 @@ scene3d::Material* MyMaterial::surface() const
     return material_ && material_ != scene3d::DefaultMaterial::material() ? material_.get() : nullptr;
 }
 
-TorvaneEngine* MyMaterial::engine() const
-{
-    return TorvaneEngine::GetEngine();
-}
+TorvaneEngine* MyMaterial::engine() const { return TorvaneEngine::GetEngine(); }
 
 bool MyMaterial::engineRunning() const
 {
@@ -72,8 +69,10 @@ std::uint32_t MyMaterial::ParseColor(const std::string& text)
     for (; i < text.size(); ++i) {
         const int c = std::tolower(static_cast<unsigned char>(text[i]));
         int digit = -1;
-        if (c >= '0' && c <= '9') digit = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
         if (digit < 0) break;
         value = value * base + digit;
         any = true;
@@ -92,10 +91,7 @@ std::string MyMaterial::textOf(std::string_view member) const
     return v.isNullish() ? std::string() : v.toString();
 }
 
-void MyMaterial::setText(std::string_view member, const std::string& value)
-{
-    setProperty(member, js::Value(value));
-}
+void MyMaterial::setText(std::string_view member, const std::string& value) { setProperty(member, js::Value(value)); }
 
 void MyMaterial::invoke(std::string_view method)
 {
@@ -127,10 +123,7 @@ double MyMaterial::getNumber(std::string_view member) const
     return const_cast<MyMaterial*>(this)->getProperty(member).toNumber();
 }
 
-void MyMaterial::setNumber(std::string_view member, double value)
-{
-    setProperty(member, js::Value(value));
-}
+void MyMaterial::setNumber(std::string_view member, double value) { setProperty(member, js::Value(value)); }
 
 // ---------------------------------------------------------------- picture and colour
 
@@ -414,8 +407,10 @@ void MyMaterial::loadMap(MapSlot slot, const std::string& name)
     }
     auto& texture = slot == MapSlot::Normal ? normalTexture_ : specularTexture_;
     const auto apply = [slot](scene3d::Material& m, std::shared_ptr<scene3d::Texture> tex) {
-        if (slot == MapSlot::Normal) m.setNormalMap(std::move(tex));
-        else m.setSpecularMap(std::move(tex));
+        if (slot == MapSlot::Normal)
+            m.setNormalMap(std::move(tex));
+        else
+            m.setSpecularMap(std::move(tex));
     };
     if (name.empty()) {
         if (texture) texture->dispose();
@@ -614,15 +609,16 @@ void MyMaterial::Init()
     }
     // The first picked light lends its shadow distance.
     double lent = 0;
-    if (auto* light = dynamic_cast<GameObject*>(firstPickedLight().get()); light && light->hasProperty("shadowDistance")) {
+    if (auto* light = dynamic_cast<GameObject*>(firstPickedLight().get());
+        light && light->hasProperty("shadowDistance")) {
         lent = light->getNumber("shadowDistance");
     }
     setShadowDistance(lent != 0.0 && std::isfinite(lent) ? js::Value(js::Value(lent).toString()) : js::Value());
     if (scene3d::Material* s = surface()) {
         applySurfaceSettings();
         // A reflection whose cube was released (a sky box hidden or rebuilt) is asked for again.
-        const bool held = envMap_ && s->hasMethod(*envMap_) && envMap_->cubeTexture() &&
-                          !envMap_->cubeTexture()->disposed();
+        const bool held =
+            envMap_ && s->hasMethod(*envMap_) && envMap_->cubeTexture() && !envMap_->cubeTexture()->disposed();
         if (!held) {
             if (!reflectionSkyBox_.empty()) {
                 setReflectionSkyBox(reflectionSkyBox_);
@@ -672,9 +668,12 @@ const js::ClassTable& MyMaterial::table()
     using M = MyMaterial;
     static const js::ClassTable t =
         js::ClassBuilder<M>("MyMaterial")
-            .property("name", [](M& m) { return m.name_; }, &M::setName)
-            .property("picture", [](M& m) { return m.picture_; }, &M::setPicture)
-            .property("color", [](M& m) { return m.color_; }, &M::setColor)
+            .property(
+                "name", [](M& m) { return m.name_; }, &M::setName)
+            .property(
+                "picture", [](M& m) { return m.picture_; }, &M::setPicture)
+            .property(
+                "color", [](M& m) { return m.color_; }, &M::setColor)
             .property("alpha", &M::alpha, &M::setAlpha)
             .readOnly("material", [](M& m) { return m.surfaceView(); })
             .method("GetShadowMapMethod",
@@ -704,7 +703,8 @@ const js::ClassTable& MyMaterial::table()
             .writeOnly("shadowType", &M::setShadowType)
             .writeOnly("shadowDistance", &M::setShadowDistance)
             .field("xmlNode", &M::xmlNode)
-            .property("guid", [](M& m) { return m.guid_; }, &M::setGuid)
+            .property(
+                "guid", [](M& m) { return m.guid_; }, &M::setGuid)
             .field("originalGuid", &M::originalGuid)
             .method("Init", [](M& m) { m.Init(); })
             .method("Reset", [](M& m) { m.Reset(); })

@@ -38,10 +38,7 @@ std::string MyPointLight::textOf(std::string_view member) const
     return v.isNullish() ? std::string() : v.toString();
 }
 
-void MyPointLight::setText(std::string_view member, const std::string& value)
-{
-    setProperty(member, js::Value(value));
-}
+void MyPointLight::setText(std::string_view member, const std::string& value) { setProperty(member, js::Value(value)); }
 
 void MyPointLight::call(Operation op)
 {
@@ -62,10 +59,7 @@ double MyPointLight::getNumber(std::string_view member) const
     return const_cast<MyPointLight*>(this)->getProperty(member).toNumber();
 }
 
-void MyPointLight::setNumber(std::string_view member, double value)
-{
-    setProperty(member, js::Value(value));
-}
+void MyPointLight::setNumber(std::string_view member, double value) { setProperty(member, js::Value(value)); }
 
 void MyPointLight::setFallOffDistance(double v)
 {
@@ -128,8 +122,10 @@ const js::ClassTable& MyPointLight::table()
         addLightMembers(b);
         b.field("shadowDistance", &L::shadowDistance)
             .field("attachToCamera", &L::attachToCamera)
-            .property("fallOff", [](L& l) { return double(l.fallOff()); }, &L::setFallOffDistance)
-            .property("radius", [](L& l) { return double(l.radius()); }, &L::setRadiusDistance)
+            .property(
+                "fallOff", [](L& l) { return double(l.fallOff()); }, &L::setFallOffDistance)
+            .property(
+                "radius", [](L& l) { return double(l.radius()); }, &L::setRadiusDistance)
             .method("UpdatePosition", &L::UpdatePosition);
         return b.build();
     }();

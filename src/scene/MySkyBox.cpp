@@ -22,10 +22,7 @@ std::string MySkyBox::textOf(std::string_view member) const
     return v.isNullish() ? std::string() : v.toString();
 }
 
-void MySkyBox::setText(std::string_view member, const std::string& value)
-{
-    setProperty(member, js::Value(value));
-}
+void MySkyBox::setText(std::string_view member, const std::string& value) { setProperty(member, js::Value(value)); }
 
 bool MySkyBox::has(Operation op) const
 {
@@ -51,10 +48,7 @@ double MySkyBox::getNumber(std::string_view member) const
     return const_cast<MySkyBox*>(this)->getProperty(member).toNumber();
 }
 
-void MySkyBox::setNumber(std::string_view member, double value)
-{
-    setProperty(member, js::Value(value));
-}
+void MySkyBox::setNumber(std::string_view member, double value) { setProperty(member, js::Value(value)); }
 
 // ---------------------------------------------------------------- faces
 
@@ -162,10 +156,7 @@ void MySkyBox::OnLoadComplete(std::function<void()> callback)
     }
 }
 
-void MySkyBox::follow(const std::weak_ptr<scene3d::EnvMapMethod>& reflection)
-{
-    followers_.push_back(reflection);
-}
+void MySkyBox::follow(const std::weak_ptr<scene3d::EnvMapMethod>& reflection) { followers_.push_back(reflection); }
 
 void MySkyBox::clean(bool full)
 {
@@ -188,15 +179,19 @@ const js::ClassTable& MySkyBox::table()
         static const char* const names[] = {"right", "left", "top", "bottom", "front", "back"};
         for (int f = Right; f <= Back; ++f) {
             const auto face = static_cast<Face>(f);
-            b.property(names[f], [face](S& s) { return s.face(face); },
-                       [face](S& s, std::string name) { s.setFace(face, name); });
+            b.property(
+                names[f], [face](S& s) { return s.face(face); },
+                [face](S& s, std::string name) { s.setFace(face, name); });
         }
         b.property("visible", &S::visible, &S::setVisible)
-            .property("id", [](S& s) { return s.id_.value_or(0); }, [](S& s, int v) { s.id_ = v; })
-            .property("name", [](S& s) { return s.Node::name(); }, [](S& s, std::string v) { s.Node::setName(std::move(v)); })
+            .property(
+                "id", [](S& s) { return s.id_.value_or(0); }, [](S& s, int v) { s.id_ = v; })
+            .property(
+                "name", [](S& s) { return s.Node::name(); }, [](S& s, std::string v) { s.Node::setName(std::move(v)); })
             .readOnly("level", [](S& s) { return s.level_ ? js::Value(*s.level_) : js::Value::null(); })
             .field("xmlNode", &S::xmlNode)
-            .property("guid", [](S& s) { return s.guid_; }, &S::setGuid)
+            .property(
+                "guid", [](S& s) { return s.guid_; }, &S::setGuid)
             .field("originalGuid", &S::originalGuid)
             .method("Init", [](S& s) { s.Init(); })
             .method("OnLoadComplete",

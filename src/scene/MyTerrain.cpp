@@ -21,10 +21,14 @@ namespace {
 
 using Slot = MyTerrain::Slot;
 
-constexpr Slot kRequestOrder[] = {Slot::Beach, Slot::Grass, Slot::Rock, Slot::Blend, Slot::Texture, Slot::Normals, Slot::HeightMap};
+constexpr Slot kRequestOrder[] = {Slot::Beach,   Slot::Grass,   Slot::Rock,     Slot::Blend,
+                                  Slot::Texture, Slot::Normals, Slot::HeightMap};
 constexpr Slot kRequired[] = {Slot::Beach, Slot::Grass, Slot::Rock, Slot::Blend, Slot::Texture, Slot::HeightMap};
 
-int segmentCount(double v) { return static_cast<int>(std::clamp<std::uint32_t>(js::toUint32(v), 1, MyTerrain::kMaxSegments)); }
+int segmentCount(double v)
+{
+    return static_cast<int>(std::clamp<std::uint32_t>(js::toUint32(v), 1, MyTerrain::kMaxSegments));
+}
 
 }  // namespace
 
@@ -77,11 +81,12 @@ void MyTerrain::request(Slot slot)
         return;
     }
     std::weak_ptr<scene3d::Node> weak = weak_from_this();
-    e->assetCache().LoadBitmap(names_[index(slot)], [weak, slot](const std::string& address, AssetCache::Picture picture) {
-        if (auto self = std::static_pointer_cast<MyTerrain>(weak.lock())) {
-            self->arrive(slot, address, picture);
-        }
-    });
+    e->assetCache().LoadBitmap(names_[index(slot)],
+                               [weak, slot](const std::string& address, AssetCache::Picture picture) {
+                                   if (auto self = std::static_pointer_cast<MyTerrain>(weak.lock())) {
+                                       self->arrive(slot, address, picture);
+                                   }
+                               });
 }
 
 void MyTerrain::arrive(Slot slot, const std::string& address, const std::shared_ptr<raster::Picture>& picture)
@@ -241,7 +246,8 @@ void MyTerrain::AddRigidBody()
     Node::setPosition(glm::vec3(0.0f));
     const auto& g = *terrainGeometry_;
     auto shape = physics::Shape::heightField(g.columns(), g.rows(), g.heights(), g.size().width, g.size().depth);
-    std::shared_ptr<physics::RigidBody> made = shape ? physics::RigidBody::create(physics->world(), shape, 0.0f) : nullptr;
+    std::shared_ptr<physics::RigidBody> made =
+        shape ? physics::RigidBody::create(physics->world(), shape, 0.0f) : nullptr;
     if (!made) {
         Node::setPosition(at);
         return;
@@ -352,10 +358,7 @@ void MyTerrain::setCastShadowsEnable(const js::Value& v)
 
 // ---------------------------------------------------------------- reading
 
-scene3d::Bounds MyTerrain::bounds() const
-{
-    return terrainGeometry_ ? terrainGeometry_->bounds() : scene3d::Bounds();
-}
+scene3d::Bounds MyTerrain::bounds() const { return terrainGeometry_ ? terrainGeometry_->bounds() : scene3d::Bounds(); }
 
 std::optional<ScaledExtents> MyTerrain::scaledExtents() const
 {
@@ -403,8 +406,8 @@ const js::ClassTable& MyTerrain::table()
     static const js::ClassTable t = [] {
         js::ClassBuilder<T> b("MyTerrain", &MyObjectContainer3D::table());
         static constexpr std::pair<const char*, Slot> pictures[] = {
-            {"heightMap", Slot::HeightMap},       {"texturePicture", Slot::Texture}, {"beachPicture", Slot::Beach},
-            {"grassPicture", Slot::Grass},        {"rockPicture", Slot::Rock},       {"blendPicture", Slot::Blend},
+            {"heightMap", Slot::HeightMap},   {"texturePicture", Slot::Texture}, {"beachPicture", Slot::Beach},
+            {"grassPicture", Slot::Grass},    {"rockPicture", Slot::Rock},       {"blendPicture", Slot::Blend},
             {"normalsPicture", Slot::Normals}};
         for (const auto& picture : pictures) {
             const Slot slot = picture.second;
@@ -448,7 +451,8 @@ const js::ClassTable& MyTerrain::table()
             .method("AddRigidBody", [](T& t) { t.AddRigidBody(); })
             .method("RemoveRigidBody", [](T& t) { t.RemoveRigidBody(); })
             .method("Init", [](T& t) { t.Init(); })
-            .method("clean", [](T& t, const js::CallArgs& args) { t.clean(args[0].isUndefined() || args[0].toBoolean()); })
+            .method("clean",
+                    [](T& t, const js::CallArgs& args) { t.clean(args[0].isUndefined() || args[0].toBoolean()); })
             .method("remove", [](T& t) { t.clean(true); });
         return b.build();
     }();

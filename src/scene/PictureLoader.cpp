@@ -9,13 +9,9 @@ namespace torvane {
 
 PictureLoader::PictureLoader(Stage& stage, net::UrlLoader& urls, std::string policyFileUrl,
                              std::shared_ptr<raster::PictureBudget> budget)
-    : stage_(stage),
-      urls_(urls),
-      policyFileUrl_(std::move(policyFileUrl)),
-      budget_(std::move(budget)),
+    : stage_(stage), urls_(urls), policyFileUrl_(std::move(policyFileUrl)), budget_(std::move(budget)),
       watch_(stage, urls, kFirstTimeoutMs, kTimeoutStepMs, kTimeoutCapMs)
-{
-}
+{}
 
 void PictureLoader::load(const std::string& url)
 {
@@ -36,7 +32,8 @@ void PictureLoader::load(const std::string& url)
             stage_.runInBackground(
                 [decoded, budget = budget_] {
                     try {
-                        decoded->picture = std::make_shared<raster::Picture>(raster::PictureCodec::decode(decoded->bytes, budget.get()));
+                        decoded->picture = std::make_shared<raster::Picture>(
+                            raster::PictureCodec::decode(decoded->bytes, budget.get()));
                     } catch (const std::exception& error) {
                         decoded->error = error.what();
                     }

@@ -13,9 +13,9 @@ enum class PointerPhase { Down, Up, Move, Leave };
 
 // One pointer event as the stage or the 3D view hands it to its listeners.
 struct PointerInput {
-    glm::vec2 stage{0.0f};     // stage pixels, origin top left
-    glm::vec2 movement{0.0f};  // since the last move; what a locked mouse still reports
-    std::int64_t pointer = -1; // -1 the mouse, else a touch id
+    glm::vec2 stage{0.0f};      // stage pixels, origin top left
+    glm::vec2 movement{0.0f};   // since the last move; what a locked mouse still reports
+    std::int64_t pointer = -1;  // -1 the mouse, else a touch id
     // Keeps the event from the listeners after this one.
     void stopImmediatePropagation() { stopped = true; }
     bool stopped = false;

@@ -5,10 +5,7 @@
 namespace torvane {
 
 // The gizmo reaches the engine through the camera it works with.
-void SceneEditTools::attach(TorvaneEngine& engine)
-{
-    camera_->attach(engine);
-}
+void SceneEditTools::attach(TorvaneEngine& engine) { camera_->attach(engine); }
 
 void SceneEditTools::setEditMode(bool on)
 {

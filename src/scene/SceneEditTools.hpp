@@ -13,8 +13,7 @@ class SceneEditTools final : public EditTools {
 public:
     SceneEditTools(std::unique_ptr<Gizmo> gizmo, std::shared_ptr<MyCamera> camera)
         : gizmo_(std::move(gizmo)), camera_(std::move(camera))
-    {
-    }
+    {}
 
     Gizmo& gizmo() { return *gizmo_; }
 

@@ -22,15 +22,9 @@ void SceneView::render()
     }
 }
 
-int SceneView::width() const
-{
-    return static_cast<int>(std::lround(view_.rect().width));
-}
+int SceneView::width() const { return static_cast<int>(std::lround(view_.rect().width)); }
 
-int SceneView::height() const
-{
-    return static_cast<int>(std::lround(view_.rect().height));
-}
+int SceneView::height() const { return static_cast<int>(std::lround(view_.rect().height)); }
 
 std::optional<glm::vec3> SceneView::unproject(double viewX, double viewY, double depth) const
 {

@@ -13,18 +13,21 @@ const js::ClassTable& SurfaceMaterialView::table()
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     static const js::ClassTable t =
         js::ClassBuilder<V>("SurfaceMaterial")
-            .property("alpha", [](V& v) { return v.material() ? double(v.material()->alpha()) : nan; },
-                      [](V& v, double a) {
-                          if (v.material() && std::isfinite(a)) v.material()->setAlpha(static_cast<float>(a));
-                      })
-            .property("alphaBlending", [](V& v) { return v.material() && v.material()->alphaBlending(); },
-                      [](V& v, bool on) {
-                          if (v.material()) v.material()->setAlphaBlending(on);
-                      })
-            .property("bothSides", [](V& v) { return v.material() && v.material()->bothSides(); },
-                      [](V& v, bool on) {
-                          if (v.material()) v.material()->setBothSides(on);
-                      })
+            .property(
+                "alpha", [](V& v) { return v.material() ? double(v.material()->alpha()) : nan; },
+                [](V& v, double a) {
+                    if (v.material() && std::isfinite(a)) v.material()->setAlpha(static_cast<float>(a));
+                })
+            .property(
+                "alphaBlending", [](V& v) { return v.material() && v.material()->alphaBlending(); },
+                [](V& v, bool on) {
+                    if (v.material()) v.material()->setAlphaBlending(on);
+                })
+            .property(
+                "bothSides", [](V& v) { return v.material() && v.material()->bothSides(); },
+                [](V& v, bool on) {
+                    if (v.material()) v.material()->setBothSides(on);
+                })
             .build();
     return t;
 }

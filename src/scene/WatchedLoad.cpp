@@ -9,8 +9,7 @@ namespace torvane {
 WatchedLoad::WatchedLoad(Stage& stage, net::UrlLoader& urls, double timeoutMs, double timeoutStepMs,
                          double timeoutCapMs)
     : timeout(timeoutMs), stage_(stage), urls_(urls), timeoutStep_(timeoutStepMs), timeoutCap_(timeoutCapMs)
-{
-}
+{}
 
 WatchedLoad::~WatchedLoad()
 {

@@ -19,7 +19,8 @@ bool isScene(const std::optional<std::string>& level) { return !level || *level 
 
 // Calls every completion in order, so one that throws does not cost the others; the errors
 // then go the runner's error road.
-std::vector<std::string> callInOrder(std::vector<CodeRunner::Completion> calls) {
+std::vector<std::string> callInOrder(std::vector<CodeRunner::Completion> calls)
+{
     std::vector<std::string> errors;
     for (auto& call : calls) {
         if (!call) continue;
@@ -40,7 +41,8 @@ CodeRunner::CodeRunner(app::EventLoop& loop, LoadingScreen* loading) : loop_(loo
 
 CodeRunner::~CodeRunner() { stopInterval(); }
 
-void CodeRunner::Load(js::Value code, js::Value blockNum, js::Value codeBlocksByGuid) {
+void CodeRunner::Load(js::Value code, js::Value blockNum, js::Value codeBlocksByGuid)
+{
     stopInterval();
     run_.renew();
     code_ = std::move(code);
@@ -55,13 +57,15 @@ void CodeRunner::Load(js::Value code, js::Value blockNum, js::Value codeBlocksBy
 
 bool CodeRunner::hasCode() const { return code_.isObject(); }
 
-int CodeRunner::blockCount(const std::string& level) const {
+int CodeRunner::blockCount(const std::string& level) const
+{
     const double n = blockNum_.get(level).toNumber();
     if (!(n > 0)) return 0;  // absent, NaN or negative
     return static_cast<int>(std::min(n, 1e9));
 }
 
-void CodeRunner::Run(Completion onComplete, std::optional<std::string> level, bool showLoading) {
+void CodeRunner::Run(Completion onComplete, std::optional<std::string> level, bool showLoading)
+{
     if (running_) {
         // Joins the run in progress: its level's blocks are taken from the same code object and
         // its completion follows the ones already waiting.
@@ -109,7 +113,8 @@ void CodeRunner::Run(Completion onComplete, std::optional<std::string> level, bo
     interval_ = loop_.setTimer(sliceInterval, app::Repeating::Yes, [this] { slice(); });
 }
 
-void CodeRunner::Stop(Completion onStopComplete) {
+void CodeRunner::Stop(Completion onStopComplete)
+{
     if (!running_) {
         if (onStopComplete) onStopComplete();
         return;
@@ -118,7 +123,8 @@ void CodeRunner::Stop(Completion onStopComplete) {
     if (onStopComplete) onStopComplete_.push_back(std::move(onStopComplete));
 }
 
-js::Value CodeRunner::getCodeBlocksByGuid(const std::string& guid) const {
+js::Value CodeRunner::getCodeBlocksByGuid(const std::string& guid) const
+{
     if (!codeBlocksByGuid_.isObject()) return js::Value::null();
     // Own entries only: a guid from the network must not reach Object.prototype's members.
     js::Heap* heap = codeBlocksByGuid_.heap();
@@ -129,7 +135,8 @@ js::Value CodeRunner::getCodeBlocksByGuid(const std::string& guid) const {
     return entry.isObject() ? entry : js::Value::null();
 }
 
-void CodeRunner::slice() {
+void CodeRunner::slice()
+{
     const app::Liveness::Watch run = run_.watch();
     const double start = loop_.nowMs();
     bool ended = false;
@@ -160,7 +167,8 @@ void CodeRunner::slice() {
     if (ended) finish();
 }
 
-void CodeRunner::takeNewBlocks() {
+void CodeRunner::takeNewBlocks()
+{
     // Each list goes in front of the queue, keeping its order: blocks a running init pushed run
     // before the ones already waiting, and the levels' blocks before the scene's.
     auto take = [this](const std::string& key) {
@@ -179,13 +187,15 @@ void CodeRunner::takeNewBlocks() {
     code_.set("length", js::Value(0));
 }
 
-bool CodeRunner::runsLevel(const js::Value& classLevel) const {
+bool CodeRunner::runsLevel(const js::Value& classLevel) const
+{
     if (allLevels_ || classLevel.isNullish()) return true;
     const std::string level = classLevel.toString();
     return level == sceneLevel || std::find(levels_.begin(), levels_.end(), level) != levels_.end();
 }
 
-void CodeRunner::runBlock(const js::Value& block) {
+void CodeRunner::runBlock(const js::Value& block)
+{
     ++curBlock_;
     if (loading_ && totalBlocks_ > 0) {
         const double taken = std::min(1.0, static_cast<double>(curBlock_) / totalBlocks_);
@@ -205,7 +215,8 @@ void CodeRunner::runBlock(const js::Value& block) {
     }
 }
 
-void CodeRunner::finish() {
+void CodeRunner::finish()
+{
     stopInterval();
     running_ = false;
     std::vector<Completion> calls = stopRequest_ ? std::exchange(onStopComplete_, {}) : std::exchange(onComplete_, {});
@@ -229,7 +240,8 @@ void CodeRunner::finish() {
     report(errors);
 }
 
-void CodeRunner::fail(const std::string& message) {
+void CodeRunner::fail(const std::string& message)
+{
     stopInterval();
     running_ = false;
     stopRequest_ = false;
@@ -249,7 +261,8 @@ void CodeRunner::fail(const std::string& message) {
     report(errors);
 }
 
-void CodeRunner::report(const std::vector<std::string>& errors) {
+void CodeRunner::report(const std::vector<std::string>& errors)
+{
     if (errors.empty()) return;
     if (onError) {
         for (const std::string& e : errors) onError("Error while running: " + e);
@@ -258,7 +271,8 @@ void CodeRunner::report(const std::vector<std::string>& errors) {
     throw std::runtime_error("Error while running: " + errors.front());
 }
 
-void CodeRunner::stopInterval() {
+void CodeRunner::stopInterval()
+{
     if (interval_ != 0) loop_.cancelTimer(interval_);
     interval_ = 0;
 }

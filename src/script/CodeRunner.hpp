@@ -27,8 +27,8 @@ namespace torvane {
 // run right after it.
 class CodeRunner final : public BlockRunner {
 public:
-    static constexpr double maxStepTime = 30;        // ms of work per slice before a new block
-    static constexpr double sliceInterval = 1;       // ms between slices
+    static constexpr double maxStepTime = 30;         // ms of work per slice before a new block
+    static constexpr double sliceInterval = 1;        // ms between slices
     static constexpr double loadingMaxPercent = 0.9;  // the bar's value when a run ends
 
     using Completion = std::function<void()>;
@@ -66,7 +66,8 @@ public:
 
     // The engine's names for Stop and Run.
     void stop(std::function<void()> completion) override { Stop(std::move(completion)); }
-    void runLevel(const std::string& level, bool showLoading, std::function<void()> completion) override {
+    void runLevel(const std::string& level, bool showLoading, std::function<void()> completion) override
+    {
         Run(std::move(completion), level, showLoading);
     }
     bool runProgram(const js::Value& codeBlocks, const js::Value& blockNum, const js::Value& codeBlocksByGuid,

@@ -7,8 +7,7 @@ namespace torvane {
 const CommandTable::Attribute* CommandTable::Command::find(std::string_view name) const
 {
     for (const Attribute& attribute : attributes)
-        if (attribute.name == name)
-            return &attribute;
+        if (attribute.name == name) return &attribute;
     return nullptr;
 }
 
@@ -17,8 +16,7 @@ CommandTable::CommandTable(const pugi::xml_document& schema) : schema_(schema) {
 const CommandTable::Command& CommandTable::Get(std::string_view command)
 {
     const std::string key(command);
-    if (auto found = commands_.find(key); found != commands_.end())
-        return found->second;
+    if (auto found = commands_.find(key); found != commands_.end()) return found->second;
 
     Command entry;
     const pugi::xml_node row = schema_.GetCommand(command);
@@ -39,8 +37,7 @@ const CommandTable::Command& CommandTable::Get(std::string_view command)
             while (!atleast.empty()) {
                 const std::size_t comma = atleast.find(',');
                 a.atleast.emplace_back(atleast.substr(0, comma));
-                if (comma == std::string_view::npos)
-                    break;
+                if (comma == std::string_view::npos) break;
                 atleast.remove_prefix(comma + 1);
             }
             entry.attributes.push_back(std::move(a));
@@ -52,8 +49,7 @@ const CommandTable::Command& CommandTable::Get(std::string_view command)
 std::string CommandTable::GetCommandName(pugi::xml_node node)
 {
     std::string_view name = node.name();
-    if (const std::size_t colon = name.rfind(':'); colon != std::string_view::npos)
-        name.remove_prefix(colon + 1);
+    if (const std::size_t colon = name.rfind(':'); colon != std::string_view::npos) name.remove_prefix(colon + 1);
     return IntelliSenseUtils::ToLower(name);
 }
 

@@ -13,7 +13,8 @@ namespace torvane {
 
 Eval::Eval(js::Heap& heap) : heap_(&heap) {}
 
-const js::Value& Eval::prepare(std::optional<std::string_view> src, bool force) {
+const js::Value& Eval::prepare(std::optional<std::string_view> src, bool force)
+{
     if (heap_ == nullptr) throw std::logic_error("the script compiler was released");
     if (!src) {
         if (!force || !src_) return program_;
@@ -29,12 +30,14 @@ const js::Value& Eval::prepare(std::optional<std::string_view> src, bool force) 
     return program_;
 }
 
-codec::Bytes Eval::compile(std::optional<std::string_view> src, bool force) {
+codec::Bytes Eval::compile(std::optional<std::string_view> src, bool force)
+{
     const js::Value& program = prepare(src, force);
     return program.isObject() ? heap_->dump(program) : codec::Bytes();
 }
 
-void Eval::run(std::optional<std::string_view> src) {
+void Eval::run(std::optional<std::string_view> src)
+{
     const js::Value& program = prepare(src, false);
     if (!program.isObject()) throw std::runtime_error("Error while loading: there is no script to run");
     // A copy: the program may compile another text into the cache while it runs.
@@ -42,12 +45,14 @@ void Eval::run(std::optional<std::string_view> src) {
     running.callWith(heap_->global());
 }
 
-void Eval::checkSyntax(std::string_view src) {
+void Eval::checkSyntax(std::string_view src)
+{
     if (heap_ == nullptr) throw std::logic_error("the script compiler was released");
     heap_->compile(src, "check");
 }
 
-std::string Eval::LoadProgram(codec::ByteView packaged) {
+std::string Eval::LoadProgram(codec::ByteView packaged)
+{
     const std::string_view text = PackageScript::unwrap(packaged);
     try {
         prepare(text, false);
@@ -59,7 +64,8 @@ std::string Eval::LoadProgram(codec::ByteView packaged) {
     return std::string(text);
 }
 
-codec::Bytes Eval::GetBytes() {
+codec::Bytes Eval::GetBytes()
+{
     if (!src_) return {};
     return PackageScript::wrap(*src_);
 }
@@ -70,7 +76,8 @@ void Eval::ClearCache() { src_.reset(); }
 
 void Eval::print(std::string_view text) { spdlog::debug("{}", text); }
 
-void Eval::dispose() {
+void Eval::dispose()
+{
     heap_ = nullptr;
     src_.reset();
     program_ = js::Value();

@@ -16,24 +16,25 @@ constexpr std::size_t digestAt = 12;
 // The last formats that carried bytecode.
 constexpr std::uint32_t lastBytecodeFormat = 2;
 
-void putU32(codec::Bytes& out, std::uint32_t v) {
+void putU32(codec::Bytes& out, std::uint32_t v)
+{
     for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
 }
 
-std::uint32_t getU32(codec::ByteView data, std::size_t at) {
+std::uint32_t getU32(codec::ByteView data, std::size_t at)
+{
     std::uint32_t v = 0;
     for (int i = 3; i >= 0; --i) v = (v << 8) | data[at + static_cast<std::size_t>(i)];
     return v;
 }
 
 // The reason follows the last colon, so it is what the alert shows.
-[[noreturn]] void refuse(const std::string& reason) {
-    throw std::runtime_error("Error while loading: " + reason);
-}
+[[noreturn]] void refuse(const std::string& reason) { throw std::runtime_error("Error while loading: " + reason); }
 
 // Well-formed UTF-8: no stray or missing continuation bytes, no overlong forms, no surrogates,
 // nothing past U+10FFFF.
-bool isUtf8(codec::ByteView text) {
+bool isUtf8(codec::ByteView text)
+{
     std::size_t i = 0;
     const std::size_t n = text.size();
     while (i < n) {
@@ -69,7 +70,8 @@ bool isUtf8(codec::ByteView text) {
 
 }  // namespace
 
-codec::Bytes PackageScript::wrap(std::string_view text) {
+codec::Bytes PackageScript::wrap(std::string_view text)
+{
     if (text.size() > UINT32_MAX) throw std::length_error("program too large for its header");
     const codec::ByteView bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
     codec::Bytes out;
@@ -83,7 +85,8 @@ codec::Bytes PackageScript::wrap(std::string_view text) {
     return out;
 }
 
-std::string_view PackageScript::unwrap(codec::ByteView data) {
+std::string_view PackageScript::unwrap(codec::ByteView data)
+{
     if (data.size() < versionAt + 4 || !std::equal(magic.begin(), magic.end(), data.begin())) {
         refuse("The package program is not one this player reads");
     }

@@ -17,8 +17,7 @@ constexpr std::string_view kParagraphSeparator = "\xE2\x80\xA9";
 
 bool isIdentifierStart(UChar32 c)
 {
-    if (c < 0x80)
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$';
+    if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$';
     // The script engine's letters: the Unicode letter classes and letter numbers.
     switch (u_charType(c)) {
     case U_UPPERCASE_LETTER:
@@ -33,10 +32,8 @@ bool isIdentifierStart(UChar32 c)
 
 bool isIdentifierPart(UChar32 c)
 {
-    if (isIdentifierStart(c) || (c >= '0' && c <= '9'))
-        return true;
-    if (c < 0x80)
-        return false;
+    if (isIdentifierStart(c) || (c >= '0' && c <= '9')) return true;
+    if (c < 0x80) return false;
     switch (u_charType(c)) {
     case U_NON_SPACING_MARK:
     case U_COMBINING_SPACING_MARK:
@@ -56,8 +53,7 @@ std::string escape(std::string_view text, char quote)
         case '\n': out += "\\n"; break;
         case '\r': out += "\\r"; break;
         default:
-            if (c == quote)
-                out += '\\';
+            if (c == quote) out += '\\';
             out += c;
         }
     }
@@ -77,8 +73,7 @@ std::string ScriptLiteral::DoubleQuoted(std::string_view text) { return "\"" + e
 
 std::string ScriptLiteral::EscapeLineSeparators(std::string_view text)
 {
-    if (text.find('\xE2') == std::string_view::npos)
-        return std::string(text);
+    if (text.find('\xE2') == std::string_view::npos) return std::string(text);
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -98,8 +93,7 @@ std::string ScriptLiteral::EscapeLineSeparators(std::string_view text)
 
 bool ScriptLiteral::IsIdentifier(std::string_view text)
 {
-    if (text.empty() || text.size() > static_cast<std::size_t>(INT32_MAX))
-        return false;
+    if (text.empty() || text.size() > static_cast<std::size_t>(INT32_MAX)) return false;
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     const auto length = static_cast<std::int32_t>(text.size());
     for (std::int32_t i = 0; i < length;) {
@@ -107,8 +101,7 @@ bool ScriptLiteral::IsIdentifier(std::string_view text)
         UChar32 c;
         U8_NEXT(bytes, i, length, c);
         // A byte sequence that is no UTF-8 reads as a negative code point.
-        if (c < 0 || !(first ? isIdentifierStart(c) : isIdentifierPart(c)))
-            return false;
+        if (c < 0 || !(first ? isIdentifierStart(c) : isIdentifierPart(c))) return false;
     }
     return true;
 }
@@ -117,36 +110,32 @@ bool ScriptLiteral::IsDottedName(std::string_view text)
 {
     for (;;) {
         const std::size_t point = text.find('.');
-        if (!IsIdentifier(text.substr(0, point)))
-            return false;
-        if (point == std::string_view::npos)
-            return true;
+        if (!IsIdentifier(text.substr(0, point))) return false;
+        if (point == std::string_view::npos) return true;
         text.remove_prefix(point + 1);
     }
 }
 
 std::optional<std::string> ScriptLiteral::Number(std::string_view text)
 {
-    if (!Utils::IsNumeric(text))
-        return std::nullopt;
+    if (!Utils::IsNumeric(text)) return std::nullopt;
     return js::numberToString(js::toNumber(text));
 }
 
 std::string ScriptLiteral::NumberOr(std::optional<std::string_view> text, std::string_view fallback)
 {
     if (text)
-        if (auto number = Number(*text))
-            return *number;
+        if (auto number = Number(*text)) return *number;
     return std::string(fallback);
 }
 
 std::string ScriptLiteral::Trim(std::string_view text)
 {
-    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; };
-    while (!text.empty() && isSpace(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back()))
-        text.remove_suffix(1);
+    const auto isSpace = [](char c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+    };
+    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
     return std::string(text);
 }
 

@@ -34,8 +34,7 @@ std::string raw(pugi::xml_node node, std::string_view name, std::string_view abs
 bool hasAncestor(pugi::xml_node node, std::string_view command)
 {
     for (pugi::xml_node at = node.parent(); at && at.type() == pugi::node_element; at = at.parent())
-        if (CommandTable::GetCommandName(at) == command)
-            return true;
+        if (CommandTable::GetCommandName(at) == command) return true;
     return false;
 }
 
@@ -43,8 +42,7 @@ std::string join(const std::vector<std::string>& parts, std::string_view separat
 {
     std::string out;
     for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i)
-            out += separator;
+        if (i) out += separator;
         out += parts[i];
     }
     return out;
@@ -54,8 +52,7 @@ std::string join(const std::vector<std::string>& parts, std::string_view separat
 
 ScriptParser::ScriptParser(TranslatorHost& host, const pugi::xml_document& schema)
     : commands_(schema), host_(host), values_(commands_, host)
-{
-}
+{}
 
 std::string ScriptParser::ParseXML(pugi::xml_node root, bool isFullScript)
 {
@@ -86,8 +83,7 @@ std::string ScriptParser::ParseXML(pugi::xml_node root, bool isFullScript)
     Line("main = new Object();");
     OpenFunction("main.init = ", "_parent");
     Line("this.parent = _parent;");
-    if (root)
-        ParseXmlNode(root);
+    if (root) ParseXmlNode(root);
     CloseFunction();
     Line("main.init(this);");
     Line("if (engine.playStatus != PlayStatus.Play) {");
@@ -106,8 +102,7 @@ void ScriptParser::Line(std::string_view text)
     script_ += text;
     script_ += '\n';
     lines_ += 1 + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-    if (!frames_.empty())
-        frames_.back().direct += text.size() + 1;
+    if (!frames_.empty()) frames_.back().direct += text.size() + 1;
 }
 
 void ScriptParser::OpenFunction(const std::string& head, std::string_view params)
@@ -128,10 +123,8 @@ void ScriptParser::CloseFunction()
 void ScriptParser::SplitIntoChunks(std::size_t frame, std::vector<Segment> segments)
 {
     std::size_t total = 0;
-    for (const Segment& segment : segments)
-        total += segment.direct;
-    if (total <= chunkBytes_ || segments.size() < 2)
-        return;
+    for (const Segment& segment : segments) total += segment.direct;
+    if (total <= chunkBytes_ || segments.size() < 2) return;
     const std::size_t before = total;
     const std::string& params = frames_[frame].params;
     // On the chunk's first and last lines, so every command keeps its line in the program.
@@ -172,26 +165,20 @@ void ScriptParser::SplitIntoChunks(std::size_t frame, std::vector<Segment> segme
 bool ScriptParser::IsValid(pugi::xml_node node, std::string_view command)
 {
     const CommandTable::Command& row = commands_.Get(command);
-    if (!row.known)
-        return true;
+    if (!row.known) return true;
     for (const CommandTable::Attribute& rule : row.attributes) {
         const pugi::xml_attribute attribute = node.attribute(rule.name.c_str());
         const std::string_view value = attribute.value();
-        if (rule.required && value.empty())
-            return false;
+        if (rule.required && value.empty()) return false;
         if (rule.noSpecialChars && attribute) {
-            if (!Utils::IsValidVarName(value))
-                return false;
+            if (!Utils::IsValidVarName(value)) return false;
             const std::string trimmed = L::Trim(value);
-            if (!trimmed.empty() && trimmed.front() >= '0' && trimmed.front() <= '9')
-                return false;
+            if (!trimmed.empty() && trimmed.front() >= '0' && trimmed.front() <= '9') return false;
         }
         if (!rule.atleast.empty()) {
             bool any = false;
-            for (const std::string& name : rule.atleast)
-                any = any || *node.attribute(name.c_str()).value() != '\0';
-            if (!any)
-                return false;
+            for (const std::string& name : rule.atleast) any = any || *node.attribute(name.c_str()).value() != '\0';
+            if (!any) return false;
         }
     }
     return true;
@@ -200,8 +187,7 @@ bool ScriptParser::IsValid(pugi::xml_node node, std::string_view command)
 void ScriptParser::ParseXmlNode(pugi::xml_node node)
 {
     const std::string command = GetCommandName(node);
-    if (!IsValid(node, command))
-        return;
+    if (!IsValid(node, command)) return;
     const std::size_t mark = script_.size();
     const std::size_t lines = lines_, frames = frames_.size(), spans = spans_.size(), outer = currentSpan_;
     const std::size_t functions = functions_.size();
@@ -211,8 +197,7 @@ void ScriptParser::ParseXmlNode(pugi::xml_node node)
     try {
         Line("try {");
         const bool gameOnly = !ShowInEditor(command);
-        if (gameOnly)
-            Line("if (engine.running) {");
+        if (gameOnly) Line("if (engine.running) {");
         const bool ready = IsOnReady(node);
         std::string readyClass;
         if (ready) {
@@ -220,10 +205,8 @@ void ScriptParser::ParseXmlNode(pugi::xml_node node)
             EmitReadyHead(node, readyClass);
         }
         Dispatch(node, command);
-        if (ready)
-            EmitReadyTail(node, readyClass);
-        if (gameOnly)
-            Line("}");
+        if (ready) EmitReadyTail(node, readyClass);
+        if (gameOnly) Line("}");
         EmitErrorHandler(node);
         spans_[spans].lastLine = lines_;
         currentSpan_ = outer;
@@ -231,15 +214,13 @@ void ScriptParser::ParseXmlNode(pugi::xml_node node)
         script_.resize(mark);
         lines_ = lines;
         frames_.resize(frames);
-        if (!frames_.empty())
-            frames_.back().direct = direct;
+        if (!frames_.empty()) frames_.back().direct = direct;
         spans_.resize(spans);
         functions_.resize(functions);
         currentSpan_ = outer;
     } catch (const std::exception& error) {
         std::string message = error.what();
-        if (Utils::IsNumeric(idOf(node)))
-            message += "\r\n" + Utils::RemoveXmlChildsStr(node);
+        if (Utils::IsNumeric(idOf(node))) message += "\r\n" + Utils::RemoveXmlChildsStr(node);
         throw TranslationError(message);
     }
 }
@@ -249,12 +230,10 @@ void ScriptParser::ParseXmlNodeChilds(pugi::xml_node node)
     const std::size_t frame = frames_.size() - 1;
     std::vector<Segment> segments;
     for (pugi::xml_node child : node.children()) {
-        if (child.type() != pugi::node_element)
-            continue;
+        if (child.type() != pugi::node_element) continue;
         const std::size_t begin = script_.size(), direct = frames_[frame].direct;
         ParseXmlNode(child);
-        if (script_.size() > begin)
-            segments.push_back({begin, script_.size(), frames_[frame].direct - direct});
+        if (script_.size() > begin) segments.push_back({begin, script_.size(), frames_[frame].direct - direct});
     }
     SplitIntoChunks(frame, std::move(segments));
 }
@@ -266,18 +245,14 @@ ScriptParser::LineOwner ScriptParser::OwnerOfLine(std::size_t line) const
     const auto innermost = [line](const std::vector<Span>& spans) -> const Span* {
         const Span* found = nullptr;
         for (const Span& span : spans) {
-            if (span.firstLine > line)
-                break;
-            if (span.lastLine >= line)
-                found = &span;
+            if (span.firstLine > line) break;
+            if (span.lastLine >= line) found = &span;
         }
         return found;
     };
     LineOwner owner;
-    if (const Span* command = innermost(spans_))
-        owner.command = Utils::RemoveXmlChildsStr(command->node);
-    if (const Span* function = innermost(functions_))
-        owner.block = Utils::RemoveXmlChildsStr(function->node);
+    if (const Span* command = innermost(spans_)) owner.command = Utils::RemoveXmlChildsStr(command->node);
+    if (const Span* function = innermost(functions_)) owner.block = Utils::RemoveXmlChildsStr(function->node);
     return owner;
 }
 
@@ -285,15 +260,12 @@ std::string ScriptParser::ExplainCompileError(const std::string& message) const
 {
     static const std::string mark = "(line ";
     const std::size_t at = message.rfind(mark);
-    if (at == std::string::npos)
-        return message;
+    if (at == std::string::npos) return message;
     const std::size_t line = std::strtoull(message.c_str() + at + mark.size(), nullptr, 10);
     const LineOwner owner = OwnerOfLine(line);
-    if (owner.block.empty())
-        return message;
+    if (owner.block.empty()) return message;
     std::string text = "the code of block " + owner.block + " does not compile: " + message;
-    if (!owner.command.empty() && owner.command != owner.block)
-        text += ", in " + owner.command;
+    if (!owner.command.empty() && owner.command != owner.block) text += ", in " + owner.command;
     return text;
 }
 
@@ -400,20 +372,17 @@ std::string ScriptParser::GetCounter() { return std::to_string(counter_++); }
 
 std::string ScriptParser::GetClassName(pugi::xml_node node, std::string_view prefix)
 {
-    if (node == root_)
-        return "main";
+    if (node == root_) return "main";
     const std::string_view name = node.attribute("name").value();
     const std::string bare = name.empty() ? GetCommandName(node) + GetCounter() : *Utils::FormatVarName(name);
-    if (!L::IsIdentifier(bare))
-        throw InvalidNode{};
+    if (!L::IsIdentifier(bare)) throw InvalidNode{};
     return std::string(prefix) + bare;
 }
 
 std::string ScriptParser::Target(pugi::xml_node node, std::string_view name)
 {
     auto target = values_.ParseParamAttribute(node, name);
-    if (!target)
-        throw InvalidNode{};
+    if (!target) throw InvalidNode{};
     return *target;
 }
 
@@ -428,8 +397,7 @@ void ScriptParser::EmitErrorHandler(pugi::xml_node node)
 {
     Line("}");
     Line("catch(error) {");
-    if (debug)
-        Line("engine.OnScriptError(error," + L::Quoted(idOf(node)) + ",_scriptLineNumber, true);");
+    if (debug) Line("engine.OnScriptError(error," + L::Quoted(idOf(node)) + ",_scriptLineNumber, true);");
     Line("}");
 }
 
@@ -468,8 +436,7 @@ void ScriptParser::ParseObject(pugi::xml_node node, bool is3D)
     const std::string command = GetCommandName(node);
     // Objects directly in a per-frame loop are not made; a command that is no name cannot be
     // a factory call.
-    if (GetCommandName(node.parent()) == "loop" || !L::IsIdentifier(command))
-        throw InvalidNode{};
+    if (GetCommandName(node.parent()) == "loop" || !L::IsIdentifier(command)) throw InvalidNode{};
     const std::string x = GetClassName(node, "");
     const std::string c = "this." + x;
     const std::string id = idOf(node);
@@ -504,11 +471,9 @@ void ScriptParser::ParseObject(pugi::xml_node node, bool is3D)
     const CommandTable::Command& row = commands_.Get(command);
     for (const CommandTable::Attribute& rule : row.attributes) {
         const pugi::xml_attribute attribute = node.attribute(rule.name.c_str());
-        if (!attribute)
-            continue;
+        if (!attribute) continue;
         const auto target = values_.ParseParamAttribute(node, rule.name);
-        if (!target)
-            continue;
+        if (!target) continue;
         const std::string value = values_.ParseParamValue(node, rule.name, attribute.value(), row.dynamic, rule.type);
         Line("try{" + *target + "=" + value + ";" + "} catch(error) {}");
     }
@@ -536,18 +501,15 @@ void ScriptParser::ParseCustomVertices(pugi::xml_node node)
 {
     std::vector<pugi::xml_node> vertices;
     for (pugi::xml_node list : node.children("VertexList"))
-        for (pugi::xml_node vertex : list.children("Vertex"))
-            vertices.push_back(vertex);
-    if (vertices.empty())
-        return;
+        for (pugi::xml_node vertex : list.children("Vertex")) vertices.push_back(vertex);
+    if (vertices.empty()) return;
     Line("try {");
     Line("if (this.model != null && \"customVertexList\" in this.model) {");
     Line("this.customVertexList = new Array();");
     for (pugi::xml_node vertex : vertices) {
         const auto num = L::Number(vertex.attribute("num").value());
         const auto pos = L::Number(vertex.attribute("pos").value());
-        if (!num || !pos)
-            continue;
+        if (!num || !pos) continue;
         Line("vertex = new Object();");
         Line("vertex.num = " + *num + ";");
         Line("vertex.pos = " + *pos + ";");
@@ -580,11 +542,9 @@ void ScriptParser::ParseAttributes(pugi::xml_node node)
     const CommandTable::Command& row = commands_.Get(GetCommandName(node));
     for (const CommandTable::Attribute& rule : row.attributes) {
         const pugi::xml_attribute attribute = node.attribute(rule.name.c_str());
-        if (!attribute)
-            continue;
+        if (!attribute) continue;
         const auto target = values_.ParseParamAttribute(node, rule.name);
-        if (!target)
-            continue;
+        if (!target) continue;
         const std::string value = values_.ParseParamValue(node, rule.name, attribute.value(), row.dynamic, rule.type);
         Line("try{" + *target + assign + value + ";" + "} catch(error) {}");
     }
@@ -593,8 +553,7 @@ void ScriptParser::ParseAttributes(pugi::xml_node node)
 void ScriptParser::ParseArray(pugi::xml_node node)
 {
     const auto name = ScriptValues::GetCommandParam(node, "name");
-    if (!nonEmpty(name))
-        throw InvalidNode{};
+    if (!nonEmpty(name)) throw InvalidNode{};
     Line(Target(node, *name) + "=[];");
     ParseXmlNodeChilds(node);
 }
@@ -624,8 +583,7 @@ void ScriptParser::ParseSetArray(pugi::xml_node node)
 void ScriptParser::ParseSave(pugi::xml_node node)
 {
     for (const char* name : {"file", "fileKey", "value"})
-        if (!nonEmpty(ScriptValues::GetCommandParam(node, name)))
-            throw InvalidNode{};
+        if (!nonEmpty(ScriptValues::GetCommandParam(node, name))) throw InvalidNode{};
     Line("engine.SaveValue(" + values_.Value(node, "file") + ", " + values_.Value(node, "fileKey") + "," +
          values_.Value(node, "value") + ");");
 }
@@ -645,9 +603,12 @@ void ScriptParser::ParseLoad(pugi::xml_node node)
 void ScriptParser::ParseEngineCommand(pugi::xml_node node)
 {
     static const std::unordered_map<std::string_view, std::string_view> prefixes = {
-        {"setup", "engine.setup."},         {"ads", "engine.ads."},
-        {"video", "engine.videoplayer."},   {"setcamera", "engine.camera."},
-        {"filter3d", "engine.myFilter3D."}, {"setrandom", "engine.random."},
+        {"setup", "engine.setup."},
+        {"ads", "engine.ads."},
+        {"video", "engine.videoplayer."},
+        {"setcamera", "engine.camera."},
+        {"filter3d", "engine.myFilter3D."},
+        {"setrandom", "engine.random."},
         {"movecamera", "engine.camera.cameraController."}};
     const std::string command = GetCommandName(node);
     EmitSettings(node, command, prefixes.at(command), GameOnly::Yes);
@@ -656,16 +617,13 @@ void ScriptParser::ParseEngineCommand(pugi::xml_node node)
 void ScriptParser::EmitSettings(pugi::xml_node node, std::string_view command, std::string_view prefix,
                                 GameOnly gameOnly)
 {
-    if (gameOnly == GameOnly::Yes)
-        Line("if (engine.running) {");
+    if (gameOnly == GameOnly::Yes) Line("if (engine.running) {");
     for (const CommandTable::Attribute& rule : commands_.Get(command).attributes) {
         const pugi::xml_attribute attribute = node.attribute(rule.name.c_str());
-        if (!attribute || !L::IsIdentifier(rule.name))
-            continue;
+        if (!attribute || !L::IsIdentifier(rule.name)) continue;
         Line(std::string(prefix) + rule.name + "=" + values_.ParseParamValue(node, rule.name, attribute.value()) + ";");
     }
-    if (gameOnly == GameOnly::Yes)
-        Line("}");
+    if (gameOnly == GameOnly::Yes) Line("}");
 }
 
 void ScriptParser::ParseCameraController(pugi::xml_node node)
@@ -693,8 +651,7 @@ void ScriptParser::ParseCameraController(pugi::xml_node node)
 
 void ScriptParser::ParseSetLevel(pugi::xml_node node)
 {
-    if (!nonEmpty(ScriptValues::GetCommandParam(node, "name")))
-        throw InvalidNode{};
+    if (!nonEmpty(ScriptValues::GetCommandParam(node, "name"))) throw InvalidNode{};
     Line("if (engine.running) engine.SetLevel(" + values_.Value(node, "name") + ");");
 }
 
@@ -722,8 +679,7 @@ std::string ScriptParser::ParseCondition(pugi::xml_node node, std::string_view l
 void ScriptParser::ParseIf(pugi::xml_node node)
 {
     const std::string condition = ParseCondition(node, "var");
-    if (condition.empty())
-        throw InvalidNode{};
+    if (condition.empty()) throw InvalidNode{};
     Line("if (" + condition + ") {");
     ParseXmlNodeChilds(node);
     Line("}");
@@ -733,19 +689,16 @@ void ScriptParser::ParseIf(pugi::xml_node node)
 void ScriptParser::ParseIfElse(pugi::xml_node node)
 {
     for (pugi::xml_node branch : node.children()) {
-        if (branch.type() != pugi::node_element || GetCommandName(branch) != "elseif")
-            continue;
+        if (branch.type() != pugi::node_element || GetCommandName(branch) != "elseif") continue;
         const std::string condition = ParseCondition(branch, "var");
-        if (condition.empty())
-            continue;
+        if (condition.empty()) continue;
         Line("  else if (" + condition + ") {");
         ParseXmlNodeChilds(branch);
         Line("}");
     }
     // A second `else` would end the program's syntax, not only its own branch.
     for (pugi::xml_node branch : node.children()) {
-        if (branch.type() != pugi::node_element || GetCommandName(branch) != "else")
-            continue;
+        if (branch.type() != pugi::node_element || GetCommandName(branch) != "else") continue;
         Line("else {");
         ParseXmlNodeChilds(branch);
         Line("}");
@@ -773,15 +726,15 @@ void ScriptParser::ParseTest(pugi::xml_node node)
     } else if (command == "ifjoypressed") {
         const auto name = ScriptValues::GetCommandParam(node, "joyName");
         const auto key = ScriptValues::GetCommandParam(node, "joyKey");
-        if (!nonEmpty(name) || !nonEmpty(key) || !L::IsIdentifier(*key))
-            throw InvalidNode{};
-        Line("joy = engine.Get2DObjectByName(" + L::Quoted(IntelliSenseUtils::ToLower(*name)) + ", engine.frontLayer1);");
+        if (!nonEmpty(name) || !nonEmpty(key) || !L::IsIdentifier(*key)) throw InvalidNode{};
+        Line("joy = engine.Get2DObjectByName(" + L::Quoted(IntelliSenseUtils::ToLower(*name)) +
+             ", engine.frontLayer1);");
         head = "if (joy != null && joy." + *key + ") {";
     } else {  // ifbuttonpressed
         const auto name = ScriptValues::GetCommandParam(node, "buttonName");
-        if (!nonEmpty(name))
-            throw InvalidNode{};
-        Line("obj = engine.Get2DObjectByName(" + L::Quoted(IntelliSenseUtils::ToLower(*name)) + ", engine.frontLayer1);");
+        if (!nonEmpty(name)) throw InvalidNode{};
+        Line("obj = engine.Get2DObjectByName(" + L::Quoted(IntelliSenseUtils::ToLower(*name)) +
+             ", engine.frontLayer1);");
         head = "if (obj != null && obj.Pressed) {";
     }
     Line(head);
@@ -807,8 +760,7 @@ void ScriptParser::ParseLoop(pugi::xml_node node)
         Line("} else {");
     }
     ParseXmlNodeChilds(node);
-    if (!condition.empty())
-        Line("}");
+    if (!condition.empty()) Line("}");
     CloseFunction();
     Line(c + ".init(this);");
 }
@@ -818,8 +770,7 @@ void ScriptParser::ParseFor(pugi::xml_node node)
     const auto var = ScriptValues::GetCommandParam(node, "var");
     const double step = js::toNumber(ScriptValues::GetParamDefault(node, "step", "1"));
     // A step of 0 would never end.
-    if (!var || !L::IsDottedName(*var) || step == 0)
-        throw InvalidNode{};
+    if (!var || !L::IsDottedName(*var) || step == 0) throw InvalidNode{};
     const std::string v = "this." + *var;
     const std::string from = values_.Value(node, "from");
     const std::string to = values_.Value(node, "to");
@@ -835,26 +786,23 @@ void ScriptParser::ParseFor(pugi::xml_node node)
 std::string ScriptParser::Seconds(pugi::xml_node node)
 {
     const std::string text = L::Trim(raw(node, "seconds", ""));
-    if (const auto number = L::Number(text))
-        return *number;
+    if (const auto number = L::Number(text)) return *number;
     // An expression as written (`1/2`, a variable): its names resolve like any value and `/`
     // divides. A text that reads as no number costs only its own command.
     std::vector<std::string> parts;
     std::size_t from = 0;
     for (;;) {
         const std::size_t slash = text.find('/', from);
-        const std::string part = L::Trim(text.substr(from, slash == std::string::npos ? std::string::npos : slash - from));
+        const std::string part =
+            L::Trim(text.substr(from, slash == std::string::npos ? std::string::npos : slash - from));
         const std::string value = part.empty() ? "" : values_.ParseParamValue(node, "seconds", part);
-        if (value.empty() || value == "null" || value.front() == '\'' || value.front() == '"')
-            throw InvalidNode{};
+        if (value.empty() || value == "null" || value.front() == '\'' || value.front() == '"') throw InvalidNode{};
         parts.push_back(value);
-        if (slash == std::string::npos)
-            break;
+        if (slash == std::string::npos) break;
         from = slash + 1;
     }
     const std::string expression = values_.CheckValue(join(parts, "/"));
-    if (expression == "null")
-        throw InvalidNode{};
+    if (expression == "null") throw InvalidNode{};
     return "(" + expression + ")";
 }
 
@@ -903,12 +851,10 @@ void ScriptParser::ParseFunction(pugi::xml_node node)
 void ScriptParser::ParseCall(pugi::xml_node node)
 {
     const auto name = ScriptValues::GetCommandParam(node, "funcName");
-    if (!nonEmpty(name))
-        throw InvalidNode{};
+    if (!nonEmpty(name)) throw InvalidNode{};
     Line("params = new Object();");
     for (pugi::xml_attribute attribute : node.attributes()) {
-        if (strcasecmp(attribute.name(), "funcName") == 0)
-            continue;
+        if (strcasecmp(attribute.name(), "funcName") == 0) continue;
         Line("params[" + L::DoubleQuoted(attribute.name()) +
              "] = " + values_.ParseParamValue(node, attribute.name(), attribute.value()) + ";");
     }
@@ -931,8 +877,7 @@ void ScriptParser::ParseOnEvent(pugi::xml_node node) { EmitEvent(node, Spawn::Ye
 
 void ScriptParser::EmitEvent(pugi::xml_node node, Spawn spawn)
 {
-    if (hasAncestor(node, "loop"))
-        throw InvalidNode{};
+    if (hasAncestor(node, "loop")) throw InvalidNode{};
     const std::string c = GetClassName(node);
     Line(c + " = new Object();");
     Line(c + ".init = function(_parent){");
@@ -970,8 +915,7 @@ void ScriptParser::ParseAddRayCast(pugi::xml_node node)
     std::vector<std::string> values;
     for (const char* name : {"fromx", "fromy", "fromz"})
         values.push_back(values_.ParseCommandParam(node, name).value_or("0"));
-    for (const char* name : {"tox", "toy", "toz"})
-        values.push_back(values_.Value(node, name));
+    for (const char* name : {"tox", "toy", "toz"}) values.push_back(values_.Value(node, name));
     Line("this." + Position(node, "x") + "model.AddRayCast(" + join(values, ",") + ");");
 }
 
@@ -983,8 +927,7 @@ void ScriptParser::ParseRotateTowards(pugi::xml_node node)
         values.push_back(L::NumberOr(ScriptValues::GetParamDefault(node, name, "0"), "0"));
     const char* angles[] = {"xAngle", "yAngle", "zAngle"};
     bool anyAngle = false;
-    for (const char* name : angles)
-        anyAngle = anyAngle || nonEmpty(ScriptValues::GetCommandParam(node, name));
+    for (const char* name : angles) anyAngle = anyAngle || nonEmpty(ScriptValues::GetCommandParam(node, name));
     for (const char* name : angles)
         values.push_back(anyAngle ? L::NumberOr(ScriptValues::GetParamDefault(node, name, "0"), "0") : "1");
     values.push_back(L::NumberOr(ScriptValues::GetParamDefault(node, "step", "1"), "1"));
@@ -994,8 +937,7 @@ void ScriptParser::ParseRotateTowards(pugi::xml_node node)
 void ScriptParser::ParseAnimate(pugi::xml_node node)
 {
     const auto property = ScriptValues::GetCommandParam(node, "property");
-    if (!nonEmpty(property))
-        throw InvalidNode{};
+    if (!nonEmpty(property)) throw InvalidNode{};
     const std::string target = Target(node, *property);
     const std::size_t point = target.rfind('.');
     const std::string object = point == std::string::npos ? "this" : target.substr(0, point);
@@ -1005,8 +947,7 @@ void ScriptParser::ParseAnimate(pugi::xml_node node)
     const auto repeatCount = L::Number(ScriptValues::GetParamDefault(node, "repeatCount", "1"));
     if (object.empty() || !L::IsIdentifier(member) || !Utils::IsNumeric(end) || !seconds || !repeatCount)
         throw InvalidNode{};
-    if (ScriptValues::GetParamDefault(node, "increment", "0") == "1")
-        end = object + "." + member + "+" + end;
+    if (ScriptValues::GetParamDefault(node, "increment", "0") == "1") end = object + "." + member + "+" + end;
     const std::string transition = ScriptValues::GetParamDefault(node, "transition", "linear");
     const std::string goBack = L::NumberOr(ScriptValues::GetParamDefault(node, "goBack", "0"), "0");
     const std::string c = GetClassName(node);
@@ -1026,8 +967,7 @@ void ScriptParser::ParseAnimate(pugi::xml_node node)
 void ScriptParser::ParseLoadAnimation(pugi::xml_node node)
 {
     const auto fileName = ScriptValues::GetCommandParam(node, "fileName");
-    if (!nonEmpty(fileName))
-        throw InvalidNode{};
+    if (!nonEmpty(fileName)) throw InvalidNode{};
     Line("engine.LoadModelAnimation(" + L::Quoted(*fileName) + "," + L::Quoted(raw(node, "name")) + ",this." +
          Position(node, "isModel") + "model.OnLoadAnimationComplete);");
 }
@@ -1048,18 +988,17 @@ void ScriptParser::ParseLight(pugi::xml_node node)
 {
     const std::string command = GetCommandName(node);
     std::string name = ScriptValues::GetParamDefault(node, "name", "");
-    if (name.empty())
-        name = (command == "fog" ? "fog" : "light") + GetCounter();
-    if (!L::IsIdentifier(name))
-        throw InvalidNode{};
+    if (name.empty()) name = (command == "fog" ? "fog" : "light") + GetCounter();
+    if (!L::IsIdentifier(name)) throw InvalidNode{};
     const std::string record = command == "fog" ? "fog" : "light";
-    const std::string adder = command == "fog" ? "AddFog" : command == "pointlight" ? "AddPointLight" : "AddDirectionalLight";
+    const std::string adder = command == "fog"          ? "AddFog"
+                              : command == "pointlight" ? "AddPointLight"
+                                                        : "AddDirectionalLight";
     Line(record + " = engine." + adder + "(" + L::Quoted(name) + "," + numericId(node) + ");");
     Line("main." + name + " = " + record + ";");
     for (const CommandTable::Attribute& rule : commands_.Get(command).attributes) {
         const pugi::xml_attribute attribute = node.attribute(rule.name.c_str());
-        if (!attribute || rule.name == "name" || !L::IsIdentifier(rule.name))
-            continue;
+        if (!attribute || rule.name == "name" || !L::IsIdentifier(rule.name)) continue;
         Line(record + "." + rule.name + "=" + values_.ParseParamValue(node, rule.name, attribute.value()) + ";");
     }
 }
@@ -1067,17 +1006,14 @@ void ScriptParser::ParseLight(pugi::xml_node node)
 void ScriptParser::ParseMaterial(pugi::xml_node node)
 {
     std::string name = ScriptValues::GetParamDefault(node, "name", "");
-    if (name.empty())
-        name = "texture" + GetCounter();
-    if (!L::IsIdentifier(name))
-        throw InvalidNode{};
+    if (name.empty()) name = "texture" + GetCounter();
+    if (!L::IsIdentifier(name)) throw InvalidNode{};
     Line("xmlNode = engine.GetNodeById(" + numericId(node) + ");");
     Line("material = engine.AddMaterial(" + numericId(node) + ");");
     Line("main." + name + " = material;");
     for (const CommandTable::Attribute& rule : commands_.Get("material").attributes) {
         const pugi::xml_attribute attribute = node.attribute(rule.name.c_str());
-        if (!attribute || !L::IsIdentifier(rule.name))
-            continue;
+        if (!attribute || !L::IsIdentifier(rule.name)) continue;
         Line("material." + rule.name + "=" + values_.ParseParamValue(node, rule.name, attribute.value()) + ";");
     }
 }
@@ -1096,11 +1032,17 @@ void ScriptParser::ParsePlaySound(pugi::xml_node node)
     const auto number = [node](std::string_view name, std::string_view fallback) {
         return L::NumberOr(ScriptValues::GetParamDefault(node, name, fallback), fallback);
     };
-    const std::string loops = ScriptValues::GetParamDefault(node, "infiniteLoop", "0") == "1" ? "-1" : number("loops", "0");
-    const std::vector<std::string> values{
-        number("volume", "1"),           number("startTime", "0"),      loops,
-        number("allowMultiple", "0"),    number("allowInterrupt", "1"), number("fadeIn", "0"),
-        number("fadeInDuration", "1000"), number("fadeOut", "0"),       number("fadeOutDuration", "1000")};
+    const std::string loops =
+        ScriptValues::GetParamDefault(node, "infiniteLoop", "0") == "1" ? "-1" : number("loops", "0");
+    const std::vector<std::string> values{number("volume", "1"),
+                                          number("startTime", "0"),
+                                          loops,
+                                          number("allowMultiple", "0"),
+                                          number("allowInterrupt", "1"),
+                                          number("fadeIn", "0"),
+                                          number("fadeInDuration", "1000"),
+                                          number("fadeOut", "0"),
+                                          number("fadeOutDuration", "1000")};
     Line("if ('mySound' in engine) {");
     Line("engine.mySound.PlaySound(" + L::Quoted(raw(node, "name")) + ", " + join(values, ", ") + ");");
     Line("}");
@@ -1162,8 +1104,7 @@ void ScriptParser::ParseSendMessage(pugi::xml_node node)
 {
     const std::string subject = raw(node, "subject", "");
     // Chat and scores travel under these subjects.
-    if (subject == "_chat" || subject == "_score")
-        throw InvalidNode{};
+    if (subject == "_chat" || subject == "_score") throw InvalidNode{};
     Line("if ('multiplayer' in engine) {");
     Line("engine.multiplayer.SendMessage(" + values_.Value(node, "subject") + ", " + values_.Value(node, "message") +
          ", " + L::Quoted(raw(node, "toPlayer")) + ");");

@@ -160,7 +160,7 @@ private:
 
     struct Frame {
         std::string params;
-        std::size_t direct = 0;  // characters emitted directly in this function
+        std::size_t direct = 0;    // characters emitted directly in this function
         std::size_t function = 0;  // its entry in functions_
     };
     struct Span {

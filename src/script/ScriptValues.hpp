@@ -34,8 +34,8 @@ public:
     std::optional<std::string> ParseCommandParam(pugi::xml_node node, std::string_view name);
     // ParseCommandParam, or "null".
     std::string Value(pugi::xml_node node, std::string_view name);
-    std::string ParseParamValue(pugi::xml_node node, std::string_view name, std::string_view text,
-                                bool dynamic = true, std::string_view type = {});
+    std::string ParseParamValue(pugi::xml_node node, std::string_view name, std::string_view text, bool dynamic = true,
+                                std::string_view type = {});
     // None when the name cannot be a target (some dotted part is no identifier).
     std::optional<std::string> ParseParamAttribute(pugi::xml_node node, std::string_view name);
     // The expression when it compiles as a value, else "null".

@@ -34,7 +34,8 @@ bool SameNode(pugi::xml_node a, pugi::xml_node b)
         return false;
     pugi::xml_attribute attributeA = a.first_attribute();
     pugi::xml_attribute attributeB = b.first_attribute();
-    for (; attributeA && attributeB; attributeA = attributeA.next_attribute(), attributeB = attributeB.next_attribute()) {
+    for (; attributeA && attributeB;
+         attributeA = attributeA.next_attribute(), attributeB = attributeB.next_attribute()) {
         if (std::string_view(attributeA.name()) != attributeB.name() ||
             std::string_view(attributeA.value()) != attributeB.value())
             return false;
@@ -51,12 +52,10 @@ struct Step {
 
 Step NextBelow(pugi::xml_node at, pugi::xml_node root)
 {
-    if (at.first_child())
-        return {at.first_child(), -1};
+    if (at.first_child()) return {at.first_child(), -1};
     int rise = 0;
     for (; at != root; at = at.parent(), ++rise) {
-        if (at.next_sibling())
-            return {at.next_sibling(), rise};
+        if (at.next_sibling()) return {at.next_sibling(), rise};
     }
     return {{}, rise};
 }
@@ -65,14 +64,11 @@ Step NextBelow(pugi::xml_node at, pugi::xml_node root)
 bool SameTree(pugi::xml_node a, pugi::xml_node b)
 {
     for (pugi::xml_node x = a, y = b;;) {
-        if (!SameNode(x, y))
-            return false;
+        if (!SameNode(x, y)) return false;
         const Step nextX = NextBelow(x, a);
         const Step nextY = NextBelow(y, b);
-        if (nextX.rise != nextY.rise || bool(nextX.node) != bool(nextY.node))
-            return false;
-        if (!nextX.node)
-            return true;
+        if (nextX.rise != nextY.rise || bool(nextX.node) != bool(nextY.node)) return false;
+        if (!nextX.node) return true;
         x = nextX.node;
         y = nextY.node;
     }
@@ -84,8 +80,7 @@ bool HasValue(pugi::xml_node node, const char* name) { return *node.attribute(na
 void SetAttribute(pugi::xml_node node, const char* name, const std::string& value)
 {
     pugi::xml_attribute attribute = node.attribute(name);
-    if (!attribute)
-        attribute = node.append_attribute(name);
+    if (!attribute) attribute = node.append_attribute(name);
     attribute.set_value(value.c_str());
 }
 
@@ -105,12 +100,9 @@ struct MergeAxis {
 
 std::optional<MergeAxis> AxisOf(std::string_view direction)
 {
-    if (direction == "left" || direction == "right")
-        return MergeAxis{"width", "scaleU"};
-    if (direction == "up" || direction == "down")
-        return MergeAxis{"height", "scaleV"};
-    if (direction == "front" || direction == "back")
-        return MergeAxis{"depth", "scaleU"};
+    if (direction == "left" || direction == "right") return MergeAxis{"width", "scaleU"};
+    if (direction == "up" || direction == "down") return MergeAxis{"height", "scaleV"};
+    if (direction == "front" || direction == "back") return MergeAxis{"depth", "scaleU"};
     return std::nullopt;
 }
 
@@ -127,8 +119,7 @@ struct XmlScript::CopyRun {
 
 XmlScript::XmlScript(Host& host, std::unique_ptr<Translator> translator)
     : host_(host), translator_(std::move(translator)), document_(std::make_unique<pugi::xml_document>())
-{
-}
+{}
 
 void XmlScript::SetXml(std::unique_ptr<pugi::xml_document> document)
 {
@@ -143,8 +134,7 @@ void XmlScript::SetXml(std::string_view text)
 {
     auto document = std::make_unique<pugi::xml_document>();
     const pugi::xml_parse_result result = document->load_buffer(text.data(), text.size());
-    if (!result)
-        throw std::runtime_error("Error while reading the project: " + std::string(result.description()));
+    if (!result) throw std::runtime_error("Error while reading the project: " + std::string(result.description()));
     SetXml(std::move(document));
 }
 
@@ -158,15 +148,13 @@ void XmlScript::InitNodeList()
 {
     nodeList_.clear();
     pugi::xml_node root = xml();
-    if (!root)
-        return;
+    if (!root) return;
     struct Walker : pugi::xml_tree_walker {
         std::unordered_map<std::string, pugi::xml_node>& map;
         explicit Walker(std::unordered_map<std::string, pugi::xml_node>& m) : map(m) {}
         bool for_each(pugi::xml_node& node) override
         {
-            if (node.type() == pugi::node_element && HasValue(node, "id"))
-                map[node.attribute("id").value()] = node;
+            if (node.type() == pugi::node_element && HasValue(node, "id")) map[node.attribute("id").value()] = node;
             return true;
         }
     } walker(nodeList_);
@@ -183,10 +171,8 @@ pugi::xml_node XmlScript::GetNodeById(std::string_view id) const
 std::string XmlScript::GetScript(bool force)
 {
     std::string text = xmlString();
-    if (!force && oldXml_ && *oldXml_ == text)
-        return script_;
-    if (!translator_)
-        throw std::runtime_error("Error while translating the project: no translator");
+    if (!force && oldXml_ && *oldXml_ == text) return script_;
+    if (!translator_) throw std::runtime_error("Error while translating the project: no translator");
     std::string program = translator_->ParseXML(xml());
     script_ = std::move(program);
     oldXml_ = std::move(text);
@@ -195,8 +181,7 @@ std::string XmlScript::GetScript(bool force)
 
 void XmlScript::StampIds(pugi::xml_node node)
 {
-    if (!HasValue(node, "id"))
-        SetAttribute(node, "id", std::to_string(host_.GetObjectId()));
+    if (!HasValue(node, "id")) SetAttribute(node, "id", std::to_string(host_.GetObjectId()));
     host_.SetNodeGuid(node);
     nodeList_[node.attribute("id").value()] = node;
 
@@ -205,12 +190,9 @@ void XmlScript::StampIds(pugi::xml_node node)
         explicit Walker(XmlScript& h) : holder(h) {}
         bool for_each(pugi::xml_node& descendant) override
         {
-            if (descendant.type() != pugi::node_element)
-                return true;
-            if (!HasValue(descendant, "id"))
-                SetAttribute(descendant, "id", std::to_string(holder.host_.GetObjectId()));
-            if (!HasValue(descendant, "guid"))
-                SetAttribute(descendant, "guid", holder.host_.GetGuid());
+            if (descendant.type() != pugi::node_element) return true;
+            if (!HasValue(descendant, "id")) SetAttribute(descendant, "id", std::to_string(holder.host_.GetObjectId()));
+            if (!HasValue(descendant, "guid")) SetAttribute(descendant, "guid", holder.host_.GetGuid());
             holder.nodeList_[descendant.attribute("id").value()] = descendant;
             return true;
         }
@@ -221,34 +203,27 @@ void XmlScript::StampIds(pugi::xml_node node)
 pugi::xml_node XmlScript::AddXmlChild(pugi::xml_node node, pugi::xml_node parent, pugi::xml_node after,
                                       AssignIds assignIds)
 {
-    if (!node)
-        return {};
-    if (!parent)
-        parent = xml();
-    if (!parent)
-        return {};
+    if (!node) return {};
+    if (!parent) parent = xml();
+    if (!parent) return {};
     const bool ours = node.root() == document_->root();
     pugi::xml_node inserted;
     if (after && after.parent() == parent)
         inserted = ours ? parent.insert_move_after(node, after) : parent.insert_copy_after(node, after);
     else
         inserted = ours ? parent.append_move(node) : parent.append_copy(node);
-    if (inserted && assignIds == AssignIds::Yes)
-        StampIds(inserted);
+    if (inserted && assignIds == AssignIds::Yes) StampIds(inserted);
     return inserted;
 }
 
 bool XmlScript::MoveXmlChild(pugi::xml_node node, pugi::xml_node newParent, int index)
 {
-    if (!node || !node.parent())
-        return false;
-    if (!newParent)
-        return static_cast<bool>(xml().append_move(node));
+    if (!node || !node.parent()) return false;
+    if (!newParent) return static_cast<bool>(xml().append_move(node));
     pugi::xml_node before;
     int position = 0;
     for (pugi::xml_node child : newParent.children()) {
-        if (child == node || child.type() != pugi::node_element)
-            continue;
+        if (child == node || child.type() != pugi::node_element) continue;
         if (position++ == index) {
             before = child;
             break;
@@ -261,8 +236,7 @@ void XmlScript::Forget(pugi::xml_node node)
 {
     // Another node may hold the same id; its entry stays.
     auto entry = nodeList_.find(node.attribute("id").value());
-    if (entry != nodeList_.end() && entry->second == node)
-        nodeList_.erase(entry);
+    if (entry != nodeList_.end() && entry->second == node) nodeList_.erase(entry);
 }
 
 void XmlScript::ForgetSubtree(pugi::xml_node node)
@@ -283,11 +257,9 @@ void XmlScript::ForgetSubtree(pugi::xml_node node)
 bool XmlScript::DeleteXmlNode(pugi::xml_node node)
 {
     pugi::xml_node parent = node.parent();
-    if (!node || !parent)
-        return false;
+    if (!node || !parent) return false;
     Forget(node);
-    while (pugi::xml_node child = node.first_child())
-        parent.append_move(child);
+    while (pugi::xml_node child = node.first_child()) parent.append_move(child);
     parent.remove_child(node);
     return true;
 }
@@ -312,12 +284,10 @@ void XmlScript::ClearHistory()
 void XmlScript::AddHistory()
 {
     try {
-        if (!IsChanged())
-            return;
+        if (!IsChanged()) return;
         history_.erase(history_.begin() + (historyPos_ + 1), history_.end());
         history_.push_back(Copy(*document_));
-        if (history_.size() > static_cast<std::size_t>(MAX_HISTORY_LENGTH))
-            history_.erase(history_.begin());
+        if (history_.size() > static_cast<std::size_t>(MAX_HISTORY_LENGTH)) history_.erase(history_.begin());
         historyPos_ = static_cast<int>(history_.size()) - 1;
     } catch (const std::exception& error) {
         spdlog::warn("project history: {}", error.what());
@@ -333,31 +303,27 @@ void XmlScript::MoveToVersion(int position)
 
 bool XmlScript::Undo()
 {
-    if (historyPos_ <= 0)
-        return false;
+    if (historyPos_ <= 0) return false;
     MoveToVersion(historyPos_ - 1);
     return true;
 }
 
 bool XmlScript::Redo()
 {
-    if (historyPos_ >= historyLength() - 1)
-        return false;
+    if (historyPos_ >= historyLength() - 1) return false;
     MoveToVersion(historyPos_ + 1);
     return true;
 }
 
 std::string XmlScript::PrevXml() const
 {
-    if (historyPos_ <= 0)
-        return {};
+    if (historyPos_ <= 0) return {};
     return ToText(*history_[static_cast<std::size_t>(historyPos_ - 1)]);
 }
 
 void XmlScript::OptimizeCopy()
 {
-    if (xml())
-        MergeCopies(xml());
+    if (xml()) MergeCopies(xml());
     AddHistory();
 }
 
@@ -402,13 +368,11 @@ void XmlScript::MergeRows(pugi::xml_node container, std::vector<pugi::xml_node>&
                 EndRun(*run);
                 run.reset();
             }
-            if (child.first_child())
-                inner.push_back(child);
+            if (child.first_child()) inner.push_back(child);
         }
         child = next;
     }
-    if (run)
-        EndRun(*run);
+    if (run) EndRun(*run);
 }
 
 void XmlScript::MergeInto(CopyRun& run, pugi::xml_node copy)

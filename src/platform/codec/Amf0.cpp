@@ -8,19 +8,22 @@
 
 namespace torvane::codec {
 
-Bytes Amf0::write(const AmfValue& value) {
+Bytes Amf0::write(const AmfValue& value)
+{
     Amf0Writer writer;
     writer.write(value);
     return writer.take();
 }
 
-Bytes Amf0::writeAll(const std::vector<AmfValue>& values) {
+Bytes Amf0::writeAll(const std::vector<AmfValue>& values)
+{
     Amf0Writer writer;
     for (const auto& v : values) writer.write(v);
     return writer.take();
 }
 
-AmfValue Amf0::read(ByteView bytes, AmfLimits limits) {
+AmfValue Amf0::read(ByteView bytes, AmfLimits limits)
+{
     Amf0Reader reader(bytes, limits);
     AmfValue value = reader.read();
     if (!reader.atEnd())
@@ -29,7 +32,8 @@ AmfValue Amf0::read(ByteView bytes, AmfLimits limits) {
     return value;
 }
 
-std::vector<AmfValue> Amf0::readAll(ByteView bytes, AmfLimits limits) {
+std::vector<AmfValue> Amf0::readAll(ByteView bytes, AmfLimits limits)
+{
     Amf0Reader reader(bytes, limits);
     std::vector<AmfValue> values;
     while (!reader.atEnd()) values.push_back(reader.read());

@@ -8,13 +8,15 @@
 
 namespace torvane::codec {
 
-Bytes Amf3::write(const AmfValue& value) {
+Bytes Amf3::write(const AmfValue& value)
+{
     Amf3Writer writer;
     writer.write(value);
     return writer.take();
 }
 
-AmfValue Amf3::read(ByteView bytes, AmfLimits limits) {
+AmfValue Amf3::read(ByteView bytes, AmfLimits limits)
+{
     Amf3Reader reader(bytes, limits);
     AmfValue value = reader.read();
     if (!reader.atEnd())

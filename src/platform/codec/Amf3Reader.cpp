@@ -12,7 +12,8 @@ Amf3Reader::Amf3Reader(ByteView bytes, AmfLimits limits) : in_(bytes, "AMF3"), l
 
 AmfValue Amf3Reader::read() { return readValue(baseDepth_); }
 
-std::uint32_t Amf3Reader::readU29() {
+std::uint32_t Amf3Reader::readU29()
+{
     std::uint32_t value = 0;
     for (int i = 0; i < 3; ++i) {
         std::uint8_t b = in_.u8();
@@ -22,19 +23,21 @@ std::uint32_t Amf3Reader::readU29() {
     return (value << 8) | in_.u8();
 }
 
-void Amf3Reader::chargeCopy(std::size_t bytes) {
+void Amf3Reader::chargeCopy(std::size_t bytes)
+{
     copied_ += bytes;
     if (copied_ > limits_.maxCopiedBytes)
         in_.fail("references copy more than " + std::to_string(limits_.maxCopiedBytes) + " bytes of text");
 }
 
-std::string Amf3Reader::readString() {
+std::string Amf3Reader::readString()
+{
     std::uint32_t header = readU29();
     if (!(header & 1)) {
         std::uint32_t index = header >> 1;
         if (index >= strings_.size())
-            in_.fail("string reference " + std::to_string(index) + " out of range (" +
-                     std::to_string(strings_.size()) + " strings)");
+            in_.fail("string reference " + std::to_string(index) + " out of range (" + std::to_string(strings_.size()) +
+                     " strings)");
         chargeCopy(strings_[index].size());
         return strings_[index];
     }
@@ -45,7 +48,8 @@ std::string Amf3Reader::readString() {
     return s;
 }
 
-bool Amf3Reader::readReference(AmfValue& out, std::uint32_t& inlineValue) {
+bool Amf3Reader::readReference(AmfValue& out, std::uint32_t& inlineValue)
+{
     std::uint32_t header = readU29();
     if (header & 1) {
         inlineValue = header >> 1;
@@ -63,68 +67,72 @@ bool Amf3Reader::readReference(AmfValue& out, std::uint32_t& inlineValue) {
     return true;
 }
 
-std::size_t Amf3Reader::reserveEntry() {
+std::size_t Amf3Reader::reserveEntry()
+{
     objects_.push_back({});
     return objects_.size() - 1;
 }
 
-AmfValue Amf3Reader::readValue(std::size_t depth) {
+AmfValue Amf3Reader::readValue(std::size_t depth)
+{
     std::size_t markerAt = in_.position();
     auto marker = static_cast<Amf3Marker>(in_.u8());
     AmfValue ref;
     std::uint32_t payload = 0;
     switch (marker) {
-        case Amf3Marker::Undefined: return {};
-        case Amf3Marker::Null: return AmfValue::null();
-        case Amf3Marker::False: return false;
-        case Amf3Marker::True: return true;
-        case Amf3Marker::Integer: {
-            std::uint32_t u = readU29();
-            // Sign-extend the 29-bit value.
-            return static_cast<std::int32_t>(u << 3) >> 3;
-        }
-        case Amf3Marker::Double: return in_.f64();
-        case Amf3Marker::String: return readString();
-        case Amf3Marker::XmlDoc:
-        case Amf3Marker::Xml: {
-            if (readReference(ref, payload)) return ref;
-            in_.require(payload, "XML text");
-            std::string text = in_.text(payload);
-            AmfValue v = marker == Amf3Marker::Xml ? AmfValue::xml(std::move(text)) : AmfValue::xmlDoc(std::move(text));
-            objects_.push_back({v, true});
-            return v;
-        }
-        case Amf3Marker::Date: {
-            if (readReference(ref, payload)) return ref;
-            AmfValue v = AmfValue::date(in_.f64());
-            objects_.push_back({v, true});
-            return v;
-        }
-        case Amf3Marker::Array: return readArray(depth);
-        case Amf3Marker::Object: return readObject(depth);
-        case Amf3Marker::ByteArray: {
-            if (readReference(ref, payload)) return ref;
-            in_.require(payload, "byte array");
-            ByteView b = in_.take(payload);
-            AmfValue v = AmfValue::byteArray(borrow_ ? Bytes() : Bytes(b.begin(), b.end()));
-            if (borrow_) borrowed_.emplace_back(&v.asBytes(), b);
-            objects_.push_back({v, true});
-            return v;
-        }
+    case Amf3Marker::Undefined: return {};
+    case Amf3Marker::Null: return AmfValue::null();
+    case Amf3Marker::False: return false;
+    case Amf3Marker::True: return true;
+    case Amf3Marker::Integer: {
+        std::uint32_t u = readU29();
+        // Sign-extend the 29-bit value.
+        return static_cast<std::int32_t>(u << 3) >> 3;
+    }
+    case Amf3Marker::Double: return in_.f64();
+    case Amf3Marker::String: return readString();
+    case Amf3Marker::XmlDoc:
+    case Amf3Marker::Xml: {
+        if (readReference(ref, payload)) return ref;
+        in_.require(payload, "XML text");
+        std::string text = in_.text(payload);
+        AmfValue v = marker == Amf3Marker::Xml ? AmfValue::xml(std::move(text)) : AmfValue::xmlDoc(std::move(text));
+        objects_.push_back({v, true});
+        return v;
+    }
+    case Amf3Marker::Date: {
+        if (readReference(ref, payload)) return ref;
+        AmfValue v = AmfValue::date(in_.f64());
+        objects_.push_back({v, true});
+        return v;
+    }
+    case Amf3Marker::Array: return readArray(depth);
+    case Amf3Marker::Object: return readObject(depth);
+    case Amf3Marker::ByteArray: {
+        if (readReference(ref, payload)) return ref;
+        in_.require(payload, "byte array");
+        ByteView b = in_.take(payload);
+        AmfValue v = AmfValue::byteArray(borrow_ ? Bytes() : Bytes(b.begin(), b.end()));
+        if (borrow_) borrowed_.emplace_back(&v.asBytes(), b);
+        objects_.push_back({v, true});
+        return v;
+    }
     }
     char hex[8];
     std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned>(marker));
     throw DecodeError("AMF3: unsupported type marker " + std::string(hex) + " at offset " + std::to_string(markerAt));
 }
 
-ByteView Amf3Reader::borrowed(const AmfValue& byteArray) const {
+ByteView Amf3Reader::borrowed(const AmfValue& byteArray) const
+{
     if (!byteArray.isByteArray()) return {};
     for (const auto& [bytes, view] : borrowed_)
         if (bytes == &byteArray.asBytes()) return view;
     return {};
 }
 
-AmfValue Amf3Reader::readArray(std::size_t depth) {
+AmfValue Amf3Reader::readArray(std::size_t depth)
+{
     AmfValue ref;
     std::uint32_t denseCount = 0;
     if (readReference(ref, denseCount)) return ref;
@@ -148,7 +156,8 @@ AmfValue Amf3Reader::readArray(std::size_t depth) {
     return objects_[index].value;
 }
 
-const Amf3Reader::Traits& Amf3Reader::readTraits(std::uint32_t header) {
+const Amf3Reader::Traits& Amf3Reader::readTraits(std::uint32_t header)
+{
     // `header` is the object header without its low (inline object) bit.
     if (!(header & 1)) {
         std::uint32_t index = header >> 1;
@@ -173,7 +182,8 @@ const Amf3Reader::Traits& Amf3Reader::readTraits(std::uint32_t header) {
     return traits_.back();
 }
 
-AmfValue Amf3Reader::readObject(std::size_t depth) {
+AmfValue Amf3Reader::readObject(std::size_t depth)
+{
     AmfValue ref;
     std::uint32_t header = 0;
     if (readReference(ref, header)) return ref;

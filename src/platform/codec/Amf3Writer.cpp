@@ -14,7 +14,8 @@ void marker(ByteWriter& out, Amf3Marker m) { out.u8(static_cast<std::uint8_t>(m)
 
 }  // namespace
 
-void Amf3Writer::writeU29(std::uint32_t v) {
+void Amf3Writer::writeU29(std::uint32_t v)
+{
     if (v < 0x80) {
         out_.u8(static_cast<std::uint8_t>(v));
     } else if (v < 0x4000) {
@@ -32,12 +33,14 @@ void Amf3Writer::writeU29(std::uint32_t v) {
     }
 }
 
-void Amf3Writer::writeLength(std::size_t length) {
+void Amf3Writer::writeLength(std::size_t length)
+{
     if (length > kMaxInline) throw std::invalid_argument("AMF3: " + std::to_string(length) + " bytes is too long");
     writeU29(static_cast<std::uint32_t>(length << 1 | 1));
 }
 
-void Amf3Writer::writeString(const std::string& s) {
+void Amf3Writer::writeString(const std::string& s)
+{
     if (s.empty()) {
         out_.u8(0x01);  // the empty string is never a reference
         return;
@@ -51,7 +54,8 @@ void Amf3Writer::writeString(const std::string& s) {
     strings_.emplace(s, static_cast<std::uint32_t>(strings_.size()));
 }
 
-bool Amf3Writer::writeReference(const void* node) {
+bool Amf3Writer::writeReference(const void* node)
+{
     if (auto it = objects_.find(node); it != objects_.end()) {
         writeU29(it->second << 1);
         return true;
@@ -60,64 +64,66 @@ bool Amf3Writer::writeReference(const void* node) {
     return false;
 }
 
-void Amf3Writer::write(const AmfValue& value) {
+void Amf3Writer::write(const AmfValue& value)
+{
     using T = AmfValue::Type;
     switch (value.type()) {
-        case T::Undefined: marker(out_, Amf3Marker::Undefined); return;
-        case T::Null: marker(out_, Amf3Marker::Null); return;
-        case T::Boolean: marker(out_, value.asBool() ? Amf3Marker::True : Amf3Marker::False); return;
-        case T::Integer: {
-            std::int32_t i = value.asInt();
-            if (i < kAmf3IntMin || i > kAmf3IntMax) {
-                marker(out_, Amf3Marker::Double);
-                out_.f64(i);
-            } else {
-                marker(out_, Amf3Marker::Integer);
-                writeU29(static_cast<std::uint32_t>(i) & 0x1FFFFFFF);
-            }
-            return;
-        }
-        case T::Double:
+    case T::Undefined: marker(out_, Amf3Marker::Undefined); return;
+    case T::Null: marker(out_, Amf3Marker::Null); return;
+    case T::Boolean: marker(out_, value.asBool() ? Amf3Marker::True : Amf3Marker::False); return;
+    case T::Integer: {
+        std::int32_t i = value.asInt();
+        if (i < kAmf3IntMin || i > kAmf3IntMax) {
             marker(out_, Amf3Marker::Double);
-            out_.f64(value.asDouble());
-            return;
-        case T::String:
-            marker(out_, Amf3Marker::String);
-            writeString(value.asString());
-            return;
-        case T::Date:
-            marker(out_, Amf3Marker::Date);
-            ++objectCount_;
-            out_.u8(0x01);
-            out_.f64(value.asDate());
-            return;
-        case T::Xml:
-        case T::XmlDoc:
-            marker(out_, value.type() == T::Xml ? Amf3Marker::Xml : Amf3Marker::XmlDoc);
-            ++objectCount_;
-            writeLength(value.asText().size());
-            out_.text(value.asText());
-            return;
-        case T::ByteArray:
-            marker(out_, Amf3Marker::ByteArray);
-            if (writeReference(value.node())) return;
-            writeLength(value.asBytes().size());
-            out_.bytes(value.asBytes());
-            return;
-        case T::Array:
-            marker(out_, Amf3Marker::Array);
-            if (writeReference(value.node())) return;
-            writeArray(value.asArray());
-            return;
-        case T::Object:
-            marker(out_, Amf3Marker::Object);
-            if (writeReference(value.node())) return;
-            writeObject(value.asObject());
-            return;
+            out_.f64(i);
+        } else {
+            marker(out_, Amf3Marker::Integer);
+            writeU29(static_cast<std::uint32_t>(i) & 0x1FFFFFFF);
+        }
+        return;
+    }
+    case T::Double:
+        marker(out_, Amf3Marker::Double);
+        out_.f64(value.asDouble());
+        return;
+    case T::String:
+        marker(out_, Amf3Marker::String);
+        writeString(value.asString());
+        return;
+    case T::Date:
+        marker(out_, Amf3Marker::Date);
+        ++objectCount_;
+        out_.u8(0x01);
+        out_.f64(value.asDate());
+        return;
+    case T::Xml:
+    case T::XmlDoc:
+        marker(out_, value.type() == T::Xml ? Amf3Marker::Xml : Amf3Marker::XmlDoc);
+        ++objectCount_;
+        writeLength(value.asText().size());
+        out_.text(value.asText());
+        return;
+    case T::ByteArray:
+        marker(out_, Amf3Marker::ByteArray);
+        if (writeReference(value.node())) return;
+        writeLength(value.asBytes().size());
+        out_.bytes(value.asBytes());
+        return;
+    case T::Array:
+        marker(out_, Amf3Marker::Array);
+        if (writeReference(value.node())) return;
+        writeArray(value.asArray());
+        return;
+    case T::Object:
+        marker(out_, Amf3Marker::Object);
+        if (writeReference(value.node())) return;
+        writeObject(value.asObject());
+        return;
     }
 }
 
-void Amf3Writer::writeArray(const AmfArray& array) {
+void Amf3Writer::writeArray(const AmfArray& array)
+{
     writeLength(array.dense.size());
     for (const auto& [key, value] : array.associative) {
         if (key.empty()) throw std::invalid_argument("AMF3: an array key must not be empty");
@@ -128,9 +134,12 @@ void Amf3Writer::writeArray(const AmfArray& array) {
     for (const auto& value : array.dense) write(value);
 }
 
-void Amf3Writer::writeObject(const AmfObject& object) {
+void Amf3Writer::writeObject(const AmfObject& object)
+{
     const auto& sealed = object.sealedNames;
-    auto isSealed = [&](const std::string& name) { return std::find(sealed.begin(), sealed.end(), name) != sealed.end(); };
+    auto isSealed = [&](const std::string& name) {
+        return std::find(sealed.begin(), sealed.end(), name) != sealed.end();
+    };
     if (!object.dynamic)
         for (const auto& [name, value] : object.members)
             if (!isSealed(name))
@@ -140,8 +149,7 @@ void Amf3Writer::writeObject(const AmfObject& object) {
     if (auto it = traits_.find(key); it != traits_.end()) {
         writeU29(it->second << 2 | 0x01);
     } else {
-        if (sealed.size() > (std::size_t{1} << 25))
-            throw std::invalid_argument("AMF3: too many sealed members");
+        if (sealed.size() > (std::size_t{1} << 25)) throw std::invalid_argument("AMF3: too many sealed members");
         writeU29(static_cast<std::uint32_t>(sealed.size() << 4 | (object.dynamic ? 0x08 : 0) | 0x03));
         writeString(object.className);
         for (const auto& name : sealed) writeString(name);

@@ -76,8 +76,8 @@ public:
     bool asBool() const;
     std::int32_t asInt() const;
     double asDouble() const;
-    double asNumber() const;        // an integer or a double
-    double asDate() const;          // milliseconds since the epoch, UTC
+    double asNumber() const;  // an integer or a double
+    double asDate() const;    // milliseconds since the epoch, UTC
     const std::string& asString() const;
     const std::string& asText() const;  // a string, XML or XML document
     const AmfArray& asArray() const;

@@ -10,7 +10,8 @@ namespace {
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr std::uint8_t kInvalid = 0xFF;
 
-constexpr std::array<std::uint8_t, 256> makeTable() {
+constexpr std::array<std::uint8_t, 256> makeTable()
+{
     std::array<std::uint8_t, 256> t{};
     for (auto& v : t) v = kInvalid;
     for (std::uint8_t i = 0; i < 64; ++i) t[static_cast<unsigned char>(kAlphabet[i])] = i;
@@ -20,7 +21,8 @@ constexpr auto kTable = makeTable();
 
 }  // namespace
 
-std::string Base64::encode(ByteView bytes) {
+std::string Base64::encode(ByteView bytes)
+{
     std::string out;
     out.reserve((bytes.size() + 2) / 3 * 4);
     std::size_t i = 0;
@@ -43,7 +45,8 @@ std::string Base64::encode(ByteView bytes) {
     return out;
 }
 
-Bytes Base64::decode(std::string_view text) {
+Bytes Base64::decode(std::string_view text)
+{
     if (text.size() % 4 != 0)
         throw DecodeError("Base64: length " + std::to_string(text.size()) + " is not a multiple of 4");
     std::size_t padding = 0;
@@ -56,7 +59,8 @@ Bytes Base64::decode(std::string_view text) {
         for (std::size_t j = 0; j < 4; ++j) {
             char c = text[i + j];
             std::uint8_t v = kTable[static_cast<unsigned char>(c)];
-            if (c == '=' && last && j >= 4 - padding) v = 0;
+            if (c == '=' && last && j >= 4 - padding)
+                v = 0;
             else if (v == kInvalid)
                 throw DecodeError("Base64: invalid character at offset " + std::to_string(i + j));
             n = (n << 6) | v;

@@ -19,7 +19,8 @@ Bytes Digest::xxh128(ByteView bytes)
 
 namespace {
 
-Bytes digest(const EVP_MD* md, const void* data, std::size_t size) {
+Bytes digest(const EVP_MD* md, const void* data, std::size_t size)
+{
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
     Bytes out(EVP_MAX_MD_SIZE);
     unsigned length = 0;
@@ -37,7 +38,8 @@ Bytes Digest::sha1(std::string_view text) { return digest(EVP_sha1(), text.data(
 Bytes Digest::sha256(ByteView bytes) { return digest(EVP_sha256(), bytes.data(), bytes.size()); }
 Bytes Digest::sha256(std::string_view text) { return digest(EVP_sha256(), text.data(), text.size()); }
 
-std::string Digest::toHex(ByteView bytes) {
+std::string Digest::toHex(ByteView bytes)
+{
     static constexpr char kDigits[] = "0123456789abcdef";
     std::string out;
     out.reserve(bytes.size() * 2);

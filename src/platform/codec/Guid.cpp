@@ -4,7 +4,8 @@
 
 namespace torvane::codec {
 
-std::string Guid::create() {
+std::string Guid::create()
+{
     // One generator per thread, seeded once from the system's entropy.
     thread_local std::mt19937_64 generator{[] {
         std::random_device device;

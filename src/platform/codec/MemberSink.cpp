@@ -2,11 +2,13 @@
 
 namespace torvane::codec {
 
-MemberSink::MemberSink(std::vector<std::pair<std::string, AmfValue>>& pairs) : pairs_(pairs) {
+MemberSink::MemberSink(std::vector<std::pair<std::string, AmfValue>>& pairs) : pairs_(pairs)
+{
     for (std::size_t i = 0; i < pairs_.size(); ++i) index_.try_emplace(pairs_[i].first, i);
 }
 
-void MemberSink::set(std::string key, AmfValue value) {
+void MemberSink::set(std::string key, AmfValue value)
+{
     auto [it, fresh] = index_.try_emplace(key, pairs_.size());
     if (fresh)
         pairs_.emplace_back(std::move(key), std::move(value));

@@ -16,13 +16,15 @@ namespace {
 // zlib counts in uInt; feed large inputs in slices of at most this.
 constexpr std::size_t kSlice = std::numeric_limits<uInt>::max();
 
-std::string zlibMessage(const z_stream& z, int code) {
+std::string zlibMessage(const z_stream& z, int code)
+{
     return z.msg ? std::string(z.msg) : "code " + std::to_string(code);
 }
 
 }  // namespace
 
-Bytes Zlib::compress(ByteView bytes, int level) {
+Bytes Zlib::compress(ByteView bytes, int level)
+{
     z_stream z{};
     if (deflateInit(&z, level) != Z_OK) throw std::runtime_error("zlib: deflateInit failed");
     Bytes out(deflateBound(&z, static_cast<uLong>(bytes.size())));
@@ -56,7 +58,8 @@ namespace {
 // Grows `out` from `first` bytes, doubling, but never past the cap (+1 byte, so that a stream
 // exactly at the cap still ends and one past it is caught).
 template <class Out>
-Out inflateInto(ByteView bytes, std::size_t maxBytes, std::size_t first) {
+Out inflateInto(ByteView bytes, std::size_t maxBytes, std::size_t first)
+{
     z_stream z{};
     if (inflateInit(&z) != Z_OK) throw std::runtime_error("zlib: inflateInit failed");
     struct End {
@@ -77,8 +80,7 @@ Out inflateInto(ByteView bytes, std::size_t maxBytes, std::size_t first) {
         }
         if (produced == out.size()) {
             if (out.size() >= limit)
-                throw DecodeError("zlib: inflated size exceeds the limit of " + std::to_string(maxBytes) +
-                                  " bytes");
+                throw DecodeError("zlib: inflated size exceeds the limit of " + std::to_string(maxBytes) + " bytes");
             out.resize(std::min(limit, out.size() * 2));
         }
         z.next_out = out.data() + produced;
@@ -104,9 +106,13 @@ Out inflateInto(ByteView bytes, std::size_t maxBytes, std::size_t first) {
 
 }  // namespace
 
-Bytes Zlib::inflate(ByteView bytes, std::size_t maxBytes) { return inflateInto<Bytes>(bytes, maxBytes, bytes.size() * 4); }
+Bytes Zlib::inflate(ByteView bytes, std::size_t maxBytes)
+{
+    return inflateInto<Bytes>(bytes, maxBytes, bytes.size() * 4);
+}
 
-RawBytes Zlib::inflateRaw(ByteView bytes, std::size_t maxBytes) {
+RawBytes Zlib::inflateRaw(ByteView bytes, std::size_t maxBytes)
+{
     // Packages inflate to three to six times their size: one buffer of eight times holds them,
     // and the pages it does not fill are never touched.
     return inflateInto<RawBytes>(bytes, maxBytes, bytes.size() * 8);

@@ -4,17 +4,20 @@ namespace torvane::gfx {
 
 Buffer::Buffer(BufferKind kind, BufferUsage usage) : kind_(kind), usage_(usage) {}
 
-Buffer::~Buffer() {
+Buffer::~Buffer()
+{
     if (id_ != 0) glDeleteBuffers(1, &id_);
 }
 
-void Buffer::setBytes(std::span<const std::byte> bytes) {
+void Buffer::setBytes(std::span<const std::byte> bytes)
+{
     pending_.assign(bytes.begin(), bytes.end());
     size_ = bytes.size();
     dirty_ = true;
 }
 
-void Buffer::bind() {
+void Buffer::bind()
+{
     const GLenum target = kind_ == BufferKind::Vertex ? GL_ARRAY_BUFFER : GL_ELEMENT_ARRAY_BUFFER;
     if (id_ == 0) glGenBuffers(1, &id_);
     glBindBuffer(target, id_);

@@ -22,11 +22,13 @@ public:
     Buffer& operator=(const Buffer&) = delete;
 
     template <class T>
-    void setData(std::span<const T> items) {
+    void setData(std::span<const T> items)
+    {
         setBytes(std::as_bytes(items));
     }
     template <class T>
-    void setData(const std::vector<T>& items) {
+    void setData(const std::vector<T>& items)
+    {
         setData(std::span<const T>(items));
     }
     void setBytes(std::span<const std::byte> bytes);

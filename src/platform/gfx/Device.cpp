@@ -10,7 +10,8 @@ namespace torvane::gfx {
 
 namespace {
 
-GLenum toGl(Primitive primitive) {
+GLenum toGl(Primitive primitive)
+{
     switch (primitive) {
     case Primitive::Triangles: return GL_TRIANGLES;
     case Primitive::TriangleStrip: return GL_TRIANGLE_STRIP;
@@ -23,7 +24,8 @@ GLenum toGl(Primitive primitive) {
 
 }  // namespace
 
-Device::Device(app::Stage& stage) : stage_(stage) {
+Device::Device(app::Stage& stage) : stage_(stage)
+{
     stage_.makeCurrent();
     resetViewport();
 }
@@ -35,7 +37,8 @@ void Device::setViewport(const Rect& rect) { glViewport(rect.x, rect.y, rect.wid
 
 void Device::resetViewport() { glViewport(0, 0, surfaceWidth(), surfaceHeight()); }
 
-void Device::setScissor(std::optional<Rect> rect) {
+void Device::setScissor(std::optional<Rect> rect)
+{
     if (!rect) {
         glDisable(GL_SCISSOR_TEST);
         return;
@@ -44,7 +47,8 @@ void Device::setScissor(std::optional<Rect> rect) {
     glScissor(rect->x, rect->y, std::max(0, rect->width), std::max(0, rect->height));
 }
 
-void Device::clear(float r, float g, float b, float a, bool depth) {
+void Device::clear(float r, float g, float b, float a, bool depth)
+{
     glClearColor(r, g, b, a);
     GLbitfield mask = GL_COLOR_BUFFER_BIT;
     if (depth) {
@@ -60,11 +64,14 @@ void Device::clear(float r, float g, float b, float a, bool depth) {
     glClear(mask);
 }
 
-void Device::clearRgb(std::uint32_t rgb, bool depth) {
-    clear(float((rgb >> 16) & 0xFF) / 255.0f, float((rgb >> 8) & 0xFF) / 255.0f, float(rgb & 0xFF) / 255.0f, 1.0f, depth);
+void Device::clearRgb(std::uint32_t rgb, bool depth)
+{
+    clear(float((rgb >> 16) & 0xFF) / 255.0f, float((rgb >> 8) & 0xFF) / 255.0f, float(rgb & 0xFF) / 255.0f, 1.0f,
+          depth);
 }
 
-void Device::setBlend(Blend blend) {
+void Device::setBlend(Blend blend)
+{
     if (blend == Blend::Off) {
         glDisable(GL_BLEND);
         return;
@@ -72,9 +79,7 @@ void Device::setBlend(Blend blend) {
     glEnable(GL_BLEND);
     glBlendEquation(GL_FUNC_ADD);
     switch (blend) {
-    case Blend::Alpha:
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        break;
+    case Blend::Alpha: glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA); break;
     case Blend::Premultiplied: glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA); break;
     case Blend::Additive: glBlendFunc(GL_SRC_ALPHA, GL_ONE); break;
     case Blend::Multiply: glBlendFunc(GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA); break;
@@ -82,7 +87,8 @@ void Device::setBlend(Blend blend) {
     }
 }
 
-void Device::setDepth(DepthTest test, DepthWrite write) {
+void Device::setDepth(DepthTest test, DepthWrite write)
+{
     if (test == DepthTest::Off) {
         glDisable(GL_DEPTH_TEST);
     } else {
@@ -92,7 +98,8 @@ void Device::setDepth(DepthTest test, DepthWrite write) {
     glDepthMask(write == DepthWrite::Yes ? GL_TRUE : GL_FALSE);
 }
 
-void Device::setCull(Cull cull) {
+void Device::setCull(Cull cull)
+{
     if (cull == Cull::None) {
         glDisable(GL_CULL_FACE);
         return;
@@ -101,15 +108,18 @@ void Device::setCull(Cull cull) {
     glCullFace(cull == Cull::Back ? GL_BACK : GL_FRONT);
 }
 
-void Device::draw(Primitive primitive, int first, int count) {
+void Device::draw(Primitive primitive, int first, int count)
+{
     if (count > 0) glDrawArrays(toGl(primitive), first, count);
 }
 
-void Device::drawIndexed(Primitive primitive, int count, GLenum indexType, std::size_t byteOffset) {
+void Device::drawIndexed(Primitive primitive, int count, GLenum indexType, std::size_t byteOffset)
+{
     if (count > 0) glDrawElements(toGl(primitive), count, indexType, reinterpret_cast<const void*>(byteOffset));
 }
 
-raster::Picture Device::readPixels(const Rect& rect) const {
+raster::Picture Device::readPixels(const Rect& rect) const
+{
     const int w = std::max(0, rect.width), h = std::max(0, rect.height);
     raster::Picture picture(w, h);
     if (picture.empty()) return picture;
@@ -126,7 +136,8 @@ raster::Picture Device::readPixels(const Rect& rect) const {
 
 raster::Picture Device::readBackBuffer() const { return readPixels({0, 0, surfaceWidth(), surfaceHeight()}); }
 
-void Device::present() {
+void Device::present()
+{
     // The offscreen stage's swap is a no-op: without a flush the driver keeps queueing every
     // frame's commands, and the buffers they hold, for as long as the game runs.
     glFlush();

@@ -10,7 +10,8 @@ namespace torvane::gfx {
 
 namespace {
 
-std::string shaderLog(GLuint shader) {
+std::string shaderLog(GLuint shader)
+{
     GLint length = 0;
     glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
     std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
@@ -19,7 +20,8 @@ std::string shaderLog(GLuint shader) {
     return log;
 }
 
-GLuint compile(GLenum kind, std::string_view source) {
+GLuint compile(GLenum kind, std::string_view source)
+{
     const GLuint shader = glCreateShader(kind);
     if (shader == 0) throw GfxError("Cannot create a shader: no GL context?");
     const GLchar* text = source.data();
@@ -39,7 +41,8 @@ GLuint compile(GLenum kind, std::string_view source) {
 
 }  // namespace
 
-Program::Program(std::string_view vertexSource, std::string_view fragmentSource) {
+Program::Program(std::string_view vertexSource, std::string_view fragmentSource)
+{
     const GLuint vs = compile(GL_VERTEX_SHADER, vertexSource);
     GLuint fs = 0;
     try {
@@ -68,14 +71,15 @@ Program::Program(std::string_view vertexSource, std::string_view fragmentSource)
     }
 }
 
-Program::~Program() {
+Program::~Program()
+{
     if (id_ != 0) glDeleteProgram(id_);
 }
 
-Program::Program(Program&& other) noexcept
-    : id_(std::exchange(other.id_, 0)), uniforms_(std::move(other.uniforms_)) {}
+Program::Program(Program&& other) noexcept : id_(std::exchange(other.id_, 0)), uniforms_(std::move(other.uniforms_)) {}
 
-Program& Program::operator=(Program&& other) noexcept {
+Program& Program::operator=(Program&& other) noexcept
+{
     if (this != &other) {
         if (id_ != 0) glDeleteProgram(id_);
         id_ = std::exchange(other.id_, 0);
@@ -86,7 +90,8 @@ Program& Program::operator=(Program&& other) noexcept {
 
 void Program::use() const { glUseProgram(id_); }
 
-GLint Program::uniformLocation(const std::string& name) const {
+GLint Program::uniformLocation(const std::string& name) const
+{
     auto it = uniforms_.find(name);
     if (it != uniforms_.end()) return it->second;
     const GLint location = glGetUniformLocation(id_, name.c_str());
@@ -96,31 +101,38 @@ GLint Program::uniformLocation(const std::string& name) const {
 
 GLint Program::attributeLocation(const std::string& name) const { return glGetAttribLocation(id_, name.c_str()); }
 
-void Program::set(const std::string& name, int value) const {
+void Program::set(const std::string& name, int value) const
+{
     use();
     glUniform1i(uniformLocation(name), value);
 }
-void Program::set(const std::string& name, float value) const {
+void Program::set(const std::string& name, float value) const
+{
     use();
     glUniform1f(uniformLocation(name), value);
 }
-void Program::set(const std::string& name, const glm::vec2& value) const {
+void Program::set(const std::string& name, const glm::vec2& value) const
+{
     use();
     glUniform2fv(uniformLocation(name), 1, glm::value_ptr(value));
 }
-void Program::set(const std::string& name, const glm::vec3& value) const {
+void Program::set(const std::string& name, const glm::vec3& value) const
+{
     use();
     glUniform3fv(uniformLocation(name), 1, glm::value_ptr(value));
 }
-void Program::set(const std::string& name, const glm::vec4& value) const {
+void Program::set(const std::string& name, const glm::vec4& value) const
+{
     use();
     glUniform4fv(uniformLocation(name), 1, glm::value_ptr(value));
 }
-void Program::set(const std::string& name, const glm::mat3& value) const {
+void Program::set(const std::string& name, const glm::mat3& value) const
+{
     use();
     glUniformMatrix3fv(uniformLocation(name), 1, GL_FALSE, glm::value_ptr(value));
 }
-void Program::set(const std::string& name, const glm::mat4& value) const {
+void Program::set(const std::string& name, const glm::mat4& value) const
+{
     use();
     glUniformMatrix4fv(uniformLocation(name), 1, GL_FALSE, glm::value_ptr(value));
 }

@@ -8,14 +8,17 @@
 namespace torvane::gfx {
 
 RenderTarget::RenderTarget(int width, int height)
-    : width_(std::max(1, width)), height_(std::max(1, height)), colour_(width_, height_) {}
+    : width_(std::max(1, width)), height_(std::max(1, height)), colour_(width_, height_)
+{}
 
-RenderTarget::~RenderTarget() {
+RenderTarget::~RenderTarget()
+{
     if (depth_ != 0) glDeleteRenderbuffers(1, &depth_);
     if (framebuffer_ != 0) glDeleteFramebuffers(1, &framebuffer_);
 }
 
-void RenderTarget::bind() {
+void RenderTarget::bind()
+{
     if (framebuffer_ == 0) {
         const GLuint colourId = colour_.id();
         glGenFramebuffers(1, &framebuffer_);

@@ -5,28 +5,34 @@
 namespace torvane::gfx {
 
 Texture::Texture(raster::Picture picture, TextureOptions options)
-    : width_(picture.width()), height_(picture.height()), options_(options), pending_(std::move(picture)) {}
+    : width_(picture.width()), height_(picture.height()), options_(options), pending_(std::move(picture))
+{}
 
 Texture::Texture(int width, int height, TextureOptions options)
-    : width_(std::max(1, width)), height_(std::max(1, height)), options_(options), sizeOnly_(true) {}
+    : width_(std::max(1, width)), height_(std::max(1, height)), options_(options), sizeOnly_(true)
+{}
 
-Texture::~Texture() {
+Texture::~Texture()
+{
     if (id_ != 0) glDeleteTextures(1, &id_);
 }
 
-void Texture::setOptions(const TextureOptions& options) {
+void Texture::setOptions(const TextureOptions& options)
+{
     options_ = options;
     optionsDirty_ = true;
 }
 
-void Texture::setPicture(raster::Picture picture) {
+void Texture::setPicture(raster::Picture picture)
+{
     width_ = picture.width();
     height_ = picture.height();
     pending_ = std::move(picture);
     sizeOnly_ = false;
 }
 
-GLuint Texture::id() {
+GLuint Texture::id()
+{
     if (id_ == 0 || pending_ || sizeOnly_) {
         GLint previous = 0;
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
@@ -36,7 +42,8 @@ GLuint Texture::id() {
     return id_;
 }
 
-void Texture::bind(int unit) {
+void Texture::bind(int unit)
+{
     glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
     if (id_ == 0) glGenTextures(1, &id_);
     glBindTexture(GL_TEXTURE_2D, id_);
@@ -44,7 +51,8 @@ void Texture::bind(int unit) {
     if (optionsDirty_) applyOptions();
 }
 
-void Texture::upload() {
+void Texture::upload()
+{
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (pending_ && !pending_->empty()) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE,
@@ -59,7 +67,8 @@ void Texture::upload() {
     optionsDirty_ = true;  // mipmaps must be made again from the new pixels
 }
 
-void Texture::applyOptions() {
+void Texture::applyOptions()
+{
     const GLint wrap = options_.wrap == Wrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);

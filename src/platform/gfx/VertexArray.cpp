@@ -4,21 +4,25 @@
 
 namespace torvane::gfx {
 
-VertexArray::~VertexArray() {
+VertexArray::~VertexArray()
+{
     if (id_ != 0) glDeleteVertexArrays(1, &id_);
 }
 
-void VertexArray::addAttribute(const Attribute& attribute) {
+void VertexArray::addAttribute(const Attribute& attribute)
+{
     attributes_.push_back(attribute);
     dirty_ = true;
 }
 
-void VertexArray::setIndices(Buffer* indices) {
+void VertexArray::setIndices(Buffer* indices)
+{
     indices_ = indices;
     dirty_ = true;
 }
 
-void VertexArray::bind() {
+void VertexArray::bind()
+{
     if (id_ == 0) glGenVertexArrays(1, &id_);
     glBindVertexArray(id_);
     // Buffers may have new data even when the layout is unchanged; the array itself holds

@@ -16,10 +16,10 @@ public:
     struct Attribute {
         GLuint location;
         Buffer* buffer;
-        GLint components;     // 1..4
+        GLint components;  // 1..4
         GLenum type = GL_FLOAT;
         bool normalized = false;
-        GLsizei stride = 0;   // bytes; 0 for tightly packed
+        GLsizei stride = 0;  // bytes; 0 for tightly packed
         std::size_t offset = 0;
     };
 

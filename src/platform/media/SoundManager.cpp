@@ -15,10 +15,7 @@ struct SoundManager::Sound {
 
 namespace {
 
-double clamp01(double v)
-{
-    return std::isnan(v) ? 0.0 : std::clamp(v, 0.0, 1.0);
-}
+double clamp01(double v) { return std::isnan(v) ? 0.0 : std::clamp(v, 0.0, 1.0); }
 
 std::shared_ptr<Mix_Chunk> ownChunk(Mix_Chunk* chunk)
 {
@@ -57,10 +54,7 @@ bool SoundManager::open()
     return true;
 }
 
-double SoundManager::now() const
-{
-    return clock_.nowMs();
-}
+double SoundManager::now() const { return clock_.nowMs(); }
 
 bool SoundManager::addSound(const std::string& name, const std::vector<std::uint8_t>& bytes, std::string* error)
 {

@@ -82,7 +82,7 @@ private:
         int channel = -1;
         std::shared_ptr<Mix_Chunk> chunk;  // an offset view for a start time, else the sound's own
         double volume = 1;
-        std::vector<Fade> fades;           // the first runs, the rest follow
+        std::vector<Fade> fades;  // the first runs, the rest follow
         double fadeStart = 0;
     };
 

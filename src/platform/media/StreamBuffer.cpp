@@ -52,7 +52,9 @@ void StreamBuffer::close()
 
 void StreamBuffer::wakeReaders()
 {
-    { std::lock_guard lock(mutex_); }
+    {
+        std::lock_guard lock(mutex_);
+    }
     arrived_.notify_all();
 }
 
@@ -61,8 +63,7 @@ int StreamBuffer::read(std::int64_t offset, std::span<std::uint8_t> out, const s
     std::function<void()> notify;
     std::unique_lock lock(mutex_);
     auto ready = [&] {
-        return closed_ || (cancel && *cancel) || end_ != End::Open ||
-               offset < static_cast<std::int64_t>(bytes_.size());
+        return closed_ || (cancel && *cancel) || end_ != End::Open || offset < static_cast<std::int64_t>(bytes_.size());
     };
     if (!ready()) {
         starving_ = true;

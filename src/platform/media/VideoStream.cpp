@@ -329,9 +329,8 @@ private:
                 if (queued.time + queued.duration <= dropBefore) continue;
                 dropBefore = -1;
                 std::unique_lock lock(shared_->mutex);
-                shared_->changed.wait(lock, [&] {
-                    return shared_->stop || shared_->seekTo || shared_->frames.size() < kQueueFrames;
-                });
+                shared_->changed.wait(
+                    lock, [&] { return shared_->stop || shared_->seekTo || shared_->frames.size() < kQueueFrames; });
                 if (shared_->stop) return;
                 if (shared_->seekTo) break;  // decoded for a position nobody wants now
                 shared_->frames.push_back(std::move(queued));
@@ -417,7 +416,8 @@ private:
             std::memcpy(out.picture.row(y), scaled.data[0] + static_cast<std::ptrdiff_t>(y) * scaled.linesize[0],
                         out.picture.stride());
         const std::int64_t pts = frame.best_effort_timestamp;
-        double time = pts != AV_NOPTS_VALUE ? static_cast<double>(pts - startPts_) * timeBase_ : lastTime_ + frameDuration_;
+        double time =
+            pts != AV_NOPTS_VALUE ? static_cast<double>(pts - startPts_) * timeBase_ : lastTime_ + frameDuration_;
         if (lastTime_ >= 0 && time <= lastTime_) time = lastTime_ + frameDuration_;  // keep times rising
         lastTime_ = time;
         out.time = std::max(0.0, time);
@@ -495,7 +495,9 @@ void VideoStream::start(std::shared_ptr<StreamBuffer> bytes, std::unique_ptr<Str
     std::weak_ptr<Shared> weak = shared_;
     bytes->setOnStarving([weak] {
         if (auto shared = weak.lock()) {
-            { std::lock_guard lock(shared->mutex); }
+            {
+                std::lock_guard lock(shared->mutex);
+            }
             shared->changed.notify_all();
         }
     });

@@ -115,7 +115,7 @@ private:
     std::optional<raster::Picture> current_;
     std::uint64_t frameSerial_ = 0;
     std::vector<std::string> pending_;  // codes raised on this thread, sent at the end of update
-    std::uint64_t playSerial_ = 0;       // changes with every play and close
+    std::uint64_t playSerial_ = 0;      // changes with every play and close
 };
 
 }  // namespace torvane::media

@@ -13,10 +13,12 @@ constexpr std::uint32_t kExtendedMarker = 0xFFFFFF;
 constexpr std::uint32_t kMaxChunkSize = 0x7FFFFFFF;
 
 std::uint32_t be24(const std::uint8_t* p) { return (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2]; }
-std::uint32_t be32(const std::uint8_t* p) {
+std::uint32_t be32(const std::uint8_t* p)
+{
     return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
 }
-std::uint32_t le32(const std::uint8_t* p) {
+std::uint32_t le32(const std::uint8_t* p)
+{
     return (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
 }
 
@@ -24,7 +26,8 @@ std::uint32_t le32(const std::uint8_t* p) {
 
 RtmpChunkReader::RtmpChunkReader(RtmpLimits limits) : limits_(limits) {}
 
-void RtmpChunkReader::feed(codec::ByteView bytes, std::vector<RtmpMessage>& out) {
+void RtmpChunkReader::feed(codec::ByteView bytes, std::vector<RtmpMessage>& out)
+{
     input_.insert(input_.end(), bytes.begin(), bytes.end());
     while (readChunk(out)) {
     }
@@ -33,7 +36,8 @@ void RtmpChunkReader::feed(codec::ByteView bytes, std::vector<RtmpMessage>& out)
     pos_ = 0;
 }
 
-bool RtmpChunkReader::readChunk(std::vector<RtmpMessage>& out) {
+bool RtmpChunkReader::readChunk(std::vector<RtmpMessage>& out)
+{
     const std::uint8_t* p = input_.data() + pos_;
     const std::size_t avail = input_.size() - pos_;
     std::size_t n = 0;
@@ -133,7 +137,8 @@ bool RtmpChunkReader::readChunk(std::vector<RtmpMessage>& out) {
     return true;
 }
 
-void RtmpChunkReader::deliver(std::uint32_t csid, ChunkStream& stream, std::vector<RtmpMessage>& out) {
+void RtmpChunkReader::deliver(std::uint32_t csid, ChunkStream& stream, std::vector<RtmpMessage>& out)
+{
     RtmpMessage message;
     message.chunkStreamId = csid;
     message.timestamp = stream.timestamp;
@@ -151,7 +156,8 @@ void RtmpChunkReader::deliver(std::uint32_t csid, ChunkStream& stream, std::vect
     out.push_back(std::move(message));
 }
 
-void RtmpChunkReader::control(const RtmpMessage& message) {
+void RtmpChunkReader::control(const RtmpMessage& message)
+{
     if (message.payload.size() != 4)
         throw RtmpError("control message of type " + std::to_string(message.type) + " has " +
                         std::to_string(message.payload.size()) + " bytes, not 4");

@@ -9,7 +9,8 @@ namespace {
 
 constexpr std::uint32_t kExtendedMarker = 0xFFFFFF;
 
-void basicHeader(unsigned fmt, std::uint32_t csid, codec::Bytes& out) {
+void basicHeader(unsigned fmt, std::uint32_t csid, codec::Bytes& out)
+{
     const auto f = static_cast<std::uint8_t>(fmt << 6);
     if (csid < 64) {
         out.push_back(static_cast<std::uint8_t>(f | csid));
@@ -24,18 +25,21 @@ void basicHeader(unsigned fmt, std::uint32_t csid, codec::Bytes& out) {
     }
 }
 
-void be(std::uint32_t v, int bytes, codec::Bytes& out) {
+void be(std::uint32_t v, int bytes, codec::Bytes& out)
+{
     for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
 }  // namespace
 
-void RtmpChunkWriter::setChunkSize(std::uint32_t size) {
+void RtmpChunkWriter::setChunkSize(std::uint32_t size)
+{
     if (size == 0 || size > 0x7FFFFFFF) throw std::invalid_argument("chunk size out of range");
     chunkSize_ = size;
 }
 
-void RtmpChunkWriter::write(const RtmpMessage& message, codec::Bytes& out) const {
+void RtmpChunkWriter::write(const RtmpMessage& message, codec::Bytes& out) const
+{
     if (message.chunkStreamId < 2 || message.chunkStreamId > 65599)
         throw std::invalid_argument("chunk stream id out of range");
     if (message.payload.size() > 0xFFFFFF) throw std::invalid_argument("message too long for one header");

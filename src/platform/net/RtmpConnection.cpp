@@ -21,17 +21,20 @@ using codec::AmfValue;
 constexpr std::uint16_t kPingRequest = 6;
 constexpr std::uint16_t kPingResponse = 7;
 
-std::uint32_t be32(const std::uint8_t* p) {
+std::uint32_t be32(const std::uint8_t* p)
+{
     return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
 }
 
-std::string textMember(const AmfValue& info, std::string_view key) {
+std::string textMember(const AmfValue& info, std::string_view key)
+{
     if (!info.isObject()) return {};
     const AmfValue* v = info.asObject().get(key);
     return v != nullptr && v->isString() ? v->asString() : std::string();
 }
 
-RtmpUrl parseOrThrow(const std::string& uri) {
+RtmpUrl parseOrThrow(const std::string& uri)
+{
     auto url = RtmpUrl::parse(uri);
     if (!url) throw std::invalid_argument("not an RTMP address: " + uri);
     return *url;
@@ -39,25 +42,29 @@ RtmpUrl parseOrThrow(const std::string& uri) {
 
 }  // namespace
 
-RtmpConnection::RtmpConnection(app::EventLoop& loop, RtmpLimits limits)
-    : loop_(loop), limits_(limits), reader_(limits) {}
+RtmpConnection::RtmpConnection(app::EventLoop& loop, RtmpLimits limits) : loop_(loop), limits_(limits), reader_(limits)
+{}
 
-RtmpConnection::~RtmpConnection() {
+RtmpConnection::~RtmpConnection()
+{
     life_.end();
     teardown();
     session_.end();
 }
 
-void RtmpConnection::connect(const std::string& uri, ObjectEncoding encoding) {
+void RtmpConnection::connect(const std::string& uri, ObjectEncoding encoding)
+{
     const RtmpUrl url = parseOrThrow(uri);
     start(uri, std::make_unique<RtmpSocket>(url.host, url.port), encoding);
 }
 
-void RtmpConnection::connect(const std::string& uri, std::unique_ptr<RtmpTransport> transport, ObjectEncoding encoding) {
+void RtmpConnection::connect(const std::string& uri, std::unique_ptr<RtmpTransport> transport, ObjectEncoding encoding)
+{
     start(uri, std::move(transport), encoding);
 }
 
-void RtmpConnection::start(const std::string& uri, std::unique_ptr<RtmpTransport> transport, ObjectEncoding encoding) {
+void RtmpConnection::start(const std::string& uri, std::unique_ptr<RtmpTransport> transport, ObjectEncoding encoding)
+{
     url_ = parseOrThrow(uri);
     teardown();
     session_.renew();
@@ -85,7 +92,8 @@ void RtmpConnection::start(const std::string& uri, std::unique_ptr<RtmpTransport
     });
 }
 
-void RtmpConnection::teardown() {
+void RtmpConnection::teardown()
+{
     session_.renew();
     if (pollTimer_ != 0) loop_.cancelTimer(pollTimer_);
     if (connectTimer_ != 0) loop_.cancelTimer(connectTimer_);
@@ -103,18 +111,21 @@ void RtmpConnection::teardown() {
 
 void RtmpConnection::close() { teardown(); }
 
-void RtmpConnection::abort(const std::string& reason) {
+void RtmpConnection::abort(const std::string& reason)
+{
     if (state_ == State::Idle || state_ == State::Closed) return;
     fail("NetConnection.Connect.Failed", reason);
 }
 
-bool RtmpConnection::notify(const std::function<void()>& fn) {
+bool RtmpConnection::notify(const std::function<void()>& fn)
+{
     const app::Liveness::Watch alive = life_.watch();
     loop_.runGuarded(fn);
     return !alive.expired();
 }
 
-bool RtmpConnection::fail(const std::string& code, const std::string& reason, AmfValue info) {
+bool RtmpConnection::fail(const std::string& code, const std::string& reason, AmfValue info)
+{
     lastError_ = reason;
     spdlog::warn("RTMP {}: {} ({})", uri_, reason, code);
     teardown();
@@ -125,7 +136,8 @@ bool RtmpConnection::fail(const std::string& code, const std::string& reason, Am
     });
 }
 
-void RtmpConnection::pump() {
+void RtmpConnection::pump()
+{
     if (!transport_) return;
     RtmpTransport* transport = transport_.get();
     const TransportState state =
@@ -152,7 +164,8 @@ void RtmpConnection::pump() {
     }
 }
 
-void RtmpConnection::process(codec::ByteView bytes) {
+void RtmpConnection::process(codec::ByteView bytes)
+{
     const app::Liveness::Watch session = session_.watch();
     try {
         received_ += bytes.size();
@@ -184,7 +197,8 @@ void RtmpConnection::process(codec::ByteView bytes) {
     }
 }
 
-void RtmpConnection::onHandshakeDone() {
+void RtmpConnection::onHandshakeDone()
+{
     sendControl(RtmpMessageType::WindowAckSize, kWindowAckSize);
     announcedWindow_ = kWindowAckSize;
     sendControl(RtmpMessageType::SetChunkSize, kOutgoingChunkSize);
@@ -204,7 +218,8 @@ void RtmpConnection::onHandshakeDone() {
     send(RtmpMessageType::CommandAmf0, writer.take());
 }
 
-void RtmpConnection::send(RtmpMessageType type, codec::Bytes payload, std::uint32_t chunkStream) {
+void RtmpConnection::send(RtmpMessageType type, codec::Bytes payload, std::uint32_t chunkStream)
+{
     if (!transport_ || sendOverflow_) return;
     RtmpMessage message;
     message.chunkStreamId = chunkStream;
@@ -220,25 +235,23 @@ void RtmpConnection::send(RtmpMessageType type, codec::Bytes payload, std::uint3
     transport_->send(out);
 }
 
-void RtmpConnection::sendControl(RtmpMessageType type, std::uint32_t value) {
+void RtmpConnection::sendControl(RtmpMessageType type, std::uint32_t value)
+{
     codec::Bytes payload{static_cast<std::uint8_t>(value >> 24), static_cast<std::uint8_t>(value >> 16),
                          static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
     send(type, std::move(payload), kControlChunkStream);
 }
 
-void RtmpConnection::handle(const RtmpMessage& message) {
+void RtmpConnection::handle(const RtmpMessage& message)
+{
     auto needs = [&](std::size_t size) {
         if (message.payload.size() < size)
             throw RtmpError("message of type " + std::to_string(message.type) + " has " +
                             std::to_string(message.payload.size()) + " bytes, fewer than " + std::to_string(size));
     };
     switch (static_cast<RtmpMessageType>(message.type)) {
-    case RtmpMessageType::Acknowledgement:
-        needs(4);
-        return;
-    case RtmpMessageType::UserControl:
-        handleUserControl(message);
-        return;
+    case RtmpMessageType::Acknowledgement: needs(4); return;
+    case RtmpMessageType::UserControl: handleUserControl(message); return;
     case RtmpMessageType::WindowAckSize:
         needs(4);
         peerWindow_ = be32(message.payload.data());
@@ -252,24 +265,16 @@ void RtmpConnection::handle(const RtmpMessage& message) {
         }
         return;
     }
-    case RtmpMessageType::CommandAmf0:
-        handleCommand(message, ObjectEncoding::Amf0);
-        return;
-    case RtmpMessageType::CommandAmf3:
-        handleCommand(message, ObjectEncoding::Amf3);
-        return;
-    case RtmpMessageType::SharedObjectAmf0:
-        handleSharedObject(message, ObjectEncoding::Amf0);
-        return;
-    case RtmpMessageType::SharedObjectAmf3:
-        handleSharedObject(message, ObjectEncoding::Amf3);
-        return;
-    default:
-        return;  // data, audio and video messages carry nothing for this client
+    case RtmpMessageType::CommandAmf0: handleCommand(message, ObjectEncoding::Amf0); return;
+    case RtmpMessageType::CommandAmf3: handleCommand(message, ObjectEncoding::Amf3); return;
+    case RtmpMessageType::SharedObjectAmf0: handleSharedObject(message, ObjectEncoding::Amf0); return;
+    case RtmpMessageType::SharedObjectAmf3: handleSharedObject(message, ObjectEncoding::Amf3); return;
+    default: return;  // data, audio and video messages carry nothing for this client
     }
 }
 
-void RtmpConnection::handleUserControl(const RtmpMessage& message) {
+void RtmpConnection::handleUserControl(const RtmpMessage& message)
+{
     if (message.payload.size() < 2) throw RtmpError("user control message without an event type");
     const std::uint16_t event = static_cast<std::uint16_t>((message.payload[0] << 8) | message.payload[1]);
     if (event != kPingRequest) return;
@@ -279,7 +284,8 @@ void RtmpConnection::handleUserControl(const RtmpMessage& message) {
     send(RtmpMessageType::UserControl, std::move(reply), kControlChunkStream);
 }
 
-void RtmpConnection::handleCommand(const RtmpMessage& message, ObjectEncoding encoding) {
+void RtmpConnection::handleCommand(const RtmpMessage& message, ObjectEncoding encoding)
+{
     codec::ByteView body = message.payload;
     if (encoding == ObjectEncoding::Amf3) {
         if (body.empty()) throw RtmpError("empty AMF3 command");
@@ -345,7 +351,8 @@ void RtmpConnection::handleCommand(const RtmpMessage& message, ObjectEncoding en
     send(RtmpMessageType::CommandAmf0, writer.take());
 }
 
-void RtmpConnection::connectAnswer(bool ok, const std::vector<AmfValue>& values) {
+void RtmpConnection::connectAnswer(bool ok, const std::vector<AmfValue>& values)
+{
     if (connectTimer_ != 0) loop_.cancelTimer(connectTimer_);
     connectTimer_ = 0;
     const AmfValue info = values.size() >= 2 ? values[1] : AmfValue();
@@ -369,7 +376,8 @@ void RtmpConnection::connectAnswer(bool ok, const std::vector<AmfValue>& values)
     });
 }
 
-void RtmpConnection::handleSharedObject(const RtmpMessage& message, ObjectEncoding encoding) {
+void RtmpConnection::handleSharedObject(const RtmpMessage& message, ObjectEncoding encoding)
+{
     const SharedObjectMessage decoded = SharedObjectMessage::decode(message.payload, encoding == ObjectEncoding::Amf3);
     auto it = sharedObjects_.find(decoded.name);
     if (it == sharedObjects_.end()) return;
@@ -377,7 +385,8 @@ void RtmpConnection::handleSharedObject(const RtmpMessage& message, ObjectEncodi
     notify([&] { object->receive(decoded); });
 }
 
-void RtmpConnection::call(const std::string& name, std::vector<AmfValue> args, ResultHandler onResult) {
+void RtmpConnection::call(const std::string& name, std::vector<AmfValue> args, ResultHandler onResult)
+{
     if (!isConnected()) {
         if (onResult) {
             const app::Liveness::Watch alive = life_.watch();
@@ -397,7 +406,8 @@ void RtmpConnection::call(const std::string& name, std::vector<AmfValue> args, R
     send(RtmpMessageType::CommandAmf0, writer.take());
 }
 
-std::shared_ptr<SharedObject> RtmpConnection::sharedObject(const std::string& name, Persistence persistence) {
+std::shared_ptr<SharedObject> RtmpConnection::sharedObject(const std::string& name, Persistence persistence)
+{
     auto it = sharedObjects_.find(name);
     if (it != sharedObjects_.end()) return it->second;
     auto object = std::make_shared<SharedObject>(this, name, persistence);
@@ -405,13 +415,15 @@ std::shared_ptr<SharedObject> RtmpConnection::sharedObject(const std::string& na
     return object;
 }
 
-void RtmpConnection::sendSharedObject(const SharedObjectMessage& message) {
+void RtmpConnection::sendSharedObject(const SharedObjectMessage& message)
+{
     if (!isConnected()) return;
     const bool amf3 = encoding_ == ObjectEncoding::Amf3;
     send(amf3 ? RtmpMessageType::SharedObjectAmf3 : RtmpMessageType::SharedObjectAmf0, message.encode(amf3));
 }
 
-void RtmpConnection::forget(const SharedObject* object) {
+void RtmpConnection::forget(const SharedObject* object)
+{
     for (auto it = sharedObjects_.begin(); it != sharedObjects_.end(); ++it) {
         if (it->second.get() == object) {
             sharedObjects_.erase(it);

@@ -44,7 +44,8 @@ class RtmpConnection {
 public:
     using StatusHandler = std::function<void(const RtmpStatus&)>;
     // Answers a call from the server; the value goes back as its result.
-    using CallHandler = std::function<codec::AmfValue(const std::string& name, const std::vector<codec::AmfValue>& args)>;
+    using CallHandler =
+        std::function<codec::AmfValue(const std::string& name, const std::vector<codec::AmfValue>& args)>;
     // `ok` false for an "_error" answer; `values` are the answer's values after the id.
     using ResultHandler = std::function<void(bool ok, const std::vector<codec::AmfValue>& values)>;
 
@@ -136,9 +137,9 @@ private:
     RtmpChunkWriter writer_;
     codec::Bytes inbox_;
 
-    std::uint64_t received_ = 0;       // bytes from the peer, handshake included
-    std::uint64_t acknowledged_ = 0;   // received_ at the last acknowledgement
-    std::uint32_t peerWindow_ = 0;     // the peer's acknowledgement window; 0 until it names one
+    std::uint64_t received_ = 0;      // bytes from the peer, handshake included
+    std::uint64_t acknowledged_ = 0;  // received_ at the last acknowledgement
+    std::uint32_t peerWindow_ = 0;    // the peer's acknowledgement window; 0 until it names one
     std::uint32_t announcedWindow_ = 0;
 
     double nextTransaction_ = 2;  // 1 is connect

@@ -8,7 +8,8 @@
 
 namespace torvane::net {
 
-codec::Bytes RtmpHandshake::start(std::uint32_t epochMs, std::uint64_t seed) {
+codec::Bytes RtmpHandshake::start(std::uint32_t epochMs, std::uint64_t seed)
+{
     codec::Bytes out;
     out.reserve(1 + kPacketSize);
     out.push_back(kVersion);
@@ -19,7 +20,8 @@ codec::Bytes RtmpHandshake::start(std::uint32_t epochMs, std::uint64_t seed) {
     return out;
 }
 
-std::size_t RtmpHandshake::feed(codec::ByteView bytes, codec::Bytes& out) {
+std::size_t RtmpHandshake::feed(codec::ByteView bytes, codec::Bytes& out)
+{
     std::size_t used = 0;
     if (received_ == 0 && !bytes.empty()) {
         if (bytes[0] != kVersion) throw RtmpError("server speaks version " + std::to_string(bytes[0]) + ", not 3");

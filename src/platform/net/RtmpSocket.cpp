@@ -22,14 +22,16 @@ RtmpSocket::RtmpSocket(std::string host, std::uint16_t port) : host_(std::move(h
 
 RtmpSocket::~RtmpSocket() { close(); }
 
-void RtmpSocket::fail(const std::string& what, int err) {
+void RtmpSocket::fail(const std::string& what, int err)
+{
     error_ = err != 0 ? what + ": " + std::strerror(err) : what;
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     state_ = TransportState::Failed;
 }
 
-void RtmpSocket::open() {
+void RtmpSocket::open()
+{
     started_ = true;
     hints_ = std::make_unique<addrinfo>();
     hints_->ai_family = AF_UNSPEC;
@@ -55,7 +57,8 @@ void RtmpSocket::open() {
     }
 }
 
-void RtmpSocket::connectTo(const addrinfo* addresses) {
+void RtmpSocket::connectTo(const addrinfo* addresses)
+{
     addresses_.clear();
     for (const addrinfo* a = addresses; a != nullptr; a = a->ai_next) {
         if (a->ai_addrlen > sizeof(sockaddr_storage)) continue;
@@ -69,7 +72,8 @@ void RtmpSocket::connectTo(const addrinfo* addresses) {
     connectNext();
 }
 
-void RtmpSocket::connectNext() {
+void RtmpSocket::connectNext()
+{
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     while (next_ < addresses_.size()) {
@@ -91,7 +95,8 @@ void RtmpSocket::connectNext() {
     fail("cannot connect to " + host_ + ":" + port_text_, lastError_);
 }
 
-void RtmpSocket::cancelLookup() {
+void RtmpSocket::cancelLookup()
+{
     if (!lookup_) return;
     // A request the resolver is still working on cannot be freed under it.
     if (::gai_cancel(lookup_.get()) == EAI_NOTCANCELED) {
@@ -102,7 +107,8 @@ void RtmpSocket::cancelLookup() {
     lookup_.reset();
 }
 
-TransportState RtmpSocket::poll(const std::function<void(codec::ByteView)>& onData) {
+TransportState RtmpSocket::poll(const std::function<void(codec::ByteView)>& onData)
+{
     if (!started_) open();
     if (state_ == TransportState::Failed || state_ == TransportState::Closed) return state_;
     if (lookup_) {
@@ -159,7 +165,8 @@ TransportState RtmpSocket::poll(const std::function<void(codec::ByteView)>& onDa
     return state_;
 }
 
-bool RtmpSocket::flush() {
+bool RtmpSocket::flush()
+{
     while (sent_ < pending_.size()) {
         const ssize_t n = ::send(fd_, pending_.data() + sent_, pending_.size() - sent_, MSG_NOSIGNAL);
         if (n > 0) {
@@ -183,12 +190,14 @@ bool RtmpSocket::flush() {
     return true;
 }
 
-void RtmpSocket::send(codec::ByteView bytes) {
+void RtmpSocket::send(codec::ByteView bytes)
+{
     if (state_ == TransportState::Closed || state_ == TransportState::Failed) return;
     pending_.insert(pending_.end(), bytes.begin(), bytes.end());
 }
 
-void RtmpSocket::close() {
+void RtmpSocket::close()
+{
     cancelLookup();
     if (fd_ >= 0) {
         if (state_ == TransportState::Open) flush();

@@ -5,7 +5,8 @@
 
 namespace torvane::net {
 
-std::optional<RtmpUrl> RtmpUrl::parse(const std::string& uri) {
+std::optional<RtmpUrl> RtmpUrl::parse(const std::string& uri)
+{
     constexpr std::string_view scheme = "rtmp://";
     if (uri.size() <= scheme.size()) return std::nullopt;
     for (std::size_t i = 0; i < scheme.size(); ++i)

@@ -7,14 +7,17 @@
 namespace torvane::net {
 
 SharedObject::SharedObject(RtmpConnection* connection, std::string name, Persistence persistence)
-    : connection_(connection), name_(std::move(name)), persistence_(persistence) {}
+    : connection_(connection), name_(std::move(name)), persistence_(persistence)
+{}
 
-const codec::AmfValue* SharedObject::get(const std::string& slot) const {
+const codec::AmfValue* SharedObject::get(const std::string& slot) const
+{
     auto it = data_.find(slot);
     return it == data_.end() ? nullptr : &it->second;
 }
 
-void SharedObject::transmit(SharedObjectEvent event) {
+void SharedObject::transmit(SharedObjectEvent event)
+{
     if (connection_ == nullptr || !connection_->isConnected()) {
         spdlog::debug("shared object {}: not connected, event {} dropped", name_, static_cast<int>(event.type));
         return;
@@ -27,12 +30,14 @@ void SharedObject::transmit(SharedObjectEvent event) {
     connection_->sendSharedObject(message);
 }
 
-void SharedObject::use() {
+void SharedObject::use()
+{
     used_ = true;
     transmit(SharedObjectEvent(SharedObjectEventType::Use));
 }
 
-void SharedObject::release() {
+void SharedObject::release()
+{
     if (used_) transmit(SharedObjectEvent(SharedObjectEventType::Release));
     used_ = false;
     connected_ = false;
@@ -44,7 +49,8 @@ void SharedObject::release() {
     }
 }
 
-void SharedObject::setProperty(const std::string& slot, codec::AmfValue value) {
+void SharedObject::setProperty(const std::string& slot, codec::AmfValue value)
+{
     SharedObjectEvent event{SharedObjectEventType::RequestChange};
     event.name = slot;
     event.value = value;
@@ -52,28 +58,32 @@ void SharedObject::setProperty(const std::string& slot, codec::AmfValue value) {
     data_[slot] = std::move(value);
 }
 
-void SharedObject::deleteProperty(const std::string& slot) {
+void SharedObject::deleteProperty(const std::string& slot)
+{
     SharedObjectEvent event{SharedObjectEventType::RequestRemove};
     event.name = slot;
     data_.erase(slot);
     transmit(std::move(event));
 }
 
-void SharedObject::send(const std::string& handler, std::vector<codec::AmfValue> args) {
+void SharedObject::send(const std::string& handler, std::vector<codec::AmfValue> args)
+{
     SharedObjectEvent event{SharedObjectEventType::SendMessage};
     event.handler = handler;
     event.args = std::move(args);
     transmit(std::move(event));
 }
 
-void SharedObject::flush(std::vector<SharedObjectChange>& changes) {
+void SharedObject::flush(std::vector<SharedObjectChange>& changes)
+{
     if (changes.empty()) return;
     std::vector<SharedObjectChange> batch;
     batch.swap(changes);
     if (onSync_) onSync_(batch);
 }
 
-void SharedObject::receive(const SharedObjectMessage& message) {
+void SharedObject::receive(const SharedObjectMessage& message)
+{
     if (!used_) return;  // a late message for an object already released
     version_ = message.version;
     std::vector<SharedObjectChange> changes;
@@ -88,9 +98,7 @@ void SharedObject::receive(const SharedObjectMessage& message) {
             data_[event.name] = event.value;
             changes.push_back({"change", event.name});
             break;
-        case SharedObjectEventType::Success:
-            changes.push_back({"success", event.name});
-            break;
+        case SharedObjectEventType::Success: changes.push_back({"success", event.name}); break;
         case SharedObjectEventType::Remove:
             data_.erase(event.name);
             changes.push_back({"delete", event.name});
@@ -110,15 +118,15 @@ void SharedObject::receive(const SharedObjectMessage& message) {
             if (!used_) return;
             if (onStatus_) onStatus_(event.code, event.level);
             break;
-        default:
-            break;  // requests are the client's own kinds
+        default: break;  // requests are the client's own kinds
         }
         if (!used_) return;  // released from a handler
     }
     flush(changes);
 }
 
-void SharedObject::detach() {
+void SharedObject::detach()
+{
     connection_ = nullptr;
     connected_ = false;
     used_ = false;

@@ -17,21 +17,24 @@ using codec::AmfValue;
 
 std::string shortText(codec::ByteReader& in) { return in.text(in.u16()); }
 
-void shortText(codec::ByteWriter& out, const std::string& text) {
+void shortText(codec::ByteWriter& out, const std::string& text)
+{
     if (text.size() > std::numeric_limits<std::uint16_t>::max())
         throw std::invalid_argument("shared-object name or code longer than 65535 bytes");
     out.u16(static_cast<std::uint16_t>(text.size()));
     out.text(text);
 }
 
-void writeValue(codec::Amf0Writer& writer, const AmfValue& value, bool amf3) {
+void writeValue(codec::Amf0Writer& writer, const AmfValue& value, bool amf3)
+{
     if (amf3)
         writer.writeAmf3(value);
     else
         writer.write(value);
 }
 
-void decodeEvent(SharedObjectEventType type, codec::ByteView data, std::vector<SharedObjectEvent>& events) {
+void decodeEvent(SharedObjectEventType type, codec::ByteView data, std::vector<SharedObjectEvent>& events)
+{
     codec::ByteReader in(data, "shared-object event");
     switch (type) {
     case SharedObjectEventType::Change:
@@ -89,7 +92,8 @@ void decodeEvent(SharedObjectEventType type, codec::ByteView data, std::vector<S
 
 }  // namespace
 
-SharedObjectMessage SharedObjectMessage::decode(codec::ByteView payload, bool amf3) {
+SharedObjectMessage SharedObjectMessage::decode(codec::ByteView payload, bool amf3)
+{
     try {
         codec::ByteReader in(payload, "shared-object message");
         if (amf3 && in.u8() != 0) throw RtmpError("AMF3 shared-object message with an unknown format byte");
@@ -113,7 +117,8 @@ SharedObjectMessage SharedObjectMessage::decode(codec::ByteView payload, bool am
     }
 }
 
-codec::Bytes SharedObjectMessage::encode(bool amf3) const {
+codec::Bytes SharedObjectMessage::encode(bool amf3) const
+{
     codec::ByteWriter out;
     if (amf3) out.u8(0);
     shortText(out, name);
@@ -133,9 +138,7 @@ codec::Bytes SharedObjectMessage::encode(bool amf3) const {
         }
         case SharedObjectEventType::Success:
         case SharedObjectEventType::Remove:
-        case SharedObjectEventType::RequestRemove:
-            shortText(data, event.name);
-            break;
+        case SharedObjectEventType::RequestRemove: shortText(data, event.name); break;
         case SharedObjectEventType::SendMessage: {
             codec::Amf0Writer values;
             values.write(AmfValue(event.handler));
@@ -147,8 +150,7 @@ codec::Bytes SharedObjectMessage::encode(bool amf3) const {
             shortText(data, event.code);
             shortText(data, event.level);
             break;
-        default:
-            break;
+        default: break;
         }
         out.u8(static_cast<std::uint8_t>(event.type));
         out.u32(static_cast<std::uint32_t>(data.data().size()));

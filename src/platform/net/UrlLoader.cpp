@@ -52,8 +52,7 @@ struct UrlLoader::Request {
 
 UrlLoader::UrlLoader(Scheduler& scheduler, std::filesystem::path fileRoot)
     : scheduler_(scheduler), fileRoot_(std::move(fileRoot))
-{
-}
+{}
 
 UrlLoader::~UrlLoader()
 {
@@ -129,16 +128,14 @@ void UrlLoader::cancel(RequestId id)
     requests_.erase(it);
 }
 
-void UrlLoader::loadPolicyFile(const std::string& url)
-{
-    spdlog::debug("policy file answered as done: {}", url);
-}
+void UrlLoader::loadPolicyFile(const std::string& url) { spdlog::debug("policy file answered as done: {}", url); }
 
 void UrlLoader::startFile(RequestId id, const std::string& url)
 {
     const auto relative = safeRelativePath(url);
     if (!relative) {
-        finishLater(id, failure(UrlStatus::SecurityError, url, "Security error: address leaves the asset folder: " + url));
+        finishLater(id,
+                    failure(UrlStatus::SecurityError, url, "Security error: address leaves the asset folder: " + url));
         return;
     }
     UrlResult result;
@@ -179,17 +176,17 @@ void UrlLoader::startHttp(RequestId id, const std::string& url)
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(easy, CURLOPT_PRIVATE, reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &request);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION,
-                     +[](char* data, size_t size, size_t count, void* user) -> size_t {
-                         auto* r = static_cast<Request*>(user);
-                         const size_t n = size * count;
-                         if (r->body.size() + n > kMaxBodyBytes) {
-                             r->overflow = true;
-                             return 0;  // aborts the transfer
-                         }
-                         r->body.insert(r->body.end(), data, data + n);
-                         return n;
-                     });
+    curl_easy_setopt(
+        easy, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* user) -> size_t {
+            auto* r = static_cast<Request*>(user);
+            const size_t n = size * count;
+            if (r->body.size() + n > kMaxBodyBytes) {
+                r->overflow = true;
+                return 0;  // aborts the transfer
+            }
+            r->body.insert(r->body.end(), data, data + n);
+            return n;
+        });
     if (curl_multi_add_handle(static_cast<CURLM*>(multi_), easy) != CURLM_OK) {
         curl_easy_cleanup(easy);
         request.easy = nullptr;
@@ -280,17 +277,17 @@ void UrlLoader::pump()
             result.bytes = std::move(request.body);
             finished.emplace_back(id, std::move(result));
         } else if (code == CURLE_OK) {
-            finished.emplace_back(id, failure(UrlStatus::IoError, request.url,
-                                              "Error #2032: Stream Error. HTTP " + std::to_string(status) +
-                                                  ". URL: " + request.url));
+            finished.emplace_back(
+                id, failure(UrlStatus::IoError, request.url,
+                            "Error #2032: Stream Error. HTTP " + std::to_string(status) + ". URL: " + request.url));
         } else if (code == CURLE_UNSUPPORTED_PROTOCOL) {
-            finished.emplace_back(id, failure(UrlStatus::SecurityError, request.url,
-                                              "Security error: " + std::string(curl_easy_strerror(code)) +
-                                                  ". URL: " + request.url));
+            finished.emplace_back(
+                id, failure(UrlStatus::SecurityError, request.url,
+                            "Security error: " + std::string(curl_easy_strerror(code)) + ". URL: " + request.url));
         } else {
             const std::string why = request.overflow ? "body too large" : curl_easy_strerror(code);
-            finished.emplace_back(
-                id, failure(UrlStatus::IoError, request.url, "Error #2032: Stream Error. " + why + ". URL: " + request.url));
+            finished.emplace_back(id, failure(UrlStatus::IoError, request.url,
+                                              "Error #2032: Stream Error. " + why + ". URL: " + request.url));
         }
     }
     for (auto& [id, result] : finished) {

@@ -38,8 +38,7 @@ Store& store()
 
 [[maybe_unused]] void* allocate(std::size_t size)
 {
-    if (size > kLargest)
-        return std::malloc(size);
+    if (size > kLargest) return std::malloc(size);
     const std::size_t sizeClass = std::max<std::size_t>(1, (size + kGrain - 1) / kGrain);
     const std::size_t bytes = sizeClass * kGrain;
     Store& s = store();
@@ -49,8 +48,7 @@ Store& store()
     }
     if (!s.next[sizeClass] || s.next[sizeClass] + bytes > s.last[sizeClass]) {
         auto* slab = static_cast<char*>(std::aligned_alloc(64, kSlabBytes));
-        if (!slab)
-            return std::malloc(size);
+        if (!slab) return std::malloc(size);
         const Slab made{slab, slab + kSlabBytes, sizeClass};
         s.slabs.insert(std::upper_bound(s.slabs.begin(), s.slabs.end(), made,
                                         [](const Slab& a, const Slab& b) { return a.begin < b.begin; }),
@@ -65,12 +63,11 @@ Store& store()
 
 [[maybe_unused]] void release(void* block)
 {
-    if (!block)
-        return;
+    if (!block) return;
     Store& s = store();
     const auto* at = static_cast<const char*>(block);
-    auto slab = std::upper_bound(s.slabs.begin(), s.slabs.end(), at,
-                                 [](const char* p, const Slab& x) { return p < x.begin; });
+    auto slab =
+        std::upper_bound(s.slabs.begin(), s.slabs.end(), at, [](const char* p, const Slab& x) { return p < x.begin; });
     if (slab != s.slabs.begin() && at < (--slab)->end) {
         *static_cast<void**>(block) = s.free[slab->sizeClass];
         s.free[slab->sizeClass] = block;

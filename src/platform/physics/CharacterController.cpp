@@ -13,10 +13,9 @@
 namespace torvane::physics {
 
 std::unique_ptr<CharacterController> CharacterController::create(PhysicsWorld& world, std::shared_ptr<Shape> shape,
-                                                                  float stepHeight)
+                                                                 float stepHeight)
 {
-    if (!shape || !shape->isConvex() || !std::isfinite(stepHeight))
-        return nullptr;
+    if (!shape || !shape->isConvex() || !std::isfinite(stepHeight)) return nullptr;
     auto ghost = std::make_unique<btPairCachingGhostObject>();
     ghost->setCollisionShape(&shape->native());
     ghost->setCollisionFlags(ghost->getCollisionFlags() | btCollisionObject::CF_CHARACTER_OBJECT);
@@ -28,9 +27,9 @@ CharacterController::CharacterController(PhysicsWorld& world, std::shared_ptr<Sh
                                          std::unique_ptr<btPairCachingGhostObject> ghost, float stepHeight)
     : Collider(world, shape, std::move(ghost)), ghost_(static_cast<btPairCachingGhostObject*>(&native()))
 {
-    controller_ = std::make_unique<btKinematicCharacterController>(
-        ghost_, static_cast<btConvexShape*>(&shape->native()), btScalar(std::max(stepHeight, 0.0f)),
-        btVector3(0, 1, 0));
+    controller_ =
+        std::make_unique<btKinematicCharacterController>(ghost_, static_cast<btConvexShape*>(&shape->native()),
+                                                         btScalar(std::max(stepHeight, 0.0f)), btVector3(0, 1, 0));
     controller_->setGravity(Units::toBullet(PhysicsWorld::kGravity * kGravityFactor));
 }
 
@@ -41,19 +40,17 @@ float CharacterController::touchGap() const { return 2.5f; }
 
 void CharacterController::addToWorld()
 {
-    if (!world_ || inWorld_)
-        return;
-    world_->native().addCollisionObject(ghost_, btBroadphaseProxy::CharacterFilter,
-                                        btBroadphaseProxy::StaticFilter | btBroadphaseProxy::DefaultFilter |
-                                            btBroadphaseProxy::CharacterFilter);
+    if (!world_ || inWorld_) return;
+    world_->native().addCollisionObject(
+        ghost_, btBroadphaseProxy::CharacterFilter,
+        btBroadphaseProxy::StaticFilter | btBroadphaseProxy::DefaultFilter | btBroadphaseProxy::CharacterFilter);
     world_->native().addAction(controller_.get());
     inWorld_ = true;
 }
 
 void CharacterController::removeFromWorld()
 {
-    if (!world_ || !inWorld_)
-        return;
+    if (!world_ || !inWorld_) return;
     world_->native().removeAction(controller_.get());
     world_->native().removeCollisionObject(ghost_);
     inWorld_ = false;
@@ -62,28 +59,23 @@ void CharacterController::removeFromWorld()
 
 void CharacterController::setPosition(const glm::vec3& position)
 {
-    if (!Units::finite(position))
-        return;
+    if (!Units::finite(position)) return;
     controller_->warp(Units::toPhysics(position));
     ghost_->setInterpolationWorldTransform(ghost_->getWorldTransform());
-    if (inWorld_)
-        world_->native().updateSingleAabb(ghost_);
-    if (skin())
-        skin()->applyPose(pose());
+    if (inWorld_) world_->native().updateSingleAabb(ghost_);
+    if (skin()) skin()->applyPose(pose());
 }
 
 void CharacterController::setWalkDirection(const glm::vec3& displacementPerStep)
 {
-    if (!Units::finite(displacementPerStep))
-        return;
+    if (!Units::finite(displacementPerStep)) return;
     walk_ = displacementPerStep;
     controller_->setWalkDirection(Units::toBullet(walk_));
 }
 
 void CharacterController::setJumpSpeed(float speed)
 {
-    if (std::isfinite(speed))
-        controller_->setJumpSpeed(btScalar(speed));
+    if (std::isfinite(speed)) controller_->setJumpSpeed(btScalar(speed));
 }
 
 float CharacterController::jumpSpeed() const { return float(controller_->getJumpSpeed()); }
@@ -91,8 +83,7 @@ float CharacterController::jumpSpeed() const { return float(controller_->getJump
 bool CharacterController::jump()
 {
     // Bullet's controller would jump again in mid-air.
-    if (!controller_->onGround())
-        return false;
+    if (!controller_->onGround()) return false;
     controller_->jump();
     return true;
 }
@@ -101,8 +92,7 @@ bool CharacterController::onGround() const { return controller_->onGround(); }
 
 void CharacterController::setStepHeight(float height)
 {
-    if (std::isfinite(height))
-        controller_->setStepHeight(btScalar(std::max(height, 0.0f)));
+    if (std::isfinite(height)) controller_->setStepHeight(btScalar(std::max(height, 0.0f)));
 }
 
 float CharacterController::stepHeight() const { return float(controller_->getStepHeight()); }

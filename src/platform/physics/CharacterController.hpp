@@ -25,7 +25,7 @@ public:
 
     // Null without a shape, with a shape that is not convex or a non-finite step height.
     static std::unique_ptr<CharacterController> create(PhysicsWorld& world, std::shared_ptr<Shape> shape,
-                                                        float stepHeight = kStepHeight);
+                                                       float stepHeight = kStepHeight);
     ~CharacterController() override;
 
     void addToWorld() override;

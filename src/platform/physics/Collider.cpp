@@ -19,8 +19,7 @@ Collider::Collider(PhysicsWorld& world, std::shared_ptr<Shape> shape, std::uniqu
 Collider::~Collider()
 {
     // Derived classes leave the world in their own destructors, while their Bullet parts live.
-    if (world_)
-        world_->delist(id_);
+    if (world_) world_->delist(id_);
 }
 
 void Collider::worldGone()
@@ -33,8 +32,7 @@ glm::vec3 Collider::position() const { return Units::toDisplay(object_->getWorld
 
 void Collider::setPosition(const glm::vec3& position)
 {
-    if (!Units::finite(position))
-        return;
+    if (!Units::finite(position)) return;
     btTransform transform = object_->getWorldTransform();
     transform.setOrigin(Units::toPhysics(position));
     setTransform(transform);
@@ -44,8 +42,7 @@ glm::vec3 Collider::rotation() const { return Rotation::toDegrees(object_->getWo
 
 void Collider::setRotation(const glm::vec3& degrees)
 {
-    if (!Units::finite(degrees))
-        return;
+    if (!Units::finite(degrees)) return;
     btTransform transform = object_->getWorldTransform();
     transform.setBasis(Rotation::fromDegrees(degrees));
     setTransform(transform);
@@ -57,15 +54,12 @@ void Collider::setTransform(const btTransform& transform)
     // a moving one wakes by itself, and then its touch wakes the rest.
     const bool fixed = object_->isStaticObject() && !object_->isKinematicObject() &&
                        !(object_->getCollisionFlags() & btCollisionObject::CF_CHARACTER_OBJECT) && world_ && inWorld_;
-    if (fixed)
-        world_->wakeAround(*object_);
+    if (fixed) world_->wakeAround(*object_);
     object_->setWorldTransform(transform);
     object_->setInterpolationWorldTransform(transform);
     object_->activate();
-    if (world_ && inWorld_)
-        world_->native().updateSingleAabb(object_.get());
-    if (fixed)
-        world_->wakeAround(*object_);
+    if (world_ && inWorld_) world_->native().updateSingleAabb(object_.get());
+    if (fixed) world_->wakeAround(*object_);
 }
 
 glm::vec3 Collider::turnToWorld(const glm::vec3& local) const
@@ -76,14 +70,12 @@ glm::vec3 Collider::turnToWorld(const glm::vec3& local) const
 void Collider::removeAllRays()
 {
     rays_.clear();
-    if (world_)
-        world_->casters_.erase(id_);
+    if (world_) world_->casters_.erase(id_);
 }
 
 void Collider::leftWorld()
 {
-    if (world_)
-        world_->forgetTouches(id_);
+    if (world_) world_->forgetTouches(id_);
 }
 
 void Collider::clearHandlers()
@@ -94,11 +86,9 @@ void Collider::clearHandlers()
 
 bool Collider::addRay(const glm::vec3& from, const glm::vec3& to)
 {
-    if (!Units::finite(from) || !Units::finite(to) || from == to)
-        return false;
+    if (!Units::finite(from) || !Units::finite(to) || from == to) return false;
     rays_.push_back({from, to});
-    if (world_)
-        world_->casters_.insert(id_);
+    if (world_) world_->casters_.insert(id_);
     return true;
 }
 

@@ -23,8 +23,7 @@ class NearestHit : public btCollisionWorld::ClosestRayResultCallback {
 public:
     NearestHit(const btVector3& from, const btVector3& to, const btCollisionObject* caster)
         : ClosestRayResultCallback(from, to), caster_(caster)
-    {
-    }
+    {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override
     {
@@ -48,8 +47,7 @@ Collider* owner(const btCollisionObject* object) { return static_cast<Collider*>
 PhysicsWorld::PhysicsWorld()
     : configuration_((BulletMemory::install(), std::make_unique<btDefaultCollisionConfiguration>())),
       dispatcher_(std::make_unique<btCollisionDispatcher>(configuration_.get())),
-      broadphase_(std::make_unique<btDbvtBroadphase>()),
-      ghostPairs_(std::make_unique<btGhostPairCallback>()),
+      broadphase_(std::make_unique<btDbvtBroadphase>()), ghostPairs_(std::make_unique<btGhostPairCallback>()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
       world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                                        configuration_.get()))
@@ -126,8 +124,7 @@ bool PhysicsWorld::touching(const Collider& a, const Collider& b) const
 
 std::size_t PhysicsWorld::touchCount(const Collider& collider) const
 {
-    if (!owns(collider))
-        return 0;
+    if (!owns(collider)) return 0;
     return std::size_t(std::count_if(touching_.begin(), touching_.end(), [id = collider.id_](const Touch& touch) {
         return touch.first == id || touch.second == id;
     }));
@@ -156,8 +153,7 @@ int PhysicsWorld::step(double elapsedSeconds)
 {
     // A vehicle whose chassis is gone must not reach it in the step.
     for (auto& [id, vehicle] : vehicles_)
-        if (vehicle->inWorld() && !vehicle->chassisAlive())
-            vehicle->removeFromWorld();
+        if (vehicle->inWorld() && !vehicle->chassisAlive()) vehicle->removeFromWorld();
     int steps = 0;
     if (std::isfinite(elapsedSeconds) && elapsedSeconds > 0)
         // Bullet counts the steps the time was worth, not the ones it took.
@@ -178,11 +174,9 @@ void PhysicsWorld::moveSkins()
     int next = 0;
     for (const int n = objects.size(); next < n && changes_ == seen; ++next) {
         const btCollisionObject* object = objects[next];
-        if (!object->isActive())
-            continue;
+        if (!object->isActive()) continue;
         Collider* collider = owner(object);
-        if (collider && collider->skin() && collider->moves())
-            collider->skin()->applyPose(collider->pose());
+        if (collider && collider->skin() && collider->moves()) collider->skin()->applyPose(collider->pose());
     }
     if (changes_ != seen) {
         std::vector<std::uint64_t> rest;
@@ -194,11 +188,9 @@ void PhysicsWorld::moveSkins()
                 collider->skin()->applyPose(collider->pose());
     }
     std::vector<std::uint64_t> cars;
-    for (const auto& [id, vehicle] : vehicles_)
-        cars.push_back(id);
+    for (const auto& [id, vehicle] : vehicles_) cars.push_back(id);
     for (std::uint64_t id : cars)
-        if (const auto found = vehicles_.find(id); found != vehicles_.end())
-            found->second->moveWheels();
+        if (const auto found = vehicles_.find(id); found != vehicles_.end()) found->second->moveWheels();
 }
 
 void PhysicsWorld::report()
@@ -207,20 +199,17 @@ void PhysicsWorld::report()
     // A pair asleep on both sides touches as it did: Bullet leaves its contacts as they were.
     now_.clear();
     for (const Touch& touch : touching_)
-        if (!touch.a->isActive() && !touch.b->isActive())
-            now_.push_back(touch);
+        if (!touch.a->isActive() && !touch.b->isActive()) now_.push_back(touch);
     const std::size_t resting = now_.size();
     const btScalar touchDistance = Units::toPhysics(kTouchDistance);
     for (int i = 0, n = dispatcher_->getNumManifolds(); i < n; ++i) {
         const btPersistentManifold* manifold = dispatcher_->getManifoldByIndexInternal(i);
         const btCollisionObject* objectA = manifold->getBody0();
         const btCollisionObject* objectB = manifold->getBody1();
-        if (!objectA->isActive() && !objectB->isActive())
-            continue;
+        if (!objectA->isActive() && !objectB->isActive()) continue;
         const Collider* a = owner(objectA);
         const Collider* b = owner(objectB);
-        if (!a || !b || a == b)
-            continue;
+        if (!a || !b || a == b) continue;
         const btScalar reach = touchDistance + Units::toPhysics(std::max(a->touchGap(), b->touchGap()));
         bool touches = false;
         for (int p = 0; p < manifold->getNumContacts() && !touches; ++p)
@@ -241,8 +230,7 @@ void PhysicsWorld::report()
     std::vector<PendingHit> hits;
     for (const std::uint64_t id : casters_) {
         const Collider* collider = find(id);
-        if (!collider || !collider->inWorld() || collider->rays_.empty())
-            continue;
+        if (!collider || !collider->inWorld() || collider->rays_.empty()) continue;
         const btTransform frame = collider->native().getWorldTransform();
         for (std::size_t r = 0; r < collider->rays_.size(); ++r) {
             const btVector3 from = frame * Units::toPhysics(collider->rays_[r].from);
@@ -250,9 +238,9 @@ void PhysicsWorld::report()
             NearestHit nearest(from, to, &collider->native());
             world_->rayTest(from, to, nearest);
             const Collider* other = nearest.hasHit() ? owner(nearest.m_collisionObject) : nullptr;
-            if (!other)
-                continue;
-            hits.push_back({id, other->id_,
+            if (!other) continue;
+            hits.push_back({id,
+                            other->id_,
                             {r, nullptr, Units::toDisplay(nearest.m_hitPointWorld),
                              Units::toGlm(nearest.m_hitNormalWorld), float(nearest.m_closestHitFraction)}});
         }

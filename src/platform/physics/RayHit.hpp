@@ -14,7 +14,7 @@ struct RayHit {
     Collider* other = nullptr;  // what was hit; never the caster itself
     glm::vec3 point{0.0f};      // display units, world space
     glm::vec3 normal{0.0f};
-    float fraction = 0;         // along the ray, 0 at its start and 1 at its end
+    float fraction = 0;  // along the ray, 0 at its start and 1 at its end
 };
 
 }  // namespace torvane::physics

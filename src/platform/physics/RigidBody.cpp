@@ -16,8 +16,7 @@ namespace {
 btVector3 inertiaOf(btCollisionShape& shape, btScalar mass)
 {
     btVector3 inertia(0, 0, 0);
-    if (mass <= 0)
-        return inertia;
+    if (mass <= 0) return inertia;
     if (shape.isConcave()) {
         // Bullet has no inertia for meshes and height fields; their bounding box stands in.
         btVector3 low, high;
@@ -33,8 +32,7 @@ btVector3 inertiaOf(btCollisionShape& shape, btScalar mass)
 
 std::unique_ptr<RigidBody> RigidBody::create(PhysicsWorld& world, std::shared_ptr<Shape> shape, float mass)
 {
-    if (!shape || !std::isfinite(mass) || mass < 0)
-        return nullptr;
+    if (!shape || !std::isfinite(mass) || mass < 0) return nullptr;
     btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, &shape->native(), inertiaOf(shape->native(), mass));
     info.m_friction = kFriction;
     info.m_restitution = kRestitution;
@@ -43,9 +41,7 @@ std::unique_ptr<RigidBody> RigidBody::create(PhysicsWorld& world, std::shared_pt
 }
 
 RigidBody::RigidBody(PhysicsWorld& world, std::shared_ptr<Shape> shape, std::unique_ptr<btRigidBody> body, float mass)
-    : Collider(world, std::move(shape), std::move(body)),
-      body_(static_cast<btRigidBody*>(&native())),
-      mass_(mass)
+    : Collider(world, std::move(shape), std::move(body)), body_(static_cast<btRigidBody*>(&native())), mass_(mass)
 {
     // The body keeps its own gravity; without this flag Bullet would overwrite it on every
     // entry into the world.
@@ -57,8 +53,7 @@ RigidBody::~RigidBody() { removeFromWorld(); }
 
 void RigidBody::addToWorld()
 {
-    if (!world_ || inWorld_)
-        return;
+    if (!world_ || inWorld_) return;
     world_->native().addRigidBody(body_);
     inWorld_ = true;
     // Back in the world where it left off: it looks about again before it may sleep.
@@ -67,8 +62,7 @@ void RigidBody::addToWorld()
 
 void RigidBody::removeFromWorld()
 {
-    if (!world_ || !inWorld_)
-        return;
+    if (!world_ || !inWorld_) return;
     // What rested on it or against it must not hang in the air.
     world_->wakeAround(*body_);
     world_->native().removeRigidBody(body_);
@@ -108,28 +102,24 @@ bool RigidBody::sleeping() const { return body_->getActivationState() == ISLAND_
 
 void RigidBody::wake()
 {
-    if (!neverSleeps_)
-        body_->activate();
+    if (!neverSleeps_) body_->activate();
 }
 
 void RigidBody::setMass(float mass)
 {
-    if (!std::isfinite(mass) || mass < 0 || mass == mass_)
-        return;
+    if (!std::isfinite(mass) || mass < 0 || mass == mass_) return;
     const bool wasStatic = isStatic();
     mass_ = mass;
     // Bullet files static and dynamic bodies in different broadphase groups, so a change of
     // kind goes through leaving and joining the world.
     const bool rejoin = inWorld_ && wasStatic != isStatic();
-    if (rejoin)
-        removeFromWorld();
+    if (rejoin) removeFromWorld();
     applyMass();
     if (isStatic()) {
         body_->setLinearVelocity(btVector3(0, 0, 0));
         body_->setAngularVelocity(btVector3(0, 0, 0));
     }
-    if (rejoin)
-        addToWorld();
+    if (rejoin) addToWorld();
 }
 
 void RigidBody::applyMass()
@@ -143,20 +133,17 @@ void RigidBody::applyMass()
 
 void RigidBody::setScale(const glm::vec3& scale)
 {
-    if (!Units::finite(scale))
-        return;
+    if (!Units::finite(scale)) return;
     shape()->setScale(scale);
     applyMass();  // the inertia follows the size
-    if (inWorld_)
-        world_->native().updateSingleAabb(body_);
+    if (inWorld_) world_->native().updateSingleAabb(body_);
 }
 
 glm::vec3 RigidBody::scale() const { return shape()->scale(); }
 
 void RigidBody::setFriction(float friction)
 {
-    if (!std::isfinite(friction))
-        return;
+    if (!std::isfinite(friction)) return;
     body_->setFriction(friction);
     wake();
 }
@@ -165,8 +152,7 @@ float RigidBody::friction() const { return float(body_->getFriction()); }
 
 void RigidBody::setRestitution(float restitution)
 {
-    if (!std::isfinite(restitution))
-        return;
+    if (!std::isfinite(restitution)) return;
     body_->setRestitution(restitution);
     wake();
 }
@@ -175,8 +161,7 @@ float RigidBody::restitution() const { return float(body_->getRestitution()); }
 
 void RigidBody::setGravity(const glm::vec3& acceleration)
 {
-    if (!Units::finite(acceleration))
-        return;
+    if (!Units::finite(acceleration)) return;
     body_->setGravity(Units::toBullet(acceleration));
     wake();
 }
@@ -185,8 +170,7 @@ glm::vec3 RigidBody::gravity() const { return Units::toGlm(body_->getGravity());
 
 void RigidBody::setLinearVelocity(const glm::vec3& velocity)
 {
-    if (!Units::finite(velocity) || isStatic())
-        return;
+    if (!Units::finite(velocity) || isStatic()) return;
     body_->setLinearVelocity(Units::toBullet(velocity));
     wake();
 }
@@ -195,8 +179,7 @@ glm::vec3 RigidBody::linearVelocity() const { return Units::toGlm(body_->getLine
 
 void RigidBody::setAngularVelocity(const glm::vec3& radiansPerSecond)
 {
-    if (!Units::finite(radiansPerSecond) || isStatic())
-        return;
+    if (!Units::finite(radiansPerSecond) || isStatic()) return;
     body_->setAngularVelocity(Units::toBullet(radiansPerSecond));
     wake();
 }
@@ -215,16 +198,14 @@ float RigidBody::angularDamping() const { return float(body_->getAngularDamping(
 
 void RigidBody::applyCentralImpulse(const glm::vec3& impulse, Frame frame)
 {
-    if (!Units::finite(impulse))
-        return;
+    if (!Units::finite(impulse)) return;
     body_->applyCentralImpulse(Units::toBullet(frame == Frame::Local ? turnToWorld(impulse) : impulse));
     wake();
 }
 
 void RigidBody::applyCentralForce(const glm::vec3& force, Frame frame)
 {
-    if (!Units::finite(force))
-        return;
+    if (!Units::finite(force)) return;
     body_->applyCentralForce(Units::toBullet(frame == Frame::Local ? turnToWorld(force) : force));
     wake();
 }

@@ -33,8 +33,7 @@ glm::vec3 Rotation::toDegrees(const btMatrix3x3& m)
         // Gimbal lock: only X - Z (or X + Z) is defined, so Z carries nothing.
         y = sy > 0 ? kPi / 2 : -kPi / 2;
         z = 0;
-        x = sy > 0 ? std::atan2(double(m[0][1]), double(m[1][1]))
-                   : std::atan2(double(-m[0][1]), double(m[1][1]));
+        x = sy > 0 ? std::atan2(double(m[0][1]), double(m[1][1])) : std::atan2(double(-m[0][1]), double(m[1][1]));
     } else {
         y = std::asin(sy);
         x = std::atan2(double(m[2][1]), double(m[2][2]));

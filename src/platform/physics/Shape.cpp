@@ -23,8 +23,7 @@ constexpr btScalar kDefaultMargin = btScalar(0.04);
 
 Shape::Shape(ShapeKind kind, ShapeSize size, std::unique_ptr<btCollisionShape> native)
     : kind_(kind), size_(size), native_(std::move(native))
-{
-}
+{}
 
 Shape::~Shape() = default;
 
@@ -32,8 +31,7 @@ std::shared_ptr<Shape> Shape::box(float width, float height, float depth)
 {
     const ShapeSize size{sane(width), sane(height), sane(depth), 0};
     const glm::vec3 half(size.width / 2, size.height / 2, size.depth / 2);
-    std::shared_ptr<Shape> shape(new Shape(ShapeKind::Box, size,
-                                           std::make_unique<btBoxShape>(Units::toPhysics(half))));
+    std::shared_ptr<Shape> shape(new Shape(ShapeKind::Box, size, std::make_unique<btBoxShape>(Units::toPhysics(half))));
     shape->fitMargin();
     return shape;
 }
@@ -41,24 +39,24 @@ std::shared_ptr<Shape> Shape::box(float width, float height, float depth)
 std::shared_ptr<Shape> Shape::sphere(float radius)
 {
     const ShapeSize size{0, 0, 0, sane(radius)};
-    return std::shared_ptr<Shape>(new Shape(ShapeKind::Sphere, size,
-                                            std::make_unique<btSphereShape>(Units::toPhysics(size.radius))));
+    return std::shared_ptr<Shape>(
+        new Shape(ShapeKind::Sphere, size, std::make_unique<btSphereShape>(Units::toPhysics(size.radius))));
 }
 
 std::shared_ptr<Shape> Shape::cone(float radius, float height)
 {
     const ShapeSize size{0, sane(height), 0, sane(radius)};
-    return std::shared_ptr<Shape>(new Shape(
-        ShapeKind::Cone, size,
-        std::make_unique<btConeShape>(Units::toPhysics(size.radius), Units::toPhysics(size.height))));
+    return std::shared_ptr<Shape>(
+        new Shape(ShapeKind::Cone, size,
+                  std::make_unique<btConeShape>(Units::toPhysics(size.radius), Units::toPhysics(size.height))));
 }
 
 std::shared_ptr<Shape> Shape::cylinder(float radius, float height)
 {
     const ShapeSize size{0, sane(height), 0, sane(radius)};
     const glm::vec3 half(size.radius, size.height / 2, size.radius);
-    std::shared_ptr<Shape> shape(new Shape(ShapeKind::Cylinder, size,
-                                           std::make_unique<btCylinderShape>(Units::toPhysics(half))));
+    std::shared_ptr<Shape> shape(
+        new Shape(ShapeKind::Cylinder, size, std::make_unique<btCylinderShape>(Units::toPhysics(half))));
     shape->fitMargin();
     return shape;
 }
@@ -68,9 +66,9 @@ std::shared_ptr<Shape> Shape::capsule(float radius, float height)
     const ShapeSize size{0, sane(height), 0, sane(radius)};
     // Bullet's height is the straight part between the caps.
     const float straight = std::max(0.0f, size.height - 2 * size.radius);
-    return std::shared_ptr<Shape>(new Shape(
-        ShapeKind::Capsule, size,
-        std::make_unique<btCapsuleShape>(Units::toPhysics(size.radius), Units::toPhysics(straight))));
+    return std::shared_ptr<Shape>(
+        new Shape(ShapeKind::Capsule, size,
+                  std::make_unique<btCapsuleShape>(Units::toPhysics(size.radius), Units::toPhysics(straight))));
 }
 
 std::shared_ptr<Shape> Shape::compound()
@@ -109,8 +107,8 @@ std::shared_ptr<Shape> Shape::triangleMesh(std::span<const MeshPart> parts)
     return shape;
 }
 
-std::shared_ptr<Shape> Shape::heightField(int columns, int rows, std::span<const float> heights,
-                                          float width, float depth)
+std::shared_ptr<Shape> Shape::heightField(int columns, int rows, std::span<const float> heights, float width,
+                                          float depth)
 {
     if (columns < 2 || rows < 2 || heights.size() != std::size_t(columns) * std::size_t(rows)) {
         spdlog::warn("height field: {} heights for a {} x {} grid", heights.size(), columns, rows);
@@ -162,8 +160,7 @@ bool Shape::isConvex() const { return native_->isConvex(); }
 
 bool Shape::holds(const Shape* other) const
 {
-    if (this == other)
-        return true;
+    if (this == other) return true;
     return std::any_of(children_.begin(), children_.end(), [&](const auto& child) { return child->holds(other); });
 }
 
@@ -183,15 +180,13 @@ bool Shape::addChild(std::shared_ptr<Shape> child, const glm::vec3& position, co
 
 void Shape::setScale(const glm::vec3& scale)
 {
-    if (!Units::finite(scale))
-        return;
+    if (!Units::finite(scale)) return;
     auto floor = [](float s) { return std::abs(s) < kMinScale ? kMinScale : std::abs(s); };
     scale_ = {floor(scale.x), floor(scale.y), floor(scale.z)};
     native_->setLocalScaling(Units::toBullet(scale_));
     if (kind_ == ShapeKind::Compound) {
         // Bullet scales the children through their own scaling; keep our record of it.
-        for (auto& child : children_)
-            child->scale_ = Units::toGlm(child->native().getLocalScaling());
+        for (auto& child : children_) child->scale_ = Units::toGlm(child->native().getLocalScaling());
         static_cast<btCompoundShape&>(*native_).recalculateLocalAabb();
     }
     fitMargin();
@@ -201,11 +196,9 @@ void Shape::fitMargin()
 {
     // Boxes and cylinders keep their margin inside their extents: a thin or small one gets a
     // margin that fits, so its extents never turn negative.
-    if (kind_ != ShapeKind::Box && kind_ != ShapeKind::Cylinder)
-        return;
-    const glm::vec3 half = kind_ == ShapeKind::Box
-                               ? glm::vec3(size_.width / 2, size_.height / 2, size_.depth / 2)
-                               : glm::vec3(size_.radius, size_.height / 2, size_.radius);
+    if (kind_ != ShapeKind::Box && kind_ != ShapeKind::Cylinder) return;
+    const glm::vec3 half = kind_ == ShapeKind::Box ? glm::vec3(size_.width / 2, size_.height / 2, size_.depth / 2)
+                                                   : glm::vec3(size_.radius, size_.height / 2, size_.radius);
     const glm::vec3 extent = half * scale_;
     const float smallest = std::min({extent.x, extent.y, extent.z});
     const btScalar margin = std::min(kDefaultMargin, Units::toPhysics(smallest) * btScalar(0.5));

@@ -54,8 +54,8 @@ public:
     // depth along Z, centred on the origin in X and Z, heights measured from the origin. Row 0
     // lies at -depth / 2, column 0 at -width / 2. Null, with a warning, on a grid under 2 x 2,
     // a size mismatch or a non-finite value.
-    static std::shared_ptr<Shape> heightField(int columns, int rows, std::span<const float> heights,
-                                              float width, float depth);
+    static std::shared_ptr<Shape> heightField(int columns, int rows, std::span<const float> heights, float width,
+                                              float depth);
 
     ~Shape();
     Shape(const Shape&) = delete;
@@ -70,8 +70,7 @@ public:
 
     // Places a child at a position (display units) and rotation (degrees). False for a shape
     // that is not a compound, a null child, a non-finite pose or a child that holds this shape.
-    bool addChild(std::shared_ptr<Shape> child, const glm::vec3& position,
-                  const glm::vec3& rotationDegrees = {});
+    bool addChild(std::shared_ptr<Shape> child, const glm::vec3& position, const glm::vec3& rotationDegrees = {});
     std::size_t childCount() const { return children_.size(); }
     const std::vector<std::shared_ptr<Shape>>& children() const { return children_; }
 

@@ -24,9 +24,6 @@ glm::vec3 Units::toGlm(const btVector3& v) { return {float(v.x()), float(v.y()),
 
 bool Units::finite(float v) { return std::isfinite(v); }
 
-bool Units::finite(const glm::vec3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
+bool Units::finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 }  // namespace torvane::physics

@@ -24,8 +24,7 @@ public:
         struct Nearest : btCollisionWorld::ClosestRayResultCallback {
             Nearest(const btVector3& a, const btVector3& b, const btCollisionObject* skip)
                 : ClosestRayResultCallback(a, b), skip(skip)
-            {
-            }
+            {}
             bool needsCollision(btBroadphaseProxy* proxy) const override
             {
                 return proxy->m_clientObject != skip && ClosestRayResultCallback::needsCollision(proxy);
@@ -34,8 +33,7 @@ public:
         } nearest(from, to, &chassis_);
         world_.rayTest(from, to, nearest);
         const btRigidBody* body = nearest.hasHit() ? btRigidBody::upcast(nearest.m_collisionObject) : nullptr;
-        if (!body || !body->hasContactResponse())
-            return nullptr;
+        if (!body || !body->hasContactResponse()) return nullptr;
         result.m_hitPointInWorld = nearest.m_hitPointWorld;
         result.m_hitNormalInWorld = nearest.m_hitNormalWorld.normalized();
         result.m_distFraction = nearest.m_closestHitFraction;
@@ -70,8 +68,7 @@ bool finiteTuning(const VehicleTuning& t)
 
 std::unique_ptr<Vehicle> Vehicle::create(PhysicsWorld& world, RigidBody& chassis, const VehicleTuning& tuning)
 {
-    if (chassis.isStatic() || !world.owns(chassis) || !finiteTuning(tuning))
-        return nullptr;
+    if (chassis.isStatic() || !world.owns(chassis) || !finiteTuning(tuning)) return nullptr;
     return std::unique_ptr<Vehicle>(new Vehicle(world, chassis, tuning));
 }
 
@@ -89,8 +86,7 @@ Vehicle::Vehicle(PhysicsWorld& world, RigidBody& chassis, const VehicleTuning& t
 Vehicle::~Vehicle()
 {
     removeFromWorld();
-    if (world_)
-        world_->delist(*this);
+    if (world_) world_->delist(*this);
 }
 
 bool Vehicle::chassisAlive() const { return world_ && world_->find(chassisId_) == chassis_; }
@@ -103,34 +99,29 @@ void Vehicle::worldGone()
 
 void Vehicle::addToWorld()
 {
-    if (inWorld_ || !chassisAlive())
-        return;
+    if (inWorld_ || !chassisAlive()) return;
     world_->native().addAction(car_.get());
     inWorld_ = true;
 }
 
 void Vehicle::removeFromWorld()
 {
-    if (!inWorld_ || !world_)
-        return;
+    if (!inWorld_ || !world_) return;
     world_->native().removeAction(car_.get());
     inWorld_ = false;
 }
 
 void Vehicle::setTuning(const VehicleTuning& tuning)
 {
-    if (finiteTuning(tuning))
-        tuning_ = tuning;
+    if (finiteTuning(tuning)) tuning_ = tuning;
 }
 
 int Vehicle::addWheel(const WheelSpec& wheel)
 {
-    const bool sane = Units::finite(wheel.connection) && Units::finite(wheel.direction) &&
-                      Units::finite(wheel.axle) && std::isfinite(wheel.restLength) && std::isfinite(wheel.radius) &&
-                      wheel.radius > 0 && wheel.restLength >= 0 && wheel.direction != glm::vec3(0) &&
-                      wheel.axle != glm::vec3(0);
-    if (!sane)
-        return -1;
+    const bool sane = Units::finite(wheel.connection) && Units::finite(wheel.direction) && Units::finite(wheel.axle) &&
+                      std::isfinite(wheel.restLength) && std::isfinite(wheel.radius) && wheel.radius > 0 &&
+                      wheel.restLength >= 0 && wheel.direction != glm::vec3(0) && wheel.axle != glm::vec3(0);
+    if (!sane) return -1;
     car_->addWheel(Units::toPhysics(wheel.connection), Units::toBullet(wheel.direction).normalized(),
                    Units::toBullet(wheel.axle).normalized(), Units::toPhysics(wheel.restLength),
                    Units::toPhysics(wheel.radius), toBullet(tuning_), wheel.front);
@@ -144,34 +135,29 @@ bool Vehicle::valid(int wheel) const { return wheel >= 0 && wheel < car_->getNum
 
 void Vehicle::setEngineForce(int wheel, float force)
 {
-    if (valid(wheel) && std::isfinite(force))
-        car_->applyEngineForce(force, wheel);
+    if (valid(wheel) && std::isfinite(force)) car_->applyEngineForce(force, wheel);
 }
 
 void Vehicle::setBrake(int wheel, float brake)
 {
-    if (valid(wheel) && std::isfinite(brake))
-        car_->setBrake(brake, wheel);
+    if (valid(wheel) && std::isfinite(brake)) car_->setBrake(brake, wheel);
 }
 
 void Vehicle::setSteering(int wheel, float radians)
 {
-    if (valid(wheel) && std::isfinite(radians))
-        car_->setSteeringValue(radians, wheel);
+    if (valid(wheel) && std::isfinite(radians)) car_->setSteeringValue(radians, wheel);
 }
 
 void Vehicle::setDamping(int wheel, float relaxation, float compression)
 {
-    if (!valid(wheel) || !std::isfinite(relaxation) || !std::isfinite(compression))
-        return;
+    if (!valid(wheel) || !std::isfinite(relaxation) || !std::isfinite(compression)) return;
     car_->getWheelInfo(wheel).m_wheelsDampingRelaxation = relaxation;
     car_->getWheelInfo(wheel).m_wheelsDampingCompression = compression;
 }
 
 void Vehicle::setRollInfluence(int wheel, float influence)
 {
-    if (valid(wheel) && std::isfinite(influence))
-        car_->getWheelInfo(wheel).m_rollInfluence = influence;
+    if (valid(wheel) && std::isfinite(influence)) car_->getWheelInfo(wheel).m_rollInfluence = influence;
 }
 
 void Vehicle::setSuspensionRestLength(int wheel, float length)
@@ -180,7 +166,10 @@ void Vehicle::setSuspensionRestLength(int wheel, float length)
         car_->getWheelInfo(wheel).m_suspensionRestLength1 = Units::toPhysics(length);
 }
 
-float Vehicle::engineForce(int wheel) const { return valid(wheel) ? float(car_->getWheelInfo(wheel).m_engineForce) : 0; }
+float Vehicle::engineForce(int wheel) const
+{
+    return valid(wheel) ? float(car_->getWheelInfo(wheel).m_engineForce) : 0;
+}
 
 float Vehicle::brake(int wheel) const { return valid(wheel) ? float(car_->getWheelInfo(wheel).m_brake) : 0; }
 
@@ -208,16 +197,14 @@ bool Vehicle::touchesGround(int wheel) const
 
 Pose Vehicle::wheelPose(int wheel) const
 {
-    if (!valid(wheel) || !chassisAlive())
-        return chassisAlive() ? chassis_->pose() : Pose{};
+    if (!valid(wheel) || !chassisAlive()) return chassisAlive() ? chassis_->pose() : Pose{};
     const btTransform& transform = car_->getWheelInfo(wheel).m_worldTransform;
     return {Units::toDisplay(transform.getOrigin()), Rotation::toDegrees(transform.getBasis())};
 }
 
 void Vehicle::moveWheels()
 {
-    if (!inWorld_)
-        return;
+    if (!inWorld_) return;
     for (int i = 0; i < car_->getNumWheels(); ++i) {
         // Bullet places the wheels before it moves the chassis; place them where it ended.
         // That clears the ground contact the step found, so it is kept.
@@ -225,8 +212,7 @@ void Vehicle::moveWheels()
         const bool inContact = info.m_raycastInfo.m_isInContact;
         car_->updateWheelTransform(i, false);
         info.m_raycastInfo.m_isInContact = inContact;
-        if (Skin* skin = skins_[std::size_t(i)])
-            skin->applyPose(wheelPose(i));
+        if (Skin* skin = skins_[std::size_t(i)]) skin->applyPose(wheelPose(i));
     }
 }
 

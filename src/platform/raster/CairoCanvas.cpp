@@ -16,10 +16,7 @@ std::uint8_t unpremultiply(unsigned channel, unsigned alpha)
 
 }  // namespace
 
-CairoCanvas::CairoCanvas(int width, int height)
-{
-    make(width, height);
-}
+CairoCanvas::CairoCanvas(int width, int height) { make(width, height); }
 
 CairoCanvas::CairoCanvas(const Picture& picture)
 {
@@ -49,8 +46,7 @@ CairoCanvas::~CairoCanvas()
 
 void CairoCanvas::make(int width, int height)
 {
-    if (width < 0 || height < 0 || !Picture::sizeAllowed(width, height))
-        throw PictureError("canvas size out of range");
+    if (width < 0 || height < 0 || !Picture::sizeAllowed(width, height)) throw PictureError("canvas size out of range");
     width_ = width;
     height_ = height;
     surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);

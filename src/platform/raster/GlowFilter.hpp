@@ -9,8 +9,8 @@ struct Glow {
     Rgba colour{255, 0, 0, 255};  // its alpha scales the halo
     double blurX = 6;             // box width in pixels, as in the authoring tool
     double blurY = 6;
-    double strength = 2;          // multiplies the blurred alpha before it is clamped
-    int quality = 1;              // box passes; 3 comes close to a Gaussian
+    double strength = 2;  // multiplies the blurred alpha before it is clamped
+    int quality = 1;      // box passes; 3 comes close to a Gaussian
 };
 
 // The same halo moved by a distance along an angle (degrees, 45 = down and right).

@@ -33,8 +33,8 @@ bool Picture::sizeAllowed(std::uint64_t width, std::uint64_t height)
 Picture::Picture(int width, int height, Rgba fillColour)
 {
     if (width < 0 || height < 0 || !sizeAllowed(width, height))
-        throw std::invalid_argument("picture size " + std::to_string(width) + " x " +
-                                    std::to_string(height) + " is out of range");
+        throw std::invalid_argument("picture size " + std::to_string(width) + " x " + std::to_string(height) +
+                                    " is out of range");
     width_ = width;
     height_ = height;
     pixels_.resize(static_cast<std::size_t>(width) * height * 4);
@@ -53,16 +53,14 @@ void Picture::fill(Rgba c)
 
 Rgba Picture::pixel(int x, int y) const
 {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_)
-        return {};
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return {};
     const std::uint8_t* p = row(y) + static_cast<std::size_t>(x) * 4;
     return {p[0], p[1], p[2], p[3]};
 }
 
 void Picture::setPixel(int x, int y, Rgba c)
 {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_)
-        return;
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
     std::uint8_t* p = row(y) + static_cast<std::size_t>(x) * 4;
     p[0] = c.r;
     p[1] = c.g;
@@ -73,8 +71,7 @@ void Picture::setPixel(int x, int y, Rgba c)
 bool Picture::opaque() const
 {
     for (std::size_t i = 3; i < pixels_.size(); i += 4)
-        if (pixels_[i] != 255)
-            return false;
+        if (pixels_[i] != 255) return false;
     return true;
 }
 

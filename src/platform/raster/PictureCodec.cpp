@@ -22,8 +22,7 @@ namespace {
 
 void checkSize(std::uint64_t width, std::uint64_t height, const char* format)
 {
-    if (width == 0 || height == 0)
-        throw PictureError(std::string(format) + " picture has no pixels");
+    if (width == 0 || height == 0) throw PictureError(std::string(format) + " picture has no pixels");
     if (!Picture::sizeAllowed(width, height))
         throw PictureError(std::string(format) + " picture of " + std::to_string(width) + " x " +
                            std::to_string(height) + " pixels is too large");
@@ -48,8 +47,7 @@ struct JpegError {
 // warnings (stray bytes between markers and the like) are common in real files and pass.
 void jpegEmitMessage(j_common_ptr info, int level)
 {
-    if (level == -1 && info->err->msg_code == JWRN_JPEG_EOF)
-        jpegErrorExit(info);
+    if (level == -1 && info->err->msg_code == JWRN_JPEG_EOF) jpegErrorExit(info);
 }
 
 // A progressive stream may hold thousands of tiny scans that each cost a pass over the whole
@@ -89,8 +87,7 @@ struct PngSource {
 void pngRead(png_structp png, png_bytep out, png_size_t length)
 {
     auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
-    if (length > source->data.size() - source->offset)
-        png_error(png, "file ends early");
+    if (length > source->data.size() - source->offset) png_error(png, "file ends early");
     std::memcpy(out, source->data.data() + source->offset, length);
     source->offset += length;
 }
@@ -100,10 +97,8 @@ void pngRead(png_structp png, png_bytep out, png_size_t length)
 PictureCodec::Format PictureCodec::sniff(std::span<const std::uint8_t> data)
 {
     static constexpr std::uint8_t png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (data.size() >= sizeof png && std::memcmp(data.data(), png, sizeof png) == 0)
-        return Format::Png;
-    if (data.size() >= 3 && data[0] == 0xff && data[1] == 0xd8 && data[2] == 0xff)
-        return Format::Jpeg;
+    if (data.size() >= sizeof png && std::memcmp(data.data(), png, sizeof png) == 0) return Format::Png;
+    if (data.size() >= 3 && data[0] == 0xff && data[1] == 0xd8 && data[2] == 0xff) return Format::Jpeg;
     return Format::Unknown;
 }
 
@@ -111,8 +106,7 @@ Picture PictureCodec::decode(std::span<const std::uint8_t> data, PictureBudget* 
 {
     std::optional<std::pair<std::uint64_t, std::uint64_t>> taken;
     const Admit admit = [&](std::uint64_t width, std::uint64_t height) {
-        if (!budget)
-            return;
+        if (!budget) return;
         budget->take(width, height);
         taken.emplace(width, height);
     };
@@ -123,8 +117,7 @@ Picture PictureCodec::decode(std::span<const std::uint8_t> data, PictureBudget* 
         case Format::Unknown: break;
         }
     } catch (...) {
-        if (taken)
-            budget->giveBack(taken->first, taken->second);
+        if (taken) budget->giveBack(taken->first, taken->second);
         throw;
     }
     throw PictureError("not a PNG or JPEG picture");
@@ -145,8 +138,7 @@ Picture PictureCodec::readPng(std::span<const std::uint8_t> data, const Admit& a
     PngError error;
     PngSource source{data, 0};
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, pngErrorExit, pngWarning);
-    if (png == nullptr)
-        throw PictureError("PNG decoder could not start");
+    if (png == nullptr) throw PictureError("PNG decoder could not start");
     png_infop info = png_create_info_struct(png);
     // Declared before the jump point so that a jump back skips no destructor.
     Picture picture;
@@ -155,8 +147,7 @@ Picture PictureCodec::readPng(std::span<const std::uint8_t> data, const Admit& a
         png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
         throw PictureError(std::string("damaged PNG: ") + error.message);
     }
-    if (info == nullptr)
-        png_error(png, "out of memory");
+    if (info == nullptr) png_error(png, "out of memory");
     png_set_read_fn(png, &source, pngRead);
     png_read_info(png, info);
     const png_uint_32 width = png_get_image_width(png, info);
@@ -184,12 +175,10 @@ Picture PictureCodec::readPng(std::span<const std::uint8_t> data, const Admit& a
     png_set_add_alpha(png, 0xff, PNG_FILLER_AFTER);
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != static_cast<std::size_t>(width) * 4)
-        png_error(png, "unexpected sample layout");
+    if (png_get_rowbytes(png, info) != static_cast<std::size_t>(width) * 4) png_error(png, "unexpected sample layout");
     picture = Picture(static_cast<int>(width), static_cast<int>(height));
     rows.resize(height);
-    for (png_uint_32 y = 0; y < height; ++y)
-        rows[y] = picture.row(static_cast<int>(y));
+    for (png_uint_32 y = 0; y < height; ++y) rows[y] = picture.row(static_cast<int>(y));
     png_read_image(png, rows.data());
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
@@ -216,8 +205,7 @@ Picture PictureCodec::readJpeg(std::span<const std::uint8_t> data, const Admit& 
     info.progress = &progress;
     jpeg_mem_src(&info, data.data(), static_cast<unsigned long>(data.size()));
     jpeg_read_header(&info, TRUE);
-    if (info.image_width == 0 || info.image_height == 0 ||
-        !Picture::sizeAllowed(info.image_width, info.image_height)) {
+    if (info.image_width == 0 || info.image_height == 0 || !Picture::sizeAllowed(info.image_width, info.image_height)) {
         const std::string size = std::to_string(info.image_width) + " x " + std::to_string(info.image_height);
         jpeg_destroy_decompress(&info);
         throw PictureError("JPEG picture of " + size + " pixels is out of range");
@@ -232,8 +220,7 @@ Picture PictureCodec::readJpeg(std::span<const std::uint8_t> data, const Admit& 
     info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
     jpeg_start_decompress(&info);
     picture = Picture(static_cast<int>(info.output_width), static_cast<int>(info.output_height));
-    if (cmyk)
-        cmykRow.resize(picture.stride());
+    if (cmyk) cmykRow.resize(picture.stride());
     while (info.output_scanline < info.output_height) {
         const int y = static_cast<int>(info.output_scanline);
         JSAMPROW row = cmyk ? cmykRow.data() : picture.row(y);
@@ -257,8 +244,7 @@ Picture PictureCodec::readJpeg(std::span<const std::uint8_t> data, const Admit& 
 
 std::vector<std::uint8_t> PictureCodec::encodePng(const Picture& picture)
 {
-    if (picture.empty())
-        throw PictureError("cannot encode an empty picture as PNG");
+    if (picture.empty()) throw PictureError("cannot encode an empty picture as PNG");
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
@@ -278,8 +264,7 @@ std::vector<std::uint8_t> PictureCodec::encodePng(const Picture& picture)
 
 std::vector<std::uint8_t> PictureCodec::encodeJpeg(const Picture& picture, int quality)
 {
-    if (picture.empty())
-        throw PictureError("cannot encode an empty picture as JPEG");
+    if (picture.empty()) throw PictureError("cannot encode an empty picture as JPEG");
     jpeg_compress_struct info;
     JpegError error;
     info.err = jpeg_std_error(&error.manager);

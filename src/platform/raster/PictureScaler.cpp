@@ -7,10 +7,8 @@ namespace torvane::raster {
 
 Picture PictureScaler::scale(const Picture& source, int width, int height, Background background)
 {
-    if (width < 0 || height < 0 || !Picture::sizeAllowed(width, height))
-        throw PictureError("scaled size out of range");
-    if (width == 0 || height == 0)
-        return {};
+    if (width < 0 || height < 0 || !Picture::sizeAllowed(width, height)) throw PictureError("scaled size out of range");
+    if (width == 0 || height == 0) return {};
     CairoCanvas target(width, height);
     cairo_t* cr = target.context();
     if (background == Background::Opaque) {

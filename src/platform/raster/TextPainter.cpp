@@ -30,8 +30,7 @@ bool fontconfigHas(const std::string& family)
     FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
     FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
     const bool found = fonts && fonts->nfont > 0;
-    if (fonts)
-        FcFontSetDestroy(fonts);
+    if (fonts) FcFontSetDestroy(fonts);
     FcObjectSetDestroy(objects);
     FcPatternDestroy(pattern);
     return found;
@@ -43,15 +42,11 @@ std::string cleanFamily(std::string_view family)
     std::string clean(family);
     std::replace(clean.begin(), clean.end(), ',', ' ');
     const auto first = clean.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
+    if (first == std::string::npos) return {};
     return clean.substr(first, clean.find_last_not_of(' ') - first + 1);
 }
 
-double clampedSize(double size)
-{
-    return std::isfinite(size) ? std::clamp(size, 1.0, 1000.0) : 12.0;
-}
+double clampedSize(double size) { return std::isfinite(size) ? std::clamp(size, 1.0, 1000.0) : 12.0; }
 
 LayoutPtr makeLayout(cairo_t* cr, std::string_view text, const TextStyle& style)
 {
@@ -103,9 +98,11 @@ Margins effectMargins(const TextStyle& style)
     }
     if (style.shadow) {
         const int s = spread(style.shadow->glow);
-        const double d = std::isfinite(style.shadow->distance) ? std::clamp(style.shadow->distance, -1000.0, 1000.0) : 0;
+        const double d =
+            std::isfinite(style.shadow->distance) ? std::clamp(style.shadow->distance, -1000.0, 1000.0) : 0;
         const double a = std::isfinite(style.shadow->angle) ? style.shadow->angle * std::numbers::pi / 180 : 0;
-        const int dx = static_cast<int>(std::lround(std::cos(a) * d)), dy = static_cast<int>(std::lround(std::sin(a) * d));
+        const int dx = static_cast<int>(std::lround(std::cos(a) * d)),
+                  dy = static_cast<int>(std::lround(std::sin(a) * d));
         m.left = std::max(m.left, s - dx);
         m.right = std::max(m.right, s + dx);
         m.top = std::max(m.top, s - dy);
@@ -119,8 +116,7 @@ Margins effectMargins(const TextStyle& style)
 std::string TextPainter::resolveFamily(std::string_view family)
 {
     std::string clean = cleanFamily(family);
-    if (!clean.empty() && fontconfigHas(clean))
-        return clean;
+    if (!clean.empty() && fontconfigHas(clean)) return clean;
     // Told once per family: every text of a game asks again.
     static std::mutex toldMutex;
     static std::set<std::string> told;
@@ -151,17 +147,14 @@ Picture TextPainter::render(std::string_view text, const TextStyle& style)
     if (plain.wrapWidth <= 0 && style.align != TextAlign::Left)
         plain.wrapWidth = std::max(1, size.width);  // align lines against the widest one
     draw(picture, m.left, m.top, text, plain);
-    if (style.glow)
-        GlowFilter::apply(picture, *style.glow);
-    if (style.shadow)
-        GlowFilter::apply(picture, *style.shadow);
+    if (style.glow) GlowFilter::apply(picture, *style.glow);
+    if (style.shadow) GlowFilter::apply(picture, *style.shadow);
     return picture;
 }
 
 void TextPainter::draw(Picture& picture, double x, double y, std::string_view text, const TextStyle& style)
 {
-    if (picture.empty())
-        return;
+    if (picture.empty()) return;
     TextStyle laid = style;
     if (laid.wrapWidth <= 0 && laid.align != TextAlign::Left)
         laid.wrapWidth = std::max(1, static_cast<int>(picture.width() - x));
@@ -178,10 +171,8 @@ void TextPainter::draw(Picture& picture, double x, double y, std::string_view te
         return;
     }
     Picture layer = canvas.toPicture();
-    if (style.glow)
-        GlowFilter::apply(layer, *style.glow);
-    if (style.shadow)
-        GlowFilter::apply(layer, *style.shadow);
+    if (style.glow) GlowFilter::apply(layer, *style.glow);
+    if (style.shadow) GlowFilter::apply(layer, *style.shadow);
     CairoCanvas base(picture);
     CairoCanvas top(layer);
     cairo_set_source_surface(base.context(), top.surface(), 0, 0);

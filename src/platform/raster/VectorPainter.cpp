@@ -20,10 +20,7 @@ VectorPainter::VectorPainter(Picture& picture) : picture_(picture), canvas_(pict
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_GOOD);
 }
 
-VectorPainter::~VectorPainter()
-{
-    finish();
-}
+VectorPainter::~VectorPainter() { finish(); }
 
 void VectorPainter::lineStyle(double thickness, std::uint32_t rgb, double alpha)
 {
@@ -63,8 +60,7 @@ void VectorPainter::endFill()
 
 void VectorPainter::moveTo(double x, double y)
 {
-    if (!finite(x, y))
-        return;
+    if (!finite(x, y)) return;
     cairo_move_to(canvas_.context(), x, y);
     penX_ = x;
     penY_ = y;
@@ -73,11 +69,9 @@ void VectorPainter::moveTo(double x, double y)
 
 void VectorPainter::lineTo(double x, double y)
 {
-    if (!finite(x, y))
-        return;
+    if (!finite(x, y)) return;
     cairo_t* cr = canvas_.context();
-    if (!cairo_has_current_point(cr))
-        cairo_move_to(cr, penX_, penY_);
+    if (!cairo_has_current_point(cr)) cairo_move_to(cr, penX_, penY_);
     cairo_line_to(cr, x, y);
     penX_ = x;
     penY_ = y;
@@ -86,11 +80,9 @@ void VectorPainter::lineTo(double x, double y)
 
 void VectorPainter::curveTo(double controlX, double controlY, double anchorX, double anchorY)
 {
-    if (!finite(controlX, controlY) || !finite(anchorX, anchorY))
-        return;
+    if (!finite(controlX, controlY) || !finite(anchorX, anchorY)) return;
     cairo_t* cr = canvas_.context();
-    if (!cairo_has_current_point(cr))
-        cairo_move_to(cr, penX_, penY_);
+    if (!cairo_has_current_point(cr)) cairo_move_to(cr, penX_, penY_);
     // The quadratic as a cubic: each inner point two thirds of the way to the control point.
     constexpr double k = 2.0 / 3.0;
     cairo_curve_to(cr, penX_ + k * (controlX - penX_), penY_ + k * (controlY - penY_),
@@ -102,8 +94,7 @@ void VectorPainter::curveTo(double controlX, double controlY, double anchorX, do
 
 void VectorPainter::drawCircle(double x, double y, double radius)
 {
-    if (!finite(x, y) || !(radius >= 0))
-        return;
+    if (!finite(x, y) || !(radius >= 0)) return;
     flush();
     cairo_t* cr = canvas_.context();
     cairo_new_sub_path(cr);
@@ -115,8 +106,7 @@ void VectorPainter::drawCircle(double x, double y, double radius)
 
 void VectorPainter::drawRect(double x, double y, double width, double height)
 {
-    if (!finite(x, y) || !finite(width, height))
-        return;
+    if (!finite(x, y) || !finite(width, height)) return;
     flush();
     cairo_rectangle(canvas_.context(), x, y, width, height);
     pending_ = true;
@@ -126,10 +116,8 @@ void VectorPainter::drawRect(double x, double y, double width, double height)
 void VectorPainter::drawRoundRect(double x, double y, double width, double height, double ellipseWidth,
                                   double ellipseHeight)
 {
-    if (!finite(x, y) || !finite(width, height) || !std::isfinite(ellipseWidth))
-        return;
-    if (!(ellipseHeight >= 0))
-        ellipseHeight = ellipseWidth;
+    if (!finite(x, y) || !finite(width, height) || !std::isfinite(ellipseWidth)) return;
+    if (!(ellipseHeight >= 0)) ellipseHeight = ellipseWidth;
     const double rx = std::clamp(ellipseWidth / 2, 0.0, std::abs(width) / 2);
     const double ry = std::clamp(ellipseHeight / 2, 0.0, std::abs(height) / 2);
     if (rx <= 0 || ry <= 0) {

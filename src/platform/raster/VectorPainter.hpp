@@ -36,8 +36,7 @@ public:
     void drawCircle(double x, double y, double radius);
     void drawRect(double x, double y, double width, double height);
     // Corners are quarter ellipses of the given width and height (height defaults to width).
-    void drawRoundRect(double x, double y, double width, double height, double ellipseWidth,
-                       double ellipseHeight = -1);
+    void drawRoundRect(double x, double y, double width, double height, double ellipseWidth, double ellipseHeight = -1);
 
     void clear();  // everything back to transparent, styles kept
     void finish();

@@ -6,8 +6,7 @@ namespace torvane::scene3d {
 
 Bounds::Bounds(const glm::vec3& min, const glm::vec3& max)
     : min_(glm::min(min, max)), max_(glm::max(min, max)), empty_(false)
-{
-}
+{}
 
 glm::vec3 Bounds::size() const { return empty_ ? glm::vec3(0.0f) : max_ - min_; }
 
@@ -36,8 +35,7 @@ Bounds Bounds::transformed(const glm::mat4& m) const
     Bounds out;
     if (empty_) return out;
     for (int i = 0; i < 8; ++i) {
-        const glm::vec3 corner((i & 1) ? max_.x : min_.x, (i & 2) ? max_.y : min_.y,
-                               (i & 4) ? max_.z : min_.z);
+        const glm::vec3 corner((i & 1) ? max_.x : min_.x, (i & 2) ? max_.y : min_.y, (i & 4) ? max_.z : min_.z);
         out.extend(glm::vec3(m * glm::vec4(corner, 1.0f)));
     }
     return out;

@@ -52,12 +52,12 @@ void BoxGeometry::build(SubGeometry& sub) const
     const glm::vec3 X(width_, 0, 0), Y(0, height_, 0), Z(0, 0, depth_);
     MeshBuilder b;
     // Each face's u axis runs to the right and v up as seen from outside.
-    b.grid({-w, -h, -d}, X, Y, {0, 0, -1}, segmentsW_, segmentsH_);   // front
-    b.grid({w, -h, d}, -X, Y, {0, 0, 1}, segmentsW_, segmentsH_);     // back
-    b.grid({-w, h, -d}, X, Z, {0, 1, 0}, segmentsW_, segmentsD_);     // top
-    b.grid({-w, -h, d}, X, -Z, {0, -1, 0}, segmentsW_, segmentsD_);   // bottom
-    b.grid({-w, -h, d}, -Z, Y, {-1, 0, 0}, segmentsD_, segmentsH_);   // left
-    b.grid({w, -h, -d}, Z, Y, {1, 0, 0}, segmentsD_, segmentsH_);     // right
+    b.grid({-w, -h, -d}, X, Y, {0, 0, -1}, segmentsW_, segmentsH_);  // front
+    b.grid({w, -h, d}, -X, Y, {0, 0, 1}, segmentsW_, segmentsH_);    // back
+    b.grid({-w, h, -d}, X, Z, {0, 1, 0}, segmentsW_, segmentsD_);    // top
+    b.grid({-w, -h, d}, X, -Z, {0, -1, 0}, segmentsW_, segmentsD_);  // bottom
+    b.grid({-w, -h, d}, -Z, Y, {-1, 0, 0}, segmentsD_, segmentsH_);  // left
+    b.grid({w, -h, -d}, Z, Y, {1, 0, 0}, segmentsD_, segmentsH_);    // right
     b.writeTo(sub);
 }
 

@@ -7,8 +7,8 @@ namespace torvane::scene3d {
 // Box centred on the origin; each face is its own grid so edges stay sharp.
 class BoxGeometry : public PrimitiveGeometry {
 public:
-    BoxGeometry(float width = 100, float height = 100, float depth = 100, int segmentsW = 1,
-                int segmentsH = 1, int segmentsD = 1);
+    BoxGeometry(float width = 100, float height = 100, float depth = 100, int segmentsW = 1, int segmentsH = 1,
+                int segmentsD = 1);
 
     float width() const { return width_; }
     float height() const { return height_; }

@@ -7,18 +7,14 @@ namespace torvane::scene3d {
 
 Camera::Camera(std::shared_ptr<PerspectiveLens> lens)
     : lens_(lens ? std::move(lens) : std::make_shared<PerspectiveLens>())
-{
-}
+{}
 
 void Camera::setLens(std::shared_ptr<PerspectiveLens> lens)
 {
     if (lens) lens_ = std::move(lens);
 }
 
-glm::mat4 Camera::viewMatrix() const
-{
-    return glm::inverse(scenePose());
-}
+glm::mat4 Camera::viewMatrix() const { return glm::inverse(scenePose()); }
 
 glm::mat4 Camera::scenePose() const
 {

@@ -2,10 +2,7 @@
 
 namespace torvane::scene3d {
 
-ColorMaterial::ColorMaterial(std::uint32_t color, float alpha) : color_(color & 0xFFFFFF)
-{
-    setAlpha(alpha);
-}
+ColorMaterial::ColorMaterial(std::uint32_t color, float alpha) : color_(color & 0xFFFFFF) { setAlpha(alpha); }
 
 glm::vec4 ColorMaterial::baseColor() const
 {

@@ -4,8 +4,7 @@ namespace torvane::scene3d {
 
 ConeGeometry::ConeGeometry(float radius, float height, int segmentsW, int segmentsH)
     : CylinderGeometry(0, radius, height, segmentsW, segmentsH)
-{
-}
+{}
 
 std::optional<float> ConeGeometry::dimension(Dimension d) const
 {

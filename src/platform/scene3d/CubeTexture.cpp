@@ -23,9 +23,9 @@ std::shared_ptr<CubeTexture> CubeTexture::create(const std::array<const raster::
     for (int i = 0; i < kFaces; ++i) {
         const raster::Picture* p = faces[static_cast<std::size_t>(i)];
         if (!p || p->empty()) return nullptr;
-        textures[static_cast<std::size_t>(i)] =
-            p->width() == size && p->height() == size ? Texture::create(*p)
-                                                      : Texture::create(raster::PictureScaler::scale(*p, size, size));
+        textures[static_cast<std::size_t>(i)] = p->width() == size && p->height() == size
+                                                    ? Texture::create(*p)
+                                                    : Texture::create(raster::PictureScaler::scale(*p, size, size));
     }
     return create(std::move(textures));
 }

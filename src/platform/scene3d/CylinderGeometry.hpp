@@ -8,8 +8,8 @@ namespace torvane::scene3d {
 // radius 0 closes in a point and has no cap.
 class CylinderGeometry : public PrimitiveGeometry {
 public:
-    CylinderGeometry(float topRadius = 50, float bottomRadius = 50, float height = 100,
-                     int segmentsW = 16, int segmentsH = 1);
+    CylinderGeometry(float topRadius = 50, float bottomRadius = 50, float height = 100, int segmentsW = 16,
+                     int segmentsH = 1);
 
     float topRadius() const { return topRadius_; }
     float bottomRadius() const { return bottomRadius_; }

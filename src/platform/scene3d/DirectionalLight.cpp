@@ -9,10 +9,7 @@ glm::vec3 DirectionalLight::sceneDirection() const
     return glm::normalize(glm::vec3(sceneTransform() * glm::vec4(0, 0, 1, 0)));
 }
 
-void DirectionalLight::setDirection(const glm::vec3& direction)
-{
-    lookAt(position() + direction);
-}
+void DirectionalLight::setDirection(const glm::vec3& direction) { lookAt(position() + direction); }
 
 std::shared_ptr<Node> DirectionalLight::clone() const
 {

@@ -11,6 +11,9 @@ EnvMapMethod::EnvMapMethod(std::shared_ptr<CubeTexture> cube, float alpha) : cub
     setAlpha(alpha);
 }
 
-void EnvMapMethod::setAlpha(float a) { if (isFinite(a)) alpha_ = std::clamp(a, 0.0f, 1.0f); }
+void EnvMapMethod::setAlpha(float a)
+{
+    if (isFinite(a)) alpha_ = std::clamp(a, 0.0f, 1.0f);
+}
 
 }  // namespace torvane::scene3d

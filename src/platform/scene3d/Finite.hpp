@@ -11,9 +11,6 @@ namespace torvane::scene3d {
 // transform below it.
 inline bool isFinite(float v) { return std::isfinite(v); }
 inline bool isFinite(const glm::vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
-inline bool isFinite(const glm::vec3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
+inline bool isFinite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 }  // namespace torvane::scene3d

@@ -14,7 +14,18 @@ namespace torvane::scene3d {
 
 // Named parameters of the primitive geometries, so that callers can ask a geometry whether it
 // has, say, a width without knowing its kind.
-enum class Dimension { Width, Height, Depth, Radius, TopRadius, BottomRadius, TubeRadius, SegmentsW, SegmentsH, SegmentsD };
+enum class Dimension {
+    Width,
+    Height,
+    Depth,
+    Radius,
+    TopRadius,
+    BottomRadius,
+    TubeRadius,
+    SegmentsW,
+    SegmentsH,
+    SegmentsD
+};
 
 // A shape made of sub-geometries. Meshes share geometries; a change shows in every mesh.
 class Geometry {

@@ -6,9 +6,18 @@
 
 namespace torvane::scene3d {
 
-void Light::setAmbient(float v) { if (isFinite(v)) ambient_ = std::max(v, 0.0f); }
-void Light::setDiffuse(float v) { if (isFinite(v)) diffuse_ = std::max(v, 0.0f); }
-void Light::setSpecular(float v) { if (isFinite(v)) specular_ = std::max(v, 0.0f); }
+void Light::setAmbient(float v)
+{
+    if (isFinite(v)) ambient_ = std::max(v, 0.0f);
+}
+void Light::setDiffuse(float v)
+{
+    if (isFinite(v)) diffuse_ = std::max(v, 0.0f);
+}
+void Light::setSpecular(float v)
+{
+    if (isFinite(v)) specular_ = std::max(v, 0.0f);
+}
 
 void Light::copyLightStateTo(Light& target) const
 {

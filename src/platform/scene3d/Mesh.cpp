@@ -8,8 +8,7 @@ namespace torvane::scene3d {
 
 Mesh::Mesh(std::shared_ptr<Geometry> geometry, std::shared_ptr<Material> material)
     : geometry_(geometry ? std::move(geometry) : std::make_shared<Geometry>()), material_(std::move(material))
-{
-}
+{}
 
 void Mesh::setGeometry(std::shared_ptr<Geometry> geometry)
 {
@@ -69,16 +68,13 @@ void Mesh::dispatchPointerEvent(const PointerEvent& event)
     for (const auto& l : listeners_)
         if (l.type == event.type) round.push_back(l);
     for (const auto& l : round) {
-        const bool live = std::any_of(listeners_.begin(), listeners_.end(),
-                                      [&](const Listener& x) { return x.id == l.id; });
+        const bool live =
+            std::any_of(listeners_.begin(), listeners_.end(), [&](const Listener& x) { return x.id == l.id; });
         if (live) (*l.fn)(event);
     }
 }
 
-Bounds Mesh::bounds() const
-{
-    return customBounds_ ? *customBounds_ : geometry_->bounds();
-}
+Bounds Mesh::bounds() const { return customBounds_ ? *customBounds_ : geometry_->bounds(); }
 
 void Mesh::setBounds(const Bounds& bounds)
 {

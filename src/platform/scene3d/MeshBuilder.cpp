@@ -26,8 +26,8 @@ void MeshBuilder::quad(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::u
     triangle(a, c, d);
 }
 
-void MeshBuilder::grid(const glm::vec3& corner, const glm::vec3& uAxis, const glm::vec3& vAxis,
-                       const glm::vec3& normal, int su, int sv)
+void MeshBuilder::grid(const glm::vec3& corner, const glm::vec3& uAxis, const glm::vec3& vAxis, const glm::vec3& normal,
+                       int su, int sv)
 {
     const auto first = static_cast<std::uint32_t>(positions_.size());
     for (int j = 0; j <= sv; ++j) {

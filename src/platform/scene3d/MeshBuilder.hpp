@@ -20,8 +20,8 @@ public:
     void quad(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d);
     // A flat grid from corner along u and v, split into su x sv cells; UV v runs against vAxis so
     // that the picture stands upright when vAxis points up.
-    void grid(const glm::vec3& corner, const glm::vec3& uAxis, const glm::vec3& vAxis,
-              const glm::vec3& normal, int su, int sv);
+    void grid(const glm::vec3& corner, const glm::vec3& uAxis, const glm::vec3& vAxis, const glm::vec3& normal, int su,
+              int sv);
     void writeTo(SubGeometry& sub);
 
 private:

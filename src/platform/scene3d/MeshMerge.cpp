@@ -33,12 +33,14 @@ void gather(Node& node, const glm::mat4& toContainer, std::vector<Bucket>& bucke
                 const bool hasUv = g.uvs().size() >= g.vertexCount() * 2;
                 for (std::size_t i = 0; i < g.vertexCount(); ++i) {
                     const glm::vec3 p = glm::vec3(m * glm::vec4(g.vertex(i), 1.0f));
-                    glm::vec3 n = normalMatrix * glm::vec3(g.normals()[i * 3], g.normals()[i * 3 + 1], g.normals()[i * 3 + 2]);
+                    glm::vec3 n =
+                        normalMatrix * glm::vec3(g.normals()[i * 3], g.normals()[i * 3 + 1], g.normals()[i * 3 + 2]);
                     if (glm::length(n) > 0.0f) n = glm::normalize(n);
                     it->positions.insert(it->positions.end(), {p.x, p.y, p.z});
                     it->normals.insert(it->normals.end(), {n.x, n.y, n.z});
                     // The sub-mesh's UV scale is baked in, since the merged sub-mesh has one of its own.
-                    const glm::vec2 uv = hasUv ? glm::vec2(g.uvs()[i * 2], g.uvs()[i * 2 + 1]) * sub.uvScale() : glm::vec2(0.0f);
+                    const glm::vec2 uv =
+                        hasUv ? glm::vec2(g.uvs()[i * 2], g.uvs()[i * 2 + 1]) * sub.uvScale() : glm::vec2(0.0f);
                     it->uvs.insert(it->uvs.end(), {uv.x, uv.y});
                 }
                 const auto& idx = g.indices();

@@ -6,8 +6,7 @@ namespace torvane::scene3d {
 
 NearShadowMapMethod::NearShadowMapMethod(std::shared_ptr<ShadowMapMethod> base, float distance)
     : ShadowMapMethod(base ? base->light() : nullptr, base ? base->filter() : ShadowFilter::Hard),
-      base_(std::move(base)),
-      distance_(isFinite(distance) && distance > 0 ? distance : 1.0f)
+      base_(std::move(base)), distance_(isFinite(distance) && distance > 0 ? distance : 1.0f)
 {
     if (base_) {
         setAlpha(base_->alpha());

@@ -78,8 +78,7 @@ bool Node::addChildAt(const std::shared_ptr<Node>& child, std::size_t index)
 
 bool Node::removeChild(const Node& child)
 {
-    auto it = std::find_if(children_.begin(), children_.end(),
-                           [&](const auto& c) { return c.get() == &child; });
+    auto it = std::find_if(children_.begin(), children_.end(), [&](const auto& c) { return c.get() == &child; });
     if (it == children_.end()) return false;
     (*it)->parent_ = nullptr;
     children_.erase(it);
@@ -125,15 +124,42 @@ void Node::setPivot(const glm::vec3& p)
     if (isFinite(p)) pivot_ = p;
 }
 
-void Node::setX(float v) { if (isFinite(v)) position_.x = v; }
-void Node::setY(float v) { if (isFinite(v)) position_.y = v; }
-void Node::setZ(float v) { if (isFinite(v)) position_.z = v; }
-void Node::setRotationX(float v) { if (isFinite(v)) rotation_.x = v; }
-void Node::setRotationY(float v) { if (isFinite(v)) rotation_.y = v; }
-void Node::setRotationZ(float v) { if (isFinite(v)) rotation_.z = v; }
-void Node::setScaleX(float v) { if (isFinite(v)) scale_.x = v; }
-void Node::setScaleY(float v) { if (isFinite(v)) scale_.y = v; }
-void Node::setScaleZ(float v) { if (isFinite(v)) scale_.z = v; }
+void Node::setX(float v)
+{
+    if (isFinite(v)) position_.x = v;
+}
+void Node::setY(float v)
+{
+    if (isFinite(v)) position_.y = v;
+}
+void Node::setZ(float v)
+{
+    if (isFinite(v)) position_.z = v;
+}
+void Node::setRotationX(float v)
+{
+    if (isFinite(v)) rotation_.x = v;
+}
+void Node::setRotationY(float v)
+{
+    if (isFinite(v)) rotation_.y = v;
+}
+void Node::setRotationZ(float v)
+{
+    if (isFinite(v)) rotation_.z = v;
+}
+void Node::setScaleX(float v)
+{
+    if (isFinite(v)) scale_.x = v;
+}
+void Node::setScaleY(float v)
+{
+    if (isFinite(v)) scale_.y = v;
+}
+void Node::setScaleZ(float v)
+{
+    if (isFinite(v)) scale_.z = v;
+}
 
 glm::mat4 Node::transform() const
 {
@@ -146,8 +172,7 @@ glm::mat4 Node::transform() const
 void Node::setTransform(const glm::mat4& m)
 {
     if (!isFiniteMatrix(m)) return;
-    glm::vec3 s(glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])),
-                glm::length(glm::vec3(m[2])));
+    glm::vec3 s(glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2])));
     if (s.x <= 0.0f || s.y <= 0.0f || s.z <= 0.0f) return;
     glm::mat3 r(glm::vec3(m[0]) / s.x, glm::vec3(m[1]) / s.y, glm::vec3(m[2]) / s.z);
     // A mirrored basis keeps its handedness in the scale.
@@ -168,10 +193,7 @@ glm::mat4 Node::sceneTransform() const
     return m;
 }
 
-glm::vec3 Node::scenePosition() const
-{
-    return glm::vec3(sceneTransform() * glm::vec4(pivot_, 1.0f));
-}
+glm::vec3 Node::scenePosition() const { return glm::vec3(sceneTransform() * glm::vec4(pivot_, 1.0f)); }
 
 glm::vec3 Node::rightVector() const { return glm::vec3(rotationMatrix(rotation_)[0]); }
 glm::vec3 Node::upVector() const { return glm::vec3(rotationMatrix(rotation_)[1]); }
@@ -192,8 +214,8 @@ void Node::translate(const glm::vec3& axis, float distance)
 void Node::rotate(const glm::vec3& axis, float degrees)
 {
     if (!isFinite(axis) || !isFinite(degrees) || glm::length(axis) == 0.0f) return;
-    const glm::mat4 r = rotationMatrix(rotation_) *
-                        glm::rotate(glm::mat4(1.0f), glm::radians(degrees), glm::normalize(axis));
+    const glm::mat4 r =
+        rotationMatrix(rotation_) * glm::rotate(glm::mat4(1.0f), glm::radians(degrees), glm::normalize(axis));
     setRotation(eulerDegrees(glm::mat3(r)));
 }
 

@@ -16,10 +16,7 @@ PerspectiveLens::PerspectiveLens(float fieldOfView, float near, float far)
     setFar(far);
 }
 
-float PerspectiveLens::minimumFar(float near)
-{
-    return near + std::max(near * 1e-3f, 1e-3f);
-}
+float PerspectiveLens::minimumFar(float near) { return near + std::max(near * 1e-3f, 1e-3f); }
 
 void PerspectiveLens::setFieldOfView(float degrees)
 {

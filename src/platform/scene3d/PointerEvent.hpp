@@ -20,8 +20,8 @@ struct PointerEvent {
     glm::vec3 sceneNormal{0.0f};    // of the face it met, unit length
     glm::vec3 localPosition{0.0f};
     glm::vec2 uv{0.0f};
-    glm::vec2 screen{0.0f};         // surface pixels, origin top left
-    float delta = 0.0f;             // wheel steps
+    glm::vec2 screen{0.0f};  // surface pixels, origin top left
+    float delta = 0.0f;      // wheel steps
 };
 
 // "click3d", "mouseDown3d", ... : the names scripts and the engine know the events by.

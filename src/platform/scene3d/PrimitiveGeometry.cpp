@@ -16,8 +16,8 @@ bool PrimitiveGeometry::setLength(float& field, float value)
 bool PrimitiveGeometry::setSegments(int& field, float value, int minimum)
 {
     if (!std::isfinite(value)) return false;
-    field = static_cast<int>(std::clamp(std::round(value), static_cast<float>(minimum),
-                                        static_cast<float>(kMaxSegments)));
+    field =
+        static_cast<int>(std::clamp(std::round(value), static_cast<float>(minimum), static_cast<float>(kMaxSegments)));
     invalidate();
     return true;
 }

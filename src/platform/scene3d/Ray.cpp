@@ -8,8 +8,7 @@
 
 namespace torvane::scene3d {
 
-std::optional<TriangleHit> Ray::intersectTriangle(const glm::vec3& a, const glm::vec3& b,
-                                                  const glm::vec3& c) const
+std::optional<TriangleHit> Ray::intersectTriangle(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c) const
 {
     // Moller-Trumbore.
     const glm::vec3 e1 = b - a;

@@ -24,8 +24,7 @@ public:
     glm::vec3 at(float t) const { return origin_ + direction_ * t; }
 
     // Faces are hit from either side; a degenerate triangle is never hit.
-    std::optional<TriangleHit> intersectTriangle(const glm::vec3& a, const glm::vec3& b,
-                                                 const glm::vec3& c) const;
+    std::optional<TriangleHit> intersectTriangle(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c) const;
     // Distance to where the ray enters the box (0 when it starts inside).
     std::optional<float> intersectBounds(const Bounds& box) const;
     // The same ray in another space; the direction is not renormalised, so distances carry over.

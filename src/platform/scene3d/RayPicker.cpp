@@ -41,7 +41,8 @@ void testMesh(Mesh& mesh, const glm::mat4& toScene, Search& s)
         const SubGeometry& g = *subs[si].subGeometry();
         const auto& idx = g.indices();
         for (std::size_t t = 0; t + 2 < idx.size(); t += 3) {
-            const glm::vec3 a = corner(g.vertex(idx[t])), b = corner(g.vertex(idx[t + 1])), c = corner(g.vertex(idx[t + 2]));
+            const glm::vec3 a = corner(g.vertex(idx[t])), b = corner(g.vertex(idx[t + 1])),
+                            c = corner(g.vertex(idx[t + 2]));
             const auto hit = local.intersectTriangle(a, b, c);
             if (!hit || (s.best && hit->distance >= s.best->distance)) continue;
             PickHit h;

@@ -14,9 +14,9 @@ namespace torvane::scene3d {
 
 struct PickHit {
     std::shared_ptr<Mesh> mesh;
-    float distance = 0.0f;         // along the scene ray
+    float distance = 0.0f;  // along the scene ray
     glm::vec3 scenePosition{0.0f};
-    glm::vec3 sceneNormal{0.0f};   // of the face met, facing the ray's origin
+    glm::vec3 sceneNormal{0.0f};  // of the face met, facing the ray's origin
     glm::vec3 localPosition{0.0f};
     glm::vec2 uv{0.0f};
     std::size_t subMeshIndex = 0;

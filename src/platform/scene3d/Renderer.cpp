@@ -266,7 +266,7 @@ struct Renderer::DrawItem {
     glm::mat4 model;
     SubMesh* sub;
     std::shared_ptr<Material> material;
-    float depth;  // along the camera's forward axis, for sorting blended surfaces
+    float depth;           // along the camera's forward axis, for sorting blended surfaces
     SkinnedMesh* skinned;  // set when the GPU skins this draw
     std::size_t subIndex;
     bool castsShadows;
@@ -288,7 +288,7 @@ struct Renderer::ShadowMap {
     glm::mat4 matrix{1.0f};  // scene to the map's clip space
     bool covers = false;     // false when nothing lay in its reach this frame
     bool used = false;
-    bool broken = false;     // the driver refused the depth surface: no shadows from it
+    bool broken = false;  // the driver refused the depth surface: no shadows from it
 };
 
 namespace {
@@ -341,15 +341,38 @@ Renderer::Shading* Renderer::shading(std::uint32_t features)
         const std::string head = RendererShaders::surfaceHead(features);
         gfx::Program program(head + RendererShaders::surfaceVertex, head + RendererShaders::surfaceFragment);
         const auto at = [&](const char* name) { return program.uniformLocation(name); };
-        const Uniforms u{at("u_model"), at("u_viewProjection"), at("u_normalMatrix"), at("u_uvTransform"),
-                         at("u_color"), at("u_alphaThreshold"), at("u_ambient"), at("u_specular"), at("u_gloss"),
-                         at("u_cameraPosition"), at("u_directionalCount"), at("u_directionalDirection[0]"),
-                         at("u_directionalDiffuse[0]"), at("u_directionalSpecular[0]"), at("u_pointCount"),
-                         at("u_pointPosition[0]"), at("u_pointDiffuse[0]"), at("u_pointSpecular[0]"),
-                         at("u_pointRange[0]"), at("u_joints[0]"), at("u_shadowMatrix"), at("u_envAlpha"),
-                         at("u_shadowLight"), at("u_shadowTexel"), at("u_shadowAlpha"), at("u_shadowEpsilon"),
-                         at("u_shadowFade"), at("u_fogColor"), at("u_fogRange"), at("u_splatTiles"),
-                         at("u_waterOffsets"), at("u_fresnel")};
+        const Uniforms u{at("u_model"),
+                         at("u_viewProjection"),
+                         at("u_normalMatrix"),
+                         at("u_uvTransform"),
+                         at("u_color"),
+                         at("u_alphaThreshold"),
+                         at("u_ambient"),
+                         at("u_specular"),
+                         at("u_gloss"),
+                         at("u_cameraPosition"),
+                         at("u_directionalCount"),
+                         at("u_directionalDirection[0]"),
+                         at("u_directionalDiffuse[0]"),
+                         at("u_directionalSpecular[0]"),
+                         at("u_pointCount"),
+                         at("u_pointPosition[0]"),
+                         at("u_pointDiffuse[0]"),
+                         at("u_pointSpecular[0]"),
+                         at("u_pointRange[0]"),
+                         at("u_joints[0]"),
+                         at("u_shadowMatrix"),
+                         at("u_envAlpha"),
+                         at("u_shadowLight"),
+                         at("u_shadowTexel"),
+                         at("u_shadowAlpha"),
+                         at("u_shadowEpsilon"),
+                         at("u_shadowFade"),
+                         at("u_fogColor"),
+                         at("u_fogRange"),
+                         at("u_splatTiles"),
+                         at("u_waterOffsets"),
+                         at("u_fresnel")};
         // Texture units never change, so the program keeps them from its build on.
         program.use();
         glUniform1i(at("u_texture"), kUnitTexture);
@@ -405,10 +428,7 @@ Renderer::DepthForm* Renderer::depthForm(bool skinned)
     return depthForms_[form].get();
 }
 
-GLuint Renderer::sampler(const Material& m)
-{
-    return sampler(m.smooth(), m.repeat(), m.mipmap());
-}
+GLuint Renderer::sampler(const Material& m) { return sampler(m.smooth(), m.repeat(), m.mipmap()); }
 
 GLuint Renderer::sampler(bool smooth, bool repeat, bool mipmap)
 {
@@ -475,7 +495,8 @@ void Renderer::render(Node& scene, const Camera& camera, const gfx::Rect& viewpo
         auto* mesh = dynamic_cast<Mesh*>(&node);
         const glm::mat4 model = mesh && mesh->facesCamera() ? faceCamera(parent * node.transform(), cameraTransform)
                                                             : parent * node.transform();
-        if (auto* box = dynamic_cast<SkyBox*>(&node); box && !sky && box->cubeTexture() && !box->cubeTexture()->disposed()) {
+        if (auto* box = dynamic_cast<SkyBox*>(&node);
+            box && !sky && box->cubeTexture() && !box->cubeTexture()->disposed()) {
             sky = box;
         }
         if (mesh) {
@@ -489,23 +510,25 @@ void Renderer::render(Node& scene, const Camera& camera, const gfx::Rect& viewpo
                 if (sub.subGeometry()->triangleCount() == 0) continue;
                 std::shared_ptr<Material> material = mesh->materialOf(sub);
                 if (!material) material = DefaultMaterial::material();
-                SkinnedMesh* gpuSkin = skinned && subIndex < skinned->skins().size() && skinned->skins()[subIndex]
-                                           ? skinned
-                                           : nullptr;
+                SkinnedMesh* gpuSkin =
+                    skinned && subIndex < skinned->skins().size() && skinned->skins()[subIndex] ? skinned : nullptr;
                 if (!material->requiresBlending()) {
-                    opaque.push_back(DrawItem{model, &sub, std::move(material), 0.0f, gpuSkin, subIndex, mesh->castsShadows()});
+                    opaque.push_back(
+                        DrawItem{model, &sub, std::move(material), 0.0f, gpuSkin, subIndex, mesh->castsShadows()});
                     continue;
                 }
                 // Only blended surfaces are sorted, so only they need their depth.
                 const glm::vec3 centre(model * glm::vec4(sub.subGeometry()->bounds().center(), 1.0f));
-                blended.push_back(DrawItem{model, &sub, std::move(material), glm::dot(centre - cameraPosition, cameraForward),
-                                           gpuSkin, subIndex, mesh->castsShadows()});
+                blended.push_back(DrawItem{model, &sub, std::move(material),
+                                           glm::dot(centre - cameraPosition, cameraForward), gpuSkin, subIndex,
+                                           mesh->castsShadows()});
             }
         }
         for (const auto& child : node.children()) self(self, *child, model);
     };
     collect(collect, scene, glm::mat4(1.0f));
-    std::stable_sort(blended.begin(), blended.end(), [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
+    std::stable_sort(blended.begin(), blended.end(),
+                     [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
 
     frameFar_ = camera.lens()->far();
     renderShadowMaps(camera);
@@ -616,84 +639,87 @@ void Renderer::renderShadowMaps(const Camera& camera)
 
     const glm::vec3 cameraPosition(camera.scenePose()[3]);
     const std::vector<DrawItem>* const lists[] = {&opaque_, &blended_};
-    for (const auto* list : lists) for (const DrawItem& item : *list) {
-        const Material& m = *item.material;
-        const ShadowMapMethod* method = m.shadowMethod().get();
-        if (!method || method->disposed() || !m.lightPicker() || m.lightPicker()->lights().empty()) continue;
-        const std::shared_ptr<Light> light = method->light();
-        if (!light) continue;
-        const float nearDistance = method->nearDistance();
-        const float reachDistance = nearReach(*method);
-        // One map per light and near distance, kept from frame to frame and drawn again in each.
-        ShadowMap* found = nullptr;
-        for (auto& map : shadowMaps_)
-            if (map->lightKey == light.get() && map->nearDistance == nearDistance) found = map.get();
-        if (found && found->used) continue;
+    for (const auto* list : lists)
+        for (const DrawItem& item : *list) {
+            const Material& m = *item.material;
+            const ShadowMapMethod* method = m.shadowMethod().get();
+            if (!method || method->disposed() || !m.lightPicker() || m.lightPicker()->lights().empty()) continue;
+            const std::shared_ptr<Light> light = method->light();
+            if (!light) continue;
+            const float nearDistance = method->nearDistance();
+            const float reachDistance = nearReach(*method);
+            // One map per light and near distance, kept from frame to frame and drawn again in each.
+            ShadowMap* found = nullptr;
+            for (auto& map : shadowMaps_)
+                if (map->lightKey == light.get() && map->nearDistance == nearDistance) found = map.get();
+            if (found && found->used) continue;
 
-        // What the map must cover: the casters and the surfaces that receive this light's
-        // shadow, all of them or only those within reach of the camera.
-        Bounds reach;
-        for (const auto* list : lists) for (const DrawItem& other : *list) {
-            const ShadowMapMethod* received = other.material->shadowMethod().get();
-            const bool receives = received && received->light() == light && received->nearDistance() == nearDistance;
-            if (!other.castsShadows && !receives) continue;
-            Bounds b = other.sub->subGeometry()->bounds().transformed(other.model);
-            if (b.empty()) continue;
-            if (nearDistance > 0) {
-                const glm::vec3 lo = glm::max(b.min(), cameraPosition - glm::vec3(reachDistance));
-                const glm::vec3 hi = glm::min(b.max(), cameraPosition + glm::vec3(reachDistance));
-                if (glm::any(glm::greaterThan(lo, hi))) continue;
-                b = Bounds(lo, hi);
+            // What the map must cover: the casters and the surfaces that receive this light's
+            // shadow, all of them or only those within reach of the camera.
+            Bounds reach;
+            for (const auto* list : lists)
+                for (const DrawItem& other : *list) {
+                    const ShadowMapMethod* received = other.material->shadowMethod().get();
+                    const bool receives =
+                        received && received->light() == light && received->nearDistance() == nearDistance;
+                    if (!other.castsShadows && !receives) continue;
+                    Bounds b = other.sub->subGeometry()->bounds().transformed(other.model);
+                    if (b.empty()) continue;
+                    if (nearDistance > 0) {
+                        const glm::vec3 lo = glm::max(b.min(), cameraPosition - glm::vec3(reachDistance));
+                        const glm::vec3 hi = glm::min(b.max(), cameraPosition + glm::vec3(reachDistance));
+                        if (glm::any(glm::greaterThan(lo, hi))) continue;
+                        b = Bounds(lo, hi);
+                    }
+                    reach.extend(b);
+                }
+
+            if (!found) {
+                shadowMaps_.push_back(std::make_unique<ShadowMap>());
+                found = shadowMaps_.back().get();
+                found->lightKey = light.get();
+                found->nearDistance = nearDistance;
             }
-            reach.extend(b);
-        }
+            ShadowMap& sm = *found;
+            sm.light = light;
+            sm.used = true;
+            sm.covers = false;
+            if (reach.empty()) continue;
 
-        if (!found) {
-            shadowMaps_.push_back(std::make_unique<ShadowMap>());
-            found = shadowMaps_.back().get();
-            found->lightKey = light.get();
-            found->nearDistance = nearDistance;
-        }
-        ShadowMap& sm = *found;
-        sm.light = light;
-        sm.used = true;
-        sm.covers = false;
-        if (reach.empty()) continue;
+            const glm::vec3 centre = reach.center();
+            const float radius = std::max(glm::length(reach.size()) * 0.5f, 1.0f);
+            glm::mat4 lightView, lightProjection;
+            if (auto* directional = dynamic_cast<const DirectionalLight*>(light.get())) {
+                const glm::vec3 dir = directional->sceneDirection();
+                const glm::vec3 up = std::fabs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+                lightView = glm::lookAt(centre - dir * radius * 2.0f, centre, up);
+                lightProjection = glm::ortho(-radius, radius, -radius, radius, radius * 0.5f, radius * 3.5f);
+            } else {
+                // Any other light shines from its place: one perspective map aimed at the casters.
+                const glm::vec3 position = light->scenePosition();
+                const glm::vec3 toCentre = centre - position;
+                const float distance = glm::length(toCentre);
+                const glm::vec3 dir = distance > 1e-4f ? toCentre / distance : glm::vec3(0, -1, 0);
+                const glm::vec3 up = std::fabs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+                const float halfAngle = distance > radius ? std::asin(radius / distance) : glm::radians(75.0f);
+                lightView = glm::lookAt(position, position + dir, up);
+                lightProjection = glm::perspective(std::min(halfAngle, glm::radians(75.0f)) * 2.0f, 1.0f,
+                                                   std::max(distance - radius, 1.0f), distance + radius);
+            }
+            sm.matrix = lightProjection * lightView;
+            sm.covers = true;
+            if (sm.texture) continue;
 
-        const glm::vec3 centre = reach.center();
-        const float radius = std::max(glm::length(reach.size()) * 0.5f, 1.0f);
-        glm::mat4 lightView, lightProjection;
-        if (auto* directional = dynamic_cast<const DirectionalLight*>(light.get())) {
-            const glm::vec3 dir = directional->sceneDirection();
-            const glm::vec3 up = std::fabs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
-            lightView = glm::lookAt(centre - dir * radius * 2.0f, centre, up);
-            lightProjection = glm::ortho(-radius, radius, -radius, radius, radius * 0.5f, radius * 3.5f);
-        } else {
-            // Any other light shines from its place: one perspective map aimed at the casters.
-            const glm::vec3 position = light->scenePosition();
-            const glm::vec3 toCentre = centre - position;
-            const float distance = glm::length(toCentre);
-            const glm::vec3 dir = distance > 1e-4f ? toCentre / distance : glm::vec3(0, -1, 0);
-            const glm::vec3 up = std::fabs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
-            const float halfAngle = distance > radius ? std::asin(radius / distance) : glm::radians(75.0f);
-            lightView = glm::lookAt(position, position + dir, up);
-            lightProjection = glm::perspective(std::min(halfAngle, glm::radians(75.0f)) * 2.0f, 1.0f,
-                                               std::max(distance - radius, 1.0f), distance + radius);
+            glGenTextures(1, &sm.texture);
+            glBindTexture(GL_TEXTURE_2D, sm.texture);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
+                         GL_UNSIGNED_INT, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glBindTexture(GL_TEXTURE_2D, 0);
         }
-        sm.matrix = lightProjection * lightView;
-        sm.covers = true;
-        if (sm.texture) continue;
-
-        glGenTextures(1, &sm.texture);
-        glBindTexture(GL_TEXTURE_2D, sm.texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
-                     GL_UNSIGNED_INT, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glBindTexture(GL_TEXTURE_2D, 0);
-    }
 
     // Maps nobody asked for this frame go, with those of lights that are gone.
     std::erase_if(shadowMaps_, [](const auto& map) { return !map->used || map->light.expired(); });
@@ -816,12 +842,19 @@ void Renderer::draw(const DrawItem* items, std::size_t instances)
     const WaterFresnelMethod* fresnel = nullptr;
     for (const auto& method : m.methods()) {
         if (!method || method->disposed()) continue;
-        if (auto* f = dynamic_cast<const FogMethod*>(method.get())) fog = f;
-        else if (auto* s = dynamic_cast<const TerrainSplatMethod*>(method.get()); s && s->complete()) splat = s;
-        else if (auto* w = dynamic_cast<const WaterNormalMethod*>(method.get()); w && w->complete()) water = w;
-        else if (auto* r = dynamic_cast<const WaterFresnelMethod*>(method.get())) fresnel = r;
-        else if (auto* e = dynamic_cast<const EnvMapMethod*>(method.get()); e && e->cubeTexture() && !e->cubeTexture()->disposed()) env = e;
-        else if (auto* l = dynamic_cast<const LightMapMethod*>(method.get()); l && l->texture()) lightMap = l;
+        if (auto* f = dynamic_cast<const FogMethod*>(method.get()))
+            fog = f;
+        else if (auto* s = dynamic_cast<const TerrainSplatMethod*>(method.get()); s && s->complete())
+            splat = s;
+        else if (auto* w = dynamic_cast<const WaterNormalMethod*>(method.get()); w && w->complete())
+            water = w;
+        else if (auto* r = dynamic_cast<const WaterFresnelMethod*>(method.get()))
+            fresnel = r;
+        else if (auto* e = dynamic_cast<const EnvMapMethod*>(method.get());
+                 e && e->cubeTexture() && !e->cubeTexture()->disposed())
+            env = e;
+        else if (auto* l = dynamic_cast<const LightMapMethod*>(method.get()); l && l->texture())
+            lightMap = l;
     }
     if (fog) features |= F::Fog;
     if (splat && texture) features |= F::Splat;
@@ -854,8 +887,8 @@ void Renderer::draw(const DrawItem* items, std::size_t instances)
             }
             map = shadowIndex >= 0 ? shadowMapFor(*shadow) : nullptr;
             if (map && map->covers) {
-                features |= F::Shadow |
-                            (static_cast<std::uint32_t>(shadow->filter()) & 3u) << RendererShaders::kShadowFilterShift;
+                features |= F::Shadow | (static_cast<std::uint32_t>(shadow->filter()) & 3u)
+                                            << RendererShaders::kShadowFilterShift;
             } else {
                 map = nullptr;
             }
@@ -1036,7 +1069,8 @@ void Renderer::draw(const DrawItem* items, std::size_t instances)
     const auto stride = static_cast<GLsizei>(floats * sizeof(float));
     const auto column = [&](GLuint location, GLint size, std::size_t offset) {
         glEnableVertexAttribArray(location);
-        glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset * sizeof(float)));
+        glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offset * sizeof(float)));
         glVertexAttribDivisor(location, 1);
     };
     const GLuint model = RendererShaders::kInstanceModelLocation, normal = RendererShaders::kInstanceNormalLocation;

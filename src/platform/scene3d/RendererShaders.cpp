@@ -9,25 +9,25 @@ namespace torvane::scene3d {
 static_assert(SkinnedMesh::kMaxGpuJoints == 48, "MAX_JOINTS in the skinning code below");
 
 // Shared by the surface and depth programs, so a skinned caster's shadow matches what is drawn.
-#define TORVANE_SKINNING                                                                \
-    "#ifdef SKINNED\n"                                                                 \
-    "const int MAX_JOINTS = 48;\n"                                                     \
-    "layout(location = 4) in vec4 a_joints;\n"                                         \
-    "layout(location = 5) in vec4 a_weights;\n"                                        \
-    "uniform mat4 u_joints[MAX_JOINTS];\n"                                             \
-    "void skin(inout vec4 position, inout vec3 normal) {\n"                            \
-    "    mat4 m = mat4(0.0);\n"                                                        \
-    "    float total = 0.0;\n"                                                         \
-    "    for (int k = 0; k < 4; ++k) {\n"                                              \
-    "        float w = a_weights[k];\n"                                                \
-    "        if (w > 0.0) { m += w * u_joints[int(a_joints[k])]; total += w; }\n"      \
-    "    }\n"                                                                          \
-    "    if (total <= 0.0) return;\n"                                                  \
-    "    position = vec4((m * position).xyz, 1.0);\n"                                  \
-    "    normal = mat3(m) * normal;\n"                                                 \
-    "}\n"                                                                              \
-    "#else\n"                                                                          \
-    "void skin(inout vec4 position, inout vec3 normal) {}\n"                           \
+#define TORVANE_SKINNING                                                          \
+    "#ifdef SKINNED\n"                                                            \
+    "const int MAX_JOINTS = 48;\n"                                                \
+    "layout(location = 4) in vec4 a_joints;\n"                                    \
+    "layout(location = 5) in vec4 a_weights;\n"                                   \
+    "uniform mat4 u_joints[MAX_JOINTS];\n"                                        \
+    "void skin(inout vec4 position, inout vec3 normal) {\n"                       \
+    "    mat4 m = mat4(0.0);\n"                                                   \
+    "    float total = 0.0;\n"                                                    \
+    "    for (int k = 0; k < 4; ++k) {\n"                                         \
+    "        float w = a_weights[k];\n"                                           \
+    "        if (w > 0.0) { m += w * u_joints[int(a_joints[k])]; total += w; }\n" \
+    "    }\n"                                                                     \
+    "    if (total <= 0.0) return;\n"                                             \
+    "    position = vec4((m * position).xyz, 1.0);\n"                             \
+    "    normal = mat3(m) * normal;\n"                                            \
+    "}\n"                                                                         \
+    "#else\n"                                                                     \
+    "void skin(inout vec4 position, inout vec3 normal) {}\n"                      \
     "#endif\n"
 
 namespace {
@@ -85,7 +85,8 @@ std::string RendererShaders::surfaceHead(std::uint32_t features)
     std::string head = "#version 300 es\n";
     for (const auto& [feature, define] : kFeatureNames)
         if (features & feature) head += std::string("#define ") + define + "\n";
-    if (features & Shadow) head += "#define SHADOW_FILTER " + std::to_string((features >> kShadowFilterShift) & 3u) + "\n";
+    if (features & Shadow)
+        head += "#define SHADOW_FILTER " + std::to_string((features >> kShadowFilterShift) & 3u) + "\n";
     return head + kDerived;
 }
 
@@ -98,8 +99,7 @@ const char* const RendererShaders::surfaceVertex =
     "layout(location = 0) in vec3 a_position;\n"
     "layout(location = 1) in vec3 a_normal;\n"
     "layout(location = 2) in vec2 a_uv;\n"
-    "layout(location = 3) in vec2 a_uv2;\n"
-    TORVANE_SKINNING
+    "layout(location = 3) in vec2 a_uv2;\n" TORVANE_SKINNING
     R"(
 #ifdef INSTANCED
 layout(location = 6) in mat4 a_model;
@@ -403,8 +403,7 @@ void main() {
 
 const char* const RendererShaders::depthVertex =
     "layout(location = 0) in vec3 a_position;\n"
-    "layout(location = 1) in vec3 a_normal;\n"
-    TORVANE_SKINNING
+    "layout(location = 1) in vec3 a_normal;\n" TORVANE_SKINNING
     R"(
 uniform mat4 u_model;
 uniform mat4 u_viewProjection;

@@ -15,11 +15,11 @@ namespace torvane::scene3d {
 // only for what it shows.
 struct RendererShaders {
     enum Feature : std::uint32_t {
-        Lit = 1u << 0,           // lights of the material's picker
-        Textured = 1u << 1,      // the material's picture
-        Tinted = 1u << 2,        // the picture under a colour other than opaque white
-        Cutout = 1u << 3,        // an alpha threshold: pixels below it are discarded
-        Skinned = 1u << 4,       // joints move the vertices on the GPU
+        Lit = 1u << 0,       // lights of the material's picker
+        Textured = 1u << 1,  // the material's picture
+        Tinted = 1u << 2,    // the picture under a colour other than opaque white
+        Cutout = 1u << 3,    // an alpha threshold: pixels below it are discarded
+        Skinned = 1u << 4,   // joints move the vertices on the GPU
         Fog = 1u << 5,
         EnvMap = 1u << 6,        // a reflected cube texture
         LightMap = 1u << 7,      // a baked picture, multiplied in
@@ -34,8 +34,8 @@ struct RendererShaders {
     static constexpr int kShadowFilterShift = 13;
     // A run of like surfaces in one draw: each one's model and normal matrices per instance.
     static constexpr std::uint32_t Instanced = 1u << 17;
-    static constexpr int kInstanceModelLocation = 6;   // a mat4: locations 6 to 9
-    static constexpr int kInstanceNormalLocation = 10; // a mat3: locations 10 to 12
+    static constexpr int kInstanceModelLocation = 6;    // a mat4: locations 6 to 9
+    static constexpr int kInstanceNormalLocation = 10;  // a mat3: locations 10 to 12
 
     // "#version" and the #define lines of a form, to stand before either surface source.
     static std::string surfaceHead(std::uint32_t features);

@@ -69,8 +69,8 @@ std::vector<std::uint32_t> SubGeometry::validTriangles(std::vector<std::uint32_t
     return indices;
 }
 
-void SubGeometry::assign(std::vector<float> positions, std::vector<float> normals,
-                         std::vector<float> uvs, std::vector<std::uint32_t> indices)
+void SubGeometry::assign(std::vector<float> positions, std::vector<float> normals, std::vector<float> uvs,
+                         std::vector<std::uint32_t> indices)
 {
     positions.resize(positions.size() / 3 * 3);
     positions_ = std::move(positions);

@@ -4,8 +4,14 @@
 
 namespace torvane::scene3d {
 
-void SubMesh::setUvScale(const glm::vec2& s) { if (isFinite(s)) uvScale_ = s; }
-void SubMesh::setUvOffset(const glm::vec2& o) { if (isFinite(o)) uvOffset_ = o; }
+void SubMesh::setUvScale(const glm::vec2& s)
+{
+    if (isFinite(s)) uvScale_ = s;
+}
+void SubMesh::setUvOffset(const glm::vec2& o)
+{
+    if (isFinite(o)) uvOffset_ = o;
+}
 
 void SubMesh::copySettingsFrom(const SubMesh& other)
 {

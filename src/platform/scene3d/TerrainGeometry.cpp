@@ -50,7 +50,8 @@ TerrainGeometry::TerrainGeometry(const raster::Picture& heightMap, TerrainSize s
             const float spanZ = cellD * static_cast<float>(std::min(r + 1, rowCount - 1) - std::max(r - 1, 0));
             glm::vec3 normal(spanX > 0 ? -dx / spanX : 0.0f, 1.0f, spanZ > 0 ? -dz / spanZ : 0.0f);
             normal = glm::normalize(normal);
-            b.vertex(at, normal, {static_cast<float>(c) / size_.segmentsW, 1.0f - static_cast<float>(r) / size_.segmentsH});
+            b.vertex(at, normal,
+                     {static_cast<float>(c) / size_.segmentsW, 1.0f - static_cast<float>(r) / size_.segmentsH});
         }
     }
     for (int r = 0; r < size_.segmentsH; ++r) {
@@ -93,7 +94,8 @@ float TerrainGeometry::heightAt(float x, float z) const
     const int c = std::min(static_cast<int>(gx), size_.segmentsW - 1);
     const int r = std::min(static_cast<int>(gz), size_.segmentsH - 1);
     const float fx = gx - c, fz = gz - r;
-    const float h00 = gridHeight(c, r), h10 = gridHeight(c + 1, r), h01 = gridHeight(c, r + 1), h11 = gridHeight(c + 1, r + 1);
+    const float h00 = gridHeight(c, r), h10 = gridHeight(c + 1, r), h01 = gridHeight(c, r + 1),
+                h11 = gridHeight(c + 1, r + 1);
     // Same split as the mesh: below the diagonal fx + fz = 1 the near triangle, else the far one.
     if (fx + fz <= 1.0f) return h00 + (h10 - h00) * fx + (h01 - h00) * fz;
     return h11 + (h01 - h11) * (1.0f - fx) + (h10 - h11) * (1.0f - fz);

@@ -9,11 +9,11 @@ namespace torvane::scene3d {
 
 // The sizes and elevation range of a height-field terrain mesh.
 struct TerrainSize {
-    float width = 5000;   // along X
-    float height = 255;   // the elevation a height-map value of 255 stands for
-    float depth = 5000;   // along Z
-    int segmentsW = 60;   // cells along X
-    int segmentsH = 60;   // cells along Z
+    float width = 5000;        // along X
+    float height = 255;        // the elevation a height-map value of 255 stands for
+    float depth = 5000;        // along Z
+    int segmentsW = 60;        // cells along X
+    int segmentsH = 60;        // cells along Z
     float maxElevation = 255;  // height-map values are clamped into min..max before scaling
     float minElevation = 0;
 };

@@ -7,8 +7,7 @@ namespace torvane::scene3d {
 TerrainSplatMethod::TerrainSplatMethod(std::array<std::shared_ptr<Texture>, 3> layers, std::shared_ptr<Texture> blend,
                                        std::array<float, 4> tiles)
     : layers_(std::move(layers)), blend_(std::move(blend)), tiles_(tiles)
-{
-}
+{}
 
 float TerrainSplatMethod::tile(int i) const
 {

@@ -32,9 +32,6 @@ bool Texture::setPixels(int width, int height, std::vector<std::uint8_t> rgba)
     return true;
 }
 
-void Texture::dispose()
-{
-    gpu_.reset();
-}
+void Texture::dispose() { gpu_.reset(); }
 
 }  // namespace torvane::scene3d

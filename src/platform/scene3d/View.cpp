@@ -19,10 +19,7 @@ View::View(std::shared_ptr<Node> scene, std::shared_ptr<Camera> camera)
 
 View::~View() = default;
 
-void View::setScene(std::shared_ptr<Node> scene)
-{
-    scene_ = scene ? std::move(scene) : std::make_shared<Node>();
-}
+void View::setScene(std::shared_ptr<Node> scene) { scene_ = scene ? std::move(scene) : std::make_shared<Node>(); }
 
 void View::setCamera(std::shared_ptr<Camera> camera)
 {
@@ -61,14 +58,12 @@ void View::render(gfx::Device& device)
     // GL counts rows from the bottom of the surface.
     const int height = static_cast<int>(std::lround(rect_.height));
     const int bottom = surfaceHeight_ - static_cast<int>(std::lround(rect_.y)) - height;
-    renderer_->render(*scene_, *camera_, {static_cast<int>(std::lround(rect_.x)), bottom,
-                                          static_cast<int>(std::lround(rect_.width)), height});
+    renderer_->render(
+        *scene_, *camera_,
+        {static_cast<int>(std::lround(rect_.x)), bottom, static_cast<int>(std::lround(rect_.width)), height});
 }
 
-std::string View::renderError() const
-{
-    return renderer_ ? renderer_->error() : std::string();
-}
+std::string View::renderError() const { return renderer_ ? renderer_->error() : std::string(); }
 
 glm::vec2 View::toNdc(const glm::vec2& screen) const
 {
@@ -102,7 +97,8 @@ std::optional<PickHit> View::pickAt(const glm::vec2& screen) const
     const glm::mat4 cameraPose = camera_->scenePose();
     auto hit = RayPicker::pick(*scene_, ray, PickScope::MouseEnabledOnly, &cameraPose);
     // What lies beyond the far plane is not on screen, so it cannot be touched.
-    if (hit && hit->distance > glm::length(unproject(screen, camera_->lens()->far()) - ray.origin())) return std::nullopt;
+    if (hit && hit->distance > glm::length(unproject(screen, camera_->lens()->far()) - ray.origin()))
+        return std::nullopt;
     return hit;
 }
 
@@ -170,12 +166,10 @@ void View::pointerDoubleClick(const glm::vec2& screen)
 
 void View::pointerWheel(const glm::vec2& screen, float delta)
 {
-    if (const auto hit = hitForPointer(screen)) send(PointerEventType::MouseWheel, *hit, screen, isFinite(delta) ? delta : 0.0f);
+    if (const auto hit = hitForPointer(screen))
+        send(PointerEventType::MouseWheel, *hit, screen, isFinite(delta) ? delta : 0.0f);
 }
 
-void View::pointerLeave()
-{
-    updateOver(std::nullopt, {});
-}
+void View::pointerLeave() { updateOver(std::nullopt, {}); }
 
 }  // namespace torvane::scene3d

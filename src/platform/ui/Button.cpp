@@ -9,10 +9,10 @@ namespace torvane::ui {
 using display2d::TouchPhase;
 
 Button::Button(const Theme& theme)
-    : theme_(theme), background_(std::make_shared<display2d::Quad>(theme.buttonWidth, theme.buttonHeight,
-                                                                   theme.buttonColour)),
-      label_(std::make_shared<display2d::TextField>(theme.buttonWidth, theme.buttonHeight)),
-      width_(theme.buttonWidth), height_(theme.buttonHeight)
+    : theme_(theme),
+      background_(std::make_shared<display2d::Quad>(theme.buttonWidth, theme.buttonHeight, theme.buttonColour)),
+      label_(std::make_shared<display2d::TextField>(theme.buttonWidth, theme.buttonHeight)), width_(theme.buttonWidth),
+      height_(theme.buttonHeight)
 {
     label_->setFontName(theme.fontName);
     label_->setFontSize(theme.fontSize);
@@ -120,8 +120,7 @@ void Button::onTouch(display2d::TouchEvent& event)
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 

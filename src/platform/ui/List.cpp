@@ -289,8 +289,7 @@ void List::onTouch(display2d::TouchEvent& event)
         }
         drag_.reset();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

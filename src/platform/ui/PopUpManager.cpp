@@ -15,10 +15,7 @@ public:
     display2d::Stage2D* stageOf = nullptr;
 };
 
-PopUpHolder* holderOf(const display2d::DisplayObject& popUp)
-{
-    return dynamic_cast<PopUpHolder*>(popUp.parent());
-}
+PopUpHolder* holderOf(const display2d::DisplayObject& popUp) { return dynamic_cast<PopUpHolder*>(popUp.parent()); }
 
 }  // namespace
 
@@ -51,10 +48,7 @@ void PopUpManager::removePopUp(const display2d::DisplayObject& popUp)
     }
 }
 
-bool PopUpManager::isPopUp(const display2d::DisplayObject& popUp)
-{
-    return holderOf(popUp) != nullptr;
-}
+bool PopUpManager::isPopUp(const display2d::DisplayObject& popUp) { return holderOf(popUp) != nullptr; }
 
 void PopUpManager::centrePopUp(display2d::DisplayObject& popUp)
 {
@@ -63,7 +57,7 @@ void PopUpManager::centrePopUp(display2d::DisplayObject& popUp)
         return;
     }
     popUp.setPosition(std::round((holder->stageOf->logicalWidth() - popUp.width()) / 2),
-                     std::round((holder->stageOf->logicalHeight() - popUp.height()) / 2));
+                      std::round((holder->stageOf->logicalHeight() - popUp.height()) / 2));
 }
 
 }  // namespace torvane::ui

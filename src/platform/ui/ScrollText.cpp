@@ -31,20 +31,14 @@ void ScrollText::setSize(double width, double height)
     scrollTo(position_);
 }
 
-double ScrollText::maxVerticalScrollPosition() const
-{
-    return std::max(0.0, field_->boxHeight() - height_);
-}
+double ScrollText::maxVerticalScrollPosition() const { return std::max(0.0, field_->boxHeight() - height_); }
 
 bool ScrollText::canScroll() const
 {
     switch (policy_) {
-    case ScrollPolicy::On:
-        return true;
-    case ScrollPolicy::Off:
-        return false;
-    case ScrollPolicy::Auto:
-        break;
+    case ScrollPolicy::On: return true;
+    case ScrollPolicy::Off: return false;
+    case ScrollPolicy::Auto: break;
     }
     return maxVerticalScrollPosition() > 0;
 }
@@ -71,9 +65,7 @@ void ScrollText::onTouch(display2d::TouchEvent& event)
     }
     const double maxPosition = maxVerticalScrollPosition();
     switch (touch->phase) {
-    case TouchPhase::Began:
-        dragLastY_ = touch->globalY;
-        break;
+    case TouchPhase::Began: dragLastY_ = touch->globalY; break;
     case TouchPhase::Moved:
         if (dragLastY_) {
             double delta = *dragLastY_ - touch->globalY;
@@ -93,8 +85,7 @@ void ScrollText::onTouch(display2d::TouchEvent& event)
         dragLastY_.reset();
         scrollTo(std::clamp(position_, 0.0, maxPosition));
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -108,8 +108,8 @@ bool TextInput::deliverText(const std::string& typed)
 
 std::size_t TextInput::characterCount(const std::string& text)
 {
-    return static_cast<std::size_t>(std::count_if(
-        text.begin(), text.end(), [](char c) { return !isContinuation(static_cast<unsigned char>(c)); }));
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return !isContinuation(static_cast<unsigned char>(c)); }));
 }
 
 void TextInput::setText(std::string text)

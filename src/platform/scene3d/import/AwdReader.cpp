@@ -51,8 +51,7 @@ class Cursor {
 public:
     Cursor(std::span<const std::uint8_t> bytes, std::size_t begin, std::size_t end, const char* what)
         : bytes_(bytes), pos_(begin), end_(end), what_(what)
-    {
-    }
+    {}
 
     std::size_t pos() const { return pos_; }
     std::size_t end() const { return end_; }
@@ -172,7 +171,8 @@ struct Props {
         const auto* v = find(key);
         if (!v || v->size() < 4) return fallback;
         const auto& b = *v;
-        return std::uint32_t(b[0]) | (std::uint32_t(b[1]) << 8) | (std::uint32_t(b[2]) << 16) | (std::uint32_t(b[3]) << 24);
+        return std::uint32_t(b[0]) | (std::uint32_t(b[1]) << 8) | (std::uint32_t(b[2]) << 16) |
+               (std::uint32_t(b[3]) << 24);
     }
     bool flag(std::uint16_t key, bool fallback) const
     {
@@ -272,8 +272,7 @@ class Parser {
 public:
     Parser(std::span<const std::uint8_t> body, int minor, std::uint16_t headerFlags, raster::PictureBudget* budget)
         : body_(body), minor_(minor), headerFlags_(headerFlags), budget_(budget)
-    {
-    }
+    {}
 
     AwdModel run()
     {
@@ -289,8 +288,8 @@ public:
             const std::uint8_t flags = walk.u8();
             const std::uint32_t length = walk.u32();
             if (length > walk.remaining()) {
-                throw ImportError("block " + std::to_string(id) + " (type " + std::to_string(type) +
-                                  ") claims " + std::to_string(length) + " bytes, past the end of the file");
+                throw ImportError("block " + std::to_string(id) + " (type " + std::to_string(type) + ") claims " +
+                                  std::to_string(length) + " bytes, past the end of the file");
             }
             Cursor block = walk.sub(length, "block");
             if (ns != 0 || (flags & 0x08)) continue;  // custom or separately compressed: not ours
@@ -442,7 +441,8 @@ private:
             } else {
                 std::memcpy(&v, s.data.data() + i * 8, 8);
             }
-            if (!std::isfinite(v) || std::abs(v) > 1e30) throw ImportError(std::string(what) + " hold a non-finite number");
+            if (!std::isfinite(v) || std::abs(v) > 1e30)
+                throw ImportError(std::string(what) + " hold a non-finite number");
             out[i] = static_cast<float>(v);
         }
         return out;
@@ -452,7 +452,8 @@ private:
     template <class T>
     static std::vector<T> shorts(const Stream& s, std::size_t components, const char* what)
     {
-        if (s.data.size() % (2 * components) != 0) throw ImportError(std::string(what) + " stream length does not fit its elements");
+        if (s.data.size() % (2 * components) != 0)
+            throw ImportError(std::string(what) + " stream length does not fit its elements");
         std::vector<T> out(s.data.size() / 2);
         for (std::size_t i = 0; i < out.size(); ++i) {
             out[i] = static_cast<T>(s.data[i * 2] | (s.data[i * 2 + 1] << 8));
@@ -465,7 +466,8 @@ private:
         const std::size_t vertices = sub.positions.size() / 3;
         if (sub.positions.empty() || sub.indices.empty()) return;
         auto perVertex = [&](const std::vector<float>& v, std::size_t n, const char* what) {
-            if (!v.empty() && v.size() != vertices * n) throw ImportError(std::string(what) + " count does not match the vertices");
+            if (!v.empty() && v.size() != vertices * n)
+                throw ImportError(std::string(what) + " count does not match the vertices");
         };
         perVertex(sub.normals, 3, "normal");
         perVertex(sub.uvs, 2, "UV");
@@ -750,7 +752,8 @@ private:
             animator.name = a.name;
             animator.skeleton = skeletons.at(a.skeleton);
             for (std::uint32_t clipId : sets_.at(a.set).clips) {
-                const auto clip = std::find_if(clips_.begin(), clips_.end(), [&](const ClipRecord& r) { return r.id == clipId; });
+                const auto clip =
+                    std::find_if(clips_.begin(), clips_.end(), [&](const ClipRecord& r) { return r.id == clipId; });
                 animator.animations.push_back(buildClip(*clip, *animator.skeleton));
             }
             for (std::uint32_t target : a.targets) {
@@ -851,9 +854,9 @@ private:
                 glm::vec4 perspective;
                 glm::quat rotation;
                 const bool usable = glm::decompose(local, scale, rotation, translation, skew, perspective) &&
-                                    std::isfinite(glm::dot(scale, scale)) && std::isfinite(glm::dot(translation, translation)) &&
-                                    std::isfinite(rotation.w) && std::isfinite(rotation.x) && std::isfinite(rotation.y) &&
-                                    std::isfinite(rotation.z);
+                                    std::isfinite(glm::dot(scale, scale)) &&
+                                    std::isfinite(glm::dot(translation, translation)) && std::isfinite(rotation.w) &&
+                                    std::isfinite(rotation.x) && std::isfinite(rotation.y) && std::isfinite(rotation.z);
                 if (!usable) {
                     scale = glm::vec3(1.0f);
                     rotation = glm::quat(1, 0, 0, 0);
@@ -953,7 +956,8 @@ std::vector<std::uint8_t> decodeLzmaAlone(std::span<const std::uint8_t> in)
     if (stated != UINT64_MAX && stated > bodyCap(in)) throw ImportError("LZMA body claims more than the limit");
     lzma_stream z = LZMA_STREAM_INIT;
     // The dictionary the properties ask for is bounded too.
-    if (lzma_alone_decoder(&z, AwdReader::kMaxBodyBytes) != LZMA_OK) throw ImportError("cannot start decoding the body");
+    if (lzma_alone_decoder(&z, AwdReader::kMaxBodyBytes) != LZMA_OK)
+        throw ImportError("cannot start decoding the body");
     z.next_in = in.data();
     z.avail_in = in.size();
     try {

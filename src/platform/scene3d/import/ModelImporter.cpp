@@ -141,8 +141,11 @@ struct Builder {
             for (unsigned i = 0; i < scene.mNumMaterials; ++i) {
                 aiColor4D diffuse(0.8f, 0.8f, 0.8f, 1.0f);
                 aiGetMaterialColor(scene.mMaterials[i], AI_MATKEY_COLOR_DIFFUSE, &diffuse);
-                auto channel = [](float v) { return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
-                auto m = std::make_shared<ColorMaterial>((channel(diffuse.r) << 16) | (channel(diffuse.g) << 8) | channel(diffuse.b));
+                auto channel = [](float v) {
+                    return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+                };
+                auto m = std::make_shared<ColorMaterial>((channel(diffuse.r) << 16) | (channel(diffuse.g) << 8) |
+                                                         channel(diffuse.b));
                 aiString name;
                 if (scene.mMaterials[i]->Get(AI_MATKEY_NAME, name) == AI_SUCCESS) m->setName(name.C_Str());
                 materials.push_back(std::move(m));
@@ -207,7 +210,8 @@ struct Builder {
                     for (unsigned w = 0; w < bone->mNumWeights; ++w) {
                         const aiVertexWeight& weight = bone->mWeights[w];
                         if (weight.mVertexId < mesh->mNumVertices && weight.mWeight > 0)
-                            influences[weight.mVertexId].emplace_back(weight.mWeight, static_cast<std::uint16_t>(*joint));
+                            influences[weight.mVertexId].emplace_back(weight.mWeight,
+                                                                      static_cast<std::uint16_t>(*joint));
                     }
                 }
                 for (unsigned v = 0; v < mesh->mNumVertices; ++v) {
@@ -235,7 +239,8 @@ struct Builder {
             }
             mesh->setName(node.mName.C_Str());
             auto& subMeshes = mesh->subMeshes();
-            for (std::size_t i = 0; i < subMeshes.size() && i < subMaterials.size(); ++i) subMeshes[i].setMaterial(subMaterials[i]);
+            for (std::size_t i = 0; i < subMeshes.size() && i < subMaterials.size(); ++i)
+                subMeshes[i].setMaterial(subMaterials[i]);
             result.meshes.push_back(std::move(mesh));
         }
         for (unsigned c = 0; c < node.mNumChildren; ++c) buildMeshes(*node.mChildren[c], global);
@@ -245,7 +250,9 @@ struct Builder {
     {
         for (unsigned a = 0; a < scene.mNumAnimations; ++a) {
             const aiAnimation* anim = scene.mAnimations[a];
-            const double ticksPerSecond = frameRate > 0 ? frameRate : anim->mTicksPerSecond > 0 ? anim->mTicksPerSecond : 25.0;
+            const double ticksPerSecond = frameRate > 0               ? frameRate
+                                          : anim->mTicksPerSecond > 0 ? anim->mTicksPerSecond
+                                                                      : 25.0;
             const double msPerTick = 1000.0 / ticksPerSecond;
             auto state = std::make_shared<SkeletonAnimationState>();
             state->setName(anim->mName.length > 0 ? anim->mName.C_Str() : "default");
@@ -259,7 +266,8 @@ struct Builder {
                 }
                 for (unsigned k = 0; k < channel->mNumRotationKeys; ++k) {
                     const auto& key = channel->mRotationKeys[k];
-                    track.rotations.push_back({key.mTime * msPerTick, glm::quat(key.mValue.w, key.mValue.x, key.mValue.y, key.mValue.z)});
+                    track.rotations.push_back(
+                        {key.mTime * msPerTick, glm::quat(key.mValue.w, key.mValue.x, key.mValue.y, key.mValue.z)});
                 }
                 for (unsigned k = 0; k < channel->mNumScalingKeys; ++k) {
                     const auto& key = channel->mScalingKeys[k];
@@ -334,9 +342,9 @@ ImportedModel ModelImporter::import(std::span<const std::uint8_t> bytes, const s
     importer.SetIOHandler(new OneFileSystem(name, bytes));  // the importer owns it
     importer.SetPropertyInteger(AI_CONFIG_PP_LBW_MAX_WEIGHTS, SkinnedMesh::kInfluences);
     importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE, aiPrimitiveType_POINT | aiPrimitiveType_LINE);
-    const aiScene* scene = importer.ReadFile(
-        name, aiProcess_Triangulate | aiProcess_JoinIdenticalVertices | aiProcess_GenSmoothNormals |
-                  aiProcess_LimitBoneWeights | aiProcess_SortByPType | aiProcess_FlipUVs);
+    const aiScene* scene =
+        importer.ReadFile(name, aiProcess_Triangulate | aiProcess_JoinIdenticalVertices | aiProcess_GenSmoothNormals |
+                                    aiProcess_LimitBoneWeights | aiProcess_SortByPType | aiProcess_FlipUVs);
     if (!scene || !scene->mRootNode) {
         throw ImportError("could not read " + ext + " model: " + importer.GetErrorString());
     }

@@ -46,17 +46,14 @@ glm::mat4 SkeletonAnimationState::sample(const std::string& joint, double timeMs
     glm::decompose(fallback, scale, rotation, translation, skew, perspective);
 
     if (!track.positions.empty())
-        translation = interpolate(track.positions, t, [](const glm::vec3& a, const glm::vec3& b, float f) {
-            return glm::mix(a, b, f);
-        });
+        translation = interpolate(track.positions, t,
+                                  [](const glm::vec3& a, const glm::vec3& b, float f) { return glm::mix(a, b, f); });
     if (!track.rotations.empty())
-        rotation = interpolate(track.rotations, t, [](const glm::quat& a, const glm::quat& b, float f) {
-            return glm::slerp(a, b, f);
-        });
+        rotation = interpolate(track.rotations, t,
+                               [](const glm::quat& a, const glm::quat& b, float f) { return glm::slerp(a, b, f); });
     if (!track.scales.empty())
-        scale = interpolate(track.scales, t, [](const glm::vec3& a, const glm::vec3& b, float f) {
-            return glm::mix(a, b, f);
-        });
+        scale = interpolate(track.scales, t,
+                            [](const glm::vec3& a, const glm::vec3& b, float f) { return glm::mix(a, b, f); });
     return glm::translate(glm::mat4(1.0f), translation) * glm::mat4_cast(glm::normalize(rotation)) *
            glm::scale(glm::mat4(1.0f), scale);
 }

@@ -83,7 +83,8 @@ void SkeletonAnimator::computePose()
     for (std::size_t i = 0; i < joints.size(); ++i) {
         const auto& joint = joints[i];
         const glm::mat4 local = active_ ? active_->sample(joint.name, timeMs_, joint.bindLocal) : joint.bindLocal;
-        const glm::mat4 parent = joint.parent >= 0 ? global_[static_cast<std::size_t>(joint.parent)] : joint.parentGlobal;
+        const glm::mat4 parent =
+            joint.parent >= 0 ? global_[static_cast<std::size_t>(joint.parent)] : joint.parentGlobal;
         global_[i] = parent * local;
     }
 }
@@ -112,7 +113,8 @@ void SkeletonAnimator::skin()
             std::vector<float> positions(count * 3), normals(count * 3);
             const bool hasNormals = skin.bindNormals.size() == count * 3;
             for (std::size_t v = 0; v < count; ++v) {
-                const glm::vec4 p(skin.bindPositions[v * 3], skin.bindPositions[v * 3 + 1], skin.bindPositions[v * 3 + 2], 1);
+                const glm::vec4 p(skin.bindPositions[v * 3], skin.bindPositions[v * 3 + 1],
+                                  skin.bindPositions[v * 3 + 2], 1);
                 const glm::vec3 n = hasNormals ? glm::vec3(skin.bindNormals[v * 3], skin.bindNormals[v * 3 + 1],
                                                            skin.bindNormals[v * 3 + 2])
                                                : glm::vec3(0);
@@ -145,7 +147,8 @@ void SkeletonAnimator::skin()
 
 std::shared_ptr<SkeletonAnimator> SkeletonAnimator::clone() const
 {
-    auto copy = std::make_shared<SkeletonAnimator>(set_ ? set_->clone() : nullptr, skeleton_ ? skeleton_->clone() : nullptr);
+    auto copy =
+        std::make_shared<SkeletonAnimator>(set_ ? set_->clone() : nullptr, skeleton_ ? skeleton_->clone() : nullptr);
     copy->active_ = active_;
     copy->activeName_ = activeName_;
     copy->playing_ = playing_;

@@ -5,8 +5,7 @@ namespace torvane::scene3d {
 SkinnedMesh::SkinnedMesh(std::shared_ptr<Geometry> geometry, std::vector<std::shared_ptr<const Skin>> skins,
                          std::shared_ptr<Material> material)
     : Mesh(std::move(geometry), std::move(material)), skins_(std::move(skins))
-{
-}
+{}
 
 std::shared_ptr<Node> SkinnedMesh::clone() const
 {
