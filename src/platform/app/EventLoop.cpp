@@ -18,7 +18,8 @@ constexpr double kMinRepeatMs = 1.0;
 
 EventLoop::EventLoop(Clock& clock) : clock_(clock) {}
 
-TimerId EventLoop::setTimer(double delayMs, Repeating repeating, Callback fn) {
+TimerId EventLoop::setTimer(double delayMs, Repeating repeating, Callback fn)
+{
     if (!(delayMs > 0)) delayMs = 0;  // also NaN
     const TimerId id = nextTimerId_++;
     Timer timer;
@@ -30,12 +31,14 @@ TimerId EventLoop::setTimer(double delayMs, Repeating repeating, Callback fn) {
     return id;
 }
 
-void EventLoop::schedule(TimerId id, Timer& timer, double dueMs) {
+void EventLoop::schedule(TimerId id, Timer& timer, double dueMs)
+{
     timer.key = {dueMs, nextSequence_++};
     queue_.emplace(timer.key, id);
 }
 
-void EventLoop::cancelTimer(TimerId id) {
+void EventLoop::cancelTimer(TimerId id)
+{
     auto it = timers_.find(id);
     if (it == timers_.end()) return;
     queue_.erase(it->second.key);
@@ -44,17 +47,20 @@ void EventLoop::cancelTimer(TimerId id) {
 
 bool EventLoop::timerActive(TimerId id) const { return timers_.count(id) != 0; }
 
-std::optional<double> EventLoop::nextTimerDueMs() const {
+std::optional<double> EventLoop::nextTimerDueMs() const
+{
     if (queue_.empty()) return std::nullopt;
     return queue_.begin()->first.first;
 }
 
-void EventLoop::post(Callback fn) {
+void EventLoop::post(Callback fn)
+{
     std::lock_guard lock(postedMutex_);
     posted_.push_back(std::move(fn));
 }
 
-void EventLoop::runInBackground(Callback work, Callback done) {
+void EventLoop::runInBackground(Callback work, Callback done)
+{
     if (!workers_) {
         runGuarded(work);
         runGuarded(done);
@@ -66,7 +72,8 @@ void EventLoop::runInBackground(Callback work, Callback done) {
     });
 }
 
-ListenerId EventLoop::addFrameListener(Callback fn) {
+ListenerId EventLoop::addFrameListener(Callback fn)
+{
     const ListenerId id = nextListenerId_++;
     frameListenerAt_.emplace(id, frameListeners_.size());
     FrameListener listener;
@@ -76,7 +83,8 @@ ListenerId EventLoop::addFrameListener(Callback fn) {
     return id;
 }
 
-ListenerId EventLoop::addFrameListener(void (*call)(void* target), void* target, std::shared_ptr<void> keep) {
+ListenerId EventLoop::addFrameListener(void (*call)(void* target), void* target, std::shared_ptr<void> keep)
+{
     const ListenerId id = nextListenerId_++;
     frameListenerAt_.emplace(id, frameListeners_.size());
     FrameListener listener;
@@ -88,7 +96,8 @@ ListenerId EventLoop::addFrameListener(void (*call)(void* target), void* target,
     return id;
 }
 
-void EventLoop::removeFrameListener(ListenerId id) {
+void EventLoop::removeFrameListener(ListenerId id)
+{
     const auto it = frameListenerAt_.find(id);
     if (it == frameListenerAt_.end()) return;
     FrameListener& listener = frameListeners_[it->second];
@@ -106,7 +115,8 @@ void EventLoop::removeFrameListener(ListenerId id) {
     if (dispatching_ == 0 && deadListeners_ * 2 > frameListeners_.size()) sweepFrameListeners();
 }
 
-void EventLoop::sweepFrameListeners() {
+void EventLoop::sweepFrameListeners()
+{
     std::erase_if(frameListeners_, [](const FrameListener& l) { return !l.live; });
     deadListeners_ = 0;
     for (std::size_t i = 0; i < frameListeners_.size(); ++i) frameListenerAt_[frameListeners_[i].id] = i;
@@ -114,7 +124,8 @@ void EventLoop::sweepFrameListeners() {
 
 void EventLoop::setUncaughtErrorHandler(ErrorHandler fn) { errorHandler_ = std::move(fn); }
 
-void EventLoop::runGuarded(const Callback& fn) {
+void EventLoop::runGuarded(const Callback& fn)
+{
     try {
         if (fn) fn();
     } catch (...) {
@@ -122,7 +133,8 @@ void EventLoop::runGuarded(const Callback& fn) {
     }
 }
 
-void EventLoop::reportUncaught(std::exception_ptr error) {
+void EventLoop::reportUncaught(std::exception_ptr error)
+{
     if (errorHandler_) {
         try {
             errorHandler_(error);
@@ -140,7 +152,8 @@ void EventLoop::reportUncaught(std::exception_ptr error) {
     }
 }
 
-void EventLoop::runPosted() {
+void EventLoop::runPosted()
+{
     std::deque<Callback> batch;
     {
         std::lock_guard lock(postedMutex_);
@@ -149,7 +162,8 @@ void EventLoop::runPosted() {
     for (auto& task : batch) runGuarded(task);
 }
 
-void EventLoop::fireTimer(TimerId id, double turnMs) {
+void EventLoop::fireTimer(TimerId id, double turnMs)
+{
     auto it = timers_.find(id);
     Timer& timer = it->second;
     queue_.erase(timer.key);
@@ -170,7 +184,8 @@ void EventLoop::fireTimer(TimerId id, double turnMs) {
     schedule(id, it->second, next);
 }
 
-void EventLoop::runDue() {
+void EventLoop::runDue()
+{
     const double turnMs = nowMs();
     runPosted();
     while (!queue_.empty() && queue_.begin()->first.first <= turnMs) {
@@ -178,7 +193,8 @@ void EventLoop::runDue() {
     }
 }
 
-void EventLoop::advance(double ms) {
+void EventLoop::advance(double ms)
+{
     auto* manual = dynamic_cast<ManualClock*>(&clock_);
     if (manual == nullptr) throw std::logic_error("EventLoop::advance needs a ManualClock");
     const double target = nowMs() + std::max(ms, 0.0);
@@ -191,7 +207,8 @@ void EventLoop::advance(double ms) {
     runDue();
 }
 
-void EventLoop::dispatchFrame() {
+void EventLoop::dispatchFrame()
+{
     // Listeners added during the frame lie past `count`; indices hold, as nothing is swept
     // while a frame runs.
     const std::size_t count = frameListeners_.size();
@@ -220,7 +237,8 @@ constexpr double kPausedWaitMs = 100.0;
 constexpr double kSteppedSlackMs = 0.5;
 }  // namespace
 
-double EventLoop::waitBudget(double now) const {
+double EventLoop::waitBudget(double now) const
+{
     {
         std::lock_guard lock(postedMutex_);
         if (!posted_.empty()) return 0.0;
@@ -231,7 +249,8 @@ double EventLoop::waitBudget(double now) const {
     return wait;
 }
 
-int EventLoop::run() {
+int EventLoop::run()
+{
     quit_ = false;
     while (!quit_) {
         const double wait = waitBudget(nowMs());
@@ -253,8 +272,10 @@ int EventLoop::run() {
     return quitStatus_;
 }
 
-int EventLoop::runStepped(const Clock& real) {
-    if (dynamic_cast<ManualClock*>(&clock_) == nullptr) throw std::logic_error("EventLoop::runStepped needs a ManualClock");
+int EventLoop::runStepped(const Clock& real)
+{
+    if (dynamic_cast<ManualClock*>(&clock_) == nullptr)
+        throw std::logic_error("EventLoop::runStepped needs a ManualClock");
     quit_ = false;
     const double offset = real.nowMs() - nowMs();
     while (!quit_) {
@@ -282,11 +303,10 @@ int EventLoop::runStepped(const Clock& real) {
     return quitStatus_;
 }
 
-void EventLoop::setFramesPaused(bool paused) {
-    framesPaused_ = paused;
-}
+void EventLoop::setFramesPaused(bool paused) { framesPaused_ = paused; }
 
-void EventLoop::quit(int status) {
+void EventLoop::quit(int status)
+{
     quit_ = true;
     quitStatus_ = status;
 }

@@ -10,12 +10,14 @@ void FramePacer::setFrameRate(int frameRate) { rate_ = std::clamp(frameRate, kMi
 
 bool FramePacer::due(double nowMs) const { return !started_ || nowMs >= nextDueMs_; }
 
-double FramePacer::msUntilDue(double nowMs) const {
+double FramePacer::msUntilDue(double nowMs) const
+{
     if (!started_) return 0.0;
     return std::max(0.0, nextDueMs_ - nowMs);
 }
 
-void FramePacer::frameShown(double nowMs) {
+void FramePacer::frameShown(double nowMs)
+{
     if (!started_) {
         started_ = true;
         nextDueMs_ = nowMs + periodMs();

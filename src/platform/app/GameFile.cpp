@@ -43,8 +43,10 @@ fs::path GameFile::resolve(const fs::path& folder, const fs::path& relative, std
     const fs::path base = fs::canonical(folder, ec);
     const fs::path real = ec ? fs::path() : fs::canonical(base / relative, ec);
     if (ec) throw GameFileError(GameFileError::Reason::Missing, "File not found " + name);
-    if (!inside(base, real)) throw GameFileError(GameFileError::Reason::Outside, name + " leads outside the game folder");
-    if (!fs::is_regular_file(fs::status(real, ec)) || ec) throw GameFileError(GameFileError::Reason::NotRegular, name + " is not a regular file");
+    if (!inside(base, real))
+        throw GameFileError(GameFileError::Reason::Outside, name + " leads outside the game folder");
+    if (!fs::is_regular_file(fs::status(real, ec)) || ec)
+        throw GameFileError(GameFileError::Reason::NotRegular, name + " is not a regular file");
     const std::uintmax_t size = fs::file_size(real, ec);
     if (ec) throw GameFileError(GameFileError::Reason::Missing, "File not found " + name);
     if (size > maxBytes) throw GameFileError(GameFileError::Reason::TooLarge, tooLarge(name, maxBytes));
@@ -59,9 +61,12 @@ std::vector<std::uint8_t> GameFile::read(const fs::path& folder, const fs::path&
     // not wait for a writer, and the check below refuses it.
     const Descriptor file{::open(real.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
     struct stat status {};
-    if (file.fd < 0 || ::fstat(file.fd, &status) != 0) throw GameFileError(GameFileError::Reason::Unreadable, "Cannot read " + name);
-    if (!S_ISREG(status.st_mode)) throw GameFileError(GameFileError::Reason::NotRegular, name + " is not a regular file");
-    if (static_cast<std::uintmax_t>(status.st_size) > maxBytes) throw GameFileError(GameFileError::Reason::TooLarge, tooLarge(name, maxBytes));
+    if (file.fd < 0 || ::fstat(file.fd, &status) != 0)
+        throw GameFileError(GameFileError::Reason::Unreadable, "Cannot read " + name);
+    if (!S_ISREG(status.st_mode))
+        throw GameFileError(GameFileError::Reason::NotRegular, name + " is not a regular file");
+    if (static_cast<std::uintmax_t>(status.st_size) > maxBytes)
+        throw GameFileError(GameFileError::Reason::TooLarge, tooLarge(name, maxBytes));
 
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(status.st_size) + 1);
     std::size_t got = 0;

@@ -21,7 +21,8 @@ public:
     ListenerId addListener(Listener fn);
     // A listener for one kind of event: input.on<KeyEvent>([](const KeyEvent& k) { ... }).
     template <class T>
-    ListenerId on(std::function<void(const T&)> fn) {
+    ListenerId on(std::function<void(const T&)> fn)
+    {
         return addListener([fn = std::move(fn)](const InputEvent& e) {
             if (const T* typed = std::get_if<T>(&e)) fn(*typed);
         });

@@ -60,7 +60,7 @@ struct ResizeEvent {
     int width = 0, height = 0;
 };
 
-using InputEvent = std::variant<KeyEvent, PointerButtonEvent, PointerMotionEvent, WheelEvent, TouchEvent,
-                                BackEvent, AccelerometerEvent, ResizeEvent, TextEvent>;
+using InputEvent = std::variant<KeyEvent, PointerButtonEvent, PointerMotionEvent, WheelEvent, TouchEvent, BackEvent,
+                                AccelerometerEvent, ResizeEvent, TextEvent>;
 
 }  // namespace torvane::app

@@ -9,17 +9,20 @@
 
 namespace torvane::app {
 
-void InputTranslator::setStageSize(int width, int height) {
+void InputTranslator::setStageSize(int width, int height)
+{
     width_ = static_cast<float>(width);
     height_ = static_cast<float>(height);
 }
 
-void InputTranslator::setPixelScale(float sx, float sy) {
+void InputTranslator::setPixelScale(float sx, float sy)
+{
     scaleX_ = sx > 0 ? sx : 1;
     scaleY_ = sy > 0 ? sy : 1;
 }
 
-std::optional<InputEvent> InputTranslator::translate(const SDL_Event& event) const {
+std::optional<InputEvent> InputTranslator::translate(const SDL_Event& event) const
+{
     switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
@@ -49,10 +52,9 @@ std::optional<InputEvent> InputTranslator::translate(const SDL_Event& event) con
     }
     case SDL_MOUSEMOTION:
         if (event.motion.which == SDL_TOUCH_MOUSEID) return std::nullopt;
-        return PointerMotionEvent{static_cast<float>(event.motion.x) * scaleX_,
-                                  static_cast<float>(event.motion.y) * scaleY_,
-                                  static_cast<float>(event.motion.xrel) * scaleX_,
-                                  static_cast<float>(event.motion.yrel) * scaleY_};
+        return PointerMotionEvent{
+            static_cast<float>(event.motion.x) * scaleX_, static_cast<float>(event.motion.y) * scaleY_,
+            static_cast<float>(event.motion.xrel) * scaleX_, static_cast<float>(event.motion.yrel) * scaleY_};
     case SDL_MOUSEWHEEL: {
         if (event.wheel.which == SDL_TOUCH_MOUSEID) return std::nullopt;
         const float flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
@@ -74,8 +76,7 @@ std::optional<InputEvent> InputTranslator::translate(const SDL_Event& event) con
     case SDL_SENSORUPDATE:
         if (accelerometer_ < 0 || event.sensor.which != accelerometer_) return std::nullopt;
         return AccelerometerEvent{event.sensor.data[0], event.sensor.data[1], event.sensor.data[2]};
-    default:
-        return std::nullopt;
+    default: return std::nullopt;
     }
 }
 

@@ -15,7 +15,8 @@ namespace {
 // One prepared statement with its text parameters bound; finalised on scope exit.
 class Statement {
 public:
-    Statement(sqlite3* db, const char* sql) : db_(db) {
+    Statement(sqlite3* db, const char* sql) : db_(db)
+    {
         if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) stmt_ = nullptr;
     }
     ~Statement() { sqlite3_finalize(stmt_); }
@@ -23,12 +24,14 @@ public:
     Statement& operator=(const Statement&) = delete;
 
     bool ok() const { return stmt_ != nullptr; }
-    Statement& bind(int index, std::string_view text) {
+    Statement& bind(int index, std::string_view text)
+    {
         if (stmt_) sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
         return *this;
     }
     int step() { return stmt_ ? sqlite3_step(stmt_) : SQLITE_ERROR; }
-    std::string column(int index) const {
+    std::string column(int index) const
+    {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
         return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index))) : std::string();
     }
@@ -39,7 +42,8 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
-bool isDamage(int rc) {
+bool isDamage(int rc)
+{
     rc &= 0xff;
     return rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB;
 }
@@ -50,14 +54,16 @@ struct Opened {
     std::string message;
 };
 
-Opened failed(sqlite3* db, int rc, std::string message) {
+Opened failed(sqlite3* db, int rc, std::string message)
+{
     sqlite3_close(db);
     return {nullptr, rc, std::move(message)};
 }
 
 // Opens the database and makes sure it is one: SQLite reads a file only when it is first used,
 // so the table is prepared and the pages checked here, not at the first save.
-Opened openDatabase(const std::filesystem::path& path, int busyTimeoutMs) {
+Opened openDatabase(const std::filesystem::path& path, int busyTimeoutMs)
+{
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) return failed(db, rc, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
@@ -78,7 +84,8 @@ Opened openDatabase(const std::filesystem::path& path, int busyTimeoutMs) {
 
 // The damaged file and its journals go aside together: a journal left behind would be played
 // into the new database.
-void moveAside(const std::filesystem::path& path, const std::string& why) {
+void moveAside(const std::filesystem::path& path, const std::string& why)
+{
     const std::filesystem::path aside = LocalStore::asideName(path);
     std::error_code ec;
     std::filesystem::rename(path, aside, ec);
@@ -96,7 +103,8 @@ void moveAside(const std::filesystem::path& path, const std::string& why) {
 
 }  // namespace
 
-std::unique_ptr<LocalStore> LocalStore::open(const std::filesystem::path& path, int busyTimeoutMs) {
+std::unique_ptr<LocalStore> LocalStore::open(const std::filesystem::path& path, int busyTimeoutMs)
+{
     Opened opened = openDatabase(path, busyTimeoutMs);
     if (!opened.db && isDamage(opened.rc)) {
         moveAside(path, opened.message);
@@ -106,7 +114,8 @@ std::unique_ptr<LocalStore> LocalStore::open(const std::filesystem::path& path, 
     return std::unique_ptr<LocalStore>(new LocalStore(opened.db, path, busyTimeoutMs));
 }
 
-std::filesystem::path LocalStore::asideName(const std::filesystem::path& path) {
+std::filesystem::path LocalStore::asideName(const std::filesystem::path& path)
+{
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -119,7 +128,8 @@ std::filesystem::path LocalStore::asideName(const std::filesystem::path& path) {
     return aside;
 }
 
-bool LocalStore::repair() {
+bool LocalStore::repair()
+{
     sqlite3_close(db_);
     db_ = nullptr;
     try {
@@ -136,13 +146,15 @@ bool LocalStore::repair() {
     return true;
 }
 
-std::filesystem::path LocalStore::defaultPath(const std::string& projectGuid) {
+std::filesystem::path LocalStore::defaultPath(const std::string& projectGuid)
+{
     bool isGuid = projectGuid.size() == 36;
     for (std::size_t at = 0; isGuid && at < projectGuid.size(); ++at) {
         const auto c = static_cast<unsigned char>(projectGuid[at]);
         isGuid = (at == 8 || at == 13 || at == 18 || at == 23) ? c == '-' : std::isxdigit(c) != 0;
     }
-    if (!isGuid) spdlog::warn("local store: \"{}\" is no project guid; the shared store \"player\" is used", projectGuid);
+    if (!isGuid)
+        spdlog::warn("local store: \"{}\" is no project guid; the shared store \"player\" is used", projectGuid);
     char* folder = SDL_GetPrefPath("Torvane", isGuid ? projectGuid.c_str() : "player");
     std::filesystem::path base = folder ? std::filesystem::path(folder) : std::filesystem::current_path();
     SDL_free(folder);
@@ -151,10 +163,12 @@ std::filesystem::path LocalStore::defaultPath(const std::string& projectGuid) {
 
 LocalStore::~LocalStore() { sqlite3_close(db_); }
 
-bool LocalStore::save(std::string_view record, std::string_view key, std::string_view value) {
+bool LocalStore::save(std::string_view record, std::string_view key, std::string_view value)
+{
     const auto write = [&] {
-        Statement stmt(db_, "INSERT INTO store (record, key, value) VALUES (?1, ?2, ?3)"
-                            " ON CONFLICT (record, key) DO UPDATE SET value = excluded.value");
+        Statement stmt(db_,
+                       "INSERT INTO store (record, key, value) VALUES (?1, ?2, ?3)"
+                       " ON CONFLICT (record, key) DO UPDATE SET value = excluded.value");
         stmt.bind(1, record).bind(2, key).bind(3, value);
         const int rc = stmt.ok() ? stmt.step() : sqlite3_extended_errcode(db_);
         if (rc != SQLITE_DONE && !isDamage(rc))
@@ -171,16 +185,19 @@ bool LocalStore::save(std::string_view record, std::string_view key, std::string
     return true;
 }
 
-std::optional<std::string> LocalStore::load(std::string_view record, std::string_view key) const {
+std::optional<std::string> LocalStore::load(std::string_view record, std::string_view key) const
+{
     Statement stmt(db_, "SELECT value FROM store WHERE record = ?1 AND key = ?2");
     stmt.bind(1, record).bind(2, key);
     const int rc = stmt.step();
     if (rc == SQLITE_ROW) return stmt.column(0);
-    if (rc != SQLITE_DONE) spdlog::warn("local store: cannot load key \"{}\" of record \"{}\": {}", key, record, stmt.error());
+    if (rc != SQLITE_DONE)
+        spdlog::warn("local store: cannot load key \"{}\" of record \"{}\": {}", key, record, stmt.error());
     return std::nullopt;
 }
 
-bool LocalStore::remove(std::string_view record, std::string_view key) {
+bool LocalStore::remove(std::string_view record, std::string_view key)
+{
     Statement stmt(db_, "DELETE FROM store WHERE record = ?1 AND key = ?2");
     stmt.bind(1, record).bind(2, key);
     if (!stmt.ok() || stmt.step() != SQLITE_DONE) {
@@ -190,7 +207,8 @@ bool LocalStore::remove(std::string_view record, std::string_view key) {
     return true;
 }
 
-std::vector<std::string> LocalStore::keys(std::string_view record) const {
+std::vector<std::string> LocalStore::keys(std::string_view record) const
+{
     Statement stmt(db_, "SELECT key FROM store WHERE record = ?1 ORDER BY key");
     stmt.bind(1, record);
     std::vector<std::string> result;

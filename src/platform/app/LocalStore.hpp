@@ -48,7 +48,8 @@ public:
 
 private:
     LocalStore(sqlite3* db, std::filesystem::path path, int busyTimeoutMs)
-        : db_(db), path_(std::move(path)), busyTimeoutMs_(busyTimeoutMs) {}
+        : db_(db), path_(std::move(path)), busyTimeoutMs_(busyTimeoutMs)
+    {}
     // Moves the damaged file aside and opens a new one in its place.
     bool repair();
 

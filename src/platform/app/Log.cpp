@@ -7,14 +7,16 @@
 
 namespace torvane::app {
 
-std::optional<spdlog::level::level_enum> Log::parseLevel(std::string_view text) {
+std::optional<spdlog::level::level_enum> Log::parseLevel(std::string_view text)
+{
     const auto level = spdlog::level::from_str(std::string(text));
     // from_str answers "off" for anything it does not know; only a real "off" means off.
     if (level == spdlog::level::off && text != "off") return std::nullopt;
     return level;
 }
 
-void Log::setup() {
+void Log::setup()
+{
     static std::once_flag once;
     std::call_once(once, [] {
         spdlog::level::level_enum level = spdlog::level::info;

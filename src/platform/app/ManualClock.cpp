@@ -2,11 +2,13 @@
 
 namespace torvane::app {
 
-void ManualClock::advance(double ms) {
+void ManualClock::advance(double ms)
+{
     if (ms > 0) now_ += ms;
 }
 
-void ManualClock::setNow(double ms) {
+void ManualClock::setNow(double ms)
+{
     if (ms > now_) now_ = ms;
 }
 

@@ -20,7 +20,8 @@ int g_stages = 0;
 
 }  // namespace
 
-std::unique_ptr<Stage> Stage::create(const StageOptions& options) {
+std::unique_ptr<Stage> Stage::create(const StageOptions& options)
+{
     // The player sees each tap once, as a touch, and each click once, as a click.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -48,7 +49,8 @@ std::unique_ptr<Stage> Stage::create(const StageOptions& options) {
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (options.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     const int w = std::max(1, options.width), h = std::max(1, options.height);
-    stage->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    stage->window_ =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (stage->window_ == nullptr) throw StageError(std::string("Cannot open the window: ") + SDL_GetError());
     stage->context_ = SDL_GL_CreateContext(stage->window_);
     if (stage->context_ == nullptr) {
@@ -69,7 +71,8 @@ std::unique_ptr<Stage> Stage::create(const StageOptions& options) {
     return stage;
 }
 
-Stage::~Stage() {
+Stage::~Stage()
+{
     setTextInput(false);
     if (accelerometer_ != nullptr) SDL_SensorClose(static_cast<SDL_Sensor*>(accelerometer_));
     if (context_ != nullptr) SDL_GL_DeleteContext(context_);
@@ -77,7 +80,8 @@ Stage::~Stage() {
     if (--g_stages == 0) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_SENSOR);
 }
 
-void Stage::openAccelerometer() {
+void Stage::openAccelerometer()
+{
     if (SDL_InitSubSystem(SDL_INIT_SENSOR) != 0) return;
     for (int i = 0; i < SDL_NumSensors(); ++i) {
         if (SDL_SensorGetDeviceType(i) != SDL_SENSOR_ACCEL) continue;
@@ -90,7 +94,8 @@ void Stage::openAccelerometer() {
     }
 }
 
-void Stage::refreshSize() {
+void Stage::refreshSize()
+{
     int pw = 0, ph = 0, ww = 0, wh = 0;
     SDL_GL_GetDrawableSize(window_, &pw, &ph);
     SDL_GetWindowSize(window_, &ww, &wh);
@@ -104,18 +109,21 @@ void Stage::refreshSize() {
     translator_.setPixelScale(ww > 0 ? float(pw) / float(ww) : 1.0f, wh > 0 ? float(ph) / float(wh) : 1.0f);
 }
 
-void Stage::setFrameRate(int frameRate) {
+void Stage::setFrameRate(int frameRate)
+{
     frameRate_ = std::clamp(frameRate, FramePacer::kMinRate, FramePacer::kMaxRate);
     if (loop_ != nullptr) loop_->setFrameRate(frameRate_);
 }
 
-bool Stage::setVsync(bool on) {
+bool Stage::setVsync(bool on)
+{
     if (SDL_GL_SetSwapInterval(on ? 1 : 0) != 0) return false;
     vsync_ = on;
     return true;
 }
 
-void Stage::setFullScreen(bool on) {
+void Stage::setFullScreen(bool on)
+{
     if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         spdlog::warn("full screen {} refused: {}", on, SDL_GetError());
         return;
@@ -127,20 +135,23 @@ void Stage::setFullScreen(bool on) {
     if (width_ != oldW || height_ != oldH) input_.deliver(ResizeEvent{width_, height_});
 }
 
-void Stage::setMouseLock(bool on) {
+void Stage::setMouseLock(bool on)
+{
     // The offscreen driver has no pointer to capture; the flag still answers what the game asked.
     if (SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE) != 0) spdlog::debug("mouse lock: {}", SDL_GetError());
     mouseLock_ = on;
 }
 
-void Stage::setSize(int width, int height) {
+void Stage::setSize(int width, int height)
+{
     SDL_SetWindowSize(window_, std::max(1, width), std::max(1, height));
     const int oldW = width_, oldH = height_;
     refreshSize();
     if (width_ != oldW || height_ != oldH) input_.deliver(ResizeEvent{width_, height_});
 }
 
-void Stage::setTextInput(bool on) {
+void Stage::setTextInput(bool on)
+{
     if (on == textInput_) return;
     if (on) {
         SDL_StartTextInput();
@@ -154,7 +165,8 @@ void Stage::makeCurrent() { SDL_GL_MakeCurrent(window_, context_); }
 
 void Stage::swap() { SDL_GL_SwapWindow(window_); }
 
-void Stage::attach(EventLoop& loop) {
+void Stage::attach(EventLoop& loop)
+{
     loop_ = &loop;
     loop.setFrameRate(frameRate_);
     loop.setEventPump([weak = std::weak_ptr<Stage*>(self_)](double maxWaitMs) {
@@ -163,7 +175,8 @@ void Stage::attach(EventLoop& loop) {
     input_.setErrorSink([&loop](std::exception_ptr e) { loop.reportUncaught(e); });
 }
 
-void Stage::pumpEvents(double maxWaitMs) {
+void Stage::pumpEvents(double maxWaitMs)
+{
     SDL_Event event;
     const int waitMs = static_cast<int>(std::ceil(std::max(0.0, maxWaitMs)));
     if (waitMs > 0 ? SDL_WaitEventTimeout(&event, waitMs) : SDL_PollEvent(&event)) {
@@ -175,7 +188,8 @@ void Stage::pumpEvents(double maxWaitMs) {
 namespace {
 
 // True for the window events that show the window, false for those that hide it.
-std::optional<bool> shownBy(std::uint8_t windowEvent) {
+std::optional<bool> shownBy(std::uint8_t windowEvent)
+{
     switch (windowEvent) {
     case SDL_WINDOWEVENT_HIDDEN:
     case SDL_WINDOWEVENT_MINIMIZED: return false;
@@ -188,7 +202,8 @@ std::optional<bool> shownBy(std::uint8_t windowEvent) {
 
 }  // namespace
 
-void Stage::handle(const void* raw) {
+void Stage::handle(const void* raw)
+{
     const SDL_Event& event = *static_cast<const SDL_Event*>(raw);
     switch (event.type) {
     case SDL_QUIT:
@@ -214,8 +229,7 @@ void Stage::handle(const void* raw) {
             if (width_ != oldW || height_ != oldH) input_.deliver(ResizeEvent{width_, height_});
         }
         return;
-    default:
-        break;
+    default: break;
     }
     if (auto translated = translator_.translate(event)) input_.deliver(*translated);
 }

@@ -18,7 +18,7 @@ namespace torvane::app {
 struct StageOptions {
     int width = 1280;
     int height = 720;
-    int frameRate = 60;                    // clamped to 30..60
+    int frameRate = 60;                        // clamped to 30..60
     std::uint32_t backgroundColor = 0x000000;  // 0xRRGGBB
     bool vsync = false;
     bool fullScreen = false;
