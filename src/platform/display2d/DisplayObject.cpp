@@ -68,7 +68,8 @@ Bounds DisplayObject::bounds() const
 {
     const Bounds local = localBounds();
     const glm::dmat3 m = transformationMatrix();
-    const std::array<glm::dvec2, 4> corners{glm::dvec2{local.x, local.y}, {local.x + local.width, local.y},
+    const std::array<glm::dvec2, 4> corners{glm::dvec2{local.x, local.y},
+                                            {local.x + local.width, local.y},
                                             {local.x, local.y + local.height},
                                             {local.x + local.width, local.y + local.height}};
     double minX = std::numeric_limits<double>::max(), minY = minX;

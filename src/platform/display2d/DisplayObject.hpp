@@ -39,7 +39,11 @@ public:
     double y() const { return y_; }
     void setX(double x) { x_ = x; }
     void setY(double y) { y_ = y; }
-    void setPosition(double x, double y) { x_ = x; y_ = y; }
+    void setPosition(double x, double y)
+    {
+        x_ = x;
+        y_ = y;
+    }
     double scaleX() const { return scaleX_; }
     double scaleY() const { return scaleY_; }
     void setScaleX(double s) { scaleX_ = s; }
@@ -49,7 +53,11 @@ public:
     void setRotation(double radians);
     double pivotX() const { return pivotX_; }
     double pivotY() const { return pivotY_; }
-    void setPivot(double x, double y) { pivotX_ = x; pivotY_ = y; }
+    void setPivot(double x, double y)
+    {
+        pivotX_ = x;
+        pivotY_ = y;
+    }
     double alpha() const { return alpha_; }
     void setAlpha(double alpha);
     bool visible() const { return visible_; }

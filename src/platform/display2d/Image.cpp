@@ -12,7 +12,8 @@ std::shared_ptr<Image> Image::fromPicture(raster::Picture picture, std::optional
     if (!glow || picture.empty()) {
         return std::make_shared<Image>(std::make_shared<gfx::Texture>(std::move(picture)));
     }
-    const double blur = std::max(std::isfinite(glow->blurX) ? glow->blurX : 0, std::isfinite(glow->blurY) ? glow->blurY : 0);
+    const double blur =
+        std::max(std::isfinite(glow->blurX) ? glow->blurX : 0, std::isfinite(glow->blurY) ? glow->blurY : 0);
     const int halo = static_cast<int>(std::ceil(std::clamp(blur, 0.0, 510.0) / 2 * std::clamp(glow->quality, 1, 15)));
     raster::Picture padded(picture.width() + 2 * halo, picture.height() + 2 * halo);
     for (int y = 0; y < picture.height(); ++y) {
@@ -29,7 +30,8 @@ Bounds Image::localBounds() const
     if (!texture_) {
         return {};
     }
-    return {0, 0, static_cast<double>(texture_->width() - 2 * halo_), static_cast<double>(texture_->height() - 2 * halo_)};
+    return {0, 0, static_cast<double>(texture_->width() - 2 * halo_),
+            static_cast<double>(texture_->height() - 2 * halo_)};
 }
 
 void Image::draw(Painter& painter, const glm::dmat3& matrix, double alpha)

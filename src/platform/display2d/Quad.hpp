@@ -9,14 +9,19 @@ namespace torvane::display2d {
 class Quad : public DisplayObject {
 public:
     Quad(double width, double height, raster::Rgba colour = {255, 255, 255, 255})
-        : width_(width), height_(height), colour_(colour) {}
+        : width_(width), height_(height), colour_(colour)
+    {}
 
     raster::Rgba colour() const { return colour_; }
     void setColour(raster::Rgba colour) { colour_ = colour; }
     // Own size, before scaling.
     double quadWidth() const { return width_; }
     double quadHeight() const { return height_; }
-    void setSize(double width, double height) { width_ = width; height_ = height; }
+    void setSize(double width, double height)
+    {
+        width_ = width;
+        height_ = height;
+    }
 
     Bounds localBounds() const override { return {0, 0, width_, height_}; }
 

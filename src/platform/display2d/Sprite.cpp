@@ -7,15 +7,9 @@
 
 namespace torvane::display2d {
 
-Sprite::~Sprite()
-{
-    removeChildren();
-}
+Sprite::~Sprite() { removeChildren(); }
 
-void Sprite::addChild(const DisplayObjectPtr& child)
-{
-    addChildAt(child, children_.size());
-}
+void Sprite::addChild(const DisplayObjectPtr& child) { addChildAt(child, children_.size()); }
 
 void Sprite::addChildAt(const DisplayObjectPtr& child, std::size_t index)
 {
@@ -35,7 +29,8 @@ void Sprite::addChildAt(const DisplayObjectPtr& child, std::size_t index)
 
 void Sprite::removeChild(const DisplayObject& child)
 {
-    auto it = std::find_if(children_.begin(), children_.end(), [&](const DisplayObjectPtr& c) { return c.get() == &child; });
+    auto it =
+        std::find_if(children_.begin(), children_.end(), [&](const DisplayObjectPtr& c) { return c.get() == &child; });
     if (it == children_.end()) {
         return;
     }

@@ -11,10 +11,7 @@ Stage2D::Stage2D(double logicalWidth, double logicalHeight)
     root_->stage_ = this;
 }
 
-Stage2D::~Stage2D()
-{
-    root_->stage_ = nullptr;
-}
+Stage2D::~Stage2D() { root_->stage_ = nullptr; }
 
 void Stage2D::setLogicalSize(double width, double height)
 {

@@ -14,8 +14,7 @@ constexpr int kEffectPad = 8;
 
 TextField::TextField(double width, double height, std::string text)
     : text_(std::move(text)), width_(std::max(0.0, width)), height_(std::max(0.0, height))
-{
-}
+{}
 
 void TextField::setText(std::string text)
 {

@@ -115,8 +115,7 @@ void TouchProcessor::process(const Change& change)
         }
         break;
     }
-    case TouchPhase::Stationary:
-        return;
+    case TouchPhase::Stationary: return;
     }
     if (auto target = touch->target.lock()) {
         targets.insert(targets.begin(), target);
