@@ -13,7 +13,8 @@ namespace torvane::js {
 class CallArgs {
 public:
     CallArgs(Heap& heap, Value self, std::vector<Value> args)
-        : heap_(&heap), self_(std::move(self)), args_(std::move(args)) {}
+        : heap_(&heap), self_(std::move(self)), args_(std::move(args))
+    {}
 
     Heap& heap() const { return *heap_; }
     const Value& thisValue() const { return self_; }

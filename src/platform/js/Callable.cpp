@@ -2,7 +2,8 @@
 
 namespace torvane::js {
 
-Callable Callable::member(const Value& object, std::string_view name) {
+Callable Callable::member(const Value& object, std::string_view name)
+{
     Value fn = object.get(name);
     if (!fn.isFunction()) return {};
     return Callable(std::move(fn), object);

@@ -14,7 +14,8 @@ class Callable {
 public:
     Callable() = default;
     explicit Callable(Value function, Value receiver = {})
-        : function_(std::move(function)), receiver_(std::move(receiver)) {}
+        : function_(std::move(function)), receiver_(std::move(receiver))
+    {}
     // `object[name]` called on `object`; empty when that member is not a function.
     static Callable member(const Value& object, std::string_view name);
 
@@ -25,7 +26,8 @@ public:
     // A protected call: a script error comes out as ScriptError.
     Value operator()(std::span<const Value> args = {}) const { return function_.callWith(receiver_, args); }
 
-    bool operator==(const Callable& other) const {
+    bool operator==(const Callable& other) const
+    {
         return function_.same(other.function_) && receiver_.same(other.receiver_);
     }
 

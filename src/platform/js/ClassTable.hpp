@@ -139,9 +139,10 @@ struct Convert<std::string_view> {
 // Other number types: written as numbers; read truncated and held to the type's range (NaN
 // is 0), so no out-of-range double is ever cast.
 template <class N>
-    requires std::is_arithmetic_v<N>
+requires std::is_arithmetic_v<N>
 struct Convert<N> {
-    static N from(const Value& v) {
+    static N from(const Value& v)
+    {
         const double d = std::trunc(v.toNumber());
         if (std::isnan(d)) return 0;
         if (d <= static_cast<double>(std::numeric_limits<N>::lowest())) return std::numeric_limits<N>::lowest();
@@ -151,10 +152,11 @@ struct Convert<N> {
     static Value to(N n) { return Value(static_cast<double>(n)); }
 };
 template <class U>
-    requires std::is_base_of_v<ScriptObject, U>
+requires std::is_base_of_v<ScriptObject, U>
 struct Convert<U*> {
     static U* from(const Value& v) { return dynamic_cast<U*>(v.native()); }
-    static Value to(U* object) {
+    static Value to(U* object)
+    {
         Heap* heap = Heap::current();
         if (!object || !heap) return Value::null();
         return const_cast<std::remove_const_t<U>*>(object)->wrapper(*heap);
@@ -162,14 +164,18 @@ struct Convert<U*> {
 };
 
 template <class A>
-decltype(auto) argument(const CallArgs& args, std::size_t i) {
+decltype(auto) argument(const CallArgs& args, std::size_t i)
+{
     using D = std::remove_cvref_t<A>;
-    if constexpr (std::is_same_v<D, CallArgs>) return (args);
-    else return Convert<D>::from(args[i]);
+    if constexpr (std::is_same_v<D, CallArgs>)
+        return (args);
+    else
+        return Convert<D>::from(args[i]);
 }
 
 template <class R>
-Value result(R&& r) {
+Value result(R&& r)
+{
     return Convert<std::remove_cvref_t<R>>::to(std::forward<R>(r));
 }
 
@@ -177,18 +183,28 @@ Value result(R&& r) {
 template <class F>
 struct Params;
 template <class R, class C, class... A>
-struct Params<R (C::*)(A...)> { using Tuple = std::tuple<A...>; };
+struct Params<R (C::*)(A...)> {
+    using Tuple = std::tuple<A...>;
+};
 template <class R, class C, class... A>
-struct Params<R (C::*)(A...) const> { using Tuple = std::tuple<A...>; };
+struct Params<R (C::*)(A...) const> {
+    using Tuple = std::tuple<A...>;
+};
 template <class R, class C, class... A>
-struct Params<R (C::*)(A...) noexcept> { using Tuple = std::tuple<A...>; };
+struct Params<R (C::*)(A...) noexcept> {
+    using Tuple = std::tuple<A...>;
+};
 template <class R, class C, class... A>
-struct Params<R (C::*)(A...) const noexcept> { using Tuple = std::tuple<A...>; };
+struct Params<R (C::*)(A...) const noexcept> {
+    using Tuple = std::tuple<A...>;
+};
 
 template <class Tuple>
 struct DropFirst;
 template <class First, class... Rest>
-struct DropFirst<std::tuple<First, Rest...>> { using Tuple = std::tuple<Rest...>; };
+struct DropFirst<std::tuple<First, Rest...>> {
+    using Tuple = std::tuple<Rest...>;
+};
 
 template <class F>
 struct Signature {
@@ -196,13 +212,14 @@ struct Signature {
     using Tuple = typename DropFirst<typename Params<decltype(&F::operator())>::Tuple>::Tuple;
 };
 template <class F>
-    requires std::is_member_function_pointer_v<F>
+requires std::is_member_function_pointer_v<F>
 struct Signature<F> {
     using Tuple = typename Params<F>::Tuple;
 };
 
 template <class T, class F, class... A, std::size_t... I>
-Value invokeWith(const F& f, T& self, const CallArgs& args, std::tuple<A...>*, std::index_sequence<I...>) {
+Value invokeWith(const F& f, T& self, const CallArgs& args, std::tuple<A...>*, std::index_sequence<I...>)
+{
     using R = std::invoke_result_t<const F&, T&, decltype(argument<A>(args, I))...>;
     if constexpr (std::is_void_v<R>) {
         std::invoke(f, self, argument<A>(args, I)...);
@@ -217,35 +234,38 @@ Value invokeWith(const F& f, T& self, const CallArgs& args, std::tuple<A...>*, s
 template <class T>
 class ClassBuilder {
 public:
-    explicit ClassBuilder(std::string name, const ClassTable* base = nullptr)
-        : name_(std::move(name)), base_(base) {}
+    explicit ClassBuilder(std::string name, const ClassTable* base = nullptr) : name_(std::move(name)), base_(base) {}
 
     template <class G, class S>
-    ClassBuilder& property(std::string name, G getter, S setter) {
+    ClassBuilder& property(std::string name, G getter, S setter)
+    {
         members_.push_back(ClassMember{std::move(name), nullptr, makeGetter(getter), makeSetter(setter), {}});
         return *this;
     }
     template <class G>
-    ClassBuilder& readOnly(std::string name, G getter) {
+    ClassBuilder& readOnly(std::string name, G getter)
+    {
         members_.push_back(ClassMember{std::move(name), nullptr, makeGetter(getter), {}, {}});
         return *this;
     }
     template <class S>
-    ClassBuilder& writeOnly(std::string name, S setter) {
+    ClassBuilder& writeOnly(std::string name, S setter)
+    {
         members_.push_back(ClassMember{std::move(name), nullptr, {}, makeSetter(setter), {}});
         return *this;
     }
     // A plain public field (also one a base class declares): read and written with the
     // conversion of its type, nothing else.
     template <class V, class B>
-        requires std::is_base_of_v<B, T>
-    ClassBuilder& field(std::string name, V B::*member) {
+    requires std::is_base_of_v<B, T> ClassBuilder& field(std::string name, V B::*member)
+    {
         return property(
             std::move(name), [member](T& self) { return self.*member; },
             [member](T& self, V value) { self.*member = std::move(value); });
     }
     template <class M>
-    ClassBuilder& method(std::string name, M fn) {
+    ClassBuilder& method(std::string name, M fn)
+    {
         using Tuple = typename detail::Signature<M>::Tuple;
         auto call = [fn](ScriptObject& object, const CallArgs& args) {
             return detail::invokeWith(fn, self(object), args, static_cast<Tuple*>(nullptr),
@@ -258,7 +278,8 @@ public:
     ClassTable build() { return ClassTable(std::move(name_), base_, std::move(members_)); }
 
 private:
-    static T& self(ScriptObject& object) {
+    static T& self(ScriptObject& object)
+    {
         // The script side checks the table first; this catches a class that forgot to declare
         // its own table.
         T* t = dynamic_cast<T*>(&object);
@@ -266,11 +287,13 @@ private:
         return *t;
     }
     template <class G>
-    static std::function<Value(ScriptObject&)> makeGetter(G getter) {
+    static std::function<Value(ScriptObject&)> makeGetter(G getter)
+    {
         return [getter](ScriptObject& object) { return detail::result(std::invoke(getter, self(object))); };
     }
     template <class S>
-    static std::function<void(ScriptObject&, const Value&)> makeSetter(S setter) {
+    static std::function<void(ScriptObject&, const Value&)> makeSetter(S setter)
+    {
         using Tuple = typename detail::Signature<S>::Tuple;
         static_assert(std::tuple_size_v<Tuple> == 1, "a setter takes one value");
         using A = std::remove_cvref_t<std::tuple_element_t<0, Tuple>>;

@@ -12,26 +12,30 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kTwo32 = 4294967296.0;
 
 // Length of the UTF-8 white space or line terminator at the front of `s`, 0 when there is none.
-std::size_t whiteSpaceAt(std::string_view s) {
+std::size_t whiteSpaceAt(std::string_view s)
+{
     const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
     if (s.empty()) return 0;
     switch (b(0)) {
-        case '\t': case '\n': case '\v': case '\f': case '\r': case ' ':
-            return 1;
-        default:
-            break;
+    case '\t':
+    case '\n':
+    case '\v':
+    case '\f':
+    case '\r':
+    case ' ': return 1;
+    default: break;
     }
     if (s.size() >= 2 && b(0) == 0xC2 && b(1) == 0xA0) return 2;  // U+00A0
     if (s.size() < 3) return 0;
     const unsigned code = ((b(0) & 0x0Fu) << 12) | ((b(1) & 0x3Fu) << 6) | (b(2) & 0x3Fu);
     if ((b(0) & 0xF0) != 0xE0 || (b(1) & 0xC0) != 0x80 || (b(2) & 0xC0) != 0x80) return 0;
-    const bool space = code == 0x1680 || (code >= 0x2000 && code <= 0x200A) || code == 0x2028 ||
-                       code == 0x2029 || code == 0x202F || code == 0x205F || code == 0x3000 ||
-                       code == 0xFEFF;
+    const bool space = code == 0x1680 || (code >= 0x2000 && code <= 0x200A) || code == 0x2028 || code == 0x2029 ||
+                       code == 0x202F || code == 0x205F || code == 0x3000 || code == 0xFEFF;
     return space ? 3 : 0;
 }
 
-std::string_view trim(std::string_view s) {
+std::string_view trim(std::string_view s)
+{
     while (std::size_t n = whiteSpaceAt(s)) s.remove_prefix(n);
     // Trailing white space: step back over one code point at a time.
     for (;;) {
@@ -47,19 +51,24 @@ std::string_view trim(std::string_view s) {
     }
 }
 
-bool allDigits(std::string_view s, int radix) {
+bool allDigits(std::string_view s, int radix)
+{
     if (s.empty()) return false;
     for (char c : s) {
         int d = -1;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
         if (d < 0 || d >= radix) return false;
     }
     return true;
 }
 
-double radixInteger(std::string_view digits, int radix) {
+double radixInteger(std::string_view digits, int radix)
+{
     if (!allDigits(digits, radix)) return kNaN;
     if (radix == 16) {
         double v = 0;
@@ -74,7 +83,8 @@ double radixInteger(std::string_view digits, int radix) {
 
 // StrUnsignedDecimalLiteral without "Infinity": digits, an optional fraction, an optional
 // exponent; at least one digit before the exponent.
-bool isDecimalLiteral(std::string_view s) {
+bool isDecimalLiteral(std::string_view s)
+{
     std::size_t i = 0, digits = 0;
     while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
     if (i < s.size() && s[i] == '.') {
@@ -94,15 +104,19 @@ bool isDecimalLiteral(std::string_view s) {
 
 }  // namespace
 
-double toNumber(std::string_view text) {
+double toNumber(std::string_view text)
+{
     std::string_view s = trim(text);
     if (s.empty()) return 0;
     if (s.size() > 2 && s[0] == '0') {
         switch (s[1]) {
-            case 'x': case 'X': return radixInteger(s.substr(2), 16);
-            case 'o': case 'O': return radixInteger(s.substr(2), 8);
-            case 'b': case 'B': return radixInteger(s.substr(2), 2);
-            default: break;
+        case 'x':
+        case 'X': return radixInteger(s.substr(2), 16);
+        case 'o':
+        case 'O': return radixInteger(s.substr(2), 8);
+        case 'b':
+        case 'B': return radixInteger(s.substr(2), 2);
+        default: break;
         }
     }
     double sign = 1;
@@ -124,7 +138,8 @@ double toNumber(std::string_view text) {
     return sign * v;
 }
 
-std::string numberToString(double value) {
+std::string numberToString(double value)
+{
     if (std::isnan(value)) return "NaN";
     if (value == 0) return "0";
     if (std::isinf(value)) return value < 0 ? "-Infinity" : "Infinity";
@@ -169,14 +184,16 @@ std::string numberToString(double value) {
 
 bool toBoolean(double value) { return !(value == 0 || std::isnan(value)); }
 
-std::uint32_t toUint32(double value) {
+std::uint32_t toUint32(double value)
+{
     if (!std::isfinite(value)) return 0;
     double m = std::fmod(std::trunc(value), kTwo32);  // exact, in (-2^32, 2^32)
     if (m < 0) m += kTwo32;
     return static_cast<std::uint32_t>(m);
 }
 
-std::int32_t toInt32(double value) {
+std::int32_t toInt32(double value)
+{
     const std::uint32_t u = toUint32(value);
     return static_cast<std::int32_t>(u);  // two's complement wrap, defined since C++20
 }

@@ -5,7 +5,8 @@
 
 namespace torvane::js {
 
-ObjectHandle::ObjectHandle(const ScriptObject* object) {
+ObjectHandle::ObjectHandle(const ScriptObject* object)
+{
     if (object) {
         slot_ = object->handleSlot();
         generation_ = object->handleGeneration();

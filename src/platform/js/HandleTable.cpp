@@ -2,13 +2,15 @@
 
 namespace torvane::js {
 
-HandleTable& HandleTable::instance() {
+HandleTable& HandleTable::instance()
+{
     // Never destroyed: objects that die during static destruction still release their slot.
     static auto* table = new HandleTable;
     return *table;
 }
 
-HandleTable::Id HandleTable::acquire(ScriptObject* object) {
+HandleTable::Id HandleTable::acquire(ScriptObject* object)
+{
     std::uint32_t slot;
     if (!free_.empty()) {
         slot = free_.back();
@@ -21,7 +23,8 @@ HandleTable::Id HandleTable::acquire(ScriptObject* object) {
     return {slot, entries_[slot].generation};
 }
 
-void HandleTable::release(std::uint32_t slot) {
+void HandleTable::release(std::uint32_t slot)
+{
     Entry& e = entries_[slot];
     e.object = nullptr;
     // Generation 0 is what a default handle carries; skip it when the counter wraps.
@@ -29,7 +32,8 @@ void HandleTable::release(std::uint32_t slot) {
     free_.push_back(slot);
 }
 
-ScriptObject* HandleTable::get(std::uint32_t slot, std::uint32_t generation) const {
+ScriptObject* HandleTable::get(std::uint32_t slot, std::uint32_t generation) const
+{
     if (slot == 0 || slot >= entries_.size()) return nullptr;
     const Entry& e = entries_[slot];
     return e.generation == generation ? e.object : nullptr;

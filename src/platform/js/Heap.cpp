@@ -26,14 +26,16 @@ constexpr const char* kSlotKey = DUK_HIDDEN_SYMBOL("slot");
 constexpr const char* kGenerationKey = DUK_HIDDEN_SYMBOL("generation");
 
 // Never destroyed: a heap or object that dies during static destruction still finds it.
-std::vector<Heap*>& liveHeaps() {
+std::vector<Heap*>& liveHeaps()
+{
     static auto* heaps = new std::vector<Heap*>;
     return *heaps;
 }
 
 Heap* activeHeap = nullptr;
 
-void fatalHandler(void*, const char* message) {
+void fatalHandler(void*, const char* message)
+{
     const char* text = message ? message : "(no message)";
     spdlog::critical("script heap: fatal error: {}", text);
     spdlog::default_logger()->flush();
@@ -42,18 +44,21 @@ void fatalHandler(void*, const char* message) {
 }
 
 // The global `int(x)`: ToInt32 of its argument.
-duk_ret_t intFunction(duk_context* ctx) {
+duk_ret_t intFunction(duk_context* ctx)
+{
     duk_push_int(ctx, duk_to_int32(ctx, 0));
     return 1;
 }
 
 // Script errors raised here name no C source file, so they blame the calling script's line.
-duk_ret_t throwTypeError(duk_context* ctx, const char* fmt, const char* arg = "") {
+duk_ret_t throwTypeError(duk_context* ctx, const char* fmt, const char* arg = "")
+{
     duk_error_raw(ctx, DUK_ERR_TYPE_ERROR, nullptr, 0, fmt, arg);
     return 0;  // not reached: duk_error_raw does not return
 }
 
-duk_errcode_t errorCode(const std::string& name) {
+duk_errcode_t errorCode(const std::string& name)
+{
     if (name == "TypeError") return DUK_ERR_TYPE_ERROR;
     if (name == "RangeError") return DUK_ERR_RANGE_ERROR;
     if (name == "ReferenceError") return DUK_ERR_REFERENCE_ERROR;
@@ -64,7 +69,8 @@ duk_errcode_t errorCode(const std::string& name) {
 }
 
 // "10 s", "0.5 s".
-std::string seconds(double ms) {
+std::string seconds(double ms)
+{
     char text[32];
     std::snprintf(text, sizeof text, "%g s", ms / 1000);
     return text;
@@ -72,7 +78,8 @@ std::string seconds(double ms) {
 
 }  // namespace
 
-Heap::Heap(HeapLimits limits) : meter_(std::make_unique<HeapMeter>(std::move(limits))) {
+Heap::Heap(HeapLimits limits) : meter_(std::make_unique<HeapMeter>(std::move(limits)))
+{
     ctx_ = duk_create_heap(HeapMeter::alloc, HeapMeter::realloc, HeapMeter::free, meter_.get(), fatalHandler);
     if (!ctx_) throw std::runtime_error("cannot create the script heap");
     link_ = std::make_shared<HeapLink>(HeapLink{this});
@@ -93,7 +100,8 @@ Heap::Heap(HeapLimits limits) : meter_(std::make_unique<HeapMeter>(std::move(lim
     liveHeaps().push_back(this);
 }
 
-Heap::~Heap() {
+Heap::~Heap()
+{
     auto& heaps = liveHeaps();
     heaps.erase(std::remove(heaps.begin(), heaps.end(), this), heaps.end());
     if (activeHeap == this) activeHeap = nullptr;
@@ -105,19 +113,22 @@ Heap::~Heap() {
     duk_destroy_heap(ctx_);
 }
 
-Heap* Heap::current() {
+Heap* Heap::current()
+{
     if (activeHeap) return activeHeap;
     return liveHeaps().empty() ? nullptr : liveHeaps().back();
 }
 
-Value Heap::global() {
+Value Heap::global()
+{
     duk_push_global_object(ctx_);
     return pop();
 }
 
 void Heap::defineGlobal(std::string_view name, const Value& value) { global().set(name, value); }
 
-Value Heap::compile(std::string_view source, std::string_view fileName) {
+Value Heap::compile(std::string_view source, std::string_view fileName)
+{
     pushString(fileName);
     // The text is pushed inside the protected call: one too large for the heap is an error.
     auto body = [source](duk_context* c, duk_idx_t base) -> duk_ret_t {
@@ -130,11 +141,13 @@ Value Heap::compile(std::string_view source, std::string_view fileName) {
     return pop();
 }
 
-Value Heap::evaluate(std::string_view source, std::string_view fileName) {
+Value Heap::evaluate(std::string_view source, std::string_view fileName)
+{
     return compile(source, fileName).callWith(global());
 }
 
-std::vector<std::uint8_t> Heap::dump(const Value& function) {
+std::vector<std::uint8_t> Heap::dump(const Value& function)
+{
     if (function.heap() != this) throw ScriptError("TypeError", "not a function of this heap");
     push(function);
     auto body = [](duk_context* c, duk_idx_t) -> duk_ret_t {
@@ -149,7 +162,8 @@ std::vector<std::uint8_t> Heap::dump(const Value& function) {
     return out;
 }
 
-Value Heap::load(std::span<const std::uint8_t> bytecode) {
+Value Heap::load(std::span<const std::uint8_t> bytecode)
+{
     // Every dump starts with this marker byte; anything else is not ours to load.
     if (bytecode.empty() || bytecode[0] != 0xBF) throw ScriptError("TypeError", "not compiled script code");
     void* buffer = duk_push_fixed_buffer(ctx_, bytecode.size());
@@ -162,17 +176,20 @@ Value Heap::load(std::span<const std::uint8_t> bytecode) {
     return pop();
 }
 
-Value Heap::makeObject() {
+Value Heap::makeObject()
+{
     duk_push_object(ctx_);
     return pop();
 }
 
-Value Heap::makeArray() {
+Value Heap::makeArray()
+{
     duk_push_array(ctx_);
     return pop();
 }
 
-Value Heap::makeFunction(std::string_view name, NativeFunction fn) {
+Value Heap::makeFunction(std::string_view name, NativeFunction fn)
+{
     auto owned = std::make_unique<NativeFunction>(std::move(fn));
     const NativeFunction* key = owned.get();
     natives_.emplace(key, std::move(owned));
@@ -191,7 +208,8 @@ Value Heap::makeFunction(std::string_view name, NativeFunction fn) {
     return pop();
 }
 
-Value Heap::prototype(const ClassTable& table) {
+Value Heap::prototype(const ClassTable& table)
+{
     if (auto it = prototypes_.find(&table); it != prototypes_.end()) return it->second;
     const Value base = table.base() ? prototype(*table.base()) : Value();
 
@@ -208,8 +226,9 @@ Value Heap::prototype(const ClassTable& table) {
             duk_push_c_function(ctx_, callMethod, DUK_VARARGS);
             duk_push_pointer(ctx_, const_cast<ClassMember*>(&member));
             duk_put_prop_string(ctx_, -2, kMemberKey);
-            duk_def_prop(ctx_, -3, DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_SET_WRITABLE |
-                                       DUK_DEFPROP_SET_CONFIGURABLE | DUK_DEFPROP_CLEAR_ENUMERABLE);
+            duk_def_prop(ctx_, -3,
+                         DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_SET_WRITABLE | DUK_DEFPROP_SET_CONFIGURABLE |
+                             DUK_DEFPROP_CLEAR_ENUMERABLE);
             continue;
         }
         duk_uint_t flags = DUK_DEFPROP_SET_CONFIGURABLE | DUK_DEFPROP_CLEAR_ENUMERABLE;
@@ -235,7 +254,8 @@ Value Heap::prototype(const ClassTable& table) {
     return proto;
 }
 
-Value Heap::registerClass(const ClassTable& table) {
+Value Heap::registerClass(const ClassTable& table)
+{
     if (auto it = classes_.find(&table); it != classes_.end()) return it->second;
     const std::string& name = table.name();
     Value constructor = makeFunction(name, [name](const CallArgs&) -> Value {
@@ -262,29 +282,34 @@ Value Heap::registerClass(const ClassTable& table) {
 
 void Heap::collectGarbage() { duk_gc(ctx_, 0); }
 
-std::string Heap::limitMessage() const {
+std::string Heap::limitMessage() const
+{
     return "A script ran longer than " + seconds(meter_->limits().callTimeLimitMs) + " and was stopped";
 }
 
-int Heap::beginCall() {
+int Heap::beginCall()
+{
     callExpired_ = false;
     return meter_->enterCall();
 }
 
-void Heap::endCall(int entered) {
+void Heap::endCall(int entered)
+{
     if (!meter_->leaveCall(entered)) return;
     callExpired_ = true;
     if (onLimit_) onLimit_(limitMessage());
 }
 
-bool Heap::pcallMethod(duk_idx_t nargs) {
+bool Heap::pcallMethod(duk_idx_t nargs)
+{
     const int entered = beginCall();
     const bool ok = duk_pcall_method(ctx_, nargs) == DUK_EXEC_SUCCESS;
     endCall(entered);
     return ok;
 }
 
-Value Heap::wrap(ScriptObject& object) {
+Value Heap::wrap(ScriptObject& object)
+{
     if (auto it = wrappers_.find(object.slot_); it != wrappers_.end()) {
         if (it->second.generation == object.generation_) return it->second.value;
     }
@@ -304,7 +329,8 @@ Value Heap::wrap(ScriptObject& object) {
     return wrapper;
 }
 
-void Heap::forgetWrapper(std::uint32_t slot, std::uint32_t generation) {
+void Heap::forgetWrapper(std::uint32_t slot, std::uint32_t generation)
+{
     for (Heap* heap : liveHeaps()) {
         auto it = heap->wrappers_.find(slot);
         if (it == heap->wrappers_.end() || it->second.generation != generation) continue;
@@ -314,21 +340,25 @@ void Heap::forgetWrapper(std::uint32_t slot, std::uint32_t generation) {
     }
 }
 
-void Heap::push(const Value& value) {
+void Heap::push(const Value& value)
+{
     switch (value.type_) {
-        case Value::Type::Undefined: duk_push_undefined(ctx_); break;
-        case Value::Type::Null: duk_push_null(ctx_); break;
-        case Value::Type::Boolean: duk_push_boolean(ctx_, value.bool_); break;
-        case Value::Type::Number: duk_push_number(ctx_, value.number_); break;
-        case Value::Type::String: pushString(value.string_); break;
-        case Value::Type::Object:
-            if (value.ref_ && value.ref_->heap() == this) duk_push_heapptr(ctx_, value.ref_->object());
-            else duk_push_undefined(ctx_);
-            break;
+    case Value::Type::Undefined: duk_push_undefined(ctx_); break;
+    case Value::Type::Null: duk_push_null(ctx_); break;
+    case Value::Type::Boolean: duk_push_boolean(ctx_, value.bool_); break;
+    case Value::Type::Number: duk_push_number(ctx_, value.number_); break;
+    case Value::Type::String: pushString(value.string_); break;
+    case Value::Type::Object:
+        if (value.ref_ && value.ref_->heap() == this)
+            duk_push_heapptr(ctx_, value.ref_->object());
+        else
+            duk_push_undefined(ctx_);
+        break;
     }
 }
 
-void Heap::pushString(std::string_view text) {
+void Heap::pushString(std::string_view text)
+{
     // A leading byte that no UTF-8 text starts with would make a symbol (hidden keys among
     // them); outside text must stay text, so it becomes U+FFFD.
     const auto first = text.empty() ? 0 : static_cast<unsigned char>(text[0]);
@@ -341,60 +371,64 @@ void Heap::pushString(std::string_view text) {
     duk_push_lstring(ctx_, text.data(), text.size());
 }
 
-Value Heap::valueAt(duk_idx_t index) {
+Value Heap::valueAt(duk_idx_t index)
+{
     index = duk_normalize_index(ctx_, index);
     switch (duk_get_type(ctx_, index)) {
-        case DUK_TYPE_NULL: return Value::null();
-        case DUK_TYPE_BOOLEAN: return Value(static_cast<bool>(duk_get_boolean(ctx_, index)));
-        case DUK_TYPE_NUMBER: return Value(static_cast<double>(duk_get_number(ctx_, index)));
-        case DUK_TYPE_STRING: {
-            duk_size_t size = 0;
-            const char* s = duk_get_lstring(ctx_, index, &size);
-            return Value(std::string(s, size));
+    case DUK_TYPE_NULL: return Value::null();
+    case DUK_TYPE_BOOLEAN: return Value(static_cast<bool>(duk_get_boolean(ctx_, index)));
+    case DUK_TYPE_NUMBER: return Value(static_cast<double>(duk_get_number(ctx_, index)));
+    case DUK_TYPE_STRING: {
+        duk_size_t size = 0;
+        const char* s = duk_get_lstring(ctx_, index, &size);
+        return Value(std::string(s, size));
+    }
+    case DUK_TYPE_OBJECT: {
+        if (!link_->heap) return {};
+        void* object = duk_get_heapptr(ctx_, index);
+        // Keys are reused, so they stay small and never wrap onto a live reference.
+        std::uint32_t key;
+        if (!freeRefs_.empty()) {
+            key = freeRefs_.back();
+            freeRefs_.pop_back();
+        } else {
+            key = nextRef_++;
         }
-        case DUK_TYPE_OBJECT: {
-            if (!link_->heap) return {};
-            void* object = duk_get_heapptr(ctx_, index);
-            // Keys are reused, so they stay small and never wrap onto a live reference.
-            std::uint32_t key;
-            if (!freeRefs_.empty()) {
-                key = freeRefs_.back();
-                freeRefs_.pop_back();
-            } else {
-                key = nextRef_++;
-            }
-            duk_push_heapptr(ctx_, refs_);
-            duk_dup(ctx_, index);
-            duk_put_prop_index(ctx_, -2, key);
-            duk_pop(ctx_);
-            return Value::fromRef(std::make_shared<ObjectRef>(link_, object, key));
-        }
-        case DUK_TYPE_BUFFER:
-        case DUK_TYPE_LIGHTFUNC: {
-            duk_dup(ctx_, index);
-            duk_to_object(ctx_, -1);
-            Value v = valueAt(-1);
-            duk_pop(ctx_);
-            return v;
-        }
-        default: return {};
+        duk_push_heapptr(ctx_, refs_);
+        duk_dup(ctx_, index);
+        duk_put_prop_index(ctx_, -2, key);
+        duk_pop(ctx_);
+        return Value::fromRef(std::make_shared<ObjectRef>(link_, object, key));
+    }
+    case DUK_TYPE_BUFFER:
+    case DUK_TYPE_LIGHTFUNC: {
+        duk_dup(ctx_, index);
+        duk_to_object(ctx_, -1);
+        Value v = valueAt(-1);
+        duk_pop(ctx_);
+        return v;
+    }
+    default: return {};
     }
 }
 
-Value Heap::pop() {
+Value Heap::pop()
+{
     Value v = valueAt(-1);
     duk_pop(ctx_);
     return v;
 }
 
-void Heap::unreference(std::uint32_t key) {
+void Heap::unreference(std::uint32_t key)
+{
     duk_push_heapptr(ctx_, refs_);
     duk_del_prop_index(ctx_, -1, key);
     duk_pop(ctx_);
     freeRefs_.push_back(key);
 }
 
-ScriptError Heap::popError() {
+ScriptError Heap::popError()
+{
     if (std::exchange(callExpired_, false)) {
         // The executor's own words ("execution timeout") say less than the limit that was met.
         Value thrown = pop();
@@ -419,8 +453,10 @@ ScriptError Heap::popError() {
             duk_put_prop_index(c, base + 1, 2);
             duk_pop(c);
             duk_get_prop_string(c, base, "stack");
-            if (duk_is_undefined(c, -1)) duk_push_string(c, "");
-            else duk_dup_top(c);
+            if (duk_is_undefined(c, -1))
+                duk_push_string(c, "");
+            else
+                duk_dup_top(c);
             duk_to_string(c, -1);
             duk_put_prop_index(c, base + 1, 3);
             duk_pop(c);
@@ -461,7 +497,8 @@ ScriptError Heap::popError() {
     return ScriptError(std::move(name), std::move(message), line, std::move(stack), std::move(thrown));
 }
 
-ScriptObject* Heap::nativeAt(duk_idx_t index) {
+ScriptObject* Heap::nativeAt(duk_idx_t index)
+{
     if (!duk_is_object(ctx_, index)) return nullptr;
     std::uint32_t slot = 0, generation = 0;
     auto body = [&slot, &generation](duk_context* c, duk_idx_t base) -> duk_ret_t {
@@ -477,7 +514,8 @@ ScriptObject* Heap::nativeAt(duk_idx_t index) {
     return ok ? HandleTable::instance().get(slot, generation) : nullptr;
 }
 
-void Heap::pushError(const ScriptError& error) {
+void Heap::pushError(const ScriptError& error)
+{
     // Rethrow what the script threw, so a caller's catch sees the same value.
     const Value& thrown = error.thrown();
     if (!thrown.isUndefined() && (!thrown.isObject() || thrown.heap() == this)) {
@@ -487,7 +525,8 @@ void Heap::pushError(const ScriptError& error) {
     duk_push_error_object_raw(ctx_, errorCode(error.name()), nullptr, 0, "%s", error.message().c_str());
 }
 
-CallArgs Heap::argsFromStack() {
+CallArgs Heap::argsFromStack()
+{
     const duk_idx_t count = duk_get_top(ctx_);
     std::vector<Value> args;
     args.reserve(static_cast<std::size_t>(count));
@@ -498,7 +537,8 @@ CallArgs Heap::argsFromStack() {
 }
 
 template <class Body>
-int Heap::guarded(Body&& body) noexcept {
+int Heap::guarded(Body&& body) noexcept
+{
     Heap* const outer = activeHeap;
     activeHeap = this;
     meter_->enterNative();
@@ -521,7 +561,8 @@ int Heap::guarded(Body&& body) noexcept {
     return results;
 }
 
-Heap* Heap::fromContext(duk_context* ctx) {
+Heap* Heap::fromContext(duk_context* ctx)
+{
     duk_push_global_stash(ctx);
     duk_get_prop_string(ctx, -1, kHeapKey);
     Heap* heap = static_cast<Heap*>(duk_get_pointer(ctx, -1));
@@ -535,7 +576,8 @@ Heap* Heap::fromContext(duk_context* ctx) {
 // object with a destructor is alive, so C++ work happens inside `guarded`, which leaves its
 // result or error on the stack, and the throw comes after.
 
-duk_ret_t Heap::callNative(duk_context* ctx) {
+duk_ret_t Heap::callNative(duk_context* ctx)
+{
     Heap* heap = fromContext(ctx);
     duk_push_current_function(ctx);
     duk_get_prop_string(ctx, -1, kFnKey);
@@ -546,7 +588,8 @@ duk_ret_t Heap::callNative(duk_context* ctx) {
     return results < 0 ? duk_throw(ctx) : results;
 }
 
-duk_ret_t Heap::finalizeNative(duk_context* ctx) {
+duk_ret_t Heap::finalizeNative(duk_context* ctx)
+{
     duk_get_prop_string(ctx, 0, kFnKey);
     const auto* fn = static_cast<const NativeFunction*>(duk_get_pointer(ctx, -1));
     duk_get_prop_string(ctx, 0, kHeapKey);
@@ -563,7 +606,8 @@ duk_ret_t Heap::callMethod(duk_context* ctx) { return callMember(ctx, Access::Me
 duk_ret_t Heap::callGetter(duk_context* ctx) { return callMember(ctx, Access::Get); }
 duk_ret_t Heap::callSetter(duk_context* ctx) { return callMember(ctx, Access::Set); }
 
-duk_ret_t Heap::callMember(duk_context* ctx, Access access) {
+duk_ret_t Heap::callMember(duk_context* ctx, Access access)
+{
     Heap* heap = fromContext(ctx);
     duk_push_current_function(ctx);
     duk_get_prop_string(ctx, -1, kMemberKey);
@@ -595,18 +639,16 @@ duk_ret_t Heap::callMember(duk_context* ctx, Access access) {
 
     int results = 0;
     switch (access) {
-        case Access::Method:
-            results = heap->guarded([heap, member, object] { return member->method(*object, heap->argsFromStack()); });
-            break;
-        case Access::Get:
-            results = heap->guarded([member, object] { return member->getter(*object); });
-            break;
-        case Access::Set:
-            results = heap->guarded([heap, member, object] {
-                member->setter(*object, heap->valueAt(0));
-                return Value();
-            });
-            break;
+    case Access::Method:
+        results = heap->guarded([heap, member, object] { return member->method(*object, heap->argsFromStack()); });
+        break;
+    case Access::Get: results = heap->guarded([member, object] { return member->getter(*object); }); break;
+    case Access::Set:
+        results = heap->guarded([heap, member, object] {
+            member->setter(*object, heap->valueAt(0));
+            return Value();
+        });
+        break;
     }
     return results < 0 ? duk_throw(ctx) : results;
 }

@@ -76,20 +76,21 @@ public:
 
     // The binding's own plumbing (Value, the trampolines): raw stack access.
     duk_context* context() const { return ctx_; }
-    void push(const Value& value);                 // values of another heap push as undefined
-    void pushString(std::string_view text);        // never a symbol, whatever the bytes
-    Value valueAt(duk_idx_t index);                // copies out; never throws into script
+    void push(const Value& value);           // values of another heap push as undefined
+    void pushString(std::string_view text);  // never a symbol, whatever the bytes
+    Value valueAt(duk_idx_t index);          // copies out; never throws into script
     Value pop();
-    ScriptError popError();                        // the thrown value on top, as a ScriptError
-    ScriptObject* nativeAt(duk_idx_t index);       // live object behind a wrapper, else nullptr
-    void unreference(std::uint32_t key);           // an ObjectRef's last Value went
+    ScriptError popError();                   // the thrown value on top, as a ScriptError
+    ScriptObject* nativeAt(duk_idx_t index);  // live object behind a wrapper, else nullptr
+    void unreference(std::uint32_t key);      // an ObjectRef's last Value went
 
     // Runs `body(ctx, base)` (which returns its result count) in a protected call on the top
     // `nargs` values, the first at index `base` (a safe call shares the caller's frame), leaving
     // one value: the result or the error. Body must not hold C++ objects with destructors
     // across duk calls that can throw.
     template <class F>
-    bool protect(duk_idx_t nargs, F& body) {
+    bool protect(duk_idx_t nargs, F& body)
+    {
         struct Call {
             F* body;
             duk_idx_t nargs;

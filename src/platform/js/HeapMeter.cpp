@@ -9,7 +9,8 @@
 #include <cstdlib>
 #include <utility>
 
-extern "C" int torvane_js_call_expired(void* udata) {
+extern "C" int torvane_js_call_expired(void* udata)
+{
     return static_cast<torvane::js::HeapMeter*>(udata)->expired() ? 1 : 0;
 }
 
@@ -25,9 +26,11 @@ std::size_t& sizeOf(void* block) { return *static_cast<std::size_t*>(block); }
 }  // namespace
 
 HeapMeter::HeapMeter(HeapLimits limits)
-    : limits_(std::move(limits)), slack_(std::max<std::size_t>(limits_.memoryLimit / 8, 4 * HeapLimits::MiB)) {}
+    : limits_(std::move(limits)), slack_(std::max<std::size_t>(limits_.memoryLimit / 8, 4 * HeapLimits::MiB))
+{}
 
-double HeapMeter::now() const {
+double HeapMeter::now() const
+{
     if (limits_.clock) return limits_.clock();
     // Every call into script starts here: the coarse clock (a few milliseconds fine, against
     // limits of seconds) is read without timing the processor.
@@ -36,7 +39,8 @@ double HeapMeter::now() const {
     return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-int HeapMeter::enterCall() {
+int HeapMeter::enterCall()
+{
     if (depth_++ == 0) {
         start_ = now();
         expired_ = false;
@@ -45,31 +49,36 @@ int HeapMeter::enterCall() {
     return std::exchange(native_, 0);
 }
 
-bool HeapMeter::leaveCall(int entered) {
+bool HeapMeter::leaveCall(int entered)
+{
     native_ = entered;
     return --depth_ == 0 && std::exchange(expired_, false);
 }
 
-bool HeapMeter::expired() {
+bool HeapMeter::expired()
+{
     if (depth_ == 0) return false;
     if (!expired_ && now() - start_ > limits_.callTimeLimitMs) expired_ = true;
     return expired_;
 }
 
-bool HeapMeter::admits(std::size_t more) const {
+bool HeapMeter::admits(std::size_t more) const
+{
     // Script, running in a protected call, meets the limit; the engine's own code gets slack.
     const std::size_t limit = depth_ > 0 && native_ == 0 ? limits_.memoryLimit : limits_.memoryLimit + slack_;
     return more <= limit && bytes_ <= limit - more;
 }
 
-void HeapMeter::refused(std::size_t size) {
+void HeapMeter::refused(std::size_t size)
+{
     ++refusals_;
     if (!std::exchange(warned_, true)) {
         spdlog::warn("script heap: {} bytes refused, it holds {} of its {}", size, bytes_, limits_.memoryLimit);
     }
 }
 
-void* HeapMeter::alloc(void* udata, std::size_t size) {
+void* HeapMeter::alloc(void* udata, std::size_t size)
+{
     auto* meter = static_cast<HeapMeter*>(udata);
     if (size > SIZE_MAX - kHeader || !meter->admits(size)) {
         meter->refused(size);
@@ -83,7 +92,8 @@ void* HeapMeter::alloc(void* udata, std::size_t size) {
     return static_cast<char*>(block) + kHeader;
 }
 
-void* HeapMeter::realloc(void* udata, void* ptr, std::size_t size) {
+void* HeapMeter::realloc(void* udata, void* ptr, std::size_t size)
+{
     auto* meter = static_cast<HeapMeter*>(udata);
     if (!ptr) return alloc(udata, size);
     if (size == 0) {
@@ -104,7 +114,8 @@ void* HeapMeter::realloc(void* udata, void* ptr, std::size_t size) {
     return static_cast<char*>(moved) + kHeader;
 }
 
-void HeapMeter::free(void* udata, void* ptr) {
+void HeapMeter::free(void* udata, void* ptr)
+{
     if (!ptr) return;
     auto* meter = static_cast<HeapMeter*>(udata);
     void* block = static_cast<char*>(ptr) - kHeader;

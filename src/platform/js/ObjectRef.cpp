@@ -4,7 +4,8 @@
 
 namespace torvane::js {
 
-ObjectRef::~ObjectRef() {
+ObjectRef::~ObjectRef()
+{
     if (Heap* heap = link_->heap) heap->unreference(key_);
 }
 

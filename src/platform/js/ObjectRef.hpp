@@ -18,7 +18,8 @@ struct HeapLink {
 class ObjectRef {
 public:
     ObjectRef(std::shared_ptr<HeapLink> link, void* object, std::uint32_t key)
-        : link_(std::move(link)), object_(object), key_(key) {}
+        : link_(std::move(link)), object_(object), key_(key)
+    {}
     ~ObjectRef();
     ObjectRef(const ObjectRef&) = delete;
     ObjectRef& operator=(const ObjectRef&) = delete;

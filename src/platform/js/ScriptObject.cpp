@@ -6,13 +6,15 @@
 
 namespace torvane::js {
 
-ScriptObject::ScriptObject() {
+ScriptObject::ScriptObject()
+{
     const HandleTable::Id id = HandleTable::instance().acquire(this);
     slot_ = id.slot;
     generation_ = id.generation;
 }
 
-ScriptObject::~ScriptObject() {
+ScriptObject::~ScriptObject()
+{
     HandleTable::instance().release(slot_);
     if (wrapperHeap_) Heap::forgetWrapper(slot_, generation_);
 }
@@ -25,7 +27,8 @@ bool ScriptObject::hasOperation(std::string_view name) const { return classTable
 
 Value ScriptObject::getProperty(std::string_view name) { return classTable().getProperty(*this, name); }
 
-bool ScriptObject::setProperty(std::string_view name, const Value& value) {
+bool ScriptObject::setProperty(std::string_view name, const Value& value)
+{
     return classTable().setProperty(*this, name, value);
 }
 

@@ -19,13 +19,15 @@ Value::Value(const char* s) : type_(Type::String), string_(s ? s : "") {}
 Value::Value(std::string s) : type_(Type::String), string_(std::move(s)) {}
 Value::Value(std::string_view s) : type_(Type::String), string_(s) {}
 
-Value Value::null() {
+Value Value::null()
+{
     Value v;
     v.type_ = Type::Null;
     return v;
 }
 
-Value Value::fromRef(std::shared_ptr<ObjectRef> ref) {
+Value Value::fromRef(std::shared_ptr<ObjectRef> ref)
+{
     Value v;
     if (ref && ref->heap()) {
         v.type_ = Type::Object;
@@ -36,7 +38,8 @@ Value Value::fromRef(std::shared_ptr<ObjectRef> ref) {
 
 Heap* Value::heap() const { return ref_ ? ref_->heap() : nullptr; }
 
-bool Value::isFunction() const {
+bool Value::isFunction() const
+{
     Heap* h = heap();
     if (!h) return false;
     h->push(*this);
@@ -45,7 +48,8 @@ bool Value::isFunction() const {
     return is;
 }
 
-bool Value::isArray() const {
+bool Value::isArray() const
+{
     Heap* h = heap();
     if (!h) return false;
     h->push(*this);
@@ -54,24 +58,26 @@ bool Value::isArray() const {
     return is;
 }
 
-bool Value::toBoolean() const {
+bool Value::toBoolean() const
+{
     switch (type_) {
-        case Type::Boolean: return bool_;
-        case Type::Number: return js::toBoolean(number_);
-        case Type::String: return !string_.empty();
-        case Type::Object: return heap() != nullptr;
-        default: return false;
+    case Type::Boolean: return bool_;
+    case Type::Number: return js::toBoolean(number_);
+    case Type::String: return !string_.empty();
+    case Type::Object: return heap() != nullptr;
+    default: return false;
     }
 }
 
-double Value::toNumber() const {
+double Value::toNumber() const
+{
     switch (type_) {
-        case Type::Undefined: return std::nan("");
-        case Type::Null: return 0;
-        case Type::Boolean: return bool_ ? 1 : 0;
-        case Type::Number: return number_;
-        case Type::String: return js::toNumber(string_);
-        case Type::Object: break;
+    case Type::Undefined: return std::nan("");
+    case Type::Null: return 0;
+    case Type::Boolean: return bool_ ? 1 : 0;
+    case Type::Number: return number_;
+    case Type::String: return js::toNumber(string_);
+    case Type::Object: break;
     }
     Heap* h = heap();
     if (!h) return std::nan("");
@@ -86,14 +92,15 @@ double Value::toNumber() const {
     return n;
 }
 
-std::string Value::toString() const {
+std::string Value::toString() const
+{
     switch (type_) {
-        case Type::Undefined: return "undefined";
-        case Type::Null: return "null";
-        case Type::Boolean: return bool_ ? "true" : "false";
-        case Type::Number: return numberToString(number_);
-        case Type::String: return string_;
-        case Type::Object: break;
+    case Type::Undefined: return "undefined";
+    case Type::Null: return "null";
+    case Type::Boolean: return bool_ ? "true" : "false";
+    case Type::Number: return numberToString(number_);
+    case Type::String: return string_;
+    case Type::Object: break;
     }
     Heap* h = heap();
     if (!h) return "undefined";
@@ -113,7 +120,8 @@ std::string Value::toString() const {
 std::int32_t Value::toInt32() const { return js::toInt32(toNumber()); }
 std::uint32_t Value::toUint32() const { return js::toUint32(toNumber()); }
 
-Value Value::get(std::string_view key) const {
+Value Value::get(std::string_view key) const
+{
     Heap* h = heap();
     if (!h) return {};
     h->push(*this);
@@ -126,7 +134,8 @@ Value Value::get(std::string_view key) const {
     return h->pop();
 }
 
-Value Value::get(std::uint32_t index) const {
+Value Value::get(std::uint32_t index) const
+{
     Heap* h = heap();
     if (!h) return {};
     h->push(*this);
@@ -138,7 +147,8 @@ Value Value::get(std::uint32_t index) const {
     return h->pop();
 }
 
-void Value::set(std::string_view key, const Value& value) const {
+void Value::set(std::string_view key, const Value& value) const
+{
     Heap* h = heap();
     if (!h) return;
     h->push(*this);
@@ -152,7 +162,8 @@ void Value::set(std::string_view key, const Value& value) const {
     duk_pop(h->context());
 }
 
-void Value::set(std::uint32_t index, const Value& value) const {
+void Value::set(std::uint32_t index, const Value& value) const
+{
     Heap* h = heap();
     if (!h) return;
     h->push(*this);
@@ -165,7 +176,8 @@ void Value::set(std::uint32_t index, const Value& value) const {
     duk_pop(h->context());
 }
 
-bool Value::has(std::string_view key) const {
+bool Value::has(std::string_view key) const
+{
     Heap* h = heap();
     if (!h) return false;
     h->push(*this);
@@ -180,7 +192,8 @@ bool Value::has(std::string_view key) const {
     return found;
 }
 
-std::uint32_t Value::length() const {
+std::uint32_t Value::length() const
+{
     Heap* h = heap();
     if (!h) return 0;
     h->push(*this);
@@ -195,7 +208,8 @@ std::uint32_t Value::length() const {
     return n;
 }
 
-std::vector<std::string> Value::keys() const {
+std::vector<std::string> Value::keys() const
+{
     Heap* h = heap();
     if (!h) return {};
     h->push(*this);
@@ -230,7 +244,8 @@ std::vector<std::string> Value::keys() const {
 
 Value Value::call(std::span<const Value> args) const { return callWith(Value(), args); }
 
-Heap& Value::pushCall(const Value& self, std::span<const Value> args) const {
+Heap& Value::pushCall(const Value& self, std::span<const Value> args) const
+{
     Heap* h = heap();
     if (!h) throw ScriptError("TypeError", "not a function");
     duk_context* c = h->context();
@@ -245,15 +260,18 @@ Heap& Value::pushCall(const Value& self, std::span<const Value> args) const {
 
 Value Value::callWith(const Value& self, std::span<const Value> args) const { return pushCall(self, args).pop(); }
 
-void Value::callDroppingResult(const Value& self, std::span<const Value> args) const {
+void Value::callDroppingResult(const Value& self, std::span<const Value> args) const
+{
     duk_pop(pushCall(self, args).context());
 }
 
-Value Value::callMethod(std::string_view name, std::span<const Value> args) const {
+Value Value::callMethod(std::string_view name, std::span<const Value> args) const
+{
     return get(name).callWith(*this, args);
 }
 
-ScriptObject* Value::native() const {
+ScriptObject* Value::native() const
+{
     Heap* h = heap();
     if (!h) return nullptr;
     h->push(*this);
@@ -262,17 +280,18 @@ ScriptObject* Value::native() const {
     return object;
 }
 
-bool Value::same(const Value& other) const {
+bool Value::same(const Value& other) const
+{
     if (type_ != other.type_) return false;
     switch (type_) {
-        case Type::Undefined:
-        case Type::Null: return true;
-        case Type::Boolean: return bool_ == other.bool_;
-        case Type::Number:
-            if (std::isnan(number_)) return std::isnan(other.number_);
-            return number_ == other.number_ && std::signbit(number_) == std::signbit(other.number_);
-        case Type::String: return string_ == other.string_;
-        case Type::Object: return heap() == other.heap() && ref_->object() == other.ref_->object();
+    case Type::Undefined:
+    case Type::Null: return true;
+    case Type::Boolean: return bool_ == other.bool_;
+    case Type::Number:
+        if (std::isnan(number_)) return std::isnan(other.number_);
+        return number_ == other.number_ && std::signbit(number_) == std::signbit(other.number_);
+    case Type::String: return string_ == other.string_;
+    case Type::Object: return heap() == other.heap() && ref_->object() == other.ref_->object();
     }
     return false;
 }

@@ -25,7 +25,7 @@ public:
     Value(double n);
     Value(int n);
     Value(std::uint32_t n);
-    Value(std::int64_t n);   // numbers beyond 2^53 round, as in script
+    Value(std::int64_t n);  // numbers beyond 2^53 round, as in script
     Value(std::uint64_t n);
     Value(const char* s);
     Value(std::string s);
@@ -57,9 +57,9 @@ public:
     Value get(std::uint32_t index) const;
     void set(std::string_view key, const Value& value) const;
     void set(std::uint32_t index, const Value& value) const;
-    bool has(std::string_view key) const;  // the `in` operator
-    std::uint32_t length() const;          // arrays: `length`
-    std::vector<std::string> keys() const; // own enumerable keys
+    bool has(std::string_view key) const;   // the `in` operator
+    std::uint32_t length() const;           // arrays: `length`
+    std::vector<std::string> keys() const;  // own enumerable keys
 
     // Protected calls: a script error comes out as ScriptError, never as a longjmp.
     Value call(std::span<const Value> args = {}) const;  // this = undefined
