@@ -25,8 +25,7 @@ std::string lower(std::string s)
 
 AssetCache::AssetCache(Stage& stage, std::filesystem::path fileRoot)
     : stage_(stage), scheduler_(stage), urls_(scheduler_, std::move(fileRoot))
-{
-}
+{}
 
 void AssetCache::applyLimits(const app::Limits& limits)
 {
@@ -39,10 +38,7 @@ std::shared_ptr<raster::Picture> AssetCache::decodeShared(const std::vector<std:
     return std::make_shared<raster::Picture>(raster::PictureCodec::decode(bytes, pictureBudget_.get()));
 }
 
-AssetCache::~AssetCache()
-{
-    life_.end();
-}
+AssetCache::~AssetCache() { life_.end(); }
 
 void AssetCache::later(std::function<void()> fn)
 {
@@ -182,7 +178,8 @@ std::shared_ptr<scene3d::TextureMaterial> AssetCache::LoadMaterial(const std::st
     auto apply = [material, address](const raster::Picture& picture) {
         const raster::Picture fitted = ResizeBitmapData(picture);
         auto bytes = fitted.bytes();
-        material->texture()->setPixels(fitted.width(), fitted.height(), std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+        material->texture()->setPixels(fitted.width(), fitted.height(),
+                                       std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
     };
     if (const auto* bytes = cached(std::string(TorvaneEngine::assetMaterialDir) + address)) {
         try {
@@ -254,7 +251,8 @@ std::shared_ptr<scene3d::Material> AssetCache::GetModelMaterial(const std::share
                                                                 const ModelLoader* model, bool force)
 {
     if (material && material == scene3d::DefaultMaterial::material()) {
-        auto copy = std::make_shared<scene3d::TextureMaterial>(scene3d::DefaultMaterial::texture(), false, false, false);
+        auto copy =
+            std::make_shared<scene3d::TextureMaterial>(scene3d::DefaultMaterial::texture(), false, false, false);
         return copy;
     }
     auto texture = std::dynamic_pointer_cast<scene3d::TextureMaterial>(material);
@@ -320,7 +318,8 @@ void AssetCache::loadModelTextures(const std::string& address, const ModelLoader
             try {
                 const raster::Picture fitted = ResizeBitmapData(*picture);
                 auto bytes = fitted.bytes();
-                texture->setPixels(fitted.width(), fitted.height(), std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+                texture->setPixels(fitted.width(), fitted.height(),
+                                   std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
             } catch (const std::exception& error) {
                 spdlog::debug("model texture does not fit a texture: {}: {}", relative, error.what());
             }
@@ -361,27 +360,29 @@ void AssetCache::LoadModel(const std::string& address, ModelCallback callback, d
         }
     }
     const app::Liveness::Watch alive = life_.watch();
-    fetchModel(address, {}, [this, alive, address, callback](std::shared_ptr<ModelLoader> model, const std::string& error) {
-        if (!model) {
-            spdlog::debug("model failed: {}: {}", address, error);
-            if (callback) callback(address, nullptr);
-            return;
-        }
-        model->Init();
-        loadModelTextures(address, *model);
-        // Parts without a sound geometry would only fail later, in the renderer or the physics.
-        for (const auto& child : std::vector<std::shared_ptr<scene3d::Node>>(model->children())) {
-            auto mesh = std::dynamic_pointer_cast<scene3d::Mesh>(child);
-            if (!mesh) continue;
-            const auto& geometry = mesh->geometry();
-            bool valid = geometry && !geometry->subGeometries().empty();
-            for (const auto& sub : valid ? geometry->subGeometries() : std::vector<std::shared_ptr<scene3d::SubGeometry>>{})
-                valid = valid && sub->vertexCount() > 0 && sub->triangleCount() > 0;
-            if (!valid) model->removeChild(*mesh);
-        }
-        if (!alive.expired()) modelList[address] = model->Clone();
-        if (callback) callback(address, model->Clone());
-    });
+    fetchModel(address, {},
+               [this, alive, address, callback](std::shared_ptr<ModelLoader> model, const std::string& error) {
+                   if (!model) {
+                       spdlog::debug("model failed: {}: {}", address, error);
+                       if (callback) callback(address, nullptr);
+                       return;
+                   }
+                   model->Init();
+                   loadModelTextures(address, *model);
+                   // Parts without a sound geometry would only fail later, in the renderer or the physics.
+                   for (const auto& child : std::vector<std::shared_ptr<scene3d::Node>>(model->children())) {
+                       auto mesh = std::dynamic_pointer_cast<scene3d::Mesh>(child);
+                       if (!mesh) continue;
+                       const auto& geometry = mesh->geometry();
+                       bool valid = geometry && !geometry->subGeometries().empty();
+                       for (const auto& sub :
+                            valid ? geometry->subGeometries() : std::vector<std::shared_ptr<scene3d::SubGeometry>>{})
+                           valid = valid && sub->vertexCount() > 0 && sub->triangleCount() > 0;
+                       if (!valid) model->removeChild(*mesh);
+                   }
+                   if (!alive.expired()) modelList[address] = model->Clone();
+                   if (callback) callback(address, model->Clone());
+               });
 }
 
 void AssetCache::LoadModelAnimation(const std::string& address, const std::string& name, AnimationCallback callback)
@@ -401,19 +402,20 @@ void AssetCache::LoadModelAnimation(const std::string& address, const std::strin
         if (answered) return;
     }
     const app::Liveness::Watch alive = life_.watch();
-    fetchModel(address, name, [this, alive, address, name, callback](std::shared_ptr<ModelLoader> loader, const std::string& error) {
-        const bool live = !alive.expired();
-        if (!loader || loader->assetLoaded()->animationState.empty()) {
-            spdlog::debug("animation failed or holds none: {}: {}", address, error);
-            if (callback) callback(address, nullptr);
-            return;
-        }
-        if (live) modelAnimation[address].clear();
-        for (const auto& [stateName, state] : loader->assetLoaded()->animationState) {
-            if (live) modelAnimation[address].push_back({name, state});
-            if (callback) callback(address, state);
-        }
-    });
+    fetchModel(address, name,
+               [this, alive, address, name, callback](std::shared_ptr<ModelLoader> loader, const std::string& error) {
+                   const bool live = !alive.expired();
+                   if (!loader || loader->assetLoaded()->animationState.empty()) {
+                       spdlog::debug("animation failed or holds none: {}: {}", address, error);
+                       if (callback) callback(address, nullptr);
+                       return;
+                   }
+                   if (live) modelAnimation[address].clear();
+                   for (const auto& [stateName, state] : loader->assetLoaded()->animationState) {
+                       if (live) modelAnimation[address].push_back({name, state});
+                       if (callback) callback(address, state);
+                   }
+               });
 }
 
 }  // namespace torvane

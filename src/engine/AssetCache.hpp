@@ -29,8 +29,8 @@ class ModelLoader;
 class AssetCache {
 public:
     using Picture = std::shared_ptr<raster::Picture>;
-    using MaterialCallback =
-        std::function<void(const std::string& address, const std::string& name, std::shared_ptr<scene3d::TextureMaterial>)>;
+    using MaterialCallback = std::function<void(const std::string& address, const std::string& name,
+                                                std::shared_ptr<scene3d::TextureMaterial>)>;
     using BitmapCallback = std::function<void(const std::string& address, Picture)>;
     using ModelCallback = std::function<void(const std::string& address, std::shared_ptr<ModelLoader>)>;
     using AnimationCallback =

@@ -18,8 +18,8 @@ std::string lower(std::string s)
 // Sky box faces, drawn at 512 x 512.
 constexpr const char* kCubeFaces[] = {"left", "right", "front", "back", "top", "bottom", "reflectionPicture"};
 // Terrain, water and material maps, at their own size.
-constexpr const char* kMaps[] = {"beachPicture", "grassPicture", "rockPicture",  "blendPicture",  "texturePicture",
-                                 "heightMap",    "normalsPicture", "normalMap", "specularMap", "lightMap"};
+constexpr const char* kMaps[] = {"beachPicture", "grassPicture",   "rockPicture", "blendPicture", "texturePicture",
+                                 "heightMap",    "normalsPicture", "normalMap",   "specularMap",  "lightMap"};
 
 }  // namespace
 
@@ -102,7 +102,8 @@ void AssetLoading::visit(const pugi::xml_node& element)
             cache_.LoadModel(file, [arrived](const std::string& address, auto) { arrived(address); });
         } else if (kind == "loadanimation") {
             // Every state of the file calls back; the first counts.
-            cache_.LoadModelAnimation(file, attr("name"), [arrived](const std::string& address, auto) { arrived(address); });
+            cache_.LoadModelAnimation(file, attr("name"),
+                                      [arrived](const std::string& address, auto) { arrived(address); });
         } else if (kind == "loadsound" && loadSound) {
             loadSound(file, attr("name"), [arrived, file] { arrived(file); });
         } else {
@@ -123,7 +124,8 @@ void AssetLoading::visit(const pugi::xml_node& element)
     }
     for (const char* face : kCubeFaces) {
         if (const std::string picture = lower(attr(face)); !picture.empty() && pending(picture))
-            cache_.LoadBitmap(picture, [arrived](const std::string& address, auto) { arrived(address); }, 512, 512);
+            cache_.LoadBitmap(
+                picture, [arrived](const std::string& address, auto) { arrived(address); }, 512, 512);
     }
     for (const char* map : kMaps) {
         if (const std::string picture = lower(attr(map)); !picture.empty() && pending(picture))

@@ -74,7 +74,7 @@ private:
 
     Stage& stage_;
     AssetCache& cache_;
-    app::Liveness run_;  // renewed by every run: answers of an earlier run change nothing
+    app::Liveness run_;                  // renewed by every run: answers of an earlier run change nothing
     std::map<std::string, bool> files_;  // name -> done
     int total_ = 0;
     int done_ = 0;

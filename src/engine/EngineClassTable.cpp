@@ -27,10 +27,7 @@ std::function<void()> completion(const js::Value& fn)
     return [fn] { fn.call(); };
 }
 
-js::Value textOrNull(const std::optional<std::string>& text)
-{
-    return text ? js::Value(*text) : js::Value::null();
-}
+js::Value textOrNull(const std::optional<std::string>& text) { return text ? js::Value(*text) : js::Value::null(); }
 
 // Host hooks a script sets: the std::function keeps the script callable, so reading the hook
 // back finds the same function.
@@ -75,10 +72,10 @@ js::Value getHook(const Fn& hook)
 }
 
 constexpr const char* kFactories[] = {
-    "cylinder", "cube",     "plane",  "sphere", "cone",      "torus",     "group",      "model",
-    "charictar", "submodel", "vehicle", "water", "merge",     "sprite3d",  "label3d",    "skybox",
-    "terrain",  "joystick", "roundbutton", "label", "button", "textinput", "list",      "rectangle",
-    "image",    "container", "message", "dialog", "chat",     "playersscores", "MultiPlayer",
+    "cylinder",  "cube",      "plane",       "sphere", "cone",   "torus",         "group",       "model",
+    "charictar", "submodel",  "vehicle",     "water",  "merge",  "sprite3d",      "label3d",     "skybox",
+    "terrain",   "joystick",  "roundbutton", "label",  "button", "textinput",     "list",        "rectangle",
+    "image",     "container", "message",     "dialog", "chat",   "playersscores", "MultiPlayer",
 };
 
 }  // namespace
@@ -106,11 +103,13 @@ const js::ClassTable& EngineClassTable::table()
             .readOnly("accelerometer", [](E& e) { return &e.accelerometer; })
             .readOnly("mySound",
                       [](E& e) { return e.services().mySound ? e.services().mySound->scriptObject() : nullptr; })
-            .readOnly("multiplayer",
-                      [](E& e) { return e.services().multiplayer ? e.services().multiplayer->scriptObject() : nullptr; })
+            .readOnly(
+                "multiplayer",
+                [](E& e) { return e.services().multiplayer ? e.services().multiplayer->scriptObject() : nullptr; })
             .readOnly("ads", [](E& e) { return e.services().ads ? e.services().ads->scriptObject() : nullptr; })
-            .readOnly("videoplayer",
-                      [](E& e) { return e.services().videoplayer ? e.services().videoplayer->scriptObject() : nullptr; })
+            .readOnly(
+                "videoplayer",
+                [](E& e) { return e.services().videoplayer ? e.services().videoplayer->scriptObject() : nullptr; })
             .field("renderEnable", &E::renderEnable)
             .field("hasFocus", &E::hasFocus)
             .field("cameraControllerEnable", &E::cameraControllerEnable)
@@ -186,7 +185,8 @@ const js::ClassTable& EngineClassTable::table()
                                 }
                                 // The view lives for the call: the callback takes the state or lets it go.
                                 const auto view = state ? std::make_shared<AnimationStateView>(state) : nullptr;
-                                const js::Value args[] = {js::Value(address), view ? view->wrapper(*heap) : js::Value::null()};
+                                const js::Value args[] = {js::Value(address),
+                                                          view ? view->wrapper(*heap) : js::Value::null()};
                                 try {
                                     done(args);
                                 } catch (const js::ScriptError& error) {
@@ -233,7 +233,8 @@ const js::ClassTable& EngineClassTable::table()
                     [](E& e, const Args& a) {
                         auto* layer = dynamic_cast<OverlayRegistry*>(a[2].native());
                         const GameObjectPtr parent = e.scriptBridge().toObject(a[3]);
-                        return e.scriptBridge().toValue(e.Add2DObject(a[0].toInt32(), e.scriptBridge().toObject(a[1]), layer, parent.get()));
+                        return e.scriptBridge().toValue(
+                            e.Add2DObject(a[0].toInt32(), e.scriptBridge().toObject(a[1]), layer, parent.get()));
                     })
             .method("Remove2DObject", [](E& e, const Args& a) { e.Remove2DObject(e.scriptBridge().toObject(a[0])); })
             .method("Get2DObject",
@@ -281,12 +282,13 @@ const js::ClassTable& EngineClassTable::table()
             .method("SetObjectPlayerGuid",
                     [](E& e, const Args& a) {
                         const GameObjectPtr model = e.scriptBridge().toObject(a[0].get("model"));
-                        e.SetObjectPlayerGuid(model.get(), a[1].isNullish() ? std::nullopt
-                                                                            : std::optional<std::string>(a[1].toString()));
+                        e.SetObjectPlayerGuid(
+                            model.get(), a[1].isNullish() ? std::nullopt : std::optional<std::string>(a[1].toString()));
                     })
             .method("AddPointLight",
                     [](E& e, const Args& a) {
-                        return e.scriptBridge().toValue(e.AddPointLight(a[0].toString(), a.size() > 1 ? a[1].toInt32() : -1));
+                        return e.scriptBridge().toValue(
+                            e.AddPointLight(a[0].toString(), a.size() > 1 ? a[1].toInt32() : -1));
                     })
             .method("AddDirectionalLight",
                     [](E& e, const Args& a) {
@@ -320,11 +322,10 @@ const js::ClassTable& EngineClassTable::table()
             .method("RemoveMaterial", [](E& e, const Args& a) { e.RemoveMaterial(e.scriptBridge().toObject(a[0])); })
             .method("MoveCamera", &E::MoveCamera)
             .method("GetMaxDistance", &E::GetMaxDistance)
-            .method("GetShadowType",
-                    [](E& e, const Args& a) {
-                        const GameObjectPtr light = e.scriptBridge().toObject(a[1]);
-                        return e.GetShadowType(a[0].isNullish() ? std::string() : a[0].toString(), light.get());
-                    });
+            .method("GetShadowType", [](E& e, const Args& a) {
+                const GameObjectPtr light = e.scriptBridge().toObject(a[1]);
+                return e.GetShadowType(a[0].isNullish() ? std::string() : a[0].toString(), light.get());
+            });
         // The scene camera, also the object "Camera".
         b.readOnly("camera", [](E& e) { return e.scriptBridge().toValue(e.services().cameraObject); });
         // Project document: ids, guids, nodes and the end of a script's run.
@@ -341,23 +342,30 @@ const js::ClassTable& EngineClassTable::table()
                         if (a[0].isNullish()) {
                             return false;
                         }
-                        return e.IsEngineCommand(a[0].toString(), a.size() < 2 || a[1].isUndefined() || a[1].toBoolean());
+                        return e.IsEngineCommand(a[0].toString(),
+                                                 a.size() < 2 || a[1].isUndefined() || a[1].toBoolean());
                     })
             .method("CreationComplete", [](E& e, const Args& a) { e.CreationComplete(a[0], a[1], a[2]); })
             .method("InitModelTextures", [](E& e, const Args& a) { e.InitModelTextures(a[0].toString()); });
         // Host hooks and teardown.
-        b.property("hideBarFunc", [](E& e) { return getHook<ScriptFlagHook>(e.hideBarFunc); },
-                   [](E& e, js::Value v) { setHook<ScriptFlagHook>(e.hideBarFunc, v); })
-            .property("muteSoundFunc", [](E& e) { return getHook<ScriptFlagHook>(e.muteSoundFunc); },
-                      [](E& e, js::Value v) { setHook<ScriptFlagHook>(e.muteSoundFunc, v); })
-            .property("setMobilePortraitFunc", [](E& e) { return getHook<ScriptFlagHook>(e.setMobilePortraitFunc); },
-                      [](E& e, js::Value v) { setHook<ScriptFlagHook>(e.setMobilePortraitFunc, v); })
-            .property("setVsyncEnableFunc", [](E& e) { return getHook<ScriptFlagHook>(e.setVsyncEnableFunc); },
-                      [](E& e, js::Value v) { setHook<ScriptFlagHook>(e.setVsyncEnableFunc, v); })
-            .property("restartFunc", [](E& e) { return getHook<ScriptRestartHook>(e.restartFunc); },
-                      [](E& e, js::Value v) { setHook<ScriptRestartHook>(e.restartFunc, v); })
-            .property("getUserNameFunc", [](E& e) { return getHook<ScriptUserNameHook>(e.getUserNameFunc); },
-                      [](E& e, js::Value v) { setHook<ScriptUserNameHook>(e.getUserNameFunc, v); })
+        b.property(
+             "hideBarFunc", [](E& e) { return getHook<ScriptFlagHook>(e.hideBarFunc); },
+             [](E& e, js::Value v) { setHook<ScriptFlagHook>(e.hideBarFunc, v); })
+            .property(
+                "muteSoundFunc", [](E& e) { return getHook<ScriptFlagHook>(e.muteSoundFunc); },
+                [](E& e, js::Value v) { setHook<ScriptFlagHook>(e.muteSoundFunc, v); })
+            .property(
+                "setMobilePortraitFunc", [](E& e) { return getHook<ScriptFlagHook>(e.setMobilePortraitFunc); },
+                [](E& e, js::Value v) { setHook<ScriptFlagHook>(e.setMobilePortraitFunc, v); })
+            .property(
+                "setVsyncEnableFunc", [](E& e) { return getHook<ScriptFlagHook>(e.setVsyncEnableFunc); },
+                [](E& e, js::Value v) { setHook<ScriptFlagHook>(e.setVsyncEnableFunc, v); })
+            .property(
+                "restartFunc", [](E& e) { return getHook<ScriptRestartHook>(e.restartFunc); },
+                [](E& e, js::Value v) { setHook<ScriptRestartHook>(e.restartFunc, v); })
+            .property(
+                "getUserNameFunc", [](E& e) { return getHook<ScriptUserNameHook>(e.getUserNameFunc); },
+                [](E& e, js::Value v) { setHook<ScriptUserNameHook>(e.getUserNameFunc, v); })
             .readOnly("isPrivateServer", [](E& e) { return e.isPrivateServer(); })
             .readOnly("shouldLogIn", [](E& e) { return e.shouldLogIn(); })
             .readOnly("userName", [](E& e) { return e.userName(); })
@@ -369,7 +377,7 @@ const js::ClassTable& EngineClassTable::table()
                         };
                         const double nan = std::numeric_limits<double>::quiet_NaN();
                         return e.scriptBridge().toValue(e.ShowAlert(a[0].toString(), a[1].toString(), number(2, 640),
-                                                             number(3, 360), number(4, nan), number(5, nan)));
+                                                                    number(3, 360), number(4, nan), number(5, nan)));
                     })
             .method("ShowLoginDialog", [](E& e, const Args& a) {
                 js::Callable ok(a[1]);

@@ -2,15 +2,9 @@
 
 namespace torvane {
 
-void FPSCounter::useClock(const app::Clock* clock)
-{
-    clock_ = clock;
-}
+void FPSCounter::useClock(const app::Clock* clock) { clock_ = clock; }
 
-double FPSCounter::now()
-{
-    return clock_ ? clock_->nowMs() : 0.0;
-}
+double FPSCounter::now() { return clock_ ? clock_->nowMs() : 0.0; }
 
 void FPSCounter::Reset()
 {

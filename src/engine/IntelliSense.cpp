@@ -41,7 +41,6 @@ std::unique_ptr<pugi::xml_document> IntelliSense::ParseSchema(std::string_view t
 
 IntelliSense::IntelliSense(std::unique_ptr<pugi::xml_document> document)
     : IntelliSenseUtils(*document), document_(std::move(document))
-{
-}
+{}
 
 }  // namespace torvane

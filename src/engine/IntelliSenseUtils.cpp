@@ -38,8 +38,7 @@ IntelliSenseUtils::NodeList IntelliSenseUtils::Filter(pugi::xml_node parent, con
 {
     NodeList found;
     if (filter.empty()) {
-        for (pugi::xml_node child : parent.children(childName))
-            found.push_back(child);
+        for (pugi::xml_node child : parent.children(childName)) found.push_back(child);
         return found;
     }
     std::regex pattern;
@@ -50,8 +49,7 @@ IntelliSenseUtils::NodeList IntelliSenseUtils::Filter(pugi::xml_node parent, con
         return found;
     }
     for (pugi::xml_node child : parent.children(childName)) {
-        if (std::regex_search(ToLower(child.attribute("name").value()), pattern))
-            found.push_back(child);
+        if (std::regex_search(ToLower(child.attribute("name").value()), pattern)) found.push_back(child);
     }
     return found;
 }
@@ -60,8 +58,7 @@ const IntelliSenseUtils::NodeList& IntelliSenseUtils::GetCommandList(std::string
 {
     std::string key = ToLower(filter);
     auto cached = commandListCache_.find(key);
-    if (cached != commandListCache_.end())
-        return cached->second;
+    if (cached != commandListCache_.end()) return cached->second;
     NodeList found = Filter(commands_, "command", filter);
     return commandListCache_.emplace(std::move(key), std::move(found)).first->second;
 }
@@ -70,8 +67,7 @@ pugi::xml_node IntelliSenseUtils::GetCommand(std::string_view name)
 {
     std::string key = ToLower(name);
     auto cached = commandCache_.find(key);
-    if (cached != commandCache_.end())
-        return cached->second;
+    if (cached != commandCache_.end()) return cached->second;
     pugi::xml_node found;
     for (pugi::xml_node command : commands_.children("command")) {
         if (ToLower(command.attribute("name").value()) == key) {
@@ -84,27 +80,23 @@ pugi::xml_node IntelliSenseUtils::GetCommand(std::string_view name)
 }
 
 const IntelliSenseUtils::NodeList& IntelliSenseUtils::GetAttributeList(std::string_view commandName,
-                                                                        std::string_view filter)
+                                                                       std::string_view filter)
 {
     auto key = std::make_pair(std::string(commandName), std::string(filter));
     auto cached = attributeListCache_.find(key);
-    if (cached != attributeListCache_.end())
-        return cached->second;
+    if (cached != attributeListCache_.end()) return cached->second;
     NodeList found;
-    if (pugi::xml_node command = GetCommand(commandName))
-        found = Filter(command, "attribute", filter);
+    if (pugi::xml_node command = GetCommand(commandName)) found = Filter(command, "attribute", filter);
     return attributeListCache_.emplace(std::move(key), std::move(found)).first->second;
 }
 
 pugi::xml_node IntelliSenseUtils::GetAttribute(pugi::xml_node command, std::string_view name)
 {
-    if (!command)
-        return {};
+    if (!command) return {};
     // The command's own identity, not its name text, so two schema documents never share entries.
     auto key = std::make_pair(static_cast<const void*>(command.internal_object()), std::string(name));
     auto cached = attributeCache_.find(key);
-    if (cached != attributeCache_.end())
-        return cached->second;
+    if (cached != attributeCache_.end()) return cached->second;
     const std::string lower = ToLower(name);
     pugi::xml_node found;
     for (pugi::xml_node attribute : command.children("attribute")) {

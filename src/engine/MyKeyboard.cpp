@@ -6,10 +6,10 @@ namespace {
 std::vector<std::pair<std::string, int>> InitKeys()
 {
     std::vector<std::pair<std::string, int>> keys = {
-        {"Left", 37},     {"Right", 39},    {"Up", 38},      {"Down", 40},   {"Space", 32},  {"Enter", 13},
-        {"Ctrl", 17},     {"Alt", 18},      {"Shift", 16},   {"Backspace", 8}, {"Tab", 9},   {"Esc", 27},
-        {"CapsLock", 20}, {"PageUp", 33},   {"PageDown", 34}, {"End", 35},   {"Home", 36},   {"Insert", 45},
-        {"Delete", 46},   {"NumLock", 144}, {"ScrLk", 145},  {"Pause", 19},
+        {"Left", 37},     {"Right", 39},    {"Up", 38},       {"Down", 40},     {"Space", 32}, {"Enter", 13},
+        {"Ctrl", 17},     {"Alt", 18},      {"Shift", 16},    {"Backspace", 8}, {"Tab", 9},    {"Esc", 27},
+        {"CapsLock", 20}, {"PageUp", 33},   {"PageDown", 34}, {"End", 35},      {"Home", 36},  {"Insert", 45},
+        {"Delete", 46},   {"NumLock", 144}, {"ScrLk", 145},   {"Pause", 19},
     };
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         keys.emplace_back(std::string(1, letter), 65 + (letter - 'A'));

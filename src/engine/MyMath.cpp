@@ -11,7 +11,8 @@ namespace {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
-glm::dvec3 vectorAt(const js::CallArgs& args, std::size_t first) {
+glm::dvec3 vectorAt(const js::CallArgs& args, std::size_t first)
+{
     return {args[first].toNumber(), args[first + 1].toNumber(), args[first + 2].toNumber()};
 }
 
@@ -19,7 +20,8 @@ glm::dvec3 vectorAt(const js::CallArgs& args, std::size_t first) {
 
 MyMath::MyMath(Unproject unproject) : unproject_(std::move(unproject)), unseeded_(std::random_device{}()) {}
 
-const js::ClassTable& MyMath::table() {
+const js::ClassTable& MyMath::table()
+{
     using M = MyMath;
     static const js::ClassTable t =
         js::ClassBuilder<M>("MyMath")
@@ -53,14 +55,16 @@ const js::ClassTable& MyMath::table() {
     return t;
 }
 
-double MyMath::round(double x) {
+double MyMath::round(double x)
+{
     if (!std::isfinite(x)) return x;
     // floor(x + 0.5) would round 0.49999999999999994 up.
     const double down = std::floor(x);
     return x - down >= 0.5 ? down + 1 : down;
 }
 
-double MyMath::max(const js::CallArgs& args) {
+double MyMath::max(const js::CallArgs& args)
+{
     double best = -std::numeric_limits<double>::infinity();
     for (const js::Value& v : args.all()) {
         const double n = v.toNumber();
@@ -70,7 +74,8 @@ double MyMath::max(const js::CallArgs& args) {
     return best;
 }
 
-double MyMath::min(const js::CallArgs& args) {
+double MyMath::min(const js::CallArgs& args)
+{
     double best = std::numeric_limits<double>::infinity();
     for (const js::Value& v : args.all()) {
         const double n = v.toNumber();
@@ -82,18 +87,21 @@ double MyMath::min(const js::CallArgs& args) {
 
 double MyMath::mod(double a, double b) { return std::fmod(a, b); }
 
-double MyMath::pow(double a, double b) {
+double MyMath::pow(double a, double b)
+{
     if (std::isnan(b)) return nan;
     if (std::fabs(a) == 1 && std::isinf(b)) return nan;
     return std::pow(a, b);
 }
 
-double MyMath::distance(const js::CallArgs& args) {
+double MyMath::distance(const js::CallArgs& args)
+{
     const glm::dvec3 d = vectorAt(args, 0) - vectorAt(args, 3);
     return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
 }
 
-double MyMath::angleBetween(const js::CallArgs& args) {
+double MyMath::angleBetween(const js::CallArgs& args)
+{
     const glm::dvec3 a = vectorAt(args, 0);
     const glm::dvec3 b = vectorAt(args, 3);
     const auto lengthSquared = [](const glm::dvec3& v) { return v.x * v.x + v.y * v.y + v.z * v.z; };
@@ -104,12 +112,14 @@ double MyMath::angleBetween(const js::CallArgs& args) {
     return std::atan2(std::sqrt(lengthSquared(cross)), dot);
 }
 
-double MyMath::random() {
+double MyMath::random()
+{
     // 53 random bits: every value in [0, 1), never 1 itself.
     return static_cast<double>(unseeded_() >> 11) * 0x1.0p-53;
 }
 
-js::Value MyMath::unproject(const js::CallArgs& args) const {
+js::Value MyMath::unproject(const js::CallArgs& args) const
+{
     const double z = args[2].isUndefined() ? 0.0 : args[2].toNumber();
     const std::optional<glm::dvec3> point =
         unproject_ ? unproject_(args[0].toNumber(), args[1].toNumber(), z) : std::nullopt;

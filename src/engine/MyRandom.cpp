@@ -19,22 +19,25 @@ js::Value optionalNumber(const std::optional<double>& n) { return n ? js::Value(
 
 MyRandom::MyRandom(std::uint32_t seed) { reseed(seed); }
 
-const js::ClassTable& MyRandom::table() {
+const js::ClassTable& MyRandom::table()
+{
     using R = MyRandom;
-    static const js::ClassTable t =
-        js::ClassBuilder<R>("MyRandom")
-            .readOnly("random", &R::random)
-            .property("min", [](R& r) { return optionalNumber(r.min()); }, &R::setMin)
-            .property("max", [](R& r) { return optionalNumber(r.max()); }, &R::setMax)
-            .property("integerNumbers", &R::integerNumbers, &R::setIntegerNumbers)
-            .property("uniqueNumbers", &R::uniqueNumbers, &R::setUniqueNumbers)
-            .property("seed", &R::seed, &R::setSeed)
-            .method("Clean", &R::Clean)
-            .build();
+    static const js::ClassTable t = js::ClassBuilder<R>("MyRandom")
+                                        .readOnly("random", &R::random)
+                                        .property(
+                                            "min", [](R& r) { return optionalNumber(r.min()); }, &R::setMin)
+                                        .property(
+                                            "max", [](R& r) { return optionalNumber(r.max()); }, &R::setMax)
+                                        .property("integerNumbers", &R::integerNumbers, &R::setIntegerNumbers)
+                                        .property("uniqueNumbers", &R::uniqueNumbers, &R::setUniqueNumbers)
+                                        .property("seed", &R::seed, &R::setSeed)
+                                        .method("Clean", &R::Clean)
+                                        .build();
     return t;
 }
 
-void MyRandom::reseed(std::uint32_t seed) {
+void MyRandom::reseed(std::uint32_t seed)
+{
     seed_ = seed;
     state_ = 0;
     next32();
@@ -42,7 +45,8 @@ void MyRandom::reseed(std::uint32_t seed) {
     next32();
 }
 
-std::uint32_t MyRandom::next32() {
+std::uint32_t MyRandom::next32()
+{
     const std::uint64_t old = state_;
     state_ = old * pcgMultiplier + pcgIncrement;
     const auto xorshifted = static_cast<std::uint32_t>(((old >> 18u) ^ old) >> 27u);
@@ -50,13 +54,15 @@ std::uint32_t MyRandom::next32() {
     return (xorshifted >> rot) | (xorshifted << ((32u - rot) & 31u));
 }
 
-double MyRandom::nextUnit() {
+double MyRandom::nextUnit()
+{
     const std::uint64_t high = next32() >> 5;  // 27 bits
     const std::uint64_t low = next32() >> 6;   // 26 bits
     return static_cast<double>((high << 26) | low) * 0x1.0p-53;
 }
 
-double MyRandom::random() {
+double MyRandom::random()
+{
     if (uniqueNumbers_) {
         if (unique_.empty()) return min_.value_or(std::numeric_limits<double>::quiet_NaN());
         const double value = unique_[readIndex_];
@@ -76,33 +82,39 @@ double MyRandom::random() {
     return r * (*max_ - *min_) + *min_;
 }
 
-void MyRandom::setMin(double value) {
+void MyRandom::setMin(double value)
+{
     min_ = value;
     rebuildUniqueList();
 }
 
-void MyRandom::setMax(double value) {
+void MyRandom::setMax(double value)
+{
     max_ = value;
     rebuildUniqueList();
 }
 
-void MyRandom::setUniqueNumbers(bool value) {
+void MyRandom::setUniqueNumbers(bool value)
+{
     uniqueNumbers_ = value;
     rebuildUniqueList();
 }
 
-void MyRandom::setSeed(std::uint32_t value) {
+void MyRandom::setSeed(std::uint32_t value)
+{
     if (uniqueNumbers_) reseed(value);
 }
 
-void MyRandom::Clean() {
+void MyRandom::Clean()
+{
     setMin(0);
     setMax(1);
     setIntegerNumbers(false);
     setUniqueNumbers(false);
 }
 
-void MyRandom::rebuildUniqueList() {
+void MyRandom::rebuildUniqueList()
+{
     unique_.clear();
     readIndex_ = 0;
     if (!uniqueNumbers_ || !min_ || !max_) return;

@@ -10,7 +10,8 @@ namespace torvane {
 namespace {
 
 // String.prototype[name] called on the text of the first argument.
-js::Value onText(const js::CallArgs& args, const char* name, std::initializer_list<js::Value> rest) {
+js::Value onText(const js::CallArgs& args, const char* name, std::initializer_list<js::Value> rest)
+{
     const js::Value method = args.heap().global().get("String").get("prototype").get(name);
     const std::vector<js::Value> params(rest);
     const js::Value& text = args[0];
@@ -19,7 +20,8 @@ js::Value onText(const js::CallArgs& args, const char* name, std::initializer_li
 
 }  // namespace
 
-const js::ClassTable& MyString::table() {
+const js::ClassTable& MyString::table()
+{
     using S = MyString;
     using A = const js::CallArgs&;
     static const js::ClassTable t =
@@ -33,7 +35,9 @@ const js::ClassTable& MyString::table() {
                         return a.heap().global().get("String").callMethod("fromCharCode", params);
                     })
             .method("indexOf",
-                    [](S&, A a) { return onText(a, "indexOf", {a[1], a[2].isUndefined() ? js::Value(0) : a[2]}); })
+                    [](S&, A a) {
+                        return onText(a, "indexOf", {a[1], a[2].isUndefined() ? js::Value(0) : a[2]});
+                    })
             .method("lastIndexOf", [](S&, A a) { return onText(a, "lastIndexOf", {a[1]}); })
             .method("match", [](S&, A a) { return onText(a, "match", {a[1]}); })
             .method("replace",
@@ -44,8 +48,14 @@ const js::ClassTable& MyString::table() {
                         return pieces.callMethod("join", with);
                     })
             .method("split", [](S&, A a) { return onText(a, "split", {a[1]}); })
-            .method("substr", [](S&, A a) { return onText(a, "substr", {a[1], a[2]}); })
-            .method("substring", [](S&, A a) { return onText(a, "substring", {a[1], a[2]}); })
+            .method("substr",
+                    [](S&, A a) {
+                        return onText(a, "substr", {a[1], a[2]});
+                    })
+            .method("substring",
+                    [](S&, A a) {
+                        return onText(a, "substring", {a[1], a[2]});
+                    })
             .method("toLowerCase", [](S&, A a) { return onText(a, "toLowerCase", {}); })
             .method("toUpperCase", [](S&, A a) { return onText(a, "toUpperCase", {}); })
             .method("format", [](S&, A a) { return format(a[0].toString()); })
@@ -59,7 +69,8 @@ const js::ClassTable& MyString::table() {
     return t;
 }
 
-std::string MyString::format(std::string_view text) {
+std::string MyString::format(std::string_view text)
+{
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {

@@ -18,7 +18,8 @@ void collectAssetElements(pugi::xml_node node, IntelliSenseUtils& schema, pugi::
         Walker(IntelliSenseUtils& s, pugi::xml_node i) : schema(s), into(i) {}
         bool for_each(pugi::xml_node& element) override
         {
-            if (element.type() == pugi::node_element && IntelliSenseUtils::HasAssets(schema.GetCommand(element.name()))) {
+            if (element.type() == pugi::node_element &&
+                IntelliSenseUtils::HasAssets(schema.GetCommand(element.name()))) {
                 into.append_copy(element);
             }
             return true;
@@ -48,7 +49,7 @@ bool ProjectAssets::IsAllowedFileExtention(std::string_view fileName)
 }
 
 std::unique_ptr<pugi::xml_document> ProjectAssets::GetAssetsXml(pugi::xml_node projectRoot, IntelliSenseUtils& schema,
-                                                                 pugi::xml_node extra)
+                                                                pugi::xml_node extra)
 {
     auto description = std::make_unique<pugi::xml_document>();
     pugi::xml_node root = description->append_child("Plintor");

@@ -17,13 +17,28 @@ class IntelliSenseUtils;
 class ProjectAssets {
 public:
     // In the order GetAssetFiles visits them.
-    static constexpr std::array<const char*, 20> assetAttributes = {
-        "fileName",     "picture",      "left",        "right",        "front",          "back",
-        "top",          "bottom",       "reflectionPicture", "beachPicture", "grassPicture", "rockPicture",
-        "blendPicture", "texturePicture", "heightMap", "normalsPicture", "normalMap",     "specularMap",
-        "lightMap",     "secondaryUV"};
-    static constexpr std::array<const char*, 8> allowedExtensions = {
-        ".jpg", ".png", ".mp3", ".obj", ".3ds", ".md5mesh", ".md5anim", ".awd"};
+    static constexpr std::array<const char*, 20> assetAttributes = {"fileName",
+                                                                    "picture",
+                                                                    "left",
+                                                                    "right",
+                                                                    "front",
+                                                                    "back",
+                                                                    "top",
+                                                                    "bottom",
+                                                                    "reflectionPicture",
+                                                                    "beachPicture",
+                                                                    "grassPicture",
+                                                                    "rockPicture",
+                                                                    "blendPicture",
+                                                                    "texturePicture",
+                                                                    "heightMap",
+                                                                    "normalsPicture",
+                                                                    "normalMap",
+                                                                    "specularMap",
+                                                                    "lightMap",
+                                                                    "secondaryUV"};
+    static constexpr std::array<const char*, 8> allowedExtensions = {".jpg", ".png",     ".mp3",     ".obj",
+                                                                     ".3ds", ".md5mesh", ".md5anim", ".awd"};
 
     static bool IsAllowedFileExtention(std::string_view fileName);
 

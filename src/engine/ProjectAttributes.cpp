@@ -49,10 +49,7 @@ std::unique_ptr<pugi::xml_document> copyOf(pugi::xml_node root)
 
 ProjectAttributes::ProjectAttributes(IntelliSenseUtils& schema) : schema_(schema) {}
 
-std::string ProjectAttributes::GetGuid()
-{
-    return codec::Guid::create();
-}
+std::string ProjectAttributes::GetGuid() { return codec::Guid::create(); }
 
 void ProjectAttributes::SetNodeGuid(pugi::xml_node node)
 {

@@ -42,8 +42,7 @@ void PropertyTweens::PlayAnimation(const GameObjectPtr& target, const std::strin
             return;
         }
         if (goBack) {
-            PlayAnimation(object, property, startValue, transition, seconds, repeatCount, std::move(onComplete),
-                          false);
+            PlayAnimation(object, property, startValue, transition, seconds, repeatCount, std::move(onComplete), false);
         } else if (onComplete) {
             onComplete();
         }

@@ -19,8 +19,8 @@ public:
     // `onComplete` is the animate object's completion; with `goBack` it is told once, after the
     // way back to the start value.
     void PlayAnimation(const GameObjectPtr& target, const std::string& property, double endValue,
-                       const std::string& transition, double seconds, int repeatCount,
-                       std::function<void()> onComplete, bool goBack = false);
+                       const std::string& transition, double seconds, int repeatCount, std::function<void()> onComplete,
+                       bool goBack = false);
 
     // Forgets every record; the tweens themselves end when the clock is purged.
     void clear() { records_.clear(); }

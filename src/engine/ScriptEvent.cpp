@@ -6,15 +6,15 @@ namespace torvane {
 
 ScriptEvent::ScriptEvent(js::Value object)
     : object_(std::move(object)), function_(object_.get("event")), callable_(function_.isFunction())
-{
-}
+{}
 
 void ScriptEvent::event(const js::Value* params)
 {
     if (!callable_) {
         return;
     }
-    function_.callDroppingResult(object_, params ? std::span<const js::Value>(params, 1) : std::span<const js::Value>());
+    function_.callDroppingResult(object_,
+                                 params ? std::span<const js::Value>(params, 1) : std::span<const js::Value>());
 }
 
 const void* ScriptEvent::identityOf(const js::Value& function)

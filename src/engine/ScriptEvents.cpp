@@ -136,8 +136,9 @@ void ScriptEvents::AddFunc(const std::string& name, const EventObjectPtr& receiv
         return;
     }
     auto& receivers = funcList_[name];
-    const bool known = std::any_of(receivers.begin(), receivers.end(),
-                                   [&](const EventObjectPtr& r) { return r->receiverIdentity() == receiver->receiverIdentity(); });
+    const bool known = std::any_of(receivers.begin(), receivers.end(), [&](const EventObjectPtr& r) {
+        return r->receiverIdentity() == receiver->receiverIdentity();
+    });
     if (!known) {
         receivers.push_back(receiver);
     }

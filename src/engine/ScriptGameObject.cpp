@@ -97,10 +97,7 @@ void ScriptGameObject::invoke(std::string_view method)
     }
 }
 
-bool ScriptGameObject::has(Operation op) const
-{
-    return value().get(operationName(op)).isFunction();
-}
+bool ScriptGameObject::has(Operation op) const { return value().get(operationName(op)).isFunction(); }
 
 void ScriptGameObject::call(Operation op)
 {
@@ -163,8 +160,7 @@ std::optional<ScaledExtents> ScriptGameObject::scaledExtents() const
     if (!self.has("scaleX")) {
         return std::nullopt;
     }
-    const glm::dvec3 scale(self.get("scaleX").toNumber(), self.get("scaleY").toNumber(),
-                           self.get("scaleZ").toNumber());
+    const glm::dvec3 scale(self.get("scaleX").toNumber(), self.get("scaleY").toNumber(), self.get("scaleZ").toNumber());
     auto vec = [](const js::Value& v) {
         return glm::dvec3(v.get("x").toNumber(), v.get("y").toNumber(), v.get("z").toNumber());
     };
@@ -173,10 +169,10 @@ std::optional<ScaledExtents> ScriptGameObject::scaledExtents() const
         out.min = vec(bounds.get("min")) * scale;
         out.max = vec(bounds.get("max")) * scale;
     } else if (self.has("minX")) {
-        out.min = glm::dvec3(self.get("minX").toNumber(), self.get("minY").toNumber(), self.get("minZ").toNumber()) *
-                  scale;
-        out.max = glm::dvec3(self.get("maxX").toNumber(), self.get("maxY").toNumber(), self.get("maxZ").toNumber()) *
-                  scale;
+        out.min =
+            glm::dvec3(self.get("minX").toNumber(), self.get("minY").toNumber(), self.get("minZ").toNumber()) * scale;
+        out.max =
+            glm::dvec3(self.get("maxX").toNumber(), self.get("maxY").toNumber(), self.get("maxZ").toNumber()) * scale;
     } else {
         return std::nullopt;
     }

@@ -56,16 +56,9 @@ void guarded(const char* what, Step&& step)
 
 TorvaneEngine::TorvaneEngine(Stage& stage, std::string schema, std::function<void()> onInitComplete,
                              ErrorHook onErrorFunc, EngineServices services, bool isWeb)
-    : isWeb(isWeb),
-      onErrorFunc(std::move(onErrorFunc)),
-      setup(*this),
-      mouse(stage, *this),
-      stage_(stage),
-      schema_(std::move(schema)),
-      onInitComplete_(std::move(onInitComplete)),
-      services_(std::move(services)),
-      events_(stage, [this](const std::exception& error) { reportError(error, false); }),
-      animationList_(tweenClock_)
+    : isWeb(isWeb), onErrorFunc(std::move(onErrorFunc)), setup(*this), mouse(stage, *this), stage_(stage),
+      schema_(std::move(schema)), onInitComplete_(std::move(onInitComplete)), services_(std::move(services)),
+      events_(stage, [this](const std::exception& error) { reportError(error, false); }), animationList_(tweenClock_)
 {
     // Scripts reach this engine through `TorvaneEngine.GetEngine()`, its services through attach.
     gEngine = this;
@@ -84,10 +77,7 @@ TorvaneEngine::~TorvaneEngine()
     }
 }
 
-TorvaneEngine* TorvaneEngine::GetEngine()
-{
-    return gEngine;
-}
+TorvaneEngine* TorvaneEngine::GetEngine() { return gEngine; }
 
 // ---------------------------------------------------------------- start-up chain
 
@@ -134,10 +124,7 @@ void TorvaneEngine::StartEventListeners()
 
 // ---------------------------------------------------------------- frame loop
 
-bool TorvaneEngine::isCodeRunning() const
-{
-    return services_.codeRunner && services_.codeRunner->isRunning();
-}
+bool TorvaneEngine::isCodeRunning() const { return services_.codeRunner && services_.codeRunner->isRunning(); }
 
 void TorvaneEngine::handleEnterFrame()
 {
@@ -298,8 +285,9 @@ void TorvaneEngine::Play()
     }
     events_.attachAll();
     OverlayPlay();
-    spdlog::debug("Play: {}", std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   std::chrono::steady_clock::now() - started).count());
+    spdlog::debug(
+        "Play: {}",
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count());
     FPSCounter::Reset();
     if (services_.videoplayer) {
         services_.videoplayer->setPaused(false);
@@ -400,15 +388,12 @@ void TorvaneEngine::Run()
     try {
         switch (playStatus_) {
         case PlayStatus::Play:
-        case PlayStatus::Running:
-            return;
+        case PlayStatus::Running: return;
         case PlayStatus::Stop:
             EnableEdit(false);
             UpdateScript(ResetCamera::Yes, Running::Yes);
             return;
-        case PlayStatus::Pause:
-            Play();
-            return;
+        case PlayStatus::Pause: Play(); return;
         }
     } catch (const std::exception& error) {
         reportError(error, false);
@@ -601,7 +586,8 @@ void TorvaneEngine::cleanNow(ResetCamera resetCamera, CleanCache cleanCache)
 void TorvaneEngine::reportError(const std::exception& error, bool force)
 {
     const auto* scriptError = dynamic_cast<const js::ScriptError*>(&error);
-    reportError(error.what(), force, scriptError && !scriptError->stack().empty() ? scriptError->stack() : error.what());
+    reportError(error.what(), force,
+                scriptError && !scriptError->stack().empty() ? scriptError->stack() : error.what());
 }
 
 void TorvaneEngine::reportError(const std::string& message, bool force, const std::string& stack)
@@ -755,10 +741,7 @@ GameObjectPtr TorvaneEngine::GetModelByName(const std::string& name) const
     return registry_.byName(name);
 }
 
-GameObjectPtr TorvaneEngine::GetModelByGuid(const std::string& guid) const
-{
-    return registry_.byGuid(guid);
-}
+GameObjectPtr TorvaneEngine::GetModelByGuid(const std::string& guid) const { return registry_.byGuid(guid); }
 
 void TorvaneEngine::SetObjectGuid(GameObject* model, const std::string& guid, const std::string& originalGuid,
                                   bool multiplayerInstance)
@@ -937,7 +920,8 @@ void TorvaneEngine::IncrementLevel()
     }
 }
 
-GameObjectPtr TorvaneEngine::Add2DObject(int id, const GameObjectPtr& object, OverlayRegistry* layer, GameObject* parent)
+GameObjectPtr TorvaneEngine::Add2DObject(int id, const GameObjectPtr& object, OverlayRegistry* layer,
+                                         GameObject* parent)
 {
     if (!use2dHierarchy) {
         parent = nullptr;
@@ -1032,15 +1016,9 @@ GameObjectPtr TorvaneEngine::AddMaterial(int id)
     return materials_.add(id, services_.factory.get(), services_.xmlScript.get());
 }
 
-GameObjectPtr TorvaneEngine::GetMaterialByID(int id) const
-{
-    return materials_.byId(id);
-}
+GameObjectPtr TorvaneEngine::GetMaterialByID(int id) const { return materials_.byId(id); }
 
-GameObjectPtr TorvaneEngine::GetMaterialByName(const std::string& name) const
-{
-    return materials_.byName(name);
-}
+GameObjectPtr TorvaneEngine::GetMaterialByName(const std::string& name) const { return materials_.byName(name); }
 
 void TorvaneEngine::RemoveMaterial(const GameObjectPtr& material)
 {
@@ -1120,20 +1098,11 @@ bool TorvaneEngine::key(const std::string& name) const
     return it != keys.end() && it->second;
 }
 
-double TorvaneEngine::sin(double degrees) const
-{
-    return std::sin(degrees * rad2an);
-}
+double TorvaneEngine::sin(double degrees) const { return std::sin(degrees * rad2an); }
 
-double TorvaneEngine::cos(double degrees) const
-{
-    return std::cos(degrees * rad2an);
-}
+double TorvaneEngine::cos(double degrees) const { return std::cos(degrees * rad2an); }
 
-void TorvaneEngine::debug(const std::string& value) const
-{
-    spdlog::debug("{}", value);
-}
+void TorvaneEngine::debug(const std::string& value) const { spdlog::debug("{}", value); }
 
 std::string TorvaneEngine::GetProjectGuid() const
 {
@@ -1185,10 +1154,7 @@ void TorvaneEngine::setHideBar(bool hide)
     }
 }
 
-bool TorvaneEngine::muteSound() const
-{
-    return services_.mySound ? services_.mySound->muted() : muteSound_;
-}
+bool TorvaneEngine::muteSound() const { return services_.mySound ? services_.mySound->muted() : muteSound_; }
 
 void TorvaneEngine::setMuteSound(bool mute)
 {
@@ -1286,15 +1252,9 @@ void TorvaneEngine::setBackgroundColor(std::uint32_t rgb)
 
 // ---------------------------------------------------------------- script surface
 
-const js::ClassTable& TorvaneEngine::table()
-{
-    return EngineClassTable::table();
-}
+const js::ClassTable& TorvaneEngine::table() { return EngineClassTable::table(); }
 
-void TorvaneEngine::installGlobals(js::Heap& heap)
-{
-    EngineClassTable::installGlobals(heap);
-}
+void TorvaneEngine::installGlobals(js::Heap& heap) { EngineClassTable::installGlobals(heap); }
 
 // ---------------------------------------------------------------- project document
 
@@ -1315,10 +1275,7 @@ ProjectAttributes& TorvaneEngine::projectAttributes()
     return *projectAttributes_;
 }
 
-void TorvaneEngine::SetNodeGuid(pugi::xml_node node)
-{
-    projectAttributes().SetNodeGuid(node);
-}
+void TorvaneEngine::SetNodeGuid(pugi::xml_node node) { projectAttributes().SetNodeGuid(node); }
 
 void TorvaneEngine::AddEngineAttributes(pugi::xml_node root, bool resetCount)
 {
@@ -1357,24 +1314,27 @@ void TorvaneEngine::OnRunComplete()
         services_.cameraObject->callIfPresent(Operation::Init);
     }
     const std::string level = GetCurrentLevelName().value_or("scene");
-    SetLevel(level, [this] {
-        // Materials first: objects take their surfaces from the records when they initialise.
-        for (const auto& entry : std::map<int, GameObjectPtr>(materials_.list())) {
-            entry.second->callIfPresent(Operation::Init);
-        }
-        for (const GameObjectPtr& object : registry_.objects()) {
-            object->call(Operation::Init);
-        }
-        for (const GameObjectPtr& light : lights_.namedLights()) {
-            light->callIfPresent(Operation::Init);
-        }
-        if (running_ || playStatus_ == PlayStatus::Running) {
-            Play();
-        }
-        if (onCreationComplete) {
-            onCreationComplete();
-        }
-    }, ShowLoading::No);
+    SetLevel(
+        level,
+        [this] {
+            // Materials first: objects take their surfaces from the records when they initialise.
+            for (const auto& entry : std::map<int, GameObjectPtr>(materials_.list())) {
+                entry.second->callIfPresent(Operation::Init);
+            }
+            for (const GameObjectPtr& object : registry_.objects()) {
+                object->call(Operation::Init);
+            }
+            for (const GameObjectPtr& light : lights_.namedLights()) {
+                light->callIfPresent(Operation::Init);
+            }
+            if (running_ || playStatus_ == PlayStatus::Running) {
+                Play();
+            }
+            if (onCreationComplete) {
+                onCreationComplete();
+            }
+        },
+        ShowLoading::No);
 }
 
 void TorvaneEngine::InitModelTextures(const std::string& textureName)
@@ -1439,7 +1399,8 @@ AssetLoading& TorvaneEngine::assetLoading()
         if (services_.codeRunner) {
             assetLoading_->loadingBar = services_.codeRunner->loadingBar();
         }
-        assetLoading_->loadSound = [this](const std::string& file, const std::string& name, std::function<void()> done) {
+        assetLoading_->loadSound = [this](const std::string& file, const std::string& name,
+                                          std::function<void()> done) {
             if (!services_.mySound) return done();
             services_.mySound->loadSound(file, name, std::move(done));
         };
@@ -1454,8 +1415,8 @@ AssetLoading& TorvaneEngine::assetLoading()
     return *assetLoading_;
 }
 
-void TorvaneEngine::LoadAssets(const pugi::xml_node& description, std::function<void()> onComplete, double idleTimeoutMs,
-                               bool updateLoading)
+void TorvaneEngine::LoadAssets(const pugi::xml_node& description, std::function<void()> onComplete,
+                               double idleTimeoutMs, bool updateLoading)
 {
     assetLoading().LoadAssets(description, std::move(onComplete), idleTimeoutMs, updateLoading);
 }

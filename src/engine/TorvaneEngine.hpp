@@ -156,7 +156,8 @@ public:
                   ShowLoading showLoading = ShowLoading::Yes);
     void IncrementLevel();
 
-    GameObjectPtr Add2DObject(int id, const GameObjectPtr& object, OverlayRegistry* layer, GameObject* parent = nullptr);
+    GameObjectPtr Add2DObject(int id, const GameObjectPtr& object, OverlayRegistry* layer,
+                              GameObject* parent = nullptr);
     void Remove2DObject(const GameObjectPtr& object);
     GameObjectPtr Get2DObject(int id, const OverlayRegistry& layer) const { return layer.get(id); }
     GameObjectPtr Get2DObjectByName(const std::string& name, const OverlayRegistry& layer) const
@@ -194,8 +195,8 @@ public:
 
     // ---- tweens, far distance, shadow rule
     void PlayAnimation(const GameObjectPtr& target, const std::string& property, double endValue,
-                       const std::string& transition, double seconds, int repeatCount,
-                       std::function<void()> onComplete, bool goBack = false);
+                       const std::string& transition, double seconds, int repeatCount, std::function<void()> onComplete,
+                       bool goBack = false);
     TweenClock& tweenClock() { return tweenClock_; }
     // Skeleton animators of loaded models, advanced with the tweens while the game plays. Held
     // weakly: the animator of a released model drops out by itself.
@@ -239,8 +240,8 @@ public:
     std::string userName() const { return getUserNameFunc ? getUserNameFunc() : std::string(); }
     // An alert centred on the 1280 x 720 design area unless x and y are given (the size as
     // passed, before the alert's own minimum); opened on the top layer and returned.
-    GameObjectPtr ShowAlert(const std::string& title, const std::string& text, double width = 640,
-                            double height = 360, double x = std::numeric_limits<double>::quiet_NaN(),
+    GameObjectPtr ShowAlert(const std::string& title, const std::string& text, double width = 640, double height = 360,
+                            double x = std::numeric_limits<double>::quiet_NaN(),
                             double y = std::numeric_limits<double>::quiet_NaN());
     // Before a room is joined: with `showDialog` the join dialog asks for the nick name; without
     // it a host that wants a signed-in user gets an alert, and otherwise `onOk` runs at once

@@ -32,31 +32,26 @@ void TorvaneService::CallToken::dispatch(const CallEvent& event)
     // Ids first, so that handlers may add or remove handlers while the event is delivered.
     std::vector<std::uint64_t> ids;
     for (const Entry& e : entries_)
-        if (e.kind == event.kind)
-            ids.push_back(e.id);
+        if (e.kind == event.kind) ids.push_back(e.id);
     for (std::uint64_t id : ids) {
         const auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.id == id; });
-        if (it == entries_.end())
-            continue;
+        if (it == entries_.end()) continue;
         Handler handler = it->handler;
-        if (it->once == Once::Yes)
-            entries_.erase(it);
-        if (handler)
-            handler(event);
+        if (it->once == Once::Yes) entries_.erase(it);
+        if (handler) handler(event);
     }
 }
 
 std::size_t TorvaneService::CallToken::handlerCount(CallEvent::Kind kind) const
 {
-    return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(),
-                                                  [&](const Entry& e) { return e.kind == kind; }));
+    return static_cast<std::size_t>(
+        std::count_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.kind == kind; }));
 }
 
 std::string TorvaneService::EndpointFor(std::string_view webHost)
 {
     std::string base(webHost);
-    if (!base.empty() && base.back() != '/')
-        base += '/';
+    if (!base.empty() && base.back() != '/') base += '/';
     return base + "editor/" + std::string(kGatewayPath);
 }
 
@@ -71,17 +66,12 @@ TorvaneService::RemoteObject& TorvaneService::GetService()
     return service;
 }
 
-void TorvaneService::Configure(std::string_view webHost)
-{
-    GetService() = make(webHost);
-}
+void TorvaneService::Configure(std::string_view webHost) { GetService() = make(webHost); }
 
 void TorvaneService::AddCallback(CallToken& token, Handler onSuccess, Handler onFailure)
 {
-    if (onSuccess)
-        token.addHandler(CallEvent::Kind::Result, std::move(onSuccess), CallToken::Once::Yes);
-    if (onFailure)
-        token.addHandler(CallEvent::Kind::Fault, std::move(onFailure), CallToken::Once::Yes);
+    if (onSuccess) token.addHandler(CallEvent::Kind::Result, std::move(onSuccess), CallToken::Once::Yes);
+    if (onFailure) token.addHandler(CallEvent::Kind::Fault, std::move(onFailure), CallToken::Once::Yes);
 }
 
 }  // namespace torvane

@@ -14,20 +14,14 @@ TweenClock::TweenId TweenClock::add(double seconds, Transitions::Ease ease, int 
         seconds = 0.0;
     }
     const TweenId id = nextId_++;
-    tweens_.emplace(id, Tween{seconds, ease, repeatCount < 0 ? 1 : repeatCount, std::move(apply),
-                              std::move(onComplete)});
+    tweens_.emplace(id,
+                    Tween{seconds, ease, repeatCount < 0 ? 1 : repeatCount, std::move(apply), std::move(onComplete)});
     return id;
 }
 
-void TweenClock::remove(TweenId id)
-{
-    tweens_.erase(id);
-}
+void TweenClock::remove(TweenId id) { tweens_.erase(id); }
 
-void TweenClock::purge()
-{
-    tweens_.clear();
-}
+void TweenClock::purge() { tweens_.clear(); }
 
 void TweenClock::advance(double seconds)
 {

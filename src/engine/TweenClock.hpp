@@ -17,8 +17,7 @@ public:
     using Apply = std::function<void(double)>;
 
     // A repeat count of 0 runs without end; a non-finite or negative duration counts as 0.
-    TweenId add(double seconds, Transitions::Ease ease, int repeatCount, Apply apply,
-                std::function<void()> onComplete);
+    TweenId add(double seconds, Transitions::Ease ease, int repeatCount, Apply apply, std::function<void()> onComplete);
     // Ends the tween where it is, without completing it.
     void remove(TweenId id);
     void advance(double seconds);

@@ -31,9 +31,9 @@ public:
     static constexpr double epsilon = 1e-8;
     static constexpr int kJpegQuality = 80;
     // Characters a generated variable name may not hold, in the order FormatVarName replaces them.
-    static constexpr std::array<char, 28> illegalChars = {
-        ' ', '.', '/', '\\', '"', '\'', '`', '!', '@', '#', '$', '%', '^', '&',
-        '*', '(', ')', '-', '+', '[', ']', '{', '}', '|', '?', '<', '>', ','};
+    static constexpr std::array<char, 28> illegalChars = {' ', '.', '/', '\\', '"', '\'', '`', '!', '@', '#',
+                                                          '$', '%', '^', '&',  '*', '(',  ')', '-', '+', '[',
+                                                          ']', '{', '}', '|',  '?', '<',  '>', ','};
 
     // Text and names.
     static bool IsNullOrEmpty(Text text, Trim trim = Trim::No);
@@ -86,8 +86,7 @@ public:
     template <typename Collection>
     static std::optional<typename Collection::value_type> FirstOrDefault(const Collection& collection)
     {
-        for (const auto& value : collection)
-            return value;
+        for (const auto& value : collection) return value;
         return std::nullopt;
     }
     static void RemoveDuplicates(std::vector<std::string>& list);
