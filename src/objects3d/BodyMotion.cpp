@@ -31,8 +31,7 @@ void write(physics::RigidBody& body, BodyMotion::Quantity quantity, const glm::v
 BodyMotion::BodyMotion(const glm::dvec3& gravity, const glm::dvec3& linearVelocity, const glm::dvec3& angularVelocity,
                        bool wholeTurn)
     : stored_{gravity, linearVelocity, angularVelocity}, wholeTurn_(wholeTurn)
-{
-}
+{}
 
 double BodyMotion::get(const physics::RigidBody* body, Quantity quantity, int axis) const
 {

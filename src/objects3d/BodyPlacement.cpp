@@ -95,7 +95,8 @@ physics::Pose BodyPlacement::localOf(const scene3d::Node& node, const physics::P
         return world;
     }
     const glm::mat4 back = glm::inverse(*frame);
-    const glm::mat4 local = back * (glm::translate(glm::mat4(1.0f), world.position) * scene3d::rotationMatrix(world.rotation));
+    const glm::mat4 local =
+        back * (glm::translate(glm::mat4(1.0f), world.position) * scene3d::rotationMatrix(world.rotation));
     glm::mat3 basis;
     for (int i = 0; i < 3; ++i) {
         const glm::vec3 axis = glm::vec3(local[i]);

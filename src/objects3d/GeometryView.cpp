@@ -32,7 +32,8 @@ B& dimension(B& b, const char* name, Dimension d)
         },
         [d](GeometryView& g, double v) {
             if (std::isfinite(v)) {
-                g.change([d, v](scene3d::Geometry& geometry) { return geometry.setDimension(d, static_cast<float>(v)); });
+                g.change(
+                    [d, v](scene3d::Geometry& geometry) { return geometry.setDimension(d, static_cast<float>(v)); });
             }
         });
 }

@@ -16,15 +16,9 @@ glm::vec3 unitAxis(int axis)
 
 }  // namespace
 
-double GridEditing::round2(double v)
-{
-    return std::round(v * 100.0) / 100.0;
-}
+double GridEditing::round2(double v) { return std::round(v * 100.0) / 100.0; }
 
-double GridEditing::snapDown(double value, double step)
-{
-    return std::floor(value / step + 1e-9) * step;
-}
+double GridEditing::snapDown(double value, double step) { return std::floor(value / step + 1e-9) * step; }
 
 glm::dvec3 GridEditing::move(scene3d::Node& gridObject, double dx, double dy, double dz)
 {

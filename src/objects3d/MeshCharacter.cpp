@@ -29,7 +29,8 @@ std::shared_ptr<MeshCharacter> MeshCharacter::create(MyMesh& mesh, ScenePhysics&
     double radius = footprint ? std::max(*mesh.collisionWidth, *mesh.collisionDepth) / 2
                               : (std::max(hi.x, hi.z) - std::min(lo.x, lo.z)) / 2.0;
     radius = std::max(radius, 1.0);
-    double height = given(mesh.collisionHeight) ? *mesh.collisionHeight : double(hi.y - lo.y) + mesh.charictarHeightPadding;
+    double height =
+        given(mesh.collisionHeight) ? *mesh.collisionHeight : double(hi.y - lo.y) + mesh.charictarHeightPadding;
     height = std::max(height, 1.0);
     std::shared_ptr<physics::Shape> shape;
     if (mesh.collisionShape() == "Box") {
@@ -52,15 +53,9 @@ std::shared_ptr<MeshCharacter> MeshCharacter::create(MyMesh& mesh, ScenePhysics&
     return character;
 }
 
-void MeshCharacter::walk(float speed)
-{
-    controller_->setWalkDirection(controller_->forward() * speed);
-}
+void MeshCharacter::walk(float speed) { controller_->setWalkDirection(controller_->forward() * speed); }
 
-void MeshCharacter::strafe(float speed)
-{
-    controller_->setWalkDirection(controller_->right() * speed);
-}
+void MeshCharacter::strafe(float speed) { controller_->setWalkDirection(controller_->right() * speed); }
 
 void MeshCharacter::jump(float speed)
 {

@@ -16,10 +16,10 @@ const std::map<std::string, scene3d::PointerEventType>& MeshPlayState::eventType
 {
     using T = scene3d::PointerEventType;
     static const std::map<std::string, T> types{
-        {"Mouse Over", T::MouseOver},   {"Mouse Out", T::MouseOut},     {"Mouse Up", T::MouseUp},
-        {"Mouse Down", T::MouseDown},   {"Mouse Move", T::MouseMove},   {"Click", T::Click},
+        {"Mouse Over", T::MouseOver},     {"Mouse Out", T::MouseOut},     {"Mouse Up", T::MouseUp},
+        {"Mouse Down", T::MouseDown},     {"Mouse Move", T::MouseMove},   {"Click", T::Click},
         {"Double Click", T::DoubleClick}, {"Mouse Wheel", T::MouseWheel}, {"Touch End", T::MouseUp},
-        {"Touch Begin", T::MouseDown},  {"Touch Move", T::MouseMove},
+        {"Touch Begin", T::MouseDown},    {"Touch Move", T::MouseMove},
     };
     return types;
 }
@@ -30,10 +30,7 @@ void MeshPlayState::Play()
     startAnimation();
 }
 
-void MeshPlayState::Pause()
-{
-    forEachListener(&MeshPlayState::detach, "removing");
-}
+void MeshPlayState::Pause() { forEachListener(&MeshPlayState::detach, "removing"); }
 
 void MeshPlayState::forEachListener(void (MeshPlayState::*step)(Listener&), const char* doing)
 {
@@ -80,9 +77,8 @@ void MeshPlayState::attach(Listener& listener)
     }
     const scene3d::PointerEventType type = eventTypes().at(listener.eventType);
     // The listener lives in this object's mesh, which holds this object.
-    listener.attached = mesh_.addPointerListener(type, [this, function = listener.function](const scene3d::PointerEvent&) {
-        fire(function);
-    });
+    listener.attached = mesh_.addPointerListener(
+        type, [this, function = listener.function](const scene3d::PointerEvent&) { fire(function); });
 }
 
 void MeshPlayState::detach(Listener& listener)
@@ -95,8 +91,8 @@ void MeshPlayState::detach(Listener& listener)
 
 void MeshPlayState::fire(const js::Callable& function)
 {
-    auto it = std::find_if(eventList_.begin(), eventList_.end(),
-                           [&](const Listener& l) { return l.function == function; });
+    auto it =
+        std::find_if(eventList_.begin(), eventList_.end(), [&](const Listener& l) { return l.function == function; });
     if (it != eventList_.end() && !it->repeat) {
         // Gone before the call, so a listener that throws still fires only once.
         detach(*it);

@@ -44,7 +44,6 @@ std::shared_ptr<physics::Shape> MeshShapes::overGeometry(const scene3d::Geometry
     return parts.empty() ? nullptr : physics::Shape::triangleMesh(parts);
 }
 
-
 MeshShapes::Built MeshShapes::build(MyMesh& mesh)
 {
     if (mesh.subModelCollision()) {
@@ -94,7 +93,8 @@ void MeshShapes::addParts(const MyMesh& owner, scene3d::Node& part, glm::vec3 at
         // The parts of a loaded model are plain meshes: they take part without a flag of their own.
         auto* shown = dynamic_cast<scene3d::Mesh*>(&part);
         auto* mesh = dynamic_cast<MyMesh*>(&part);
-        const bool takes = shown && shown != &owner && !(mesh && mesh->collisionFlag().isBoolean() && !mesh->collision()) &&
+        const bool takes = shown && shown != &owner &&
+                           !(mesh && mesh->collisionFlag().isBoolean() && !mesh->collision()) &&
                            isZero(part.rotation()) && part.scale() == glm::vec3(1.0f);
         if (takes) {
             const auto base = mesh ? mesh->baseShape() : std::nullopt;

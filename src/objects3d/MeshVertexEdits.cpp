@@ -168,42 +168,43 @@ void MeshVertexEdits::bind(js::ClassBuilder<MyMesh>& b)
 {
     using M = MyMesh;
     b.field("vertexDirty", &M::vertexDirty)
-            .field("enableVertexGizmo", &M::enableVertexGizmo)
-            .property("customVertexList", [](M& m) { return editsValue(m.customVertexList); },
-                      [](M& m, const js::Value& list) { m.customVertexList = editsFrom(list); })
-            .method("GetNearstVertexList",
-                    [](M& m, const js::CallArgs& args) {
-                        const auto found = m.vertexEdits().nearest(vectorFrom(args[0]));
-                        if (found.empty()) {
-                            return js::Value::null();
+        .field("enableVertexGizmo", &M::enableVertexGizmo)
+        .property(
+            "customVertexList", [](M& m) { return editsValue(m.customVertexList); },
+            [](M& m, const js::Value& list) { m.customVertexList = editsFrom(list); })
+        .method("GetNearstVertexList",
+                [](M& m, const js::CallArgs& args) {
+                    const auto found = m.vertexEdits().nearest(vectorFrom(args[0]));
+                    if (found.empty()) {
+                        return js::Value::null();
+                    }
+                    js::Value list = args.heap().makeArray();
+                    // The last list handed out is the one the gizmo holds.
+                    auto& handles = m.vertexEdits().handles_;
+                    handles.clear();
+                    for (std::uint32_t i = 0; i < found.size(); ++i) {
+                        list.set(i, found[i]->wrapper(args.heap()));
+                        handles.push_back(found[i]);
+                    }
+                    return list;
+                })
+        .method("TransformVertex",
+                [](M& m, const js::CallArgs& args) {
+                    return vectorValue(args.heap(), m.vertexEdits().transform(vectorFrom(args[0])));
+                })
+        .method("VertexMove",
+                [](M& m, const js::CallArgs& args) {
+                    std::vector<std::shared_ptr<MyVertex>> vertices;
+                    const js::Value list = args[0];
+                    for (std::uint32_t i = 0, n = list.isArray() ? list.length() : 0; i < n; ++i) {
+                        if (auto* v = dynamic_cast<MyVertex*>(list.get(i).native())) {
+                            vertices.push_back(handleOf(*v));
                         }
-                        js::Value list = args.heap().makeArray();
-                        // The last list handed out is the one the gizmo holds.
-                        auto& handles = m.vertexEdits().handles_;
-                        handles.clear();
-                        for (std::uint32_t i = 0; i < found.size(); ++i) {
-                            list.set(i, found[i]->wrapper(args.heap()));
-                            handles.push_back(found[i]);
-                        }
-                        return list;
-                    })
-            .method("TransformVertex",
-                    [](M& m, const js::CallArgs& args) {
-                        return vectorValue(args.heap(), m.vertexEdits().transform(vectorFrom(args[0])));
-                    })
-            .method("VertexMove",
-                    [](M& m, const js::CallArgs& args) {
-                        std::vector<std::shared_ptr<MyVertex>> vertices;
-                        const js::Value list = args[0];
-                        for (std::uint32_t i = 0, n = list.isArray() ? list.length() : 0; i < n; ++i) {
-                            if (auto* v = dynamic_cast<MyVertex*>(list.get(i).native())) {
-                                vertices.push_back(handleOf(*v));
-                            }
-                        }
-                        m.vertexEdits().move(vertices, args[1].toNumber(), args[2].toNumber(), args[3].toNumber());
-                    })
-            .method("UpdateCustomVertexList", &M::UpdateCustomVertexList)
-            .method("UpdateVertexList", &M::UpdateVertexList);
+                    }
+                    m.vertexEdits().move(vertices, args[1].toNumber(), args[2].toNumber(), args[3].toNumber());
+                })
+        .method("UpdateCustomVertexList", &M::UpdateCustomVertexList)
+        .method("UpdateVertexList", &M::UpdateVertexList);
 }
 
 }  // namespace torvane

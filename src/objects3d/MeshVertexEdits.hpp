@@ -21,8 +21,8 @@ class MyVertex;
 class MeshVertexEdits {
 public:
     struct Edit {
-        int num = 0;  // sub-geometry
-        int pos = 0;  // index of the vertex's x in that sub-geometry's positions
+        int num = 0;         // sub-geometry
+        int pos = 0;         // index of the vertex's x in that sub-geometry's positions
         glm::vec3 at{0.0f};  // without the pivot offset
     };
 

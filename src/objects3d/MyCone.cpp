@@ -5,7 +5,10 @@
 
 namespace torvane {
 
-MyCone::MyCone() : MyMesh(std::make_shared<scene3d::ConeGeometry>()), myGeometry(std::static_pointer_cast<scene3d::ConeGeometry>(geometry())) {}
+MyCone::MyCone()
+    : MyMesh(std::make_shared<scene3d::ConeGeometry>()),
+      myGeometry(std::static_pointer_cast<scene3d::ConeGeometry>(geometry()))
+{}
 
 const js::ClassTable& MyCone::table()
 {

@@ -5,7 +5,10 @@
 
 namespace torvane {
 
-MyCube::MyCube() : MyMesh(std::make_shared<scene3d::BoxGeometry>()), myGeometry(std::static_pointer_cast<scene3d::BoxGeometry>(geometry())) {}
+MyCube::MyCube()
+    : MyMesh(std::make_shared<scene3d::BoxGeometry>()),
+      myGeometry(std::static_pointer_cast<scene3d::BoxGeometry>(geometry()))
+{}
 
 const js::ClassTable& MyCube::table()
 {

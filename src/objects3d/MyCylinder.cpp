@@ -5,7 +5,10 @@
 
 namespace torvane {
 
-MyCylinder::MyCylinder() : MyMesh(std::make_shared<scene3d::CylinderGeometry>()), myGeometry(std::static_pointer_cast<scene3d::CylinderGeometry>(geometry())) {}
+MyCylinder::MyCylinder()
+    : MyMesh(std::make_shared<scene3d::CylinderGeometry>()),
+      myGeometry(std::static_pointer_cast<scene3d::CylinderGeometry>(geometry()))
+{}
 
 const js::ClassTable& MyCylinder::table()
 {

@@ -36,10 +36,12 @@ void composite(raster::Picture& under, const raster::Picture& over)
                 continue;
             }
             const auto mix = [&](std::uint8_t t, std::uint8_t b) {
-                return static_cast<std::uint8_t>(std::clamp((t * a + b * (bottom.a / 255.0) * (1 - a)) / outA, 0.0, 255.0));
+                return static_cast<std::uint8_t>(
+                    std::clamp((t * a + b * (bottom.a / 255.0) * (1 - a)) / outA, 0.0, 255.0));
             };
-            under.setPixel(x, y, {mix(top.r, bottom.r), mix(top.g, bottom.g), mix(top.b, bottom.b),
-                                  static_cast<std::uint8_t>(outA * 255 + 0.5)});
+            under.setPixel(x, y,
+                           {mix(top.r, bottom.r), mix(top.g, bottom.g), mix(top.b, bottom.b),
+                            static_cast<std::uint8_t>(outA * 255 + 0.5)});
         }
     }
 }

@@ -16,7 +16,9 @@ namespace {
 // the tree, their bodies still stand where the group draws them.
 class MergeMembers : public scene3d::Node, public BodyPlacement::Frame {
 public:
-    explicit MergeMembers(const MyMerge& group) : BodyPlacement::Frame(static_cast<const scene3d::Node&>(*this)), group_(group) {}
+    explicit MergeMembers(const MyMerge& group)
+        : BodyPlacement::Frame(static_cast<const scene3d::Node&>(*this)), group_(group)
+    {}
     const scene3d::Node* frameOwner() const override { return &group_; }
 
 private:
@@ -25,10 +27,7 @@ private:
 
 }  // namespace
 
-MyMerge::MyMerge() : inner_(std::make_shared<MergeMembers>(*this))
-{
-    Node::addChild(inner_);
-}
+MyMerge::MyMerge() : inner_(std::make_shared<MergeMembers>(*this)) { Node::addChild(inner_); }
 
 void MyMerge::addChild(const GameObjectPtr& child)
 {
@@ -163,11 +162,12 @@ const js::ClassTable& MyMerge::table()
     static const js::ClassTable t = [] {
         js::ClassBuilder<C> b("MyMerge", &MyObjectContainer3D::table());
         b.readOnly("isMerge", &C::isMerge)
-            .property("castShadowsEnable",
-                      [](C& c) { return c.castShadowsEnable ? js::Value(*c.castShadowsEnable) : js::Value::null(); },
-                      [](C& c, const js::Value& v) {
-                          c.castShadowsEnable = v.isNullish() ? std::nullopt : std::optional<bool>(v.toBoolean());
-                      })
+            .property(
+                "castShadowsEnable",
+                [](C& c) { return c.castShadowsEnable ? js::Value(*c.castShadowsEnable) : js::Value::null(); },
+                [](C& c, const js::Value& v) {
+                    c.castShadowsEnable = v.isNullish() ? std::nullopt : std::optional<bool>(v.toBoolean());
+                })
             .method("addChild",
                     [](C& c, const js::CallArgs& args) {
                         if (auto* node = dynamic_cast<scene3d::Node*>(args[0].native())) {
@@ -177,7 +177,8 @@ const js::ClassTable& MyMerge::table()
             .method("Init", [](C& c) { c.Init(); })
             .method("AddToScene", &C::AddToScene)
             .method("RemoveFromScene", &C::RemoveFromScene)
-            .method("clean", [](C& c, const js::CallArgs& args) { c.clean(args[0].isUndefined() || args[0].toBoolean()); });
+            .method("clean",
+                    [](C& c, const js::CallArgs& args) { c.clean(args[0].isUndefined() || args[0].toBoolean()); });
         return b.build();
     }();
     return t;

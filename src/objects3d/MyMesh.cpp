@@ -135,10 +135,7 @@ void MyMesh::invoke(std::string_view method)
     }
 }
 
-bool MyMesh::has(Operation op) const
-{
-    return hasOperation(ScriptGameObject::operationName(op));
-}
+bool MyMesh::has(Operation op) const { return hasOperation(ScriptGameObject::operationName(op)); }
 
 void MyMesh::call(Operation op)
 {
@@ -307,10 +304,7 @@ GeometryView* MyMesh::geometryView()
     return geometryView_.get();
 }
 
-double MyMesh::segments(Dimension d) const
-{
-    return geometry()->dimension(d).value_or(0.0f);
-}
+double MyMesh::segments(Dimension d) const { return geometry()->dimension(d).value_or(0.0f); }
 
 void MyMesh::setSegments(Dimension d, double value)
 {
@@ -337,10 +331,7 @@ void MyMesh::setBoundsSize(int axis, double value)
     handBounds_ = scene3d::Bounds(glm::min(lo, hi), glm::max(lo, hi));
 }
 
-scene3d::Bounds MyMesh::bounds() const
-{
-    return handBounds_ ? *handBounds_ : Mesh::bounds();
-}
+scene3d::Bounds MyMesh::bounds() const { return handBounds_ ? *handBounds_ : Mesh::bounds(); }
 
 void MyMesh::UpdateBounds()
 {
@@ -352,7 +343,8 @@ void MyMesh::UpdateBounds()
             const glm::mat4 m = loader->transform();
             scene3d::Bounds outer;
             for (int corner = 0; corner < 8; ++corner) {
-                const glm::vec3 p((corner & 1) ? inner.max().x : inner.min().x, (corner & 2) ? inner.max().y : inner.min().y,
+                const glm::vec3 p((corner & 1) ? inner.max().x : inner.min().x,
+                                  (corner & 2) ? inner.max().y : inner.min().y,
                                   (corner & 4) ? inner.max().z : inner.min().z);
                 outer.extend(glm::vec3(m * glm::vec4(p, 1.0f)));
             }
@@ -642,10 +634,7 @@ void MyMesh::clearNames()
 
 // ================================================================ physics
 
-ScenePhysics* MyMesh::scenePhysics() const
-{
-    return ScenePhysics::of(engine());
-}
+ScenePhysics* MyMesh::scenePhysics() const { return ScenePhysics::of(engine()); }
 
 physics::RigidBody* MyMesh::rigidBody() const
 {
@@ -687,15 +676,9 @@ void MyMesh::setStatic(bool on)
     applyCastShadows();
 }
 
-void MyMesh::setPolygonCollision(bool on)
-{
-    setShapeSwitch(polygonCollision_, on);
-}
+void MyMesh::setPolygonCollision(bool on) { setShapeSwitch(polygonCollision_, on); }
 
-void MyMesh::setSubModelCollision(bool on)
-{
-    setShapeSwitch(subModelCollision_, on);
-}
+void MyMesh::setSubModelCollision(bool on) { setShapeSwitch(subModelCollision_, on); }
 
 void MyMesh::setShapeSwitch(bool& flag, bool on)
 {
@@ -722,8 +705,8 @@ void MyMesh::AddRigidBody()
     if (!built.shape) {
         return;
     }
-    const bool overGeometry = built.shape->kind() == physics::ShapeKind::TriangleMesh ||
-                              built.shape->kind() == physics::ShapeKind::Compound;
+    const bool overGeometry =
+        built.shape->kind() == physics::ShapeKind::TriangleMesh || built.shape->kind() == physics::ShapeKind::Compound;
     if (!collisonAxis && !isZero(axis_)) {
         // The offset moves from the geometry into the position, so the shape is centred again.
         for (int i = 0; i < 3; ++i) {
@@ -742,8 +725,8 @@ void MyMesh::AddRigidBody()
     if (!taken.body) {
         return;
     }
-    auto rigid = std::make_shared<MeshRigidBody>(*this, std::move(taken), built.shape, built.centre,
-                                                 physics->poolHandle());
+    auto rigid =
+        std::make_shared<MeshRigidBody>(*this, std::move(taken), built.shape, built.centre, physics->poolHandle());
     physics::RigidBody& body = rigid->rigidBody();
     body.setLinearVelocity(glm::vec3(0.0f));
     body.setAngularVelocity(glm::vec3(0.0f));
@@ -795,10 +778,7 @@ void MyMesh::SetCollisionFlags()
     }
 }
 
-void MyMesh::applyStoredMotion(physics::RigidBody& body) const
-{
-    motion_.applyTo(body);
-}
+void MyMesh::applyStoredMotion(physics::RigidBody& body) const { motion_.applyTo(body); }
 
 void MyMesh::contactNoted(const scene3d::Node& partner)
 {
@@ -843,8 +823,8 @@ glm::mat3 lookAlong(const glm::vec3& direction, const glm::vec3& up)
 
 }  // namespace
 
-void MyMesh::push(bool impulse, double x, double y, double z, double localX, double localY, double localZ,
-                  double power, bool useLocal, const std::string& targetName)
+void MyMesh::push(bool impulse, double x, double y, double z, double localX, double localY, double localZ, double power,
+                  bool useLocal, const std::string& targetName)
 {
     isDirty = true;
     physics::RigidBody* body = rigidBody();
@@ -893,8 +873,8 @@ void MyMesh::ApplyCenteralImpulse(double x, double y, double z, double localX, d
     push(true, x, y, z, localX, localY, localZ, power, useLocal, targetName);
 }
 
-void MyMesh::ApplyCenteralForce(double x, double y, double z, double localX, double localY, double localZ,
-                                double power, bool useLocal, const std::string& targetName)
+void MyMesh::ApplyCenteralForce(double x, double y, double z, double localX, double localY, double localZ, double power,
+                                bool useLocal, const std::string& targetName)
 {
     push(false, x, y, z, localX, localY, localZ, power, useLocal, targetName);
 }
@@ -947,10 +927,7 @@ void MyMesh::RotateTowards(const std::string& targetName, double rotationX, doub
 
 // ---------------------------------------------------------------- character
 
-bool MyMesh::charictar() const
-{
-    return body_ && body_->isCharacter();
-}
+bool MyMesh::charictar() const { return body_ && body_->isCharacter(); }
 
 void MyMesh::setCharictar(bool on)
 {
@@ -1078,21 +1055,26 @@ const js::ClassTable& MyMesh::table()
     static const js::ClassTable t = [] {
         js::ClassBuilder<M> b("MyMesh");
         SceneObject3D::bind(b);
-        b.property("name", [](M& m) { return m.Node::name(); }, &M::setName)
+        b.property(
+             "name", [](M& m) { return m.Node::name(); }, &M::setName)
             .field("parentModel", &M::parentModel)
             .field("isDebugModel", &M::isDebugModel);
         // The pivot offset and the hand-set bounds, one row per axis.
         static constexpr const char* boundsNames[3] = {"boundsWidth", "boundsHeight", "boundsDepth"};
         for (int i = 0; i < 3; ++i) {
             const std::string lower(1, static_cast<char>('x' + i));
-            b.property(lower + "Axis", [i](M& m) { return m.axisOffset(i); }, [i](M& m, double v) { m.setAxisOffset(i, v); });
+            b.property(
+                lower + "Axis", [i](M& m) { return m.axisOffset(i); }, [i](M& m, double v) { m.setAxisOffset(i, v); });
             b.writeOnly(boundsNames[i], [i](M& m, double v) { m.setBoundsSize(i, v); });
         }
-        b.property("segmentsW", [](M& m) { return m.segments(Dimension::SegmentsW); },
-                   [](M& m, double v) { m.setSegments(Dimension::SegmentsW, v); })
-            .property("segmentsH", [](M& m) { return m.segments(Dimension::SegmentsH); },
-                      [](M& m, double v) { m.setSegments(Dimension::SegmentsH, v); })
-            .method("GetAxis", [](M& m, const js::CallArgs& args) { return MeshVertexEdits::vectorValue(args.heap(), m.axis_); })
+        b.property(
+             "segmentsW", [](M& m) { return m.segments(Dimension::SegmentsW); },
+             [](M& m, double v) { m.setSegments(Dimension::SegmentsW, v); })
+            .property(
+                "segmentsH", [](M& m) { return m.segments(Dimension::SegmentsH); },
+                [](M& m, double v) { m.setSegments(Dimension::SegmentsH, v); })
+            .method("GetAxis",
+                    [](M& m, const js::CallArgs& args) { return MeshVertexEdits::vectorValue(args.heap(), m.axis_); })
             // Editing: grid steps, vertex handles and the vertex edits the project keeps.
             .method("GirdApply", &M::GirdApply)
             .field("gScaleX", &M::gScaleX)
@@ -1112,7 +1094,8 @@ const js::ClassTable& MyMesh::table()
             .readOnly("numChildren", [](M& m) { return double(m.Node::children().size()); })
             .method("getChildAt",
                     [](M& m, const js::CallArgs& args) {
-                        return wrapperOf(args.heap(), m.childAt(static_cast<std::size_t>(std::max(0, args[0].toInt32()))).get());
+                        return wrapperOf(args.heap(),
+                                         m.childAt(static_cast<std::size_t>(std::max(0, args[0].toInt32()))).get());
                     })
             .method("addChild",
                     [](M& m, const js::CallArgs& args) {
@@ -1148,7 +1131,8 @@ const js::ClassTable& MyMesh::table()
             .field("autoCenter", &M::autoCenter)
             .field("subModelNumber", &M::subModelNumber)
             // Material and display.
-            .property("texture", [](M& m) { return m.textureName_; }, &M::setTexture)
+            .property(
+                "texture", [](M& m) { return m.textureName_; }, &M::setTexture)
             .property("alpha", &M::alpha, &M::setAlpha)
             .property("scaleU", &M::scaleU, &M::setScaleU)
             .property("scaleV", &M::scaleV, &M::setScaleV)
@@ -1169,11 +1153,12 @@ const js::ClassTable& MyMesh::table()
                           js::Heap* heap = js::Heap::current();
                           return object && heap ? object->wrapper(*heap) : js::Value::null();
                       })
-            .property("castShadowsEnable",
-                      [](M& m) { return m.castShadowsEnable_ ? js::Value(*m.castShadowsEnable_) : js::Value::null(); },
-                      [](M& m, js::Value v) {
-                          m.setCastShadowsEnable(v.isNullish() ? std::nullopt : std::optional<bool>(v.toBoolean()));
-                      })
+            .property(
+                "castShadowsEnable",
+                [](M& m) { return m.castShadowsEnable_ ? js::Value(*m.castShadowsEnable_) : js::Value::null(); },
+                [](M& m, js::Value v) {
+                    m.setCastShadowsEnable(v.isNullish() ? std::nullopt : std::optional<bool>(v.toBoolean()));
+                })
             // Life, events, animation.
             .method("Init", [](M& m) { m.Init(); })
             .method("Play", [](M& m) { m.Play(); })
@@ -1234,12 +1219,15 @@ const js::ClassTable& MyMesh::table()
             .property("polygonCollision", &M::polygonCollision, &M::setPolygonCollision)
             .property("subModelCollision", &M::subModelCollision, &M::setSubModelCollision)
             .field("collisonAxis", &M::collisonAxis)
-            .property("collisionWidth", [=](M& m) { return optionalNumber(m.collisionWidth); },
-                      [=](M& m, js::Value v) { m.collisionWidth = toOptional(v); })
-            .property("collisionHeight", [=](M& m) { return optionalNumber(m.collisionHeight); },
-                      [=](M& m, js::Value v) { m.collisionHeight = toOptional(v); })
-            .property("collisionDepth", [=](M& m) { return optionalNumber(m.collisionDepth); },
-                      [=](M& m, js::Value v) { m.collisionDepth = toOptional(v); })
+            .property(
+                "collisionWidth", [=](M& m) { return optionalNumber(m.collisionWidth); },
+                [=](M& m, js::Value v) { m.collisionWidth = toOptional(v); })
+            .property(
+                "collisionHeight", [=](M& m) { return optionalNumber(m.collisionHeight); },
+                [=](M& m, js::Value v) { m.collisionHeight = toOptional(v); })
+            .property(
+                "collisionDepth", [=](M& m) { return optionalNumber(m.collisionDepth); },
+                [=](M& m, js::Value v) { m.collisionDepth = toOptional(v); })
             .method("AddRigidBody", [](M& m) { m.AddRigidBody(); })
             .method("RemoveRigidBody", &M::RemoveRigidBody)
             .method("SetCollisionFlags", &M::SetCollisionFlags)

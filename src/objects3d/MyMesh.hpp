@@ -211,17 +211,17 @@ public:
 
     // Towards the named target, else along the local vector turned with the object, else along
     // (x, y, z); normalised and times `power`.
-    void ApplyCenteralImpulse(double x, double y, double z, double localX, double localY, double localZ,
-                              double power, bool useLocal, const std::string& targetName = {});
-    void ApplyCenteralForce(double x, double y, double z, double localX, double localY, double localZ,
-                            double power, bool useLocal, const std::string& targetName = {});
+    void ApplyCenteralImpulse(double x, double y, double z, double localX, double localY, double localZ, double power,
+                              bool useLocal, const std::string& targetName = {});
+    void ApplyCenteralForce(double x, double y, double z, double localX, double localY, double localZ, double power,
+                            bool useLocal, const std::string& targetName = {});
     double speed(int axis) const;
     // Heading of the last movement in the X-Z plane, degrees from +Z towards +X.
     double speedYAngle();
     // Turns to face the named object; each axis adds its rotation when its flag is set, else
     // takes the rotation alone. `step` is accepted for the project's sake and not used.
-    void RotateTowards(const std::string& targetName, double rotationX, double rotationY, double rotationZ,
-                       bool useX, bool useY, bool useZ, double step = 1) override;
+    void RotateTowards(const std::string& targetName, double rotationX, double rotationY, double rotationZ, bool useX,
+                       bool useY, bool useZ, double step = 1) override;
 
     // ---- character
     bool charictar() const;

@@ -66,7 +66,8 @@ void copyLevel(const scene3d::Node* source, scene3d::Node* target)
                     throw std::runtime_error("No UVs found in SecondaryUV model");
                 }
                 if (subs[s]->uvs().empty()) throw std::runtime_error("No UVs found in the main model");
-                if ((*fromSubs)[s]->uvs().size() != subs[s]->uvs().size()) throw std::runtime_error("Number of UVs mismatch");
+                if ((*fromSubs)[s]->uvs().size() != subs[s]->uvs().size())
+                    throw std::runtime_error("Number of UVs mismatch");
                 subs[s]->setSecondUvs((*fromSubs)[s]->uvs());
             }
         }
@@ -90,10 +91,7 @@ MyModel::MyModel()
 
 MyModel::~MyModel() = default;
 
-const std::shared_ptr<scene3d::Mesh>& MyModel::emptyMesh()
-{
-    return ModelParts::emptyMesh();
-}
+const std::shared_ptr<scene3d::Mesh>& MyModel::emptyMesh() { return ModelParts::emptyMesh(); }
 
 std::shared_ptr<scene3d::Mesh> MyModel::PartOf(const ModelLoader& model, double number)
 {
@@ -252,12 +250,14 @@ void MyModel::EditorLoadFile(const std::string& name, std::function<void()> onCo
             if (!self || self->cleaned_) return;
             NodeText node(self->xmlNode);
             if (model && node && node.root.attribute("scaleX").as_string()[0] == '\0' &&
-                node.root.attribute("scaleY").as_string()[0] == '\0' && node.root.attribute("scaleZ").as_string()[0] == '\0') {
+                node.root.attribute("scaleY").as_string()[0] == '\0' &&
+                node.root.attribute("scaleZ").as_string()[0] == '\0') {
                 const scene3d::Bounds b = model->subtreeBounds();
                 const glm::vec3 size = b.empty() ? glm::vec3(0.0f) : b.size();
                 const double factor = EditorScale(std::max({size.x, size.y, size.z}));
                 for (const char* attr : {"scaleX", "scaleY", "scaleZ"}) {
-                    (node.root.attribute(attr) ? node.root.attribute(attr) : node.root.append_attribute(attr)).set_value(factor);
+                    (node.root.attribute(attr) ? node.root.attribute(attr) : node.root.append_attribute(attr))
+                        .set_value(factor);
                 }
                 self->xmlNode = node.text();
                 model->setScale(glm::vec3(static_cast<float>(factor)));
@@ -389,11 +389,15 @@ const js::ClassTable& MyModel::table()
     static const js::ClassTable t = [] {
         js::ClassBuilder<M> b("MyModel", &MyMesh::table());
         b.readOnly("isModel", [](M&) { return true; })
-            .property("fileName", [](M& m) { return m.fileName_; }, [](M& m, std::string v) { m.setFileName(v); })
-            .property("subModelNumber", [](M& m) { return m.subModelNumber; },
-                      [](M& m, js::Value v) { m.setSubModelNumber(v); })
-            .property("autoCenter", [](M& m) { return m.autoCenter; }, [](M& m, bool on) { m.setAutoCenter(on); })
-            .property("secondaryUV", [](M& m) { return m.secondaryUV_; }, [](M& m, std::string v) { m.setSecondaryUV(v); })
+            .property(
+                "fileName", [](M& m) { return m.fileName_; }, [](M& m, std::string v) { m.setFileName(v); })
+            .property(
+                "subModelNumber", [](M& m) { return m.subModelNumber; },
+                [](M& m, js::Value v) { m.setSubModelNumber(v); })
+            .property(
+                "autoCenter", [](M& m) { return m.autoCenter; }, [](M& m, bool on) { m.setAutoCenter(on); })
+            .property(
+                "secondaryUV", [](M& m) { return m.secondaryUV_; }, [](M& m, std::string v) { m.setSecondaryUV(v); })
             .readOnly("isSubModelValid", [](M& m) { return m.isSubModelValid(); })
             .field("autoKeys", &M::autoKeys)
             .method("ClearCache", [](M& m) { m.ClearCache(); })
@@ -408,7 +412,8 @@ const js::ClassTable& MyModel::table()
             .method("dispose", [](M& m) { m.dispose(); });
         static constexpr const char* axes[3] = {"xAxis", "yAxis", "zAxis"};
         for (int i = 0; i < 3; ++i) {
-            b.property(axes[i], [i](M& m) { return m.modelAxis(i); }, [i](M& m, double v) { m.setModelAxis(i, v); });
+            b.property(
+                axes[i], [i](M& m) { return m.modelAxis(i); }, [i](M& m, double v) { m.setModelAxis(i, v); });
         }
         return b.build();
     }();

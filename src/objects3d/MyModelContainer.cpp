@@ -64,8 +64,7 @@ const js::ClassTable& MyModelContainer::table()
     using C = MyModelContainer;
     static const js::ClassTable t = [] {
         js::ClassBuilder<C> b("MyModelContainer", &MyObjectContainer3D::table());
-        b.writeOnly("fileName", [](C& c, std::string v) { c.setFileName(v); })
-            .method("Init", [](C& c) { c.Init(); });
+        b.writeOnly("fileName", [](C& c, std::string v) { c.setFileName(v); }).method("Init", [](C& c) { c.Init(); });
         return b.build();
     }();
     return t;

@@ -18,14 +18,12 @@ namespace {
 
 using scene3d::Dimension;
 
-
 glm::vec3 unitAxis(int axis)
 {
     glm::vec3 v(0.0f);
     v[axis] = 1.0f;
     return v;
 }
-
 
 const char* operationName(Operation op)
 {
@@ -39,10 +37,7 @@ const char* operationName(Operation op)
 
 }  // namespace
 
-MyObjectContainer3D::MyObjectContainer3D()
-    : SceneObject3D(*this, Kind::Container)
-{
-}
+MyObjectContainer3D::MyObjectContainer3D() : SceneObject3D(*this, Kind::Container) {}
 
 MyObjectContainer3D::~MyObjectContainer3D()
 {
@@ -186,7 +181,8 @@ void MyObjectContainer3D::turnLocally(int axis, float degrees)
     const glm::vec3 current = body_->rotation();
     const float delta = degrees - current[axis];
     // Turned about its own axis: the turn comes first, then the body's rotation.
-    const glm::mat4 turned = scene3d::rotationMatrix(current) * glm::rotate(glm::mat4(1.0f), glm::radians(delta), unitAxis(axis));
+    const glm::mat4 turned =
+        scene3d::rotationMatrix(current) * glm::rotate(glm::mat4(1.0f), glm::radians(delta), unitAxis(axis));
     const glm::vec3 scale = body_->scale();
     body_->setRotation(scene3d::eulerDegrees(glm::mat3(turned)));
     body_->setScale(scale);
@@ -255,10 +251,7 @@ void MyObjectContainer3D::setCollision(bool on)
     collisionFlag_ = on;
 }
 
-void MyObjectContainer3D::setBody(std::shared_ptr<physics::RigidBody> body)
-{
-    setBody(std::move(body), this, this);
-}
+void MyObjectContainer3D::setBody(std::shared_ptr<physics::RigidBody> body) { setBody(std::move(body), this, this); }
 
 void MyObjectContainer3D::setBody(std::shared_ptr<physics::RigidBody> body, physics::Skin* skin, scene3d::Node* user)
 {
@@ -303,10 +296,7 @@ void MyObjectContainer3D::applyPose(const physics::Pose& pose)
     Node::setRotation(pose.rotation);
 }
 
-physics::Collider* MyObjectContainer3D::collider() const
-{
-    return body_.get();
-}
+physics::Collider* MyObjectContainer3D::collider() const { return body_.get(); }
 
 // ---------------------------------------------------------------- class table
 
@@ -316,7 +306,8 @@ const js::ClassTable& MyObjectContainer3D::table()
     static const js::ClassTable t = [] {
         js::ClassBuilder<C> b("MyObjectContainer3D");
         SceneObject3D::bind(b);
-        b.property("name", [](C& c) { return c.Node::name(); }, [](C& c, std::string v) { c.Node::setName(std::move(v)); })
+        b.property(
+             "name", [](C& c) { return c.Node::name(); }, [](C& c, std::string v) { c.Node::setName(std::move(v)); })
             .readOnly("geometry", [](C& c) { return c.geometryView(); })
             .field("isStatic", &C::isStatic)
             // The project's attribute name for the same switch.

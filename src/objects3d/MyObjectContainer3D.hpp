@@ -48,8 +48,8 @@ public:
     // The `geometry`'s size of that name, NaN without one.
     double size(scene3d::Dimension d) const override;
     void setSize(scene3d::Dimension d, double value) override;
-    void RotateTowards(const std::string& targetName, double rotationX, double rotationY, double rotationZ,
-                       bool useX, bool useY, bool useZ, double step = 1) override;
+    void RotateTowards(const std::string& targetName, double rotationX, double rotationY, double rotationZ, bool useX,
+                       bool useY, bool useZ, double step = 1) override;
 
     // ---- physics
     // Records the flag only; a subclass with a body builds it at the next `Init`.

@@ -5,7 +5,10 @@
 
 namespace torvane {
 
-MyPlane::MyPlane() : MyMesh(std::make_shared<scene3d::PlaneGeometry>()), myGeometry(std::static_pointer_cast<scene3d::PlaneGeometry>(geometry())) {}
+MyPlane::MyPlane()
+    : MyMesh(std::make_shared<scene3d::PlaneGeometry>()),
+      myGeometry(std::static_pointer_cast<scene3d::PlaneGeometry>(geometry()))
+{}
 
 const js::ClassTable& MyPlane::table()
 {

@@ -5,7 +5,10 @@
 
 namespace torvane {
 
-MySphere::MySphere() : MyMesh(std::make_shared<scene3d::SphereGeometry>()), myGeometry(std::static_pointer_cast<scene3d::SphereGeometry>(geometry())) {}
+MySphere::MySphere()
+    : MyMesh(std::make_shared<scene3d::SphereGeometry>()),
+      myGeometry(std::static_pointer_cast<scene3d::SphereGeometry>(geometry()))
+{}
 
 const js::ClassTable& MySphere::table()
 {

@@ -48,22 +48,24 @@ void MySprite3D::GridResize(double dx, double dy, double /*dz*/)
 const js::ClassTable& MySprite3D::table()
 {
     using S = MySprite3D;
-    static const js::ClassTable t = js::ClassBuilder<S>("MySprite3D", &MyMesh::table())
-                                        // No physics: a billboard never becomes a character either.
-                                        .property("charictar", [](S&) { return false; }, [](S& s, bool) { s.isDirty = true; })
-                                        .readOnly("geometry",
-                                                  [](S& s) {
-                                                      js::Heap* heap = js::Heap::current();
-                                                      const auto& subs = s.myGeometry->subGeometries();
-                                                      if (!heap || subs.empty()) return js::Value::null();
-                                                      if (!s.geometryView_ || s.geometryView_->subGeometry() != subs.front()) {
-                                                          s.geometryView_ = std::make_unique<SubGeometryView>(subs.front());
-                                                      }
-                                                      return s.geometryView_->wrapper(*heap);
-                                                  })
-                                        .method("RemoveAllChildrens", &S::RemoveAllChildrens)
-                                        .method("GridResize", &S::GridResize)
-                                        .build();
+    static const js::ClassTable t =
+        js::ClassBuilder<S>("MySprite3D", &MyMesh::table())
+            // No physics: a billboard never becomes a character either.
+            .property(
+                "charictar", [](S&) { return false; }, [](S& s, bool) { s.isDirty = true; })
+            .readOnly("geometry",
+                      [](S& s) {
+                          js::Heap* heap = js::Heap::current();
+                          const auto& subs = s.myGeometry->subGeometries();
+                          if (!heap || subs.empty()) return js::Value::null();
+                          if (!s.geometryView_ || s.geometryView_->subGeometry() != subs.front()) {
+                              s.geometryView_ = std::make_unique<SubGeometryView>(subs.front());
+                          }
+                          return s.geometryView_->wrapper(*heap);
+                      })
+            .method("RemoveAllChildrens", &S::RemoveAllChildrens)
+            .method("GridResize", &S::GridResize)
+            .build();
     return t;
 }
 

@@ -20,7 +20,8 @@ void MySubModel::bind(const std::shared_ptr<ModelLoader>& model)
     if (part != ModelParts::emptyMesh() && model) {
         setMeshAnimator(model->meshAnimator());
     }
-    std::shared_ptr<scene3d::Geometry> shape = part->geometry() ? part->geometry() : std::make_shared<scene3d::Geometry>();
+    std::shared_ptr<scene3d::Geometry> shape =
+        part->geometry() ? part->geometry() : std::make_shared<scene3d::Geometry>();
     if (GetAxis() != glm::vec3(0.0f)) {
         // The pivot offset moves vertices: a copy of its own, so the model's copies keep theirs.
         setGeometry(shape->clone());

@@ -42,14 +42,42 @@ std::shared_ptr<scene3d::Texture> carSkinPicture()
 // tuning, and no collision authority.
 std::vector<std::string> vehicleProps()
 {
-    return {"guid", "originalGuid", "playerGuid", "multiPlayerInstance", "multiPlayerSend", "multiPlayerReceive",
-            "isDeleted", "x", "y", "z", "rotationX", "rotationY", "rotationZ", "angularVelocityX",
-            "angularVelocityY", "angularVelocityZ", "linearVelocityX", "linearVelocityY", "linearVelocityZ",
-            "engineForceAmount", "breakForceAmount", "handBreakAmount", "steeringAmount", "turningFrictionSlip",
-            "turningSuspensionStiffness", "turningSuspensionDamping", "turningSuspensionCompression",
-            "turningMaxSuspensionTravelCm", "turningMaxSuspensionForce", "wheelsDampingRelaxation",
-            "wheelsDampingCompression", "wheelsSuspensionRestLength1", "wheelsRollInfluence", "engineForce",
-            "breakingForce", "vehicleSteering"};
+    return {"guid",
+            "originalGuid",
+            "playerGuid",
+            "multiPlayerInstance",
+            "multiPlayerSend",
+            "multiPlayerReceive",
+            "isDeleted",
+            "x",
+            "y",
+            "z",
+            "rotationX",
+            "rotationY",
+            "rotationZ",
+            "angularVelocityX",
+            "angularVelocityY",
+            "angularVelocityZ",
+            "linearVelocityX",
+            "linearVelocityY",
+            "linearVelocityZ",
+            "engineForceAmount",
+            "breakForceAmount",
+            "handBreakAmount",
+            "steeringAmount",
+            "turningFrictionSlip",
+            "turningSuspensionStiffness",
+            "turningSuspensionDamping",
+            "turningSuspensionCompression",
+            "turningMaxSuspensionTravelCm",
+            "turningMaxSuspensionForce",
+            "wheelsDampingRelaxation",
+            "wheelsDampingCompression",
+            "wheelsSuspensionRestLength1",
+            "wheelsRollInfluence",
+            "engineForce",
+            "breakingForce",
+            "vehicleSteering"};
 }
 
 // The script's `bounds`: minX ... maxZ, all 0 for empty bounds.
@@ -77,8 +105,7 @@ void MyVehicle::PartSkin::applyPose(const physics::Pose& pose)
     }
 }
 
-MyVehicle::MyVehicle()
-    : carMaterial_(std::make_shared<scene3d::TextureMaterial>(carSkinPicture()))
+MyVehicle::MyVehicle() : carMaterial_(std::make_shared<scene3d::TextureMaterial>(carSkinPicture()))
 {
     multiPlayerProps = vehicleProps();
     // No motion is given before the chassis body exists.
@@ -179,7 +206,8 @@ void MyVehicle::onModelLoaded(std::shared_ptr<ModelLoader> model)
 
 void MyVehicle::Init()
 {
-    const bool indexed = carBody && std::all_of(wheelIndex.begin(), wheelIndex.end(), [](const auto& i) { return i.has_value(); });
+    const bool indexed =
+        carBody && std::all_of(wheelIndex.begin(), wheelIndex.end(), [](const auto& i) { return i.has_value(); });
     if (numChildren() == 0 || !indexed) {
         return;
     }
@@ -276,10 +304,12 @@ void MyVehicle::AddRigidBody()
             wheelSkins_[i].node = wheels_[i].get();
             wheel.skin = &wheelSkins_[i];
             const int at = car_->addWheel(wheel);
-            car_->setDamping(at, static_cast<float>(wheelsDampingRelaxation), static_cast<float>(wheelsDampingCompression));
+            car_->setDamping(at, static_cast<float>(wheelsDampingRelaxation),
+                             static_cast<float>(wheelsDampingCompression));
             car_->setRollInfluence(at, static_cast<float>(wheelsRollInfluence));
             car_->setSuspensionRestLength(
-                at, static_cast<float>(wheelsSuspensionRestLength1 != 0 ? wheelsSuspensionRestLength1 : std::abs(dy) * s.y));
+                at, static_cast<float>(wheelsSuspensionRestLength1 != 0 ? wheelsSuspensionRestLength1
+                                                                        : std::abs(dy) * s.y));
         }
     }
     chassis->setPosition(keptPosition);
@@ -302,15 +332,9 @@ double MyVehicle::position(int axis) const
     return body() ? double(body()->position()[axis]) : double(Node::position()[axis]);
 }
 
-void MyVehicle::setPosition(int axis, double v)
-{
-    setPositionAxis(axis, v);
-}
+void MyVehicle::setPosition(int axis, double v) { setPositionAxis(axis, v); }
 
-double MyVehicle::rotationOf(int axis) const
-{
-    return rotationAxis(axis);
-}
+double MyVehicle::rotationOf(int axis) const { return rotationAxis(axis); }
 
 void MyVehicle::setRotation(int axis, double degrees)
 {
@@ -507,8 +531,8 @@ const js::ClassTable& MyVehicle::table()
             b.writeOnly(name, [i](C& c, const js::Value& v) {
                 c.wheelIndex[i] = v.isNullish() ? std::nullopt : std::optional<double>(v.toNumber());
             });
-            b.property(name + "Radius", [i](C& c) { return c.wheelRadius[i]; },
-                       [i](C& c, double v) { c.wheelRadius[i] = v; });
+            b.property(
+                name + "Radius", [i](C& c) { return c.wheelRadius[i]; }, [i](C& c, double v) { c.wheelRadius[i] = v; });
         }
         b.field("engineForce", &C::engineForce)
             .field("breakingForce", &C::breakingForce)
@@ -552,7 +576,8 @@ const js::ClassTable& MyVehicle::table()
             .method("RemoveFromScene", &C::RemoveFromScene)
             .method("AddRigidBody", &C::AddRigidBody)
             .method("RemoveRigidBody", &C::RemoveRigidBody)
-            .method("clean", [](C& c, const js::CallArgs& args) { c.clean(args[0].isUndefined() || args[0].toBoolean()); })
+            .method("clean",
+                    [](C& c, const js::CallArgs& args) { c.clean(args[0].isUndefined() || args[0].toBoolean()); })
             .method("ClearForce", &C::ClearForce)
             .method("ApplyCenteralImpulse",
                     [](C& c, const js::CallArgs& a) {
@@ -574,9 +599,10 @@ const js::ClassTable& MyVehicle::table()
         for (int i = 0; i < 3; ++i) {
             const std::string a = axes[i];
             const std::string lower(1, static_cast<char>('x' + i));
-            b.property(lower, [i](C& c) { return c.position(i); }, [i](C& c, double v) { c.setPosition(i, v); });
-            b.property("rotation" + a, [i](C& c) { return c.rotationOf(i); },
-                       [i](C& c, double v) { c.setRotation(i, v); });
+            b.property(
+                lower, [i](C& c) { return c.position(i); }, [i](C& c, double v) { c.setPosition(i, v); });
+            b.property(
+                "rotation" + a, [i](C& c) { return c.rotationOf(i); }, [i](C& c, double v) { c.setRotation(i, v); });
         }
         SceneObject3D::bindMotion(b, /*readMarksDirty=*/false);
         return b.build();

@@ -58,12 +58,12 @@ public:
     void setRotation(int axis, double degrees);
 
     // ---- motion (gravity and velocities are the chassis body's, see SceneObject3D)
-    void ApplyCenteralImpulse(double x, double y, double z, double localX, double localY, double localZ,
-                              double power, bool useLocal);
+    void ApplyCenteralImpulse(double x, double y, double z, double localX, double localY, double localZ, double power,
+                              bool useLocal);
     void ApplyCenteralForce(double x, double y, double z, double power, bool useRight);
     // The force in the form meshes take it, as the project's force command sends it.
-    void ApplyMeshFormForce(double x, double y, double z, double localX, double localY, double localZ,
-                            double power, bool useLocal);
+    void ApplyMeshFormForce(double x, double y, double z, double localX, double localY, double localZ, double power,
+                            bool useLocal);
 
     // ---- driving
     bool autoKeys() const { return autoKeys_; }

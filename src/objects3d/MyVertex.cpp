@@ -9,8 +9,7 @@ namespace torvane {
 
 MyVertex::MyVertex(std::shared_ptr<scene3d::SubGeometry> subGeometry, int position, int meshNumber)
     : subGeometry_(std::move(subGeometry)), position_(position), meshNumber_(meshNumber)
-{
-}
+{}
 
 bool MyVertex::isValid() const
 {

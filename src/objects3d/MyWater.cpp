@@ -38,8 +38,10 @@ std::shared_ptr<scene3d::Texture> MyWater::waterNormals()
         for (int y = 0; y < side; ++y) {
             for (int x = 0; x < side; ++x) {
                 const double u = double(x) / side, v = double(y) / side;
-                const double dx = 0.35 * tau * 3 * std::cos(tau * (3 * u + 2 * v)) + 0.2 * tau * 7 * std::cos(tau * (7 * u - 5 * v));
-                const double dy = 0.35 * tau * 2 * std::cos(tau * (3 * u + 2 * v)) - 0.2 * tau * 5 * std::cos(tau * (7 * u - 5 * v)) +
+                const double dx =
+                    0.35 * tau * 3 * std::cos(tau * (3 * u + 2 * v)) + 0.2 * tau * 7 * std::cos(tau * (7 * u - 5 * v));
+                const double dy = 0.35 * tau * 2 * std::cos(tau * (3 * u + 2 * v)) -
+                                  0.2 * tau * 5 * std::cos(tau * (7 * u - 5 * v)) +
                                   0.25 * tau * 4 * std::sin(tau * 4 * v);
                 const glm::dvec3 n = glm::normalize(glm::dvec3(-dx * 0.05, -dy * 0.05, 1.0));
                 std::uint8_t* p = px.data() + (y * side + x) * 4;
@@ -187,7 +189,7 @@ void MyWater::paint()
 {
     // One colour with its transparency; the lights and the ripples do the rest in the shader.
     static constexpr raster::Rgba kWater{(kWaterArgb >> 16) & 0xFF, (kWaterArgb >> 8) & 0xFF, kWaterArgb & 0xFF,
-                                          kWaterArgb >> 24};
+                                         kWaterArgb >> 24};
     waterMaterial_->setTexture(scene3d::Texture::create(raster::Picture(kSurfaceSide, kSurfaceSide, kWater)));
 }
 

@@ -40,10 +40,10 @@ public:
                             c.setObjForMultiPlayer(state.asObject(), args[1].toBoolean());
                         }
                     })
-            .property("multiPlayerProps", [](C& c) { return propsValue(c); },
-                      [](C& c, js::Value list) { setProps(c, list); })
-            .property("lastUpdateTime", [](C& c) { return c.lastUpdateTime; },
-                      [](C& c, double v) { c.lastUpdateTime = v; });
+            .property(
+                "multiPlayerProps", [](C& c) { return propsValue(c); }, [](C& c, js::Value list) { setProps(c, list); })
+            .property(
+                "lastUpdateTime", [](C& c) { return c.lastUpdateTime; }, [](C& c, double v) { c.lastUpdateTime = v; });
     }
 
 private:

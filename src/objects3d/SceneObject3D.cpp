@@ -17,8 +17,7 @@ constexpr scene3d::Dimension kSizes[3] = {scene3d::Dimension::Width, scene3d::Di
 
 }  // namespace
 
-SceneObject3D::SceneObject3D(scene3d::Node& node, Kind kind)
-    : node_(node), kind_(kind)
+SceneObject3D::SceneObject3D(scene3d::Node& node, Kind kind) : node_(node), kind_(kind)
 {
     if (TorvaneEngine* e = engine(); e && e->accelerometer.isSupported()) {
         moveFactor = 10.0;
@@ -27,10 +26,7 @@ SceneObject3D::SceneObject3D(scene3d::Node& node, Kind kind)
 
 SceneObject3D::~SceneObject3D() = default;
 
-TorvaneEngine* SceneObject3D::engine() const
-{
-    return TorvaneEngine::GetEngine();
-}
+TorvaneEngine* SceneObject3D::engine() const { return TorvaneEngine::GetEngine(); }
 
 bool SceneObject3D::engineRunning() const
 {
@@ -46,10 +42,7 @@ std::string SceneObject3D::textOf(std::string_view name) const
     return v.isNullish() ? std::string() : v.toString();
 }
 
-void SceneObject3D::setText(std::string_view name, const std::string& value)
-{
-    setProperty(name, js::Value(value));
-}
+void SceneObject3D::setText(std::string_view name, const std::string& value) { setProperty(name, js::Value(value)); }
 
 std::vector<GameObjectPtr> SceneObject3D::children() const
 {
@@ -72,10 +65,7 @@ double SceneObject3D::getNumber(std::string_view name) const
     return const_cast<SceneObject3D*>(this)->getProperty(name).toNumber();
 }
 
-void SceneObject3D::setNumber(std::string_view name, double value)
-{
-    setProperty(name, js::Value(value));
-}
+void SceneObject3D::setNumber(std::string_view name, double value) { setProperty(name, js::Value(value)); }
 
 // ---------------------------------------------------------------- life
 
@@ -109,10 +99,7 @@ void SceneObject3D::setPositionAxis(int axis, double v)
     }
 }
 
-double SceneObject3D::rotationAxis(int axis) const
-{
-    return node_.rotation()[axis];
-}
+double SceneObject3D::rotationAxis(int axis) const { return node_.rotation()[axis]; }
 
 void SceneObject3D::setRotationAxis(int axis, double degrees)
 {
@@ -185,15 +172,9 @@ glm::vec3 SceneObject3D::turnTowards(const glm::vec3& target, const glm::dvec3& 
 
 // ---------------------------------------------------------------- collision surface
 
-void SceneObject3D::setFriction(double v)
-{
-    setSurface(friction_, v, &physics::RigidBody::setFriction);
-}
+void SceneObject3D::setFriction(double v) { setSurface(friction_, v, &physics::RigidBody::setFriction); }
 
-void SceneObject3D::setRestitution(double v)
-{
-    setSurface(restitution_, v, &physics::RigidBody::setRestitution);
-}
+void SceneObject3D::setRestitution(double v) { setSurface(restitution_, v, &physics::RigidBody::setRestitution); }
 
 void SceneObject3D::setSurface(double& stored, double v, void (physics::RigidBody::*apply)(float))
 {

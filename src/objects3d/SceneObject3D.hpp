@@ -115,7 +115,10 @@ public:
     // units and radians per second)
     double gravity(int axis) const { return motion_.get(rigidBody(), BodyMotion::Quantity::Gravity, axis); }
     void setGravity(int axis, double v) { setMotion(BodyMotion::Quantity::Gravity, axis, v); }
-    double linearVelocity(int axis) const { return motion_.get(rigidBody(), BodyMotion::Quantity::LinearVelocity, axis); }
+    double linearVelocity(int axis) const
+    {
+        return motion_.get(rigidBody(), BodyMotion::Quantity::LinearVelocity, axis);
+    }
     void setLinearVelocity(int axis, double v) { setMotion(BodyMotion::Quantity::LinearVelocity, axis, v); }
     double angularVelocity(int axis) const
     {
@@ -240,18 +243,22 @@ template <class C>
 void SceneObject3D::bind(js::ClassBuilder<C>& b)
 {
     using S = SceneObject3D;
-    b.property("id", [](C& c) { return c.id_.value_or(0); }, [](C& c, int v) { c.id_ = v; })
+    b.property(
+         "id", [](C& c) { return c.id_.value_or(0); }, [](C& c, int v) { c.id_ = v; })
         .readOnly("level", [](C& c) { return c.level_ ? js::Value(*c.level_) : js::Value::null(); })
         .field("xmlNode", &S::xmlNode)
-        .property("guid", [](C& c) { return c.guid_; }, [](C& c, std::string v) { c.setGuid(v); })
+        .property(
+            "guid", [](C& c) { return c.guid_; }, [](C& c, std::string v) { c.setGuid(v); })
         .field("originalGuid", &S::originalGuid)
-        .property("playerGuid", [](C& c) { return c.playerGuid(); }, [](C& c, std::string v) { c.setPlayerGuid(v); })
-        .property("playerName", [](C& c) { return c.playerName(); },
-                  [](C& c, std::string v) { c.playerNameOwn = std::move(v); })
+        .property(
+            "playerGuid", [](C& c) { return c.playerGuid(); }, [](C& c, std::string v) { c.setPlayerGuid(v); })
+        .property(
+            "playerName", [](C& c) { return c.playerName(); },
+            [](C& c, std::string v) { c.playerNameOwn = std::move(v); })
         .field("originalPlayerGuid", &S::originalPlayerGuid)
         .field("effectedByPlayerGuid", &S::effectedByPlayerGuid)
-        .property("multiPlayerSend", [](C& c) { return c.multiPlayerSend(); },
-                  [](C& c, bool v) { c.setMultiPlayerSend(v); })
+        .property(
+            "multiPlayerSend", [](C& c) { return c.multiPlayerSend(); }, [](C& c, bool v) { c.setMultiPlayerSend(v); })
         .field("multiPlayerReceive", &S::multiPlayerReceive)
         .field("multiPlayerInstance", &S::multiPlayerInstance)
         .field("originalMultiPlayerInstance", &S::originalMultiPlayerInstance)
@@ -260,13 +267,14 @@ void SceneObject3D::bind(js::ClassBuilder<C>& b)
         .field("onSpawnClass", &S::onSpawnClass)
         .field("mass", &S::mass)
         .field("moveFactor", &S::moveFactor)
-        .property("visible", [](C& c) { return c.node_.visible(); }, [](C& c, bool v) { c.node_.setVisible(v); })
-        .property("friction", [](C& c) { return c.friction(); }, [](C& c, double v) { c.setFriction(v); })
-        .property("restitution", [](C& c) { return c.restitution(); }, [](C& c, double v) { c.setRestitution(v); })
-        .method("AddRayCast",
-                [](C& c, double fx, double fy, double fz, double tx, double ty, double tz) {
-                    c.AddRayCast(fx, fy, fz, tx, ty, tz);
-                })
+        .property(
+            "visible", [](C& c) { return c.node_.visible(); }, [](C& c, bool v) { c.node_.setVisible(v); })
+        .property(
+            "friction", [](C& c) { return c.friction(); }, [](C& c, double v) { c.setFriction(v); })
+        .property(
+            "restitution", [](C& c) { return c.restitution(); }, [](C& c, double v) { c.setRestitution(v); })
+        .method("AddRayCast", [](C& c, double fx, double fy, double fz, double tx, double ty,
+                                 double tz) { c.AddRayCast(fx, fy, fz, tx, ty, tz); })
         .method("RemoveAllRays", [](C& c) { c.RemoveAllRays(); })
         .readOnly("rayHitObject",
                   [](C& c) {
@@ -307,18 +315,23 @@ void SceneObject3D::bindTransform(js::ClassBuilder<C>& b)
     for (int i = 0; i < 3; ++i) {
         const std::string a = axes[i];
         const std::string lower(1, static_cast<char>('x' + i));
-        b.property(lower, [i](C& c) { return double(c.node_.position()[i]); },
-                   [i](C& c, double v) { c.setPositionAxis(i, v); });
-        b.property("rotation" + a, [i](C& c) { return c.rotationAxis(i); },
-                   [i](C& c, double v) { c.setRotationAxis(i, v); });
-        b.property("localRotation" + a, [i](C& c) { return c.rotationAxis(i); },
-                   [i](C& c, double v) { c.setLocalRotation(i, v); });
-        b.property("eulers" + a, [i](C& c) { return c.eulers(i); }, [i](C& c, double v) { c.setRotationAxis(i, v); });
-        b.property("scale" + a, [i](C& c) { return double(c.node_.scale()[i]); },
-                   [i](C& c, double v) { c.setScaleAxis(i, v); });
+        b.property(
+            lower, [i](C& c) { return double(c.node_.position()[i]); },
+            [i](C& c, double v) { c.setPositionAxis(i, v); });
+        b.property(
+            "rotation" + a, [i](C& c) { return c.rotationAxis(i); }, [i](C& c, double v) { c.setRotationAxis(i, v); });
+        b.property(
+            "localRotation" + a, [i](C& c) { return c.rotationAxis(i); },
+            [i](C& c, double v) { c.setLocalRotation(i, v); });
+        b.property(
+            "eulers" + a, [i](C& c) { return c.eulers(i); }, [i](C& c, double v) { c.setRotationAxis(i, v); });
+        b.property(
+            "scale" + a, [i](C& c) { return double(c.node_.scale()[i]); },
+            [i](C& c, double v) { c.setScaleAxis(i, v); });
         b.writeOnly("translate" + a, [i](C& c, double v) { c.translateAlong(i, v); });
         const scene3d::Dimension d = dimensions[i];
-        b.property(sizes[i], [d](C& c) { return c.size(d); }, [d](C& c, double v) { c.setSize(d, v); });
+        b.property(
+            sizes[i], [d](C& c) { return c.size(d); }, [d](C& c, double v) { c.setSize(d, v); });
     }
 }
 
@@ -328,17 +341,20 @@ void SceneObject3D::bindMotion(js::ClassBuilder<C>& b, bool readMarksDirty)
     static constexpr const char* axes[3] = {"X", "Y", "Z"};
     for (int i = 0; i < 3; ++i) {
         const std::string a = axes[i];
-        b.property("gravity" + a, [i](C& c) { return c.gravity(i); }, [i](C& c, double v) { c.setGravity(i, v); });
-        b.property("linearVelocity" + a,
-                   [i, readMarksDirty](C& c) {
-                       if (i == 0 && readMarksDirty) {
-                           c.isDirty = true;
-                       }
-                       return c.linearVelocity(i);
-                   },
-                   [i](C& c, double v) { c.setLinearVelocity(i, v); });
-        b.property("angularVelocity" + a, [i](C& c) { return c.angularVelocity(i); },
-                   [i](C& c, double v) { c.setAngularVelocity(i, v); });
+        b.property(
+            "gravity" + a, [i](C& c) { return c.gravity(i); }, [i](C& c, double v) { c.setGravity(i, v); });
+        b.property(
+            "linearVelocity" + a,
+            [i, readMarksDirty](C& c) {
+                if (i == 0 && readMarksDirty) {
+                    c.isDirty = true;
+                }
+                return c.linearVelocity(i);
+            },
+            [i](C& c, double v) { c.setLinearVelocity(i, v); });
+        b.property(
+            "angularVelocity" + a, [i](C& c) { return c.angularVelocity(i); },
+            [i](C& c, double v) { c.setAngularVelocity(i, v); });
     }
     b.method("StopMotion", [](C& c) { c.StopMotion(); });
 }

@@ -9,8 +9,7 @@ namespace torvane {
 
 ScenePhysics::ScenePhysics()
     : world_(std::make_unique<physics::PhysicsWorld>()), pool_(std::make_shared<PhysicsPool>(*world_))
-{
-}
+{}
 
 // The pool's bodies go before the world they were made for.
 ScenePhysics::~ScenePhysics() { pool_.reset(); }
@@ -20,10 +19,7 @@ ScenePhysics* ScenePhysics::of(TorvaneEngine* engine)
     return engine ? dynamic_cast<ScenePhysics*>(engine->services().physics.get()) : nullptr;
 }
 
-void ScenePhysics::step(double seconds, int /*maxSubSteps*/, double /*fixedStep*/)
-{
-    world_->step(seconds);
-}
+void ScenePhysics::step(double seconds, int /*maxSubSteps*/, double /*fixedStep*/) { world_->step(seconds); }
 
 physics::Collider* ScenePhysics::colliderOf(GameObject& object)
 {

@@ -4,7 +4,8 @@
 
 namespace torvane {
 
-SubGeometryView::SubGeometryView(std::weak_ptr<scene3d::SubGeometry> subGeometry) : subGeometry_(std::move(subGeometry)) {}
+SubGeometryView::SubGeometryView(std::weak_ptr<scene3d::SubGeometry> subGeometry) : subGeometry_(std::move(subGeometry))
+{}
 
 double SubGeometryView::numVertices() const
 {
