@@ -9,28 +9,15 @@ namespace torvane {
 
 DesktopHost::DesktopHost(app::Stage& stage, app::EventLoop& loop, std::filesystem::path gameDir)
     : stage_(stage), loop_(loop), gameDir_(std::move(gameDir))
-{
-}
+{}
 
-int DesktopHost::stageWidth() const
-{
-    return stage_.width();
-}
+int DesktopHost::stageWidth() const { return stage_.width(); }
 
-int DesktopHost::stageHeight() const
-{
-    return stage_.height();
-}
+int DesktopHost::stageHeight() const { return stage_.height(); }
 
-void DesktopHost::setStageColor(std::uint32_t rgb)
-{
-    stage_.setBackgroundColor(rgb);
-}
+void DesktopHost::setStageColor(std::uint32_t rgb) { stage_.setBackgroundColor(rgb); }
 
-void DesktopHost::setVsync(bool enabled)
-{
-    stage_.setVsync(enabled);
-}
+void DesktopHost::setVsync(bool enabled) { stage_.setVsync(enabled); }
 
 void DesktopHost::setPortrait(bool portrait)
 {
@@ -62,9 +49,6 @@ void DesktopHost::loadFile(const std::string& name, FileResult done)
     loop_.post([bytes = std::move(bytes), error, done = std::move(done)]() mutable { done(std::move(bytes), error); });
 }
 
-void DesktopHost::exit()
-{
-    loop_.quit(exitStatus);
-}
+void DesktopHost::exit() { loop_.quit(exitStatus); }
 
 }  // namespace torvane

@@ -14,8 +14,7 @@ class DeviceSurface final : public RenderSurface {
 public:
     explicit DeviceSurface(gfx::Device& device, std::uint32_t clearColor = 0)
         : device_(device), clearColor_(clearColor & 0xFFFFFFu)
-    {
-    }
+    {}
 
     // The whole surface, letterbox bars included, with depth.
     void clear() override;

@@ -33,7 +33,8 @@ std::optional<Number> number(const std::string& text)
 
 class LineReader {
 public:
-    LineReader(std::vector<std::string> words, std::string where) : words_(std::move(words)), where_(std::move(where)) {}
+    LineReader(std::vector<std::string> words, std::string where) : words_(std::move(words)), where_(std::move(where))
+    {}
 
     [[noreturn]] void fail(const std::string& what) const { throw InputTimeline::Error(where_ + ": " + what); }
     const std::string& word(std::size_t i, const char* what) const
@@ -69,13 +70,19 @@ app::InputEvent event(const LineReader& line, const std::string& kind, std::stri
     if (kind == "touch") {
         const std::string& phase = line.word(2, "the phase (down, move, up or cancel)");
         app::TouchEvent touch;
-        if (phase == "down") touch.phase = app::TouchPhase::Down;
-        else if (phase == "move") touch.phase = app::TouchPhase::Move;
-        else if (phase == "up") touch.phase = app::TouchPhase::Up;
-        else if (phase == "cancel") touch.phase = app::TouchPhase::Cancel;
-        else line.fail("\"" + phase + "\" is no touch phase (down, move, up or cancel)");
+        if (phase == "down")
+            touch.phase = app::TouchPhase::Down;
+        else if (phase == "move")
+            touch.phase = app::TouchPhase::Move;
+        else if (phase == "up")
+            touch.phase = app::TouchPhase::Up;
+        else if (phase == "cancel")
+            touch.phase = app::TouchPhase::Cancel;
+        else
+            line.fail("\"" + phase + "\" is no touch phase (down, move, up or cancel)");
         const auto finger = number<std::int64_t>(line.word(3, "the finger id"));
-        if (!finger || *finger < 0) line.fail("the finger id \"" + line.word(3, "") + "\" is no whole number of 0 or more");
+        if (!finger || *finger < 0)
+            line.fail("the finger id \"" + line.word(3, "") + "\" is no whole number of 0 or more");
         touch.fingerId = *finger;
         touch.x = line.coordinate(4, "x");
         touch.y = line.coordinate(5, "y");
@@ -98,7 +105,8 @@ app::InputEvent event(const LineReader& line, const std::string& kind, std::stri
         line.end(4);
         std::optional<int> code = MyKeyboard::code(name);
         if (!code) code = number<int>(name);
-        if (!code || *code <= 0) line.fail("\"" + name + "\" names no key (Left, Space, A, Enter, Esc ... or a key code)");
+        if (!code || *code <= 0)
+            line.fail("\"" + name + "\" names no key (Left, Space, A, Enter, Esc ... or a key code)");
         return app::KeyEvent{*code, down, false};
     }
     if (kind == "text") {

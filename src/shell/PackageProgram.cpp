@@ -24,8 +24,7 @@ std::optional<int> idOf(std::string_view text)
 
 PackageProgram::PackageProgram(std::function<TorvaneEngine*()> engine, Rebuild rebuild)
     : engine_(std::move(engine)), rebuild_(std::move(rebuild)), xmlScript_(*this, nullptr)
-{
-}
+{}
 
 void PackageProgram::install(std::unique_ptr<pugi::xml_document> description, std::string programText)
 {
@@ -68,10 +67,7 @@ void PackageProgram::SetNodeGuid(pugi::xml_node node)
     }
 }
 
-std::string PackageProgram::GetGuid()
-{
-    return ProjectAttributes::GetGuid();
-}
+std::string PackageProgram::GetGuid() { return ProjectAttributes::GetGuid(); }
 
 double PackageProgram::GetObjectNumber(std::string_view id, std::string_view member)
 {

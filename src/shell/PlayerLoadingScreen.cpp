@@ -22,19 +22,10 @@ void PlayerLoadingScreen::Hide()
     screen_.Hide();
 }
 
-bool PlayerLoadingScreen::visible() const
-{
-    return screen_.visible();
-}
+bool PlayerLoadingScreen::visible() const { return screen_.visible(); }
 
-double PlayerLoadingScreen::percent() const
-{
-    return screen_.percent();
-}
+double PlayerLoadingScreen::percent() const { return screen_.percent(); }
 
-void PlayerLoadingScreen::setPercent(double percent)
-{
-    screen_.setPercent(percent);
-}
+void PlayerLoadingScreen::setPercent(double percent) { screen_.setPercent(percent); }
 
 }  // namespace torvane

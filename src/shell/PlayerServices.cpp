@@ -37,8 +37,8 @@
 namespace torvane {
 
 EngineServices PlayerServices::make(app::EventLoop& loop, Stage& stage, gfx::Device* device,
-                                    display2d::ViewRect viewport, CodeRunner::LoadingScreen* loading,
-                                    Overlay* overlay, Drawing* drawing, Pointers* pointers)
+                                    display2d::ViewRect viewport, CodeRunner::LoadingScreen* loading, Overlay* overlay,
+                                    Drawing* drawing, Pointers* pointers)
 {
     EngineServices services;
     services.codeRunner = std::make_unique<CodeRunner>(loop, loading);
@@ -90,12 +90,13 @@ EngineServices PlayerServices::make(app::EventLoop& loop, Stage& stage, gfx::Dev
     services.makeSound = [](TorvaneEngine& engine) { return std::make_unique<MySound>(engine); };
     // The video-link service is a deployment setting; without one, page links do not play.
     const char* linkHost = std::getenv("TORVANE_VIDEO_LINK_HOST");
-    services.videoplayer = std::make_unique<MyVideoPlayer>(stage, MyVideoPlayer::Settings{linkHost ? linkHost : "", {}});
+    services.videoplayer =
+        std::make_unique<MyVideoPlayer>(stage, MyVideoPlayer::Settings{linkHost ? linkHost : "", {}});
     services.ads = std::make_unique<Ads>(std::make_unique<NoAdService>(stage), "Mobile");
     OverlaySets sets = OverlayBuilder::InitOverlay(loop.clock(), device, viewport);
     if (overlay) {
-        *overlay = Overlay{sets.back.get(), sets.front.get(), sets.frontLayer2, sets.frontLayer3, sets.frontLayer1,
-                           sets.backLayer1};
+        *overlay = Overlay{sets.back.get(),  sets.front.get(), sets.frontLayer2,
+                           sets.frontLayer3, sets.frontLayer1, sets.backLayer1};
     }
     OverlayBuilder::install(sets, services);
     return services;

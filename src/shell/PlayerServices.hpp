@@ -27,7 +27,7 @@ class Stage;
 class PlayerServices {
 public:
     struct Overlay {
-        OverlayLayers* back = nullptr;   // owned by the engine's services
+        OverlayLayers* back = nullptr;  // owned by the engine's services
         OverlayLayers* front = nullptr;
         OverlayLayer* frontLayer2 = nullptr;
         OverlayLayer* frontLayer3 = nullptr;

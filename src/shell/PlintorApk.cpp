@@ -17,10 +17,7 @@ namespace torvane {
 namespace {
 
 // To the nearest integer, halves upward.
-int R(double x)
-{
-    return static_cast<int>(std::floor(x + 0.5));
-}
+int R(double x) { return static_cast<int>(std::floor(x + 0.5)); }
 
 std::vector<std::string> levelNames(pugi::xml_node description)
 {
@@ -66,8 +63,7 @@ PlintorApk::Layout PlintorApk::SetSize(double W, double H, bool keep, double D)
 
 PlintorApk::PlintorApk(ShellHost& host, Stage& stage, LoadingScreen& loading, Parts parts)
     : host_(host), stage_(stage), loading_(loading), parts_(std::move(parts))
-{
-}
+{}
 
 PlintorApk::~PlintorApk()
 {
@@ -80,7 +76,6 @@ PlintorApk::~PlintorApk()
 }
 
 // ---------------------------------------------------------------- start-up
-
 
 void PlintorApk::initFailed(const std::string& where, const std::exception& error)
 {
@@ -347,8 +342,8 @@ void PlintorApk::showAlert(const std::string& title, const std::string& text, do
         };
         alertOk_.push_back(std::move(onOk));
         alertDialogs_.resize(index + 1);
-        alertDialogs_[index] = AppAlert::show(title, text, width, height, [finish] { finish(true); },
-                                              [finish] { finish(false); }, engine_.get());
+        alertDialogs_[index] = AppAlert::show(
+            title, text, width, height, [finish] { finish(true); }, [finish] { finish(false); }, engine_.get());
         return;
     }
     if (engine_ && engine_->playStatus() == PlayStatus::Play) {

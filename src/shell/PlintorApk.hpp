@@ -139,7 +139,7 @@ private:
     std::uint64_t frameListener_ = 0;
     bool playing_ = false;
     bool errorShow_ = false;
-    bool firstLoad_ = false;      // the package's own load waits on `playing`
+    bool firstLoad_ = false;  // the package's own load waits on `playing`
     bool pausedByAlert_ = false;
     std::vector<Alert> alerts_;
     std::vector<std::function<void()>> alertOk_;

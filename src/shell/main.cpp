@@ -99,7 +99,8 @@ struct Options {
 };
 
 // A positive number, all of the text.
-std::optional<double> positiveNumber(std::string_view text) {
+std::optional<double> positiveNumber(std::string_view text)
+{
     double value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size() || !(value > 0) || value > 1e9) return std::nullopt;
@@ -107,7 +108,8 @@ std::optional<double> positiveNumber(std::string_view text) {
 }
 
 // nullopt for bad arguments; the caller prints the usage line.
-std::optional<Options> parseArguments(const std::vector<std::string_view>& args, std::string& problem) {
+std::optional<Options> parseArguments(const std::vector<std::string_view>& args, std::string& problem)
+{
     Options options;
     bool haveGameDir = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -121,8 +123,10 @@ std::optional<Options> parseArguments(const std::vector<std::string_view>& args,
                 return std::nullopt;
             }
             ++i;
-            if (arg == "--script-time-limit") options.scriptLimits.callTimeLimitMs = *value * 1000;
-            else options.scriptLimits.memoryLimit = static_cast<std::size_t>(*value * torvane::js::HeapLimits::MiB);
+            if (arg == "--script-time-limit")
+                options.scriptLimits.callTimeLimitMs = *value * 1000;
+            else
+                options.scriptLimits.memoryLimit = static_cast<std::size_t>(*value * torvane::js::HeapLimits::MiB);
         } else if (arg == "--frames" || arg == "--capture" || arg == "--input") {
             if (i + 1 >= args.size()) {
                 problem = std::string(arg) + " needs a value";
@@ -176,7 +180,8 @@ std::optional<Options> parseArguments(const std::vector<std::string_view>& args,
     return options;
 }
 
-bool writeCapture(const torvane::gfx::Device& device, const std::filesystem::path& path) {
+bool writeCapture(const torvane::gfx::Device& device, const std::filesystem::path& path)
+{
     try {
         const auto png = torvane::raster::PictureCodec::encodePng(device.readBackBuffer());
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -194,27 +199,31 @@ bool writeCapture(const torvane::gfx::Device& device, const std::filesystem::pat
 }
 
 // Where the timeline's capture of `frame` goes: beside the last frame's, named after it.
-std::filesystem::path framePicture(const std::filesystem::path& last, long frame) {
+std::filesystem::path framePicture(const std::filesystem::path& last, long frame)
+{
     return last.parent_path() / (last.stem().string() + "-" + std::to_string(frame) + last.extension().string());
 }
 
 // The frame when no 3D view service draws: the engine's clear colour.
-void drawPlainFrame(torvane::gfx::Device& device, std::uint32_t rgb) {
+void drawPlainFrame(torvane::gfx::Device& device, std::uint32_t rgb)
+{
     device.resetViewport();
     device.clearRgb(rgb);
 }
 
-const char* statusName(torvane::PlayStatus status) {
+const char* statusName(torvane::PlayStatus status)
+{
     switch (status) {
-        case torvane::PlayStatus::Stop: return "Stop";
-        case torvane::PlayStatus::Play: return "Play";
-        case torvane::PlayStatus::Pause: return "Pause";
-        case torvane::PlayStatus::Running: return "Running";
+    case torvane::PlayStatus::Stop: return "Stop";
+    case torvane::PlayStatus::Play: return "Play";
+    case torvane::PlayStatus::Pause: return "Pause";
+    case torvane::PlayStatus::Running: return "Running";
     }
     return "?";
 }
 
-int play(const Options& options) {
+int play(const Options& options)
+{
     std::error_code ec;
     if (!std::filesystem::is_directory(options.gameDir, ec)) {
         std::fprintf(stderr, "torvane-player: game folder not found: %s\n", options.gameDir.string().c_str());
@@ -259,13 +268,13 @@ int play(const Options& options) {
     torvane::OverlayLayer* frontLayer2 = nullptr;
     torvane::OverlayLayer* frontLayer3 = nullptr;
     torvane::OverlayLayers* overlaySets[2] = {nullptr, nullptr};  // owned by the engine's services
-    torvane::SceneView* sceneView = nullptr;                        // owned by the engine's services
+    torvane::SceneView* sceneView = nullptr;                      // owned by the engine's services
     // The native stage: above the 3D view, the overlay and the loading screen; the video player's.
     torvane::display2d::Stage2D nativeStage(stage->width(), stage->height());
     nativeStage.setViewport({0, 0, stage->width(), stage->height()});
     torvane::MyVideoPlayer* videoPlayer = nullptr;  // owned by the engine's services
-    std::function<void()> finishFrame;                              // set below, before the first frame
-    torvane::PlintorApk* shell = nullptr;  // set once the shell exists; input before then reaches no engine
+    std::function<void()> finishFrame;              // set below, before the first frame
+    torvane::PlintorApk* shell = nullptr;           // set once the shell exists; input before then reaches no engine
     torvane::InputRouter router([&shell] { return shell ? shell->engine() : nullptr; });
     torvane::js::HeapLimits scriptLimits = options.scriptLimits;
     scriptLimits.clock = [&clock] { return clock.nowMs(); };
@@ -389,7 +398,7 @@ int play(const Options& options) {
     loop.setUncaughtErrorHandler([&](std::exception_ptr error) { apk.OnUncaughtError(error); });
 
     long frames = 0;
-    long inputFrame = 0;  // frames of play, for the input timeline
+    long inputFrame = 0;     // frames of play, for the input timeline
     long capturedFrame = 0;  // the last frame of the timeline written to a picture
     bool captured = false;
     int status = kExitOk;
@@ -453,7 +462,8 @@ int play(const Options& options) {
     const torvane::TorvaneEngine* engine = apk.engine();
     // The alerts were traced when they opened; the summary only counts them.
     const std::size_t alerts = apk.alerts().size();
-    const std::string shown = alerts == 0 ? "" : ", " + std::to_string(alerts) + (alerts == 1 ? " alert" : " alerts") + " shown";
+    const std::string shown =
+        alerts == 0 ? "" : ", " + std::to_string(alerts) + (alerts == 1 ? " alert" : " alerts") + " shown";
     if (programRuns == 0) {
         std::printf("torvane-player: nothing was played (no game was loaded), loading screen %s%s\n",
                     loading.visible() ? "visible" : "hidden", shown.c_str());
@@ -469,7 +479,8 @@ int play(const Options& options) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     torvane::app::Log::setup();
     std::vector<std::string_view> args(argv + 1, argv + argc);
     for (const auto arg : args) {
