@@ -65,8 +65,10 @@ std::string cell(std::string_view text)
 {
     std::string out;
     for (const char c : text) {
-        if (c == '|') out += "\\|";
-        else out += c;
+        if (c == '|')
+            out += "\\|";
+        else
+            out += c;
     }
     return out;
 }
@@ -119,14 +121,17 @@ std::string FormatReference::write(const pugi::xml_document& schema)
             if (name != command.attribute("category").value()) continue;
             out += "\n### " + std::string(command.attribute("name").value()) + "\n\n";
             out += cell(command.attribute("en_caption").value());
-            if (const std::string f = flags(command); !f.empty()) out += ": " + f;
-            else out += ".";
+            if (const std::string f = flags(command); !f.empty())
+                out += ": " + f;
+            else
+                out += ".";
             out += "\n";
             if (!command.child("attribute")) continue;
             out += "\n| attribute | type | default | meaning | limits |\n|---|---|---|---|---|\n";
             for (const pugi::xml_node attribute : command.children("attribute")) {
-                out += "| `" + cell(attribute.attribute("name").value()) + "` | " + cell(attribute.attribute("type").value()) +
-                       " | " + cell(attribute.attribute("default").value()) + " | " +
+                out += "| `" + cell(attribute.attribute("name").value()) + "` | " +
+                       cell(attribute.attribute("type").value()) + " | " +
+                       cell(attribute.attribute("default").value()) + " | " +
                        cell(attribute.attribute("en_caption").value()) + " | " + cell(limits(attribute)) + " |\n";
             }
         }

@@ -86,8 +86,7 @@ std::string whyInvalid(const std::vector<std::string>& tokens)
 
 ProjectChecker::ProjectChecker(IntelliSenseUtils& schema, ScriptValues& values, TranslatorHost& host)
     : schema_(schema), values_(values), host_(host)
-{
-}
+{}
 
 std::pair<int, int> ProjectChecker::lineAndColumn(std::string_view source, std::ptrdiff_t offset)
 {
@@ -149,8 +148,9 @@ void ProjectChecker::checkNode(pugi::xml_node node)
         } else if (IntelliSenseUtils::IsNoSpecialChars(row) && attribute &&
                    (!Utils::IsValidVarName(std::string_view(attribute.value())) ||
                     std::isdigit(static_cast<unsigned char>(L::Trim(attribute.value()).c_str()[0])))) {
-            add(node, std::string(name) + " " + quoted(attribute.value()) +
-                          " is no valid name (letters, digits and _, not starting with a digit); the command is left out");
+            add(node,
+                std::string(name) + " " + quoted(attribute.value()) +
+                    " is no valid name (letters, digits and _, not starting with a digit); the command is left out");
             dropped = true;
         }
     }
@@ -171,9 +171,8 @@ void ProjectChecker::checkAttribute(pugi::xml_node node, pugi::xml_node command,
     if (oneOf(name, kEngineAttributes)) return;
     const std::string commandName = IntelliSenseUtils::ToLower(command.attribute("name").value());
     const auto& rows = schema_.GetAttributeList(commandName);
-    const auto row = std::find_if(rows.begin(), rows.end(), [&](pugi::xml_node r) {
-        return name == r.attribute("name").value();
-    });
+    const auto row =
+        std::find_if(rows.begin(), rows.end(), [&](pugi::xml_node r) { return name == r.attribute("name").value(); });
     if (row == rows.end()) {
         if (!oneOf(commandName, kOpenCommands) && commandName != "plintor") {
             add(node, std::string(name) + " is no attribute of " + command.attribute("name").value() +
@@ -227,14 +226,16 @@ void ProjectChecker::checkExpression(pugi::xml_node node, pugi::xml_attribute at
     const std::vector<std::string> tokens = ScriptValues::ParamSplit(value);
     const bool formula = std::any_of(value.begin(), value.end(), isOperatorOrParenthesis);
     if (!ScriptValues::IsExpresionValid(tokens)) {
-        if (formula) add(node, written + " is not a valid expression: " + whyInvalid(tokens) + " (it is used as a text)");
+        if (formula)
+            add(node, written + " is not a valid expression: " + whyInvalid(tokens) + " (it is used as a text)");
         return;
     }
     std::vector<std::string> unknown;
     for (const std::string& token : tokens) {
         const std::string trimmed = L::Trim(token);
         if (!L::IsIdentifier(trimmed)) continue;
-        if (values_.GetVarPos(node, trimmed) || host_.IsObjectType(trimmed) || trimmed == "sin" || trimmed == "cos") continue;
+        if (values_.GetVarPos(node, trimmed) || host_.IsObjectType(trimmed) || trimmed == "sin" || trimmed == "cos")
+            continue;
         if (std::find(unknown.begin(), unknown.end(), trimmed) == unknown.end()) unknown.push_back(trimmed);
     }
     const bool text = tokens.size() == 1 && !unknown.empty();
@@ -269,16 +270,20 @@ void ProjectChecker::checkShows(pugi::xml_node node)
     if (commandName == "terrain") {
         std::string missing;
         for (const char* picture : kTerrainPictures)
-            if (L::Trim(node.attribute(picture).value()).empty()) missing += (missing.empty() ? "" : ", ") + std::string(picture);
-        if (!missing.empty()) add(node, "no " + missing + ": a terrain is built only with all six pictures, so it does not show");
+            if (L::Trim(node.attribute(picture).value()).empty())
+                missing += (missing.empty() ? "" : ", ") + std::string(picture);
+        if (!missing.empty())
+            add(node, "no " + missing + ": a terrain is built only with all six pictures, so it does not show");
     }
     const std::string_view shadowType = node.attribute("shadowType").value();
     if (!L::Trim(shadowType).empty() && !oneOf(shadowType, kShadowTypes)) {
-        add(node, "shadowType " + quoted(shadowType) + " is no shadow type (Hard, Soft, Filtered, Triple Filtered or None): no shadows");
+        add(node, "shadowType " + quoted(shadowType) +
+                      " is no shadow type (Hard, Soft, Filtered, Triple Filtered or None): no shadows");
     }
     if (commandName == "material" && !L::Trim(node.attribute("fog").value()).empty() &&
         L::Trim(node.attribute("picture").value()).empty()) {
-        add(node, "fog " + quoted(node.attribute("fog").value()) + " shows only on a material with a picture; this one has none");
+        add(node, "fog " + quoted(node.attribute("fog").value()) +
+                      " shows only on a material with a picture; this one has none");
     }
 }
 

@@ -19,7 +19,7 @@ class TranslatorHost;
 class ProjectChecker {
 public:
     struct Finding {
-        int line = 0;  // of the element; 0 when unknown
+        int line = 0;      // of the element; 0 when unknown
         std::string text;  // `Cube "box": width "wide" is not a number (it counts as 0)`
     };
 

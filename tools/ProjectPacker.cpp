@@ -141,10 +141,11 @@ ProjectPacker::Result ProjectPacker::pack(const fs::path& projectXml, const fs::
     LoopStage stage(loop);
     std::string engineError;
     // The player's own services, so the translator knows every object the player makes.
-    EngineServices services = PlayerServices::make(loop, stage, nullptr, {0, 0, TorvaneEngine::OverlayWidth,
-                                                                          TorvaneEngine::OverlayHeight});
-    TorvaneEngine engine(stage, std::string(IntelliSense::SchemaClass()), {},
-                         [&](const std::string& message, bool) { engineError = message; }, std::move(services));
+    EngineServices services =
+        PlayerServices::make(loop, stage, nullptr, {0, 0, TorvaneEngine::OverlayWidth, TorvaneEngine::OverlayHeight});
+    TorvaneEngine engine(
+        stage, std::string(IntelliSense::SchemaClass()), {},
+        [&](const std::string& message, bool) { engineError = message; }, std::move(services));
     engine.OnContextCreated();
     if (!engine.startupFinished()) {
         throw Error("the engine did not start: " + engineError);

@@ -36,8 +36,7 @@ public:
     // package cannot be written. Asset files are looked up below the project's folder, in the
     // folder of their kind first, by name without regard to case. Whenever bin.dat is not
     // written, none is left in OUT_DIR, also not one from an earlier run.
-    static Result pack(const std::filesystem::path& projectXml, const std::filesystem::path& outDir,
-                       Options options);
+    static Result pack(const std::filesystem::path& projectXml, const std::filesystem::path& outDir, Options options);
     static Result pack(const std::filesystem::path& projectXml, const std::filesystem::path& outDir)
     {
         return pack(projectXml, outDir, Options());

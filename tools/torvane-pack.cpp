@@ -49,7 +49,8 @@ int main(int argc, char** argv)
         }
     }
     if (project.empty() || out.empty()) {
-        std::fprintf(stderr, "torvane-pack: %s is missing\n%s\n", project.empty() ? "PROJECT.xml" : "-o OUT_DIR", kUsage);
+        std::fprintf(stderr, "torvane-pack: %s is missing\n%s\n", project.empty() ? "PROJECT.xml" : "-o OUT_DIR",
+                     kUsage);
         return 2;
     }
     try {
