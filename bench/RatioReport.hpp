@@ -55,7 +55,7 @@ public:
 struct Ratio {
     std::string measured;
     std::string baseline;  // empty: the measured benchmark's own "ratio" counter (both sides in one run)
-    double limit;  // 0: only reported
+    double limit;          // 0: only reported
 };
 
 inline int runWithRatios(int argc, char** argv, const std::vector<Ratio>& ratios)
@@ -91,8 +91,8 @@ inline int runWithRatios(int argc, char** argv, const std::vector<Ratio>& ratios
         const double ratio = m->second / b->second;
         const double wall = collector.wallNanoseconds[m->first] / collector.wallNanoseconds[b->first];
         if (r.limit > 0) {
-            std::printf("ratio %s / %s = %.3f CPU, %.3f wall (limit %.2f: %s)\n", r.measured.c_str(), r.baseline.c_str(),
-                        ratio, wall, r.limit, ratio <= r.limit ? "within" : "OVER");
+            std::printf("ratio %s / %s = %.3f CPU, %.3f wall (limit %.2f: %s)\n", r.measured.c_str(),
+                        r.baseline.c_str(), ratio, wall, r.limit, ratio <= r.limit ? "within" : "OVER");
         } else {
             std::printf("ratio %s / %s = %.3f CPU, %.3f wall\n", r.measured.c_str(), r.baseline.c_str(), ratio, wall);
         }

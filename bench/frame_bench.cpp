@@ -52,7 +52,7 @@ namespace {
 
 using namespace torvane;
 
-constexpr int kCubes = 500;        // the physics pair's
+constexpr int kCubes = 500;         // the physics pair's
 constexpr double kSpacing = 110.0;  // display units: cubes of 100 with a gap
 constexpr double kStep = 1.0 / 60.0;
 
@@ -133,7 +133,6 @@ BENCHMARK(BareBulletStep500Cubes)->Iterations(600);
 // Bullet's default: resting bodies sleep. Shows what the player's never-sleeping bodies cost.
 void BareBulletStep500SleepingCubes(benchmark::State& state) { bareStep(state, Sleep::Yes); }
 BENCHMARK(BareBulletStep500SleepingCubes)->Iterations(600);
-
 
 // ---------------------------------------------------------------- drawn frames
 
@@ -249,8 +248,8 @@ struct BareMesh {
         attribute(buffers[0], 0, 3, g.positions());
         attribute(buffers[1], 2, 2, g.uvs());
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[2]);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(g.indices().size() * sizeof(std::uint32_t)), g.indices().data(),
-                     GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(g.indices().size() * sizeof(std::uint32_t)),
+                     g.indices().data(), GL_STATIC_DRAW);
         count = GLsizei(g.indices().size());
         glBindVertexArray(0);
     }
@@ -271,7 +270,10 @@ public:
     {
         rig_.start();
         started_ = rig_.framesUntil(
-            [&] { return rig_.shell().engine() && rig_.engine().playStatus() == PlayStatus::Play && !rig_.loadingVisible(); },
+            [&] {
+                return rig_.shell().engine() && rig_.engine().playStatus() == PlayStatus::Play &&
+                       !rig_.loadingVisible();
+            },
             2000);
         if (!started_ || rig_.shell().errorShown()) return;
         rig_.engine().physicsAutoSpeed = false;  // one fixed step a frame, as the bare loop makes
@@ -491,7 +493,10 @@ BENCHMARK(PlayerAgainstBareInterleaved)->Arg(2000)->Iterations(drawnFrames(2000)
 BENCHMARK(PlayerAgainstBareInterleaved)->Arg(5000)->Iterations(drawnFrames(5000))->Unit(benchmark::kMicrosecond);
 // The same, the bare shader doing the per-surface colour and picture transform as the player's.
 void PlayerAgainstBareSurfaceShadingInterleaved(benchmark::State& state) { interleaved(state, Shading::Surface); }
-BENCHMARK(PlayerAgainstBareSurfaceShadingInterleaved)->Arg(500)->Iterations(kDrawnFrames)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PlayerAgainstBareSurfaceShadingInterleaved)
+    ->Arg(500)
+    ->Iterations(kDrawnFrames)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -508,8 +513,7 @@ int main(int argc, char** argv)
          {"PlayerAgainstBareInterleaved/5000/iterations:60", "", 1.3},
          {"PlayerAgainstBareSurfaceShadingInterleaved/500/iterations:300", "", 0},
          {"PlayerFrame500CubesDrawn/iterations:300", "BareStepAndDraw500Cubes/iterations:300", 0},
-         {"PlayerFrame500CubesDrawn/iterations:300",
-          "BareStepAndDraw500CubesOwnBuffers/iterations:300", 0},
+         {"PlayerFrame500CubesDrawn/iterations:300", "BareStepAndDraw500CubesOwnBuffers/iterations:300", 0},
          {"EngineFrame500Cubes/iterations:600", "BareBulletStep500Cubes/iterations:600", 1.3},
          {"EngineFrame500Cubes/iterations:600", "BareBulletStep500SleepingCubes/iterations:600", 0}});
 }

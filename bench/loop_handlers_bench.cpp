@@ -50,8 +50,8 @@ public:
             },
             3000);
         if (rig_->shell().errorShown()) std::fprintf(stderr, "%s\n", rig_->shell().alerts().back().text.c_str());
-        started_ = rig_->shell().engine() && rig_->engine().playStatus() == PlayStatus::Play &&
-                   !rig_->shell().errorShown();
+        started_ =
+            rig_->shell().engine() && rig_->engine().playStatus() == PlayStatus::Play && !rig_->shell().errorShown();
         if (!started_) return;
         rig_->engine().renderEnable = false;
         before_ = rig_->heap().evaluate("main.frames").toNumber();
@@ -167,7 +167,8 @@ void PlayerLoopHandlers(benchmark::State& state)
         return;
     }
     for (auto _ : state) player.frame();
-    if (!player.ranEvery(static_cast<double>(state.iterations()))) state.SkipWithError("not every loop ran on every frame");
+    if (!player.ranEvery(static_cast<double>(state.iterations())))
+        state.SkipWithError("not every loop ran on every frame");
     perHandler(state, loops);
 }
 BENCHMARK(PlayerLoopHandlers)->Arg(0)->Iterations(framesOf(0))->Unit(benchmark::kMillisecond);

@@ -28,7 +28,7 @@ using namespace torvane;
 
 constexpr double kStep = 1.0 / 60.0;
 constexpr double kSpacing = 150.0;  // display units: cubes of 100 with a gap of 50
-constexpr int kSettleSteps = 240;  // four seconds: at rest and asleep (Bullet sleeps after two)
+constexpr int kSettleSteps = 240;   // four seconds: at rest and asleep (Bullet sleeps after two)
 
 enum class Scene { Resting, Falling };
 

@@ -57,8 +57,9 @@ void HundredRestartsOfMarbles(benchmark::State& state)
     state.counters["rss_after_10_MiB"] = after10;
     state.counters["rss_after_100_MiB"] = after100;
     state.counters["growth_MiB"] = after100 - after10;
-    std::printf("resident memory: %.2f MiB after the 10th restart, %.2f MiB after the 100th: %+.2f MiB (limit 2 MiB: %s)\n",
-                after10, after100, after100 - after10, after100 - after10 <= 2.0 ? "within" : "OVER");
+    std::printf(
+        "resident memory: %.2f MiB after the 10th restart, %.2f MiB after the 100th: %+.2f MiB (limit 2 MiB: %s)\n",
+        after10, after100, after100 - after10, after100 - after10 <= 2.0 ? "within" : "OVER");
 }
 BENCHMARK(HundredRestartsOfMarbles)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -57,7 +57,7 @@ double percentile(std::vector<double> values, double p)
 }
 
 struct Window {
-    double t0;        // monotonic ms, the same in every process
+    double t0;         // monotonic ms, the same in every process
     double measureAt;  // window start, after t0
     double endAt;      // window end
     double stopAt;     // every player moves on until here, so the others' window sees it move
@@ -91,7 +91,9 @@ Result play(int index, int players, int objects, const std::string& address, con
         mp.addObject(guid, cube);
         cubes.push_back(cube);
     }
-    if (!mp.Connect(address) || !net::test::driveUntil(loop, [&] { return mp.isConnected(); }, 20000)) return r;
+    if (!mp.Connect(address) || !net::test::driveUntil(
+                                    loop, [&] { return mp.isConnected(); }, 20000))
+        return r;
 
     const double frameMs = 1000.0 / 60;
     const std::size_t copiesEach = static_cast<std::size_t>((players - 1) * objects);
@@ -129,7 +131,8 @@ Result play(int index, int players, int objects, const std::string& address, con
         }
     }
     mp.Disconnect();
-    net::test::driveUntil(loop, [] { return false; }, 100);
+    net::test::driveUntil(
+        loop, [] { return false; }, 100);
     r.frames = static_cast<int>(cpu.size());
     double total = 0;
     for (double c : cpu) total += c;
@@ -150,9 +153,12 @@ int main(int argc, char** argv)
     double seconds = 10;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string flag = argv[i];
-        if (flag == "--players") players = std::atoi(argv[i + 1]);
-        else if (flag == "--objects") objects = std::atoi(argv[i + 1]);
-        else if (flag == "--seconds") seconds = std::atof(argv[i + 1]);
+        if (flag == "--players")
+            players = std::atoi(argv[i + 1]);
+        else if (flag == "--objects")
+            objects = std::atoi(argv[i + 1]);
+        else if (flag == "--seconds")
+            seconds = std::atof(argv[i + 1]);
     }
     if (!std::getenv("TORVANE_SOURCE_DIR")) setenv("TORVANE_SOURCE_DIR", TORVANE_SOURCE_DIR, 1);
     // The server relays slot values as sent: its AMF library's writer is too slow for records
@@ -191,10 +197,12 @@ int main(int argc, char** argv)
         results.push_back(r);
     }
 
-    std::printf("room_load_bench: %d players (a process each) x %d moving objects, window %.0f s at 60 frames/s, "
-                "send tick %.0f ms\n",
-                players, objects, seconds, MyMultiPlayer::IntervalRate);
-    std::printf("player | saw all | frames | late | room CPU ms/frame | %% of 16.67 ms | lag ticks median / p99 / max\n");
+    std::printf(
+        "room_load_bench: %d players (a process each) x %d moving objects, window %.0f s at 60 frames/s, "
+        "send tick %.0f ms\n",
+        players, objects, seconds, MyMultiPlayer::IntervalRate);
+    std::printf(
+        "player | saw all | frames | late | room CPU ms/frame | %% of 16.67 ms | lag ticks median / p99 / max\n");
     bool allOk = true;
     double worstP99 = 0;
     std::vector<double> cpus;

@@ -105,8 +105,7 @@ void BM_CompileProgram(benchmark::State& state)
     ScriptParser parser(host, *f.schema);
     const std::string program = parser.ParseXML(f.project.document_element());
     js::Heap heap;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(heap.compile(program, "program"));
+    for (auto _ : state) benchmark::DoNotOptimize(heap.compile(program, "program"));
     state.counters["bytes"] = static_cast<double>(program.size());
 }
 
