@@ -19,8 +19,8 @@ std::string GeneratedGame::document(const Size& size)
         const int z = (i / side) * 60;
         const int edge = size.sameSize ? 40 : 30 + i % 20;
         xml += "<Cube name=\"c" + std::to_string(i) + "\" width=\"" + std::to_string(edge) + "\" height=\"" +
-               std::to_string(edge) + "\" depth=\"" + std::to_string(edge) + "\" x=\"" + std::to_string(x) +
-               "\" y=\"" + std::to_string(size.bodies ? 100 + (i % 7) * 50 : 20) + "\" z=\"" + std::to_string(z) +
+               std::to_string(edge) + "\" depth=\"" + std::to_string(edge) + "\" x=\"" + std::to_string(x) + "\" y=\"" +
+               std::to_string(size.bodies ? 100 + (i % 7) * 50 : 20) + "\" z=\"" + std::to_string(z) +
                "\" collision=\"" + (size.bodies ? "1" : "0") + "\" static=\"" + (size.bodies ? "0" : "1") +
                "\" mass=\"1\"/>\n";
     }

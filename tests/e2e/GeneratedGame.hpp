@@ -10,9 +10,9 @@ namespace torvane::e2e {
 class GeneratedGame {
 public:
     struct Size {
-        int cubes = 0;     // named "c0", "c1" ... on a grid in front of the camera
-        int loops = 0;     // each adds 1 to `main.frames` once a frame
-        int timeouts = 0;  // each adds 1 to `main.fired` after a tenth of a second
+        int cubes = 0;        // named "c0", "c1" ... on a grid in front of the camera
+        int loops = 0;        // each adds 1 to `main.frames` once a frame
+        int timeouts = 0;     // each adds 1 to `main.fired` after a tenth of a second
         bool bodies = false;  // the cubes fall on a plane under dynamic bodies
         // Every cube is one geometry; with false each has sides of its own.
         bool sameSize = true;

@@ -55,8 +55,8 @@ struct InputTimelineGames : ::testing::Test {
     {
         const fs::path game = folder / sample;
         if (!fs::exists(game / "bin.dat")) {
-            const fs::path source =
-                fs::exists(folder / (sample + "-project")) ? folder / (sample + "-project") : fs::path(TORVANE_EXAMPLES) / sample;
+            const fs::path source = fs::exists(folder / (sample + "-project")) ? folder / (sample + "-project")
+                                                                               : fs::path(TORVANE_EXAMPLES) / sample;
             int status = 0;
             const std::string out = run(std::string("'") + TORVANE_PACK + "' '" + (source / "project.xml").string() +
                                             "' -o '" + game.string() + "'",
@@ -67,10 +67,10 @@ struct InputTimelineGames : ::testing::Test {
         std::ofstream(folder / (tag + ".txt")) << timeline;
         // The frame limit only guards against a run that never reaches play.
         int status = 0;
-        const std::string out = run(std::string("'") + TORVANE_PLAYER + "' --headless --frames 2000 --capture '" +
-                                        png.string() + "' --input '" + (folder / (tag + ".txt")).string() + "' '" +
-                                        game.string() + "'",
-                                    status);
+        const std::string out =
+            run(std::string("'") + TORVANE_PLAYER + "' --headless --frames 2000 --capture '" + png.string() +
+                    "' --input '" + (folder / (tag + ".txt")).string() + "' '" + game.string() + "'",
+                status);
         EXPECT_EQ(status, 0) << out;
         EXPECT_NE(out.find("loading screen hidden"), std::string::npos) << out;
         std::ifstream in(png, std::ios::binary);
@@ -140,8 +140,9 @@ TEST_F(InputTimelineGames, ATapThroughAFullScreenHudStillMakesTheCrateHop)
     fs::copy(fs::path(TORVANE_EXAMPLES) / "hello-cube", project, fs::copy_options::recursive);
     std::ifstream in(project / "project.xml");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    text.replace(text.find("</Plintor>"), 10,
-                 "<Rectangle name=\"hud\" x=\"0\" y=\"0\" rectWidth=\"1280\" rectHeight=\"720\" alpha=\"0\"/></Plintor>");
+    text.replace(
+        text.find("</Plintor>"), 10,
+        "<Rectangle name=\"hud\" x=\"0\" y=\"0\" rectWidth=\"1280\" rectHeight=\"720\" alpha=\"0\"/></Plintor>");
     std::ofstream(project / "project.xml") << text;
     EXPECT_GT(risesBy(*this, "hud", "60 touch down 0 640 340\n62 touch up 0 640 340\n", 80, crate), 30);
 }
@@ -174,8 +175,7 @@ TEST_F(InputTimelineGames, TypingIntoTheTextBoxShowsTheText)
     const auto light = [](const Picture& p) {
         int count = 0;
         for (int y = 125; y < 175; ++y)
-            for (int x = 45; x < 300; ++x)
-                count += p.pixel(x, y).r > 160 && p.pixel(x, y).g > 160;
+            for (int x = 45; x < 300; ++x) count += p.pixel(x, y).r > 160 && p.pixel(x, y).g > 160;
         return count;
     };
     EXPECT_EQ(light(empty), 0);

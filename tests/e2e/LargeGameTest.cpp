@@ -59,8 +59,8 @@ TEST(LargeGame, TwentyThousandObjectsInOneBlockPackAndPlay)
 void writeBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes)
 {
     fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // A square of side x side corners joined by quads.
@@ -72,8 +72,8 @@ std::string gridObj(int side)
     for (int z = 0; z + 1 < side; ++z) {
         for (int x = 0; x + 1 < side; ++x) {
             const int a = z * side + x + 1;
-            obj += "f " + std::to_string(a) + " " + std::to_string(a + side) + " " + std::to_string(a + side + 1) + " " +
-                   std::to_string(a + 1) + "\n";
+            obj += "f " + std::to_string(a) + " " + std::to_string(a + side) + " " + std::to_string(a + side + 1) +
+                   " " + std::to_string(a + 1) + "\n";
         }
     }
     return obj;
@@ -90,8 +90,9 @@ TEST(LargeGame, FramesGoOnWhileALargeModelLoads)
     for (int i = 0; i < kPictures; ++i) {
         const std::string name = "p" + std::to_string(i);
         xml += "<Material name=\"" + name + "\" picture=\"" + name + ".png\"/>";
-        writeBytes(dir / "project/textures" / (name + ".png"),
-                   raster::PictureCodec::encodePng(raster::Picture(64, 64, {static_cast<std::uint8_t>(i * 60), 0, 0, 255})));
+        writeBytes(
+            dir / "project/textures" / (name + ".png"),
+            raster::PictureCodec::encodePng(raster::Picture(64, 64, {static_cast<std::uint8_t>(i * 60), 0, 0, 255})));
     }
     xml += "<Model name=\"big\" fileName=\"big.obj\"/></Plintor>";
     const std::string obj = gridObj(160);
@@ -118,8 +119,8 @@ TEST(LargeGame, FramesGoOnWhileALargeModelLoads)
     EXPECT_GE(rig.presentedFrames() - presentedBefore, 30);
 
     rig.workers().hold(false);
-    ASSERT_TRUE(rig.framesUntil(
-        [&] { return rig.engine().playStatus() == PlayStatus::Play && !rig.loadingVisible(); }, 3000));
+    ASSERT_TRUE(
+        rig.framesUntil([&] { return rig.engine().playStatus() == PlayStatus::Play && !rig.loadingVisible(); }, 3000));
     ASSERT_FALSE(rig.shell().errorShown()) << rig.shell().alerts().back().text;
     const auto model = std::dynamic_pointer_cast<MyModel>(rig.engine().GetModelByName("big"));
     ASSERT_TRUE(model);

@@ -21,8 +21,8 @@ using testing::AwdFixture;
 void writeFile(const fs::path& path, const std::vector<std::uint8_t>& bytes)
 {
     fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // A 400 x 400 square facing the camera from both sides, its material a picture kept in a
@@ -32,8 +32,11 @@ AwdFixture paintedSquare(const std::string& picturePath)
     AwdFixture f;
     f.block(1, 82, AwdFixture::externalTexture("paint", picturePath));
     f.block(2, 81, AwdFixture::textureMaterial("painted", 1));
-    f.block(3, 1, AwdFixture::geometry("square", {{{-200, -200, 0, 200, -200, 0, 200, 200, 0, -200, 200, 0},
-                                                   {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2}, {}, {}}}));
+    f.block(3, 1,
+            AwdFixture::geometry("square", {{{-200, -200, 0, 200, -200, 0, 200, 200, 0, -200, 200, 0},
+                                             {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2},
+                                             {},
+                                             {}}}));
     f.block(4, 23, AwdFixture::mesh(0, "square", 3, {2}));
     return f;
 }
@@ -61,10 +64,12 @@ TEST(PackedModel, AwdWithAPictureBesideItShowsThePicturesColourAfterPacking)
     ASSERT_TRUE(rig.framesUntil([&] { return rig.shell().engine() && rig.engine().playStatus() == PlayStatus::Play; }));
     ASSERT_FALSE(rig.shell().errorShown());
     raster::Rgba centre;
-    const bool green = rig.framesUntil([&] {
-        centre = rig.captureFrame().pixel(640, 360);
-        return centre.g > 200 && centre.r < 60 && centre.b < 60;
-    }, 120);
+    const bool green = rig.framesUntil(
+        [&] {
+            centre = rig.captureFrame().pixel(640, 360);
+            return centre.g > 200 && centre.r < 60 && centre.b < 60;
+        },
+        120);
     EXPECT_TRUE(green) << int(centre.r) << "," << int(centre.g) << "," << int(centre.b);
     fs::remove_all(root);
 }

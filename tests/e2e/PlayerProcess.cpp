@@ -11,15 +11,13 @@
 namespace torvane::e2e {
 
 PlayerProcess::PlayerProcess(const std::string& command, const std::string& environment)
-    : pipe_(popen(("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + environment + " " + command + " 2>&1").c_str(), "r"))
+    : pipe_(popen(("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + environment + " " + command + " 2>&1").c_str(),
+                  "r"))
 {
     if (!pipe_) output_ = "popen failed";
 }
 
-PlayerProcess::~PlayerProcess()
-{
-    wait();
-}
+PlayerProcess::~PlayerProcess() { wait(); }
 
 int PlayerProcess::wait()
 {
@@ -35,7 +33,8 @@ int PlayerProcess::wait()
 std::string PlayerProcess::pack(const std::filesystem::path& projectXml, const std::filesystem::path& out)
 {
     std::filesystem::remove_all(out);
-    PlayerProcess packer(std::string("'") + TORVANE_PACK + "' --strict '" + projectXml.string() + "' -o '" + out.string() + "'");
+    PlayerProcess packer(std::string("'") + TORVANE_PACK + "' --strict '" + projectXml.string() + "' -o '" +
+                         out.string() + "'");
     return packer.wait() == 0 ? std::string() : "packing failed: " + packer.output();
 }
 

@@ -21,7 +21,8 @@ std::filesystem::path PlayerRig::pack(const std::filesystem::path& projectXml, c
 {
     std::filesystem::remove_all(out);
     const auto result = ProjectPacker::pack(projectXml, out);
-    if (!result.problems.empty()) throw std::runtime_error("packing " + projectXml.string() + ": " + result.problems.front());
+    if (!result.problems.empty())
+        throw std::runtime_error("packing " + projectXml.string() + ": " + result.problems.front());
     return out;
 }
 
@@ -122,10 +123,7 @@ void PlayerRig::finishFrame()
     }
 }
 
-PlayerRig::~PlayerRig()
-{
-    apk_.reset();
-}
+PlayerRig::~PlayerRig() { apk_.reset(); }
 
 void PlayerRig::frame()
 {
@@ -145,10 +143,7 @@ void PlayerRig::frames(int count)
     for (int i = 0; i < count; ++i) frame();
 }
 
-void PlayerRig::deliver(const app::InputEvent& event)
-{
-    stage_->input().deliver(event);
-}
+void PlayerRig::deliver(const app::InputEvent& event) { stage_->input().deliver(event); }
 
 raster::Picture PlayerRig::captureFrame()
 {

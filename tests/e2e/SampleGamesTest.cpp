@@ -21,9 +21,9 @@ namespace {
 std::filesystem::path packed(const std::string& name)
 {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    return PlayerRig::packExample(name, std::filesystem::temp_directory_path() /
-                                            ("torvane-e2e-" + std::string(test->name()) + "-" +
-                                             std::to_string(::getpid())));
+    return PlayerRig::packExample(name,
+                                  std::filesystem::temp_directory_path() /
+                                      ("torvane-e2e-" + std::string(test->name()) + "-" + std::to_string(::getpid())));
 }
 
 std::shared_ptr<MyMesh> mesh(const TorvaneEngine& engine, const std::string& name)
@@ -195,7 +195,8 @@ TEST(Marbles, RestartBringsBackTheSameGameWithItsAutomaticControls)
     ASSERT_TRUE(rig.framesUntil([&] {
         return rig.programRuns() == 2 && rig.engine().playStatus() == PlayStatus::Play && !rig.loadingVisible() &&
                mesh(rig.engine(), "pad") != nullptr;
-    })) << "program runs " << rig.programRuns();
+    })) << "program runs "
+        << rig.programRuns();
     rig.frames(10);
 
     EXPECT_EQ(objectNames(rig.engine()), before);

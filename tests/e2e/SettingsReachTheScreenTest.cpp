@@ -40,9 +40,9 @@ std::filesystem::path pack(const std::string& project, const std::map<std::strin
                            const std::string& tag = "")
 {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::filesystem::path base = std::filesystem::temp_directory_path() /
-                                       ("torvane-settings-" + std::string(test->name()) + tag + "-" +
-                                        std::to_string(::getpid()));
+    const std::filesystem::path base =
+        std::filesystem::temp_directory_path() /
+        ("torvane-settings-" + std::string(test->name()) + tag + "-" + std::to_string(::getpid()));
     std::filesystem::remove_all(base);
     std::filesystem::create_directories(base / "source");
     std::ofstream(base / "source" / "project.xml") << "<Plintor>" << project << "</Plintor>";
@@ -68,14 +68,14 @@ int count(const raster::Picture& frame, Match match)
 {
     int n = 0;
     for (int y = 0; y < frame.height(); ++y)
-        for (int x = 0; x < frame.width(); ++x)
-            n += match(frame.pixel(x, y)) ? 1 : 0;
+        for (int x = 0; x < frame.width(); ++x) n += match(frame.pixel(x, y)) ? 1 : 0;
     return n;
 }
 
 TEST(SettingsReachTheScreen, ARectangleScaledThreeTimesAlongXCoversThreeTimesTheArea)
 {
-    PlayerRig rig(pack(R"(<Rectangle name="wide" rectWidth="100" rectHeight="60" color="16711680" x="100" y="100" scaleX="3"/>
+    PlayerRig rig(
+        pack(R"(<Rectangle name="wide" rectWidth="100" rectHeight="60" color="16711680" x="100" y="100" scaleX="3"/>
 <Rectangle name="plain" rectWidth="100" rectHeight="60" color="65280" x="100" y="400"/>)"));
     ASSERT_TRUE(boot(rig));
     rig.frames(2);
@@ -192,8 +192,9 @@ private:
             std::unique_lock lock(mutex_);
             wake_.wait_for(lock, std::chrono::seconds(20), [this] { return released_; });
         }
-        const std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " +
-                                  std::to_string(png_.size()) + "\r\nConnection: close\r\n\r\n" + png_;
+        const std::string reply =
+            "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " + std::to_string(png_.size()) +
+            "\r\nConnection: close\r\n\r\n" + png_;
         ::send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
         ::close(client);
     }
@@ -239,7 +240,8 @@ TEST(SettingsReachTheScreen, TheLoadingBarFillsAsThePicturesArrive)
     EXPECT_GT(empty, 40) << "row " << row << ": the bar is full while a picture is missing";
 
     server.release();
-    ASSERT_TRUE(rig.framesUntil([&] { return rig.engine().playStatus() == PlayStatus::Play && !rig.loadingVisible(); }));
+    ASSERT_TRUE(
+        rig.framesUntil([&] { return rig.engine().playStatus() == PlayStatus::Play && !rig.loadingVisible(); }));
     EXPECT_FALSE(rig.shell().errorShown());
 }
 

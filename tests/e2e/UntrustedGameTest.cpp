@@ -64,10 +64,7 @@ bool playing(PlayerRig& rig)
     return rig.shell().engine() && rig.engine().playStatus() == PlayStatus::Play && !rig.loadingVisible();
 }
 
-std::string lastAlert(PlayerRig& rig)
-{
-    return rig.shell().alerts().empty() ? "" : rig.shell().alerts().back().text;
-}
+std::string lastAlert(PlayerRig& rig) { return rig.shell().alerts().empty() ? "" : rig.shell().alerts().back().text; }
 
 TEST(UntrustedGame, ProgramDamagedWithItsDigestRecomputedPlaysOrEndsInAnAlert)
 {

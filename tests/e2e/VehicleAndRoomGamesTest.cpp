@@ -37,7 +37,8 @@ struct VehicleAndRoomGames : ::testing::Test {
     void TearDown() override { fs::remove_all(folder); }
 
     // The sample's own timeline `file` with `extra` lines after it, written into the folder.
-    fs::path timeline(const std::string& sample, const std::string& file, const std::string& extra, const std::string& tag)
+    fs::path timeline(const std::string& sample, const std::string& file, const std::string& extra,
+                      const std::string& tag)
     {
         std::ifstream in(fs::path(TORVANE_EXAMPLES) / sample / file);
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -124,7 +125,8 @@ TEST_F(VehicleAndRoomGames, EachOfTwoPlayersSeesTheOthersPieceMove)
         bool ownMoved = false;
         std::string seen;
         for (int frame = 40; frame <= 440; frame += 20) {
-            const Picture picture = PlayerProcess::readPng(folder / (std::string(view.who) + "-" + std::to_string(frame) + ".png"));
+            const Picture picture =
+                PlayerProcess::readPng(folder / (std::string(view.who) + "-" + std::to_string(frame) + ".png"));
             const auto other = spotOf(picture, red), own = spotOf(picture, blue);
             if (other) seen += " " + std::to_string(frame) + ":" + std::to_string(int(other->x));
             if (other && !atStart && std::abs(other->x - 640) < 40) atStart = frame;

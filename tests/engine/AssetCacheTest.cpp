@@ -105,12 +105,13 @@ TEST(AssetCacheTest, MaterialIsWhiteUntilItsPictureArrives)
     testing::AssetTestRig rig;
     rig.writePicture("textures/wall.png", twoColours(3, 2));
     int calls = 0;
-    auto material = rig.cache.LoadMaterial("wall.png", "wall", [&](const std::string& address, const std::string& name, auto m) {
-        ++calls;
-        EXPECT_EQ(address, "wall.png");
-        EXPECT_EQ(name, "wall");
-        EXPECT_NE(m, nullptr);
-    });
+    auto material =
+        rig.cache.LoadMaterial("wall.png", "wall", [&](const std::string& address, const std::string& name, auto m) {
+            ++calls;
+            EXPECT_EQ(address, "wall.png");
+            EXPECT_EQ(name, "wall");
+            EXPECT_NE(m, nullptr);
+        });
     ASSERT_TRUE(material && material->texture());
     EXPECT_EQ(material->texture()->width(), 1);
     EXPECT_EQ(material->texture()->pixels(), (std::vector<std::uint8_t>{255, 255, 255, 255}));
@@ -198,7 +199,8 @@ TEST(AssetCacheTest, PictureFilesThatAreNoRegularFilesOfTheGameFolderKeepThePlac
     raster::Picture noise(64, 64);
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x)
-            noise.setPixel(x, y, {static_cast<std::uint8_t>(x * 37 + y * 11), static_cast<std::uint8_t>(x * y), 7, 255});
+            noise.setPixel(x, y,
+                           {static_cast<std::uint8_t>(x * 37 + y * 11), static_cast<std::uint8_t>(x * y), 7, 255});
     rig.writePicture("textures/large.png", noise);
     ASSERT_GT(std::filesystem::file_size(rig.root / "textures/large.png"), 200u);
     const auto outside = rig.root.parent_path() / (rig.root.filename().string() + "-outside.png");
@@ -211,7 +213,8 @@ TEST(AssetCacheTest, PictureFilesThatAreNoRegularFilesOfTheGameFolderKeepThePlac
     for (const std::string address : {"zero.png", "fifo.png", "out.png", "large.png"}) {
         SCOPED_TRACE(address);
         int calls = 0;
-        auto material = rig.cache.LoadMaterial(address, "m", [&](const std::string&, const std::string&, auto) { ++calls; });
+        auto material =
+            rig.cache.LoadMaterial(address, "m", [&](const std::string&, const std::string&, auto) { ++calls; });
         Bitmap b;
         rig.cache.LoadBitmap(address, into(b));
         rig.run(100);
@@ -398,7 +401,8 @@ TEST(AssetCacheTest, AnimatedModelsGetTheirOwnTextureMaterial)
     auto colour = std::make_shared<scene3d::ColorMaterial>(0x00FF00);
     auto texture = rig.cache.LoadMaterial("t.png", "t");
     EXPECT_EQ(AssetCache::GetModelMaterial(colour, animated.get()), colour);
-    auto own = std::dynamic_pointer_cast<scene3d::TextureMaterial>(AssetCache::GetModelMaterial(texture, animated.get()));
+    auto own =
+        std::dynamic_pointer_cast<scene3d::TextureMaterial>(AssetCache::GetModelMaterial(texture, animated.get()));
     ASSERT_TRUE(own);
     EXPECT_NE(own, texture);
     EXPECT_EQ(own->texture(), texture->texture());
@@ -417,7 +421,8 @@ TEST(AssetCacheTest, CleanKeepsTheCachesUnlessAskedToClearThem)
     std::filesystem::create_directories(dir / "textures");
     std::filesystem::create_directories(dir / "models");
     const auto png = raster::PictureCodec::encodePng(twoColours(2, 2));
-    std::ofstream(dir / "textures/a.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
+    std::ofstream(dir / "textures/a.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), png.size());
     std::ofstream(dir / "models/box.obj") << testing::objQuadAndTriangle();
     h.engine->SetAssetRoot(dir);
     AssetCache& cache = h.engine->assetCache();

@@ -41,10 +41,13 @@ struct LoadingRig : testing::AssetTestRig {
     void start(const std::string& xml, double idleMs = 30000)
     {
         ASSERT_TRUE(doc.load_string(xml.c_str()));
-        loading.LoadAssets(doc.document_element(), [this] {
-            ++completions;
-            completedAt = now();
-        }, idleMs);
+        loading.LoadAssets(
+            doc.document_element(),
+            [this] {
+                ++completions;
+                completedAt = now();
+            },
+            idleMs);
     }
 
     pugi::xml_document doc;
@@ -72,8 +75,10 @@ TEST(AssetLoadingTest, ProgressRisesWhileFilesArrive)
     rig.writePicture("textures/near.png", raster::Picture(2, 2, raster::Rgba{1, 2, 3, 255}));
     rig.write("models/box.obj", testing::objQuadAndTriangle());
     rig.server.route("/far.png", Route{Reply::AnswersSlowly, pngBytes(), 2000});
-    rig.start("<Plintor><material name='near' picture='near.png'/><model fileName='box.obj'/>"
-              "<material name='far' picture='" + rig.server.url("/far.png") + "'/></Plintor>");
+    rig.start(
+        "<Plintor><material name='near' picture='near.png'/><model fileName='box.obj'/>"
+        "<material name='far' picture='" +
+        rig.server.url("/far.png") + "'/></Plintor>");
     EXPECT_EQ(rig.loading.total(), 3);
     rig.run(1000);
     EXPECT_EQ(rig.loading.done(), 2);
@@ -93,9 +98,11 @@ TEST(AssetLoadingTest, IdleTimeOutEndsTheWaitForAFileThatNeverAnswers)
     LoadingRig rig;
     rig.writePicture("textures/near.png", raster::Picture(2, 2, raster::Rgba{1, 2, 3, 255}));
     rig.server.route("/never.png", Route{Reply::NeverAnswers, "", 0});
-    rig.start("<Plintor><material name='near' picture='near.png'/>"
-              "<material name='never' picture='" + rig.server.url("/never.png") + "'/></Plintor>",
-              3000);
+    rig.start(
+        "<Plintor><material name='near' picture='near.png'/>"
+        "<material name='never' picture='" +
+            rig.server.url("/never.png") + "'/></Plintor>",
+        3000);
     rig.run(2900);
     EXPECT_EQ(rig.completions, 0);
     rig.run(200);
@@ -156,7 +163,8 @@ TEST(AssetLoadingTest, NewRunCancelsThePreviousWithoutItsCompletion)
     rig.server.route("/slow.png", Route{Reply::AnswersSlowly, pngBytes(), 500});
     int firstCompletions = 0;
     pugi::xml_document first;
-    first.load_string(("<Plintor><material name='s' picture='" + rig.server.url("/slow.png") + "'/></Plintor>").c_str());
+    first.load_string(
+        ("<Plintor><material name='s' picture='" + rig.server.url("/slow.png") + "'/></Plintor>").c_str());
     rig.loading.LoadAssets(first.document_element(), [&] { ++firstCompletions; });
     rig.run(100);
     rig.start("<Plintor><material name='n' picture='nothing-here.png'/></Plintor>", 300000);

@@ -35,7 +35,8 @@ struct AssetTestRig {
     }
     void writePicture(const std::string& relative, const raster::Picture& picture, bool jpeg = false)
     {
-        const auto bytes = jpeg ? raster::PictureCodec::encodeJpeg(picture, 95) : raster::PictureCodec::encodePng(picture);
+        const auto bytes =
+            jpeg ? raster::PictureCodec::encodeJpeg(picture, 95) : raster::PictureCodec::encodePng(picture);
         write(relative, std::string(bytes.begin(), bytes.end()));
     }
 

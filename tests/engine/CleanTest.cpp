@@ -13,9 +13,9 @@ TEST(Clean, ReleasesWhatARunMadeInOrder)
     h.engine->Add3DObject(1, box, nullptr, "scene");
     h.log.clear();
     h.engine->Clean(ResetCamera::Yes, CleanCache::No);
-    const Log expected = {"runner.stop", "gizmo.detach", "box.clean", "front.clean", "back.clean",
-                          "camera.clean", "camera.reset", "sound.stop", "message.clear", "physics.clear",
-                          "random.reset", "joystick.release", "ads.clean", "video.clean", "multiplayer.clean"};
+    const Log expected = {"runner.stop",  "gizmo.detach",     "box.clean",  "front.clean",   "back.clean",
+                          "camera.clean", "camera.reset",     "sound.stop", "message.clear", "physics.clear",
+                          "random.reset", "joystick.release", "ads.clean",  "video.clean",   "multiplayer.clean"};
     EXPECT_EQ(h.log, expected);
 }
 

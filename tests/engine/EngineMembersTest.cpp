@@ -116,8 +116,8 @@ TEST(Input, KeyTableHasItsSixtySevenNames)
     ASSERT_EQ(keys.size(), 67u);
     EXPECT_EQ(keys.front(), (std::pair<std::string, int>{"Left", 37}));
     EXPECT_EQ(keys.back(), (std::pair<std::string, int>{"'", 222}));
-    const std::vector<std::pair<const char*, int>> samples = {
-        {"Space", 32}, {"ScrLk", 145}, {"A", 65}, {"Z", 90}, {"0", 48}, {"9", 57}, {"`", 192}, {"\\", 220}};
+    const std::vector<std::pair<const char*, int>> samples = {{"Space", 32}, {"ScrLk", 145}, {"A", 65},  {"Z", 90},
+                                                              {"0", 48},     {"9", 57},      {"`", 192}, {"\\", 220}};
     for (const auto& [name, code] : samples) {
         EXPECT_EQ(MyKeyboard::code(name), code) << name;
     }

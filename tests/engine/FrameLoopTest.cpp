@@ -7,7 +7,7 @@
 namespace torvane::testing {
 namespace {
 
-const Log kRenderedFrame = {"surface.clear", "camera.update", "gizmo.update", "back.draw",
+const Log kRenderedFrame = {"surface.clear", "camera.update", "gizmo.update",   "back.draw",
                             "view.render",   "front.draw",    "surface.present"};
 
 TEST(FrameLoop, FrameOrderStepsPhysicsOnlyInPlay)

@@ -28,12 +28,9 @@ struct FlagCase {
 TEST(HostHooks, EachFlagHookIsCalledWithTheValueAndTheFlagIsKept)
 {
     const std::vector<FlagCase> cases = {
-        {"engine.hideBar = true", "hideBar", true},
-        {"engine.hideBar = 0", "hideBar", false},
-        {"engine.muteSound = 1", "muteSound", true},
-        {"engine.SetMobilePortrait(true)", "portrait", true},
-        {"engine.SetVsyncEnable(true)", "vsync", true},
-        {"engine.SetVsyncEnable(false)", "vsync", false},
+        {"engine.hideBar = true", "hideBar", true},     {"engine.hideBar = 0", "hideBar", false},
+        {"engine.muteSound = 1", "muteSound", true},    {"engine.SetMobilePortrait(true)", "portrait", true},
+        {"engine.SetVsyncEnable(true)", "vsync", true}, {"engine.SetVsyncEnable(false)", "vsync", false},
     };
     for (const FlagCase& c : cases) {
         HookHarness h;

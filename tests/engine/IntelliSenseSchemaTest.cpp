@@ -16,40 +16,115 @@ namespace {
 
 using Names = std::set<std::string>;
 
-const Names k3DObjects{"cube", "sphere", "cylinder", "cone", "torus", "plane", "group", "model", "charictar",
-                       "submodel", "vehicle", "water", "merge", "sprite3d", "label3d", "skybox", "terrain"};
-const Names k2DObjects{"container", "joystick", "roundbutton", "button", "label", "message", "textinput",
-                       "list", "rectangle", "image", "dialog", "chat", "playersscores"};
+const Names k3DObjects{"cube",  "sphere",   "cylinder",  "cone",     "torus",   "plane",
+                       "group", "model",    "charictar", "submodel", "vehicle", "water",
+                       "merge", "sprite3d", "label3d",   "skybox",   "terrain"};
+const Names k2DObjects{"container", "joystick",  "roundbutton", "button", "label", "message",      "textinput",
+                       "list",      "rectangle", "image",       "dialog", "chat",  "playersscores"};
 
 // Every command the translator dispatches, objects aside.
-const Names kTranslatorCommands{
-    "plintor", "level", "plugin", "else", "elseif", "vertexlist", "animation", "comment",
-    "var", "set", "increment", "array", "setarray", "save", "load",
-    "setup", "ads", "video", "setcamera", "filter3d", "setrandom", "movecamera", "cameracontroller",
-    "setlevel", "incrementlevel",
-    "if", "loop", "for", "wait", "timeout", "function", "call", "onready", "restart",
-    "ifkey", "ifrayhit", "ifcollision", "ifmyplayer", "ifotherlayer", "ifjoypressed", "ifbuttonpressed",
-    "ifmouse", "onspawn",
-    "impulse", "force", "addraycast", "rotatetowards", "animate", "loadanimation", "remove", "stopmotion",
-    "resetcollision", "removeallrays",
-    "pointlight", "directionallight", "fog", "material", "loadsound", "playsound",
-    "connect", "disconnect", "onconnect", "ondisconnect", "onmessagereceive", "sendmessage", "setplayerscore"};
+const Names kTranslatorCommands{"plintor",
+                                "level",
+                                "plugin",
+                                "else",
+                                "elseif",
+                                "vertexlist",
+                                "animation",
+                                "comment",
+                                "var",
+                                "set",
+                                "increment",
+                                "array",
+                                "setarray",
+                                "save",
+                                "load",
+                                "setup",
+                                "ads",
+                                "video",
+                                "setcamera",
+                                "filter3d",
+                                "setrandom",
+                                "movecamera",
+                                "cameracontroller",
+                                "setlevel",
+                                "incrementlevel",
+                                "if",
+                                "loop",
+                                "for",
+                                "wait",
+                                "timeout",
+                                "function",
+                                "call",
+                                "onready",
+                                "restart",
+                                "ifkey",
+                                "ifrayhit",
+                                "ifcollision",
+                                "ifmyplayer",
+                                "ifotherlayer",
+                                "ifjoypressed",
+                                "ifbuttonpressed",
+                                "ifmouse",
+                                "onspawn",
+                                "impulse",
+                                "force",
+                                "addraycast",
+                                "rotatetowards",
+                                "animate",
+                                "loadanimation",
+                                "remove",
+                                "stopmotion",
+                                "resetcollision",
+                                "removeallrays",
+                                "pointlight",
+                                "directionallight",
+                                "fog",
+                                "material",
+                                "loadsound",
+                                "playsound",
+                                "connect",
+                                "disconnect",
+                                "onconnect",
+                                "ondisconnect",
+                                "onmessagereceive",
+                                "sendmessage",
+                                "setplayerscore"};
 
 // Commands whose code runs in a code class of its own, besides the objects.
-const Names kOwnClass{"ifmouse", "onspawn", "loop", "timeout", "function", "animate", "onready",
-                      "onconnect", "ondisconnect", "onmessagereceive", "cameracontroller"};
+const Names kOwnClass{"ifmouse", "onspawn",   "loop",         "timeout",          "function",        "animate",
+                      "onready", "onconnect", "ondisconnect", "onmessagereceive", "cameracontroller"};
 
 // Attributes that name a file, a video link or an advert key: their nodes must reach the package.
-const Names kAssetAttributes{"fileName", "picture", "secondaryUV", "videoURL", "ngApiId", "ngApiKey",
-                             "left", "right", "front", "back", "top", "bottom", "reflectionPicture",
-                             "beachPicture", "grassPicture", "rockPicture", "blendPicture", "texturePicture",
-                             "heightMap", "normalsPicture", "normalMap", "specularMap", "lightMap"};
+const Names kAssetAttributes{"fileName",
+                             "picture",
+                             "secondaryUV",
+                             "videoURL",
+                             "ngApiId",
+                             "ngApiKey",
+                             "left",
+                             "right",
+                             "front",
+                             "back",
+                             "top",
+                             "bottom",
+                             "reflectionPicture",
+                             "beachPicture",
+                             "grassPicture",
+                             "rockPicture",
+                             "blendPicture",
+                             "texturePicture",
+                             "heightMap",
+                             "normalsPicture",
+                             "normalMap",
+                             "specularMap",
+                             "lightMap"};
 // Values the translator writes lower-cased, as asset files are found on disk; a typed "string"
 // row would quote them as written instead.
-const Names kLowerCasedAssetNames{"fileName", "picture", "right", "left", "top", "bottom", "front", "back",
-                                  "heightMap", "beachPicture", "grassPicture", "rockPicture", "blendPicture",
-                                  "texturePicture", "normalsPicture", "reflectionPicture", "normalMap",
-                                  "specularMap", "lightMap", "secondaryUV"};
+const Names kLowerCasedAssetNames{"fileName",     "picture",        "right",          "left",
+                                  "top",          "bottom",         "front",          "back",
+                                  "heightMap",    "beachPicture",   "grassPicture",   "rockPicture",
+                                  "blendPicture", "texturePicture", "normalsPicture", "reflectionPicture",
+                                  "normalMap",    "specularMap",    "lightMap",       "secondaryUV"};
 // Read back from the assets description by the level set-up and the on-screen controls.
 const Names kReadFromAssets{"Level", "IfKey", "Joystick", "RoundButton", "Vehicle", "Charictar", "CameraController"};
 
@@ -90,14 +165,13 @@ TEST_F(SchemaTest, CommandNamesAreUniqueWithoutRegardToCase)
 TEST_F(SchemaTest, EveryTranslatedCommandHasAnEntry)
 {
     for (const Names* group : {&kTranslatorCommands, &k3DObjects, &k2DObjects})
-        for (const std::string& name : *group)
-            EXPECT_EQ(Lower(Command(name).attribute("name").value()), name);
+        for (const std::string& name : *group) EXPECT_EQ(Lower(Command(name).attribute("name").value()), name);
 }
 
 TEST_F(SchemaTest, NamesLookedUpByElementKeepTheirSpelling)
 {
-    for (const char* name :
-         {"Level", "IfKey", "Joystick", "RoundButton", "Vehicle", "Charictar", "CameraController", "SubModel", "Animation"})
+    for (const char* name : {"Level", "IfKey", "Joystick", "RoundButton", "Vehicle", "Charictar", "CameraController",
+                             "SubModel", "Animation"})
         EXPECT_STREQ(Command(Lower(name)).attribute("name").value(), name);
 }
 
@@ -148,8 +222,7 @@ TEST_F(SchemaTest, VariablesAndSelfQueuedCommandsCarryNoOnReady)
     for (const char* name : {"var", "set", "increment", "array", "setarray", "save", "load", "onready", "function"})
         EXPECT_FALSE(IntelliSenseUtils::IsOnReady(Command(name))) << name;
     for (const Names* group : {&k3DObjects, &k2DObjects})
-        for (const std::string& name : *group)
-            EXPECT_FALSE(IntelliSenseUtils::IsOnReady(Command(name))) << name;
+        for (const std::string& name : *group) EXPECT_FALSE(IntelliSenseUtils::IsOnReady(Command(name))) << name;
 }
 
 TEST_F(SchemaTest, VariableValuesAreExpressions)
@@ -198,7 +271,8 @@ TEST_F(SchemaTest, HasAssetsOnExactlyTheCommandsThePackageMustCarry)
             if (kAssetAttributes.count(attribute.attribute("name").value()))
                 carried = attribute.attribute("name").value();
         const bool needed = !carried.empty() || kReadFromAssets.count(name);
-        EXPECT_EQ(IntelliSenseUtils::HasAssets(command), needed) << name << (carried.empty() ? "" : " carries " + carried);
+        EXPECT_EQ(IntelliSenseUtils::HasAssets(command), needed)
+            << name << (carried.empty() ? "" : " carries " + carried);
     }
 }
 
@@ -206,8 +280,7 @@ TEST_F(SchemaTest, AssetNamesAreNotPlainTextsSoTheyArriveLowerCased)
 {
     for (pugi::xml_node command : schema.GetCommandList())
         for (pugi::xml_node attribute : command.children("attribute")) {
-            if (!kLowerCasedAssetNames.count(attribute.attribute("name").value()))
-                continue;
+            if (!kLowerCasedAssetNames.count(attribute.attribute("name").value())) continue;
             const std::string type = attribute.attribute("type").value();
             EXPECT_TRUE(type != "string" && type != "number" && type != "boolean")
                 << command.attribute("name").value() << "." << attribute.attribute("name").value();
@@ -229,7 +302,8 @@ TEST_F(SchemaTest, AttributeRowsAreWellFormed)
                 << commandName << "." << name << " type " << type;
             for (const char* flag : {"required", "noSpecialChars", "lowerCase"}) {
                 const pugi::xml_attribute value = attribute.attribute(flag);
-                EXPECT_TRUE(!value || std::string_view(value.value()) == "true") << commandName << "." << name << " " << flag;
+                EXPECT_TRUE(!value || std::string_view(value.value()) == "true")
+                    << commandName << "." << name << " " << flag;
             }
             std::stringstream atleast(attribute.attribute("atleast").value());
             for (std::string other; std::getline(atleast, other, ',');)

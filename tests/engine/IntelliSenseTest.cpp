@@ -11,8 +11,7 @@ namespace {
 std::vector<std::string> Names(const IntelliSenseUtils::NodeList& nodes)
 {
     std::vector<std::string> names;
-    for (pugi::xml_node node : nodes)
-        names.emplace_back(node.attribute("name").value());
+    for (pugi::xml_node node : nodes) names.emplace_back(node.attribute("name").value());
     return names;
 }
 
@@ -40,8 +39,7 @@ TEST_F(IntelliSenseUtilsTest, GetCommandIgnoresCaseAndTakesTheFirstMatch)
 {
     IntelliSenseUtils utils(document);
     const pugi::xml_node first = document.child("Torvane").child("commands").child("command");
-    for (const char* name : {"CUBE", "cube", "Cube"})
-        EXPECT_EQ(utils.GetCommand(name), first) << name;
+    for (const char* name : {"CUBE", "cube", "Cube"}) EXPECT_EQ(utils.GetCommand(name), first) << name;
     EXPECT_FALSE(utils.GetCommand("sphere"));
     EXPECT_FALSE(utils.GetCommand(""));
 }
@@ -60,8 +58,7 @@ TEST_F(IntelliSenseUtilsTest, ListFiltersAreCaseFreeRegularExpressionsInSchemaOr
         {"mouse|sub", {"IfMouse", "SubCube"}},
         {"(", {}},  // no valid expression: matches nothing rather than throwing
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Names(utils.GetCommandList(c.filter)), c.commands) << c.filter;
+    for (const Case& c : cases) EXPECT_EQ(Names(utils.GetCommandList(c.filter)), c.commands) << c.filter;
 
     EXPECT_EQ(Names(utils.GetAttributeList("cube", "scale")), (std::vector<std::string>{"scaleX", "scaleU"}));
     EXPECT_EQ(Names(utils.GetAttributeList("CUBE")), (std::vector<std::string>{"name", "scaleX", "x", "scaleU"}));
@@ -186,29 +183,51 @@ struct CubeRow {
 // The rows every Cube starts with, as the language fixes them.
 const CubeRow kCubeRows[] = {
     {"name", "Name", "string"},
-    {"width", "Width", "number"}, {"height", "Height", "number"}, {"depth", "Depth", "number"},
-    {"x", "X", "number"}, {"y", "Y", "number"}, {"z", "Z", "number"},
-    {"xAxis", "X Axis", "number"}, {"yAxis", "Y Axis", "number"}, {"zAxis", "Z Axis", "number"},
+    {"width", "Width", "number"},
+    {"height", "Height", "number"},
+    {"depth", "Depth", "number"},
+    {"x", "X", "number"},
+    {"y", "Y", "number"},
+    {"z", "Z", "number"},
+    {"xAxis", "X Axis", "number"},
+    {"yAxis", "Y Axis", "number"},
+    {"zAxis", "Z Axis", "number"},
     {"texture", "Texture", "picker"},
     {"alpha", "Texture Alpha", "number"},
-    {"scaleX", "Scale X", "number"}, {"scaleY", "Scale Y", "number"}, {"scaleZ", "Scale Z", "number"},
-    {"scaleU", "Scale U", "number"}, {"scaleV", "Scale V", "number"},
-    {"offsetU", "Offset U", "number"}, {"offsetV", "Offset V", "number"},
-    {"segmentsW", "Segments Width", "number"}, {"segmentsH", "Segments Height", "number"},
+    {"scaleX", "Scale X", "number"},
+    {"scaleY", "Scale Y", "number"},
+    {"scaleZ", "Scale Z", "number"},
+    {"scaleU", "Scale U", "number"},
+    {"scaleV", "Scale V", "number"},
+    {"offsetU", "Offset U", "number"},
+    {"offsetV", "Offset V", "number"},
+    {"segmentsW", "Segments Width", "number"},
+    {"segmentsH", "Segments Height", "number"},
     {"visible", "Visible", "boolean"},
-    {"rotationX", "Rotation X", "number"}, {"rotationY", "Rotation Y", "number"}, {"rotationZ", "Rotation Z", "number"},
-    {"localRotationX", "Local Rotation X", "number"}, {"localRotationY", "Local Rotation Y", "number"},
+    {"rotationX", "Rotation X", "number"},
+    {"rotationY", "Rotation Y", "number"},
+    {"rotationZ", "Rotation Z", "number"},
+    {"localRotationX", "Local Rotation X", "number"},
+    {"localRotationY", "Local Rotation Y", "number"},
     {"localRotationZ", "Local Rotation Z", "number"},
     {"collisonAxis", "Axis Collision", "boolean"},
     {"polygonCollision", "Polygon Collision", "boolean"},
     {"collision", "Collision", "boolean"},
     {"static", "Static", "boolean"},
-    {"mass", "Mass", "number"}, {"friction", "Friction", "number"}, {"restitution", "Restitution", "number"},
-    {"translateX", "Translate X", "number"}, {"translateY", "Translate Y", "number"}, {"translateZ", "Translate Z", "number"},
-    {"gravityX", "Gravity X", "number"}, {"gravityY", "Gravity Y", "number"}, {"gravityZ", "Gravity Z", "number"},
-    {"linearVelocityX", "Linear Velocity X", "number"}, {"linearVelocityY", "Linear Velocity Y", "number"},
+    {"mass", "Mass", "number"},
+    {"friction", "Friction", "number"},
+    {"restitution", "Restitution", "number"},
+    {"translateX", "Translate X", "number"},
+    {"translateY", "Translate Y", "number"},
+    {"translateZ", "Translate Z", "number"},
+    {"gravityX", "Gravity X", "number"},
+    {"gravityY", "Gravity Y", "number"},
+    {"gravityZ", "Gravity Z", "number"},
+    {"linearVelocityX", "Linear Velocity X", "number"},
+    {"linearVelocityY", "Linear Velocity Y", "number"},
     {"linearVelocityZ", "Linear Velocity Z", "number"},
-    {"angularVelocityX", "Angular Velocity X", "number"}, {"angularVelocityY", "Angular Velocity Y", "number"},
+    {"angularVelocityX", "Angular Velocity X", "number"},
+    {"angularVelocityY", "Angular Velocity Y", "number"},
     {"angularVelocityZ", "Angular Velocity Z", "number"},
     {"lightPicker", "Effected By Lights (Texture)", "picker"},
     {"shadowType", "Shadow Type (Texture)", "picker"},
@@ -225,9 +244,9 @@ TEST(IntelliSenseTest, CubeBeginsWithItsFixedRows)
         const char* key;
         const char* value;
     };
-    for (Flag flag : {Flag{"category", "Models"}, Flag{"subCategory", "Primitives"}, Flag{"container", "true"},
-                      Flag{"isParent", "true"}, Flag{"hasAssets", "false"}, Flag{"smartCopy", "true"},
-                      Flag{"en_caption", "Cube"}})
+    for (Flag flag :
+         {Flag{"category", "Models"}, Flag{"subCategory", "Primitives"}, Flag{"container", "true"},
+          Flag{"isParent", "true"}, Flag{"hasAssets", "false"}, Flag{"smartCopy", "true"}, Flag{"en_caption", "Cube"}})
         EXPECT_STREQ(cube.attribute(flag.key).value(), flag.value) << flag.key;
 
     const auto& rows = schema.GetAttributeList("cube");

@@ -21,7 +21,8 @@ protected:
     MyMath math{[](double x, double y, double z) { return glm::dvec3(x * 2, y * 3, z - 1); }};
 };
 
-TEST_F(MyMathTest, OperationsGiveTheirTableResults) {
+TEST_F(MyMathTest, OperationsGiveTheirTableResults)
+{
     const double pi = std::numbers::pi;
     struct Case {
         const char* expression;
@@ -65,7 +66,8 @@ TEST_F(MyMathTest, OperationsGiveTheirTableResults) {
     for (const Case& c : cases) EXPECT_NEAR(eval(c.expression), c.expected, 1e-12) << c.expression;
 }
 
-TEST_F(MyMathTest, NaNAndZeroLengthsGiveNoNumber) {
+TEST_F(MyMathTest, NaNAndZeroLengthsGiveNoNumber)
+{
     for (const char* expression : {"math.max(1, NaN, 3)", "math.min('x', 2)", "math.sin()", "math.pow(1, NaN)",
                                    "math.pow(-1, Infinity)", "math.angleBetween(0, 0, 0, 1, 0, 0)"}) {
         EXPECT_TRUE(std::isnan(eval(expression))) << expression;
@@ -73,7 +75,8 @@ TEST_F(MyMathTest, NaNAndZeroLengthsGiveNoNumber) {
     EXPECT_EQ(eval("math.max(2, '10')"), 10) << "arguments convert as numbers";
 }
 
-TEST_F(MyMathTest, RandomStaysWithinTheUnitInterval) {
+TEST_F(MyMathTest, RandomStaysWithinTheUnitInterval)
+{
     const js::Value values = heap.evaluate("var out = []; for (var i = 0; i < 2000; ++i) out.push(math.random()); out");
     double low = 1, high = 0;
     for (std::uint32_t i = 0; i < values.length(); ++i) {
@@ -87,7 +90,8 @@ TEST_F(MyMathTest, RandomStaysWithinTheUnitInterval) {
     EXPECT_GT(high, 0.95);
 }
 
-TEST_F(MyMathTest, UnprojectAsksTheViewAndDepthDefaultsToZero) {
+TEST_F(MyMathTest, UnprojectAsksTheViewAndDepthDefaultsToZero)
+{
     EXPECT_EQ(eval("var p = math.unproject(1, 2); p.x * 100 + p.y * 10 - p.z"), 200 + 60 + 1);
     EXPECT_EQ(eval("math.unproject(1, 2, 5).z"), 4);
 

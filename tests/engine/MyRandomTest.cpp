@@ -14,13 +14,15 @@
 namespace torvane {
 namespace {
 
-std::vector<double> draw(MyRandom& r, int n) {
+std::vector<double> draw(MyRandom& r, int n)
+{
     std::vector<double> out;
     for (int i = 0; i < n; ++i) out.push_back(r.random());
     return out;
 }
 
-TEST(MyRandomTest, NoNumberUntilBoundsAreSet) {
+TEST(MyRandomTest, NoNumberUntilBoundsAreSet)
+{
     MyRandom r;
     EXPECT_TRUE(std::isnan(r.random()));
     js::Heap heap;
@@ -35,7 +37,8 @@ TEST(MyRandomTest, NoNumberUntilBoundsAreSet) {
     EXPECT_LT(v, 1);
 }
 
-TEST(MyRandomTest, SeededSequencesRepeat) {
+TEST(MyRandomTest, SeededSequencesRepeat)
+{
     MyRandom a(1234), b(1234), other(1235);
     for (MyRandom* r : {&a, &b, &other}) r->Clean();
     const std::vector<double> first = draw(a, 50);
@@ -66,7 +69,8 @@ TEST(MyRandomTest, SeededSequencesRepeat) {
     EXPECT_EQ(d.uniqueList(), e.uniqueList());
 }
 
-TEST(MyRandomTest, IntegersAreUniformOverTheWholeRange) {
+TEST(MyRandomTest, IntegersAreUniformOverTheWholeRange)
+{
     MyRandom r(5);
     r.Clean();
     r.setMin(1);
@@ -88,7 +92,8 @@ TEST(MyRandomTest, IntegersAreUniformOverTheWholeRange) {
     EXPECT_EQ(reversed, (std::set<double>{1, 2, 3, 4, 5, 6}));
 }
 
-TEST(MyRandomTest, RealValuesStayBetweenMinAndMax) {
+TEST(MyRandomTest, RealValuesStayBetweenMinAndMax)
+{
     MyRandom r;
     r.Clean();
     r.setMin(-2);
@@ -99,7 +104,8 @@ TEST(MyRandomTest, RealValuesStayBetweenMinAndMax) {
     }
 }
 
-TEST(MyRandomTest, UniqueNumbersDealEveryValueOnceThenRepeatTheOrder) {
+TEST(MyRandomTest, UniqueNumbersDealEveryValueOnceThenRepeatTheOrder)
+{
     MyRandom r(3);
     r.Clean();
     r.setUniqueNumbers(true);
@@ -113,7 +119,8 @@ TEST(MyRandomTest, UniqueNumbersDealEveryValueOnceThenRepeatTheOrder) {
     EXPECT_EQ(draw(r, 3), round);
 }
 
-TEST(MyRandomTest, ShuffleReachesEveryOrder) {
+TEST(MyRandomTest, ShuffleReachesEveryOrder)
+{
     MyRandom r(11);
     r.Clean();
     r.setMin(1);
@@ -127,7 +134,8 @@ TEST(MyRandomTest, ShuffleReachesEveryOrder) {
     for (const auto& [order, n] : orders) EXPECT_NEAR(n, 1000, 150);
 }
 
-TEST(MyRandomTest, EmptyOrRefusedUniqueListsGiveMin) {
+TEST(MyRandomTest, EmptyOrRefusedUniqueListsGiveMin)
+{
     MyRandom r;
     r.Clean();
     r.setUniqueNumbers(true);

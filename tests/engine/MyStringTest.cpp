@@ -19,7 +19,8 @@ protected:
     MyString text;
 };
 
-TEST_F(MyStringTest, OperationsGiveTheirTableResults) {
+TEST_F(MyStringTest, OperationsGiveTheirTableResults)
+{
     struct Case {
         const char* expression;
         const char* expected;  // the result's text
@@ -53,7 +54,8 @@ TEST_F(MyStringTest, OperationsGiveTheirTableResults) {
     for (const Case& c : cases) EXPECT_EQ(eval(c.expression).toString(), c.expected) << c.expression;
 }
 
-TEST_F(MyStringTest, FormatTurnsAWrittenBackslashNIntoALineFeed) {
+TEST_F(MyStringTest, FormatTurnsAWrittenBackslashNIntoALineFeed)
+{
     EXPECT_EQ(eval(R"(string.format('one\\ntwo\\n'))").toString(), "one\ntwo\n");
     EXPECT_EQ(MyString::format("a\\\\nb"), "a\\\nb");
     EXPECT_EQ(MyString::format("trailing\\"), "trailing\\");

@@ -49,7 +49,8 @@ std::string alertOf(const Bytes& bytes)
 TEST(ProjectPackageTest, WrittenPackageReadsBackTheSameProgramAndDescription)
 {
     const Bytes program = {'T', 'V', 'B', 'C', 0, 1, 2, 0xFF, 0x80};
-    const auto assets = parse(R"(<Plintor guid="G"><Model id="4" fileName="a.obj"><Animation name="x"/></Model></Plintor>)");
+    const auto assets =
+        parse(R"(<Plintor guid="G"><Model id="4" fileName="a.obj"><Animation name="x"/></Model></Plintor>)");
     const Bytes bytes = ProjectPackage::write(program, assets->document_element());
 
     const ProjectPackage package = ProjectPackage::read(bytes);

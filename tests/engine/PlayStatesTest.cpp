@@ -11,7 +11,10 @@ void enter(EngineHarness& h, PlayStatus state)
     switch (state) {
     case PlayStatus::Stop: h.engine->Stop(); break;
     case PlayStatus::Play: h.engine->Play(); break;
-    case PlayStatus::Pause: h.engine->Play(); h.engine->Pause(); break;
+    case PlayStatus::Pause:
+        h.engine->Play();
+        h.engine->Pause();
+        break;
     case PlayStatus::Running: h.engine->UpdateScript(ResetCamera::No, Running::Yes); break;
     }
     ASSERT_EQ(h.engine->playStatus(), state);

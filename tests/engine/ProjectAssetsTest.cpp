@@ -24,7 +24,8 @@ struct ProjectAssetsTest : ::testing::Test {
 std::vector<std::string> childNames(pugi::xml_node node)
 {
     std::vector<std::string> names;
-    for (pugi::xml_node child : node.children()) names.push_back(std::string(child.name()) + child.attribute("id").value());
+    for (pugi::xml_node child : node.children())
+        names.push_back(std::string(child.name()) + child.attribute("id").value());
     return names;
 }
 
@@ -37,7 +38,11 @@ TEST_F(ProjectAssetsTest, DescriptionFlattensAssetElementsInDocumentOrder)
                 <If id="6"><LoadSound id="7" fileName="s.mp3"/></If>
               </Level>
             </Plintor>)");
-    const std::string before = [&] { std::ostringstream o; project.save(o); return o.str(); }();
+    const std::string before = [&] {
+        std::ostringstream o;
+        project.save(o);
+        return o.str();
+    }();
     const auto assets = description();
     const pugi::xml_node root = assets->document_element();
 
@@ -105,8 +110,9 @@ TEST(AssetPathTest, RelativeNamesStayInsideTheirFolder)
 {
     for (const char* name : {"a.png", "sub/a.png", "./a.png", "a..b.png", "..a.png"})
         EXPECT_TRUE(AssetPath::isSafeRelative(name)) << name;
-    for (const std::string& name : std::vector<std::string>{"", "../a.png", "sub/../../a.png", "sub/..", "/etc/passwd", "sub\\a.png", "c:a.png",
-                             "http://h/a.png", std::string("a\0.png", 6)})
+    for (const std::string& name :
+         std::vector<std::string>{"", "../a.png", "sub/../../a.png", "sub/..", "/etc/passwd", "sub\\a.png", "c:a.png",
+                                  "http://h/a.png", std::string("a\0.png", 6)})
         EXPECT_FALSE(AssetPath::isSafeRelative(name)) << name;
 
     EXPECT_EQ(AssetPath::resolve("out/textures", "Sub/A.PNG"), std::filesystem::path("out/textures/sub/a.png"));

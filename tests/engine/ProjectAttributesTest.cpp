@@ -117,8 +117,9 @@ TEST_F(ProjectAttributesTest, CleanCopiesDropEngineAttributesAndLeaveTheDocument
       </Plintor>)");
     const std::string before = text(root);
 
-    EXPECT_EQ(text(ProjectAttributes::RemoveEngineAttributes(root)->document_element()),
-              R"(<Plintor category="c" guid="G"><Cube isCollapse="true" guid="C"><Animation/><COMMENT><Cube/></COMMENT></Cube></Plintor>)");
+    EXPECT_EQ(
+        text(ProjectAttributes::RemoveEngineAttributes(root)->document_element()),
+        R"(<Plintor category="c" guid="G"><Cube isCollapse="true" guid="C"><Animation/><COMMENT><Cube/></COMMENT></Cube></Plintor>)");
     EXPECT_EQ(ProjectAttributes::RemoveDirtyAttributes(root), R"(<Plintor guid="G"><Cube guid="C"/></Plintor>)");
     EXPECT_EQ(ProjectAttributes::RemoveDirtyAttributes(root, true), before);
     EXPECT_EQ(text(ProjectAttributes::RemoveEngineAttributes(root, true)->document_element()), before);

@@ -14,8 +14,7 @@ inline std::map<std::string, std::vector<std::string>> ObjectCommandAttributes(I
 {
     std::map<std::string, std::vector<std::string>> commands;
     for (pugi::xml_node command : schema.GetCommandList()) {
-        if (!IntelliSenseUtils::IsObjectCommand(command))
-            continue;
+        if (!IntelliSenseUtils::IsObjectCommand(command)) continue;
         auto& names = commands[command.attribute("name").value()];
         for (pugi::xml_node attribute : command.children("attribute"))
             names.emplace_back(attribute.attribute("name").value());

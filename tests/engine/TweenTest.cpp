@@ -85,7 +85,8 @@ TEST(Tweens, GoBackReturnsToTheStartAndTellsOnceAfterwards)
 {
     TweenHarness h;
     int told = 0;
-    h.engine->PlayAnimation(h.box, "x", 10, "linear", 1, 1, [&] { ++told; }, true);
+    h.engine->PlayAnimation(
+        h.box, "x", 10, "linear", 1, 1, [&] { ++told; }, true);
     h.stage.frame(1000);
     EXPECT_EQ(h.x(), 10);
     EXPECT_EQ(told, 0);
@@ -151,10 +152,10 @@ TEST(Tweens, TweenOnARemovedObjectRunsToItsEnd)
 
 TEST(Transitions, EveryNamedCurveStartsAtZeroAndEndsAtOne)
 {
-    for (const char* name : {"linear", "easeIn", "easeOut", "easeInOut", "easeOutIn", "easeInBack", "easeOutBack",
-                             "easeInOutBack", "easeOutInBack", "easeInElastic", "easeOutElastic", "easeInOutElastic",
-                             "easeOutInElastic", "easeInBounce", "easeOutBounce", "easeInOutBounce",
-                             "easeOutInBounce"}) {
+    for (const char* name :
+         {"linear", "easeIn", "easeOut", "easeInOut", "easeOutIn", "easeInBack", "easeOutBack", "easeInOutBack",
+          "easeOutInBack", "easeInElastic", "easeOutElastic", "easeInOutElastic", "easeOutInElastic", "easeInBounce",
+          "easeOutBounce", "easeInOutBounce", "easeOutInBounce"}) {
         const auto ease = Transitions::find(name);
         EXPECT_NEAR(ease(0.0), 0.0, 1e-9) << name;
         EXPECT_NEAR(ease(1.0), 1.0, 1e-9) << name;

@@ -11,33 +11,59 @@ using torvane::Utils;
 
 TEST(UtilsTest, ErrorMessageFormatShowsTheSentenceAfterTheLastColon)
 {
-    struct Case { const char* message; const char* shown; };
+    struct Case {
+        const char* message;
+        const char* shown;
+    };
     const Case cases[] = {
         {"Something failed", "Something failed"},
         {"Error #1009: Cannot access a property of a null object.", "Cannot access a property of a null object."},
         {"TypeError: a: b  ", "b"},
         {"NetConnection.Call.Failed: AMFChannel down", "Could not connect!\nPlease check your network settings."},
-        {"Error #2032: Stream Error. URL: http://host/a.png", "Network problem / Could not reach URL. Please try again."},
+        {"Error #2032: Stream Error. URL: http://host/a.png",
+         "Network problem / Could not reach URL. Please try again."},
         {"Error #2032 without colon", "Error #2032 without colon"},
         {"", ""},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Utils::ErrorMessageFormat(c.message), c.shown) << c.message;
+    for (const Case& c : cases) EXPECT_EQ(Utils::ErrorMessageFormat(c.message), c.shown) << c.message;
 }
 
 TEST(UtilsTest, IsNumericFollowsScriptNumberConversion)
 {
-    struct Case { const char* text; bool numeric; };
-    const Case cases[] = {
-        {"12", true},      {" 12 ", true},    {"\t-3.5\n", true}, {"1e3", true},   {"1E-3", true},
-        {".5", true},      {"5.", true},      {"+7", true},       {"0x1A", true},  {"0X1a", true},
-        {"-0x1A", false},  {"0x", false},     {"0x1G", false},    {"1,5", false},  {"", false},
-        {"   ", false},    {"abc", false},    {"1e", false},      {".", false},    {"12px", false},
-        {"Infinity", true}, {"-Infinity", true}, {"infinity", false}, {"NaN", false},
-        {"\xC2\xA0" "4\xE3\x80\x80", true},  // no-break and ideographic spaces trim
+    struct Case {
+        const char* text;
+        bool numeric;
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Utils::IsNumeric(c.text), c.numeric) << '"' << c.text << '"';
+    const Case cases[] = {
+        {"12", true},
+        {" 12 ", true},
+        {"\t-3.5\n", true},
+        {"1e3", true},
+        {"1E-3", true},
+        {".5", true},
+        {"5.", true},
+        {"+7", true},
+        {"0x1A", true},
+        {"0X1a", true},
+        {"-0x1A", false},
+        {"0x", false},
+        {"0x1G", false},
+        {"1,5", false},
+        {"", false},
+        {"   ", false},
+        {"abc", false},
+        {"1e", false},
+        {".", false},
+        {"12px", false},
+        {"Infinity", true},
+        {"-Infinity", true},
+        {"infinity", false},
+        {"NaN", false},
+        {"\xC2\xA0"
+         "4\xE3\x80\x80",
+         true},  // no-break and ideographic spaces trim
+    };
+    for (const Case& c : cases) EXPECT_EQ(Utils::IsNumeric(c.text), c.numeric) << '"' << c.text << '"';
     EXPECT_FALSE(Utils::IsNumeric(std::nullopt));
 }
 
@@ -146,7 +172,7 @@ TEST(UtilsTest, NumberHelpers)
 {
     EXPECT_DOUBLE_EQ(Utils::Round2(3.14159), 3.14);
     EXPECT_DOUBLE_EQ(Utils::Round2(2.5, 0), 3);
-    EXPECT_DOUBLE_EQ(Utils::Round2(-2.5, 0), -2);  // halves round up, as scripts do
+    EXPECT_DOUBLE_EQ(Utils::Round2(-2.5, 0), -2);                     // halves round up, as scripts do
     EXPECT_DOUBLE_EQ(Utils::Round2(1.23456789012, 12), 1.234567890);  // at most 9 decimals
     EXPECT_DOUBLE_EQ(Utils::NotZeroValue(0), Utils::epsilon);
     EXPECT_DOUBLE_EQ(Utils::NotZeroValue(-2), -2);
@@ -161,23 +187,26 @@ TEST(UtilsTest, NumberHelpers)
 
 TEST(UtilsTest, CalcEulerSafeAngle)
 {
-    struct Case { double in, out; };
-    for (const Case c : {Case{100, -80}, Case{-100, 80}, Case{180, 180}, Case{90, 90}, Case{-90, -90},
-                         Case{45, 45}, Case{270, -90}, Case{-270, 90}})
+    struct Case {
+        double in, out;
+    };
+    for (const Case c : {Case{100, -80}, Case{-100, 80}, Case{180, 180}, Case{90, 90}, Case{-90, -90}, Case{45, 45},
+                         Case{270, -90}, Case{-270, 90}})
         EXPECT_DOUBLE_EQ(Utils::CalcEulerSafeAngle(c.in), c.out) << c.in;
 }
 
 TEST(UtilsTest, TransformAngleTurnsTheShorterWayAndStopsAtTarget)
 {
-    struct Case { double angle, target, step, out; };
+    struct Case {
+        double angle, target, step, out;
+    };
     const Case cases[] = {
-        {350, 10, 30, 10},  // across 0, stopped at the target
-        {10, 350, 5, 5},    // down the short way
-        {10, 350, 30, 350}, // across 0 the other way, stopped
-        {10, 20, 5, 15},    {10, 20, 50, 20},   {20, 10, 5, 15},  {20, 10, 50, 10},
-        {0, 180, 10, 350},  // equal distances go the second way
-        {180, 0, 10, 190},
-        {-10, 10, 5, 355},  // angles are brought into 0..360 first
+        {350, 10, 30, 10},   // across 0, stopped at the target
+        {10, 350, 5, 5},     // down the short way
+        {10, 350, 30, 350},  // across 0 the other way, stopped
+        {10, 20, 5, 15},    {10, 20, 50, 20},  {20, 10, 5, 15},
+        {20, 10, 50, 10},   {0, 180, 10, 350},  // equal distances go the second way
+        {180, 0, 10, 190},  {-10, 10, 5, 355},  // angles are brought into 0..360 first
         {30, 30, 5, 30},
     };
     for (const Case& c : cases)
@@ -197,7 +226,9 @@ TEST(UtilsTest, AngleTransformDeltaHasTheSignOfTheShorterTurn)
 
 TEST(UtilsTest, GetAngleFromVectorLooksAlongTheDirection)
 {
-    struct Case { glm::dvec3 direction, rotation; };
+    struct Case {
+        glm::dvec3 direction, rotation;
+    };
     const Case cases[] = {
         {{0, 0, 1}, {0, 0, 0}},   {{1, 0, 0}, {0, 90, 0}},  {{0, 0, -1}, {0, 180, 0}},
         {{0, -1, 0}, {90, 0, 0}}, {{0, 1, 1}, {-45, 0, 0}}, {{0, 0, 0}, {0, 0, 0}},
@@ -217,10 +248,13 @@ TEST(UtilsTest, PictureSizes)
     EXPECT_EQ(Utils::GetThumbWidthHeight(100, 300, 90, 90), (WH{30, 90}));
     EXPECT_EQ(Utils::GetThumbWidthHeight(0, 300, 90, 90), (WH{0, 0}));
 
-    struct Case { int w, h, maxW, maxH; WH best; };
+    struct Case {
+        int w, h, maxW, maxH;
+        WH best;
+    };
     const Case cases[] = {
-        {100, 60, 2048, 2048, {128, 64}}, {128, 1, 2048, 2048, {128, 1}},  {3000, 5000, 2048, 2048, {2048, 2048}},
-        {300, 300, 256, 1000, {256, 512}}, {0, -4, 2048, 2048, {1, 1}},     {513, 512, 2048, 2048, {1024, 512}},
+        {100, 60, 2048, 2048, {128, 64}},  {128, 1, 2048, 2048, {128, 1}}, {3000, 5000, 2048, 2048, {2048, 2048}},
+        {300, 300, 256, 1000, {256, 512}}, {0, -4, 2048, 2048, {1, 1}},    {513, 512, 2048, 2048, {1024, 512}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Utils::GetBestPowerOf2WidthHeight(c.w, c.h, c.maxW, c.maxH), c.best) << c.w << "x" << c.h;
@@ -230,7 +264,10 @@ TEST(UtilsTest, ConvertBitmapToByteArrayPicksEncoderByExtension)
 {
     using torvane::raster::PictureCodec;
     const torvane::raster::Picture picture(4, 4, {10, 20, 30, 255});
-    struct Case { const char* name; PictureCodec::Format format; };
+    struct Case {
+        const char* name;
+        PictureCodec::Format format;
+    };
     for (const Case c : {Case{"shot.JPG", PictureCodec::Format::Jpeg}, Case{"shot.jpg", PictureCodec::Format::Jpeg},
                          Case{"shot.png", PictureCodec::Format::Png}, Case{"shot", PictureCodec::Format::Png},
                          Case{"jpg", PictureCodec::Format::Png}})

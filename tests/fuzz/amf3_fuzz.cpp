@@ -9,7 +9,8 @@
 
 using namespace torvane::codec;
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     AmfValue value;
     try {
         value = Amf3::read(ByteView(data, size));

@@ -8,7 +8,8 @@
 
 using namespace torvane::scene3d;
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     try {
         AwdReader::read(std::span<const std::uint8_t>(data, size));
     } catch (const ImportError&) {

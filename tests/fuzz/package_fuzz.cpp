@@ -18,7 +18,8 @@
 
 using namespace torvane;
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     static js::Heap* heap = [] {
         js::HeapLimits limits;
         limits.memoryLimit = 256 * js::HeapLimits::MiB;
@@ -42,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     PackageProgram program([] { return nullptr; }, {});
     program.install(std::move(package.assets), std::move(text));
     program.projectGuid();
-    for (pugi::xml_node level : program.xmlScript().xml().children("Level")) program.nodeXml(level.attribute("id").as_int());
+    for (pugi::xml_node level : program.xmlScript().xml().children("Level"))
+        program.nodeXml(level.attribute("id").as_int());
     return 0;
 }

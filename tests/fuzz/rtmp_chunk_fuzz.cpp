@@ -10,7 +10,8 @@
 
 using namespace torvane::net;
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     if (size == 0) return 0;
     const std::size_t step = std::size_t{data[0]} + 1;
     const torvane::codec::ByteView bytes(data + 1, size - 1);

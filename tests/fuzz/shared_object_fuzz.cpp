@@ -10,7 +10,8 @@
 
 using namespace torvane::net;
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     if (size == 0) return 0;
     const bool amf3 = (data[0] & 1) != 0;
     const torvane::codec::ByteView payload(data + 1, size - 1);

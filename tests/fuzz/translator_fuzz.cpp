@@ -35,10 +35,12 @@ struct Translator {
     Eval eval{heap};
     std::unique_ptr<TorvaneEngine> engine;
 
-    Translator() {
+    Translator()
+    {
         engine = std::make_unique<TorvaneEngine>(
             stage, std::string(IntelliSense::SchemaClass()), [] {}, [](const std::string&, bool) {},
-            PlayerServices::make(loop, stage, nullptr, {0, 0, TorvaneEngine::OverlayWidth, TorvaneEngine::OverlayHeight}));
+            PlayerServices::make(loop, stage, nullptr,
+                                 {0, 0, TorvaneEngine::OverlayWidth, TorvaneEngine::OverlayHeight}));
         engine->OnContextCreated();
         if (!engine->startupFinished()) std::abort();
     }
@@ -46,7 +48,8 @@ struct Translator {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     static Translator* t = new Translator;
     pugi::xml_document document;
     if (!document.load_buffer(data, size)) return 0;

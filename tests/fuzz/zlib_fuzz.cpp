@@ -6,7 +6,8 @@
 
 using namespace torvane::codec;
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     try {
         Zlib::inflate(ByteView(data, size), std::size_t{1} << 20);
     } catch (const DecodeError&) {

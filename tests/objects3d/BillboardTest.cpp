@@ -151,17 +151,19 @@ TEST(MySprite3DTest, PointerEventAttachesOnlyWhenAddedDuringPlay)
 {
     torvane::testing::EngineHarness h;
     js::Heap heap;
-    heap.evaluate("function Counter() { this.calls = 0; }"
-                  "Counter.prototype.event = function () { this.calls++; };"
-                  "once = new Counter(); stopped = new Counter();");
+    heap.evaluate(
+        "function Counter() { this.calls = 0; }"
+        "Counter.prototype.event = function () { this.calls++; };"
+        "once = new Counter(); stopped = new Counter();");
     auto sprite = std::make_shared<MySprite3D>();
     h.engine->Add3DObject(1, sprite, nullptr, "scene");
     heap.defineGlobal("sprite", sprite->wrapper(heap));
     heap.evaluate("sprite.AddEventListener('Touch Begin', stopped);");  // engine in Stop
     // A later Play does not attach it: a billboard has no Play of its own.
     h.engine->Play();
-    heap.evaluate("sprite.AddEventListener('Touch Begin', once, false);"
-                  "sprite.AddEventListener('Touch Begin', once, false);");
+    heap.evaluate(
+        "sprite.AddEventListener('Touch Begin', once, false);"
+        "sprite.AddEventListener('Touch Begin', once, false);");
     EXPECT_EQ(sprite->eventCount(), 2u);
     scene3d::PointerEvent down;
     down.type = scene3d::PointerEventType::MouseDown;
@@ -217,7 +219,10 @@ TEST(MySprite3DShadowTest, ShadowTypeAndDistanceFollowTheBillboardRules)
     ASSERT_NE(sprite->GetShadowMapMethod(), nullptr);
     EXPECT_EQ(sprite->material()->shadowMethod(), sprite->GetShadowMapMethod());
 
-    struct Case { const char* distance; bool wrapped; };
+    struct Case {
+        const char* distance;
+        bool wrapped;
+    };
     for (const Case& c : {Case{"500", true}, Case{"not a number", false}, Case{"0", false}, Case{"250", true}}) {
         sprite->setProperty("shadowDistance", c.distance);
         EXPECT_EQ(sprite->GetShadowMapMethod()->kind() == "nearShadow", c.wrapped) << c.distance;

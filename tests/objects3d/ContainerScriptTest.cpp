@@ -37,12 +37,13 @@ protected:
 
 TEST_F(ContainerScriptTest, ScriptBuiltMergeGroupMergesItsMembersAtInit)
 {
-    heap.evaluate("var g = engine.merge(); g.id = 1; g.castShadowsEnable = true; engine.Add3DObject(1, g, null, '');"
-                  "for (var i = 0; i < 3; i++) {"
-                  "  var c = engine.cube(); c.id = 2 + i; c.x = i * 150; c.collision = true;"
-                  "  engine.Add3DObject(2 + i, c, g, '');"
-                  "}"
-                  "g.Init();");
+    heap.evaluate(
+        "var g = engine.merge(); g.id = 1; g.castShadowsEnable = true; engine.Add3DObject(1, g, null, '');"
+        "for (var i = 0; i < 3; i++) {"
+        "  var c = engine.cube(); c.id = 2 + i; c.x = i * 150; c.collision = true;"
+        "  engine.Add3DObject(2 + i, c, g, '');"
+        "}"
+        "g.Init();");
     auto group = std::dynamic_pointer_cast<MyMerge>(h.engine->GetModelById(1));
     ASSERT_TRUE(group);
     EXPECT_EQ(group->childList.size(), 3u);
@@ -59,18 +60,20 @@ TEST_F(ContainerScriptTest, ScriptBuiltVehicleBindsItsSubModelsAndAnswersByName)
                                                              {"w", {0, 0, 0}, {20, 100, 100}},
                                                              {"w", {0, 0, 0}, {20, 100, 100}},
                                                              {"w", {0, 0, 0}, {20, 100, 100}}}));
-    heap.evaluate("var v = engine.vehicle(); v.id = 1; v.fileName = 'car.obj'; v.carBody = 0;"
-                  "v.frontLeftWheel = 1; v.frontRightWheel = 2; v.rearLeftWheel = 3; v.rearRightWheel = 4;"
-                  "v.frontLeftWheelRadius = 40; v.collision = true; v.autoKeys = true;"
-                  "engine.Add3DObject(1, v, null, '');");
+    heap.evaluate(
+        "var v = engine.vehicle(); v.id = 1; v.fileName = 'car.obj'; v.carBody = 0;"
+        "v.frontLeftWheel = 1; v.frontRightWheel = 2; v.rearLeftWheel = 3; v.rearRightWheel = 4;"
+        "v.frontLeftWheelRadius = 40; v.collision = true; v.autoKeys = true;"
+        "engine.Add3DObject(1, v, null, '');");
     h.frames(1);
-    heap.evaluate("var at = [[0, 0, 0], [-90, -30, 150], [90, -30, 150], [-90, -30, -150], [90, -30, -150]];"
-                  "for (var i = 0; i < 5; i++) {"
-                  "  var s = engine.submodel(); s.id = 2 + i; s.subModelNumber = i;"
-                  "  s.x = at[i][0]; s.y = at[i][1]; s.z = at[i][2];"
-                  "  engine.Add3DObject(2 + i, s, v, '');"
-                  "}"
-                  "v.Init();");
+    heap.evaluate(
+        "var at = [[0, 0, 0], [-90, -30, 150], [90, -30, 150], [-90, -30, -150], [90, -30, -150]];"
+        "for (var i = 0; i < 5; i++) {"
+        "  var s = engine.submodel(); s.id = 2 + i; s.subModelNumber = i;"
+        "  s.x = at[i][0]; s.y = at[i][1]; s.z = at[i][2];"
+        "  engine.Add3DObject(2 + i, s, v, '');"
+        "}"
+        "v.Init();");
     auto vehicle = std::dynamic_pointer_cast<MyVehicle>(h.engine->GetModelById(1));
     ASSERT_TRUE(vehicle);
     ASSERT_TRUE(vehicle->car());

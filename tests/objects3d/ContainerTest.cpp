@@ -11,8 +11,8 @@
 #include "platform/scene3d/BoxGeometry.hpp"
 
 using namespace torvane;
-using torvane::testing::PhysicsHarness;
 using scene3d::Dimension;
+using torvane::testing::PhysicsHarness;
 
 namespace {
 

@@ -20,10 +20,11 @@ TEST(EngineFactoriesTest, ScriptMadeCubeIsRegisteredAsItself)
     h.engine->services().factory = std::move(table);
     js::Heap heap;
     TorvaneEngine::installGlobals(heap);
-    heap.evaluate("var engine = TorvaneEngine.GetEngine();"
-                  "var box = engine.cube(); box.name = 'box'; box.id = 5; box.width = 40; box.x = 7;"
-                  "engine.Add3DObject(5, box, null, '');"
-                  "box.name = 'crate';");
+    heap.evaluate(
+        "var engine = TorvaneEngine.GetEngine();"
+        "var box = engine.cube(); box.name = 'box'; box.id = 5; box.width = 40; box.x = 7;"
+        "engine.Add3DObject(5, box, null, '');"
+        "box.name = 'crate';");
     auto cube = std::dynamic_pointer_cast<MyCube>(h.engine->GetModelById(5));
     ASSERT_NE(cube, nullptr);
     EXPECT_EQ(cube->myGeometry->width(), 40);

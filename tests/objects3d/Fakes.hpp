@@ -20,7 +20,11 @@ struct FakeBody : MeshBody {
     void setPosition(const glm::vec3& p) override { position = p; }
     void setRotation(const glm::vec3& r) override { rotation = r; }
     void setScale(const glm::vec3& s) override { scale = s; }
-    void setTransform(const glm::mat4& m) override { transform = m; ++transforms; }
+    void setTransform(const glm::mat4& m) override
+    {
+        transform = m;
+        ++transforms;
+    }
     void follow() override { ++follows; }
     void rebuild() override { ++rebuilds; }
     void restore() override { ++restores; }
@@ -53,7 +57,8 @@ struct FakeAnimator : MeshAnimator {
 // themselves.
 struct FakeMaterialRecord : GameObject, MaterialRecord {
     FakeMaterialRecord(std::string name, std::shared_ptr<scene3d::Material> surface)
-        : name_(std::move(name)), surface_(std::move(surface)) {}
+        : name_(std::move(name)), surface_(std::move(surface))
+    {}
     std::string_view className() const override { return "MyMaterial"; }
     std::string name() const override { return name_; }
     std::shared_ptr<scene3d::Material> surfaceMaterial() const override { return surface_; }

@@ -29,7 +29,8 @@ inline std::string objBoxes(const std::vector<BoxPart>& parts)
             const glm::vec3 v = p.centre + glm::vec3(i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z);
             out += "v " + std::to_string(v.x) + " " + std::to_string(v.y) + " " + std::to_string(v.z) + "\n";
         }
-        static constexpr int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+        static constexpr int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                            {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
         for (const auto& f : faces) {
             out += "f " + std::to_string(base + f[0]) + " " + std::to_string(base + f[1]) + " " +
                    std::to_string(base + f[2]) + " " + std::to_string(base + f[3]) + "\n";

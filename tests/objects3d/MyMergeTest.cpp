@@ -18,8 +18,8 @@
 #include "platform/scene3d/View.hpp"
 
 using namespace torvane;
-using torvane::testing::PhysicsHarness;
 using scene3d::Dimension;
+using torvane::testing::PhysicsHarness;
 
 namespace {
 

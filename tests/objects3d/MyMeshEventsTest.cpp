@@ -23,8 +23,9 @@ protected:
     void SetUp() override
     {
         view.setSurfaceSize(200, 200);
-        heap.evaluate("function Counter() { this.calls = 0; }"
-                      "Counter.prototype.event = function () { this.calls++; };");
+        heap.evaluate(
+            "function Counter() { this.calls = 0; }"
+            "Counter.prototype.event = function () { this.calls++; };");
     }
 
     std::shared_ptr<MyCube> addCube(const std::string& global, float x = 0, float z = 300)
@@ -108,8 +109,9 @@ TEST_F(MyMeshEventsTest, OneRegistrationPerEventFunctionAndOnlyForKnownNames)
     h.engine->Play();
     auto cube = addCube("cube");
     counter("handler");
-    heap.evaluate("cube.AddEventListener('Click', handler); cube.AddEventListener('Mouse Down', handler);"
-                  "cube.AddEventListener('click', new Counter()); cube.AddEventListener('Click', {});");
+    heap.evaluate(
+        "cube.AddEventListener('Click', handler); cube.AddEventListener('Mouse Down', handler);"
+        "cube.AddEventListener('click', new Counter()); cube.AddEventListener('Click', {});");
     EXPECT_EQ(cube->eventCount(), 1u);
     tap(100, 100);
     EXPECT_EQ(calls("handler"), 1);  // as "Click" only, not also on the press

@@ -90,10 +90,9 @@ TEST_F(MyMeshPropertiesTest, TransformSettersReadBackThroughTheirGetters)
 
 TEST_F(MyMeshPropertiesTest, NonFiniteValuesChangeNothingAndNeverReachTheMatrix)
 {
-    const char* properties[] = {"x",         "y",      "z",      "rotationX", "rotationY", "rotationZ",
-                                "localRotationY", "eulersX", "scaleX", "scaleY", "scaleZ", "translateX",
-                                "xAxis",     "yAxis",  "zAxis",  "alpha",     "scaleU",    "offsetU",
-                                "width",     "segmentsW", "boundsWidth"};
+    const char* properties[] = {"x",       "y",      "z",      "rotationX", "rotationY",  "rotationZ", "localRotationY",
+                                "eulersX", "scaleX", "scaleY", "scaleZ",    "translateX", "xAxis",     "yAxis",
+                                "zAxis",   "alpha",  "scaleU", "offsetU",   "width",      "segmentsW", "boundsWidth"};
     for (const char* property : properties) {
         for (double bad : {kNaN, kInf, -kInf}) {
             MyCube cube;
@@ -251,7 +250,9 @@ TEST_F(MyMeshPropertiesTest, CastShadowsFollowsTheFlagOrTheRuleWhileRunning)
         bool casts;
     };
     const Case cases[] = {
-        {true, false, true},  {false, true, false},        {js::Value::null(), false, false},
+        {true, false, true},
+        {false, true, false},
+        {js::Value::null(), false, false},
         {js::Value::null(), true, true},
     };
     for (const Case& c : cases) {
@@ -278,7 +279,8 @@ TEST_F(MyMeshPropertiesTest, PointLightFirstInThePickerMakesTheObjectCastShadows
 {
     auto light = std::make_shared<scene3d::PointLight>();
     auto material = std::make_shared<scene3d::ColorMaterial>();
-    material->setLightPicker(std::make_shared<scene3d::LightPicker>(std::vector<std::shared_ptr<scene3d::Light>>{light}));
+    material->setLightPicker(
+        std::make_shared<scene3d::LightPicker>(std::vector<std::shared_ptr<scene3d::Light>>{light}));
     MyCube cube;
     cube.setMaterial(material);
     EXPECT_EQ(cube.effectedByLight(), light);

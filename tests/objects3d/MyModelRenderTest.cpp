@@ -74,7 +74,8 @@ protected:
     {
         OffscreenScene::SetUp();
         h.engine->assetCache().SetAssetsCache(
-            {{"models/wave.awd", torvane::testing::AwdFixture::lzma(torvane::testing::AwdFixture::skinnedTriangle().file())},
+            {{"models/wave.awd",
+              torvane::testing::AwdFixture::lzma(torvane::testing::AwdFixture::skinnedTriangle().file())},
              {"models/two.awd", torvane::testing::AwdFixture::twoAnimators().file()}});
         h.engine->Play();
         MyModelFactories::addTo(factories);

@@ -262,25 +262,33 @@ TEST(MyModelStatics, SecondaryUvCopiesUvsOrNamesTheMismatch)
     };
     const std::string prefix = "Error while loading SecondaryUV: ";
     const Case cases[] = {
-        {"part counts differ", [&](scene3d::Node& s, scene3d::Node& t) {
+        {"part counts differ",
+         [&](scene3d::Node& s, scene3d::Node& t) {
              s.addChild(part(other));
              t.addChild(part(uvs));
              t.addChild(part(uvs));
-         }, prefix + "Number of sub-models mismatch"},
-        {"no UVs in the second file", [&](scene3d::Node& s, scene3d::Node& t) {
+         },
+         prefix + "Number of sub-models mismatch"},
+        {"no UVs in the second file",
+         [&](scene3d::Node& s, scene3d::Node& t) {
              s.addChild(part({}));
              t.addChild(part(uvs));
-         }, prefix + "No UVs found in SecondaryUV model"},
-        {"UV counts differ", [&](scene3d::Node& s, scene3d::Node& t) {
+         },
+         prefix + "No UVs found in SecondaryUV model"},
+        {"UV counts differ",
+         [&](scene3d::Node& s, scene3d::Node& t) {
              s.addChild(part({0, 0}));
              t.addChild(part(uvs));
-         }, prefix + "Number of UVs mismatch"},
-        {"a mismatch one level down", [&](scene3d::Node& s, scene3d::Node& t) {
+         },
+         prefix + "Number of UVs mismatch"},
+        {"a mismatch one level down",
+         [&](scene3d::Node& s, scene3d::Node& t) {
              auto a = part(other), b = part(uvs);
              a->addChild(part(other));
              s.addChild(a);
              t.addChild(b);
-         }, prefix + prefix + "Number of sub-models mismatch"},
+         },
+         prefix + prefix + "Number of sub-models mismatch"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -323,7 +331,8 @@ TEST(MyModelStatics, EveryAttributeOfTheModelCommandsIsAMember)
         });
         ASSERT_TRUE(node);
         for (pugi::xml_node attribute : node.children("attribute")) {
-            EXPECT_TRUE(MyModel::table().hasMember(attribute.attribute("name").value())) << attribute.attribute("name").value();
+            EXPECT_TRUE(MyModel::table().hasMember(attribute.attribute("name").value()))
+                << attribute.attribute("name").value();
         }
     }
 }

@@ -17,17 +17,17 @@
 #include "scene/ModelLoader.hpp"
 
 using namespace torvane;
-using torvane::testing::PhysicsHarness;
 using scene3d::Dimension;
+using torvane::testing::PhysicsHarness;
 
 namespace {
 
 struct Layout {
-    float wheelY = -30;           // wheel parts' height relative to the chassis part
-    glm::vec3 scale{1.0f};        // the vehicle's own scale
+    float wheelY = -30;     // wheel parts' height relative to the chassis part
+    glm::vec3 scale{1.0f};  // the vehicle's own scale
     std::array<double, 4> radii{50, 50, 50, 50};
     bool withFloor = true;
-    bool partCollision = false;   // parts switch on their own collision, before and after joining
+    bool partCollision = false;  // parts switch on their own collision, before and after joining
 };
 
 class MyVehicleTest : public ::testing::Test {
@@ -59,8 +59,11 @@ protected:
         v->setScale(layout.scale);
         v->setFileName("car.obj");
         h.frames(1);
-        const glm::vec3 at[5] = {{0, 0, 0}, {-90, layout.wheelY, 150}, {90, layout.wheelY, 150},
-                                 {-90, layout.wheelY, -150}, {90, layout.wheelY, -150}};
+        const glm::vec3 at[5] = {{0, 0, 0},
+                                 {-90, layout.wheelY, 150},
+                                 {90, layout.wheelY, 150},
+                                 {-90, layout.wheelY, -150},
+                                 {90, layout.wheelY, -150}};
         for (int i = 0; i < 5; ++i) {
             auto part = std::make_shared<MySubModel>();
             part->subModelNumber = js::Value(double(i));
@@ -154,9 +157,8 @@ TEST_F(MyVehicleTest, KeysSetTheForcesOfEveryWheelAndTheBrakeStaysUntilUpOrDown)
         float brake;
     };
     const Step steps[] = {
-        {MyVehicle::codeUp, true, 3500, 0},     {MyVehicle::codeUp, false, 0, 0},
-        {MyVehicle::codeDown, true, -3500, 0},  {MyVehicle::codeDown, false, 0, 0},
-        {MyVehicle::codeSpace, true, 0, 150},   {MyVehicle::codeSpace, false, 0, 150},
+        {MyVehicle::codeUp, true, 3500, 0}, {MyVehicle::codeUp, false, 0, 0},     {MyVehicle::codeDown, true, -3500, 0},
+        {MyVehicle::codeDown, false, 0, 0}, {MyVehicle::codeSpace, true, 0, 150}, {MyVehicle::codeSpace, false, 0, 150},
         {MyVehicle::codeUp, true, 3500, 0},
     };
     for (const Step& s : steps) {
@@ -286,7 +288,9 @@ TEST_F(MyVehicleTest, ImpulsesAndForcesPushTheChassisAlongTheirDirection)
     };
     const Case cases[] = {
         {"impulse", [](MyVehicle& v) { v.ApplyCenteralImpulse(0, 0, 1, 0, 0, 0, 6000, false); }, {0, 0, 1}},
-        {"impulse towards a local point", [](MyVehicle& v) { v.ApplyCenteralImpulse(0, 0, 0, 5, 0, 0, 6000, true); }, {1, 0, 0}},
+        {"impulse towards a local point",
+         [](MyVehicle& v) { v.ApplyCenteralImpulse(0, 0, 0, 5, 0, 0, 6000, true); },
+         {1, 0, 0}},
         {"force to the right", [](MyVehicle& v) { v.ApplyCenteralForce(0, 0, 0, 200000, true); }, {1, 0, 0}},
         {"mesh form force", [](MyVehicle& v) { v.ApplyMeshFormForce(0, 0, -1, 0, 0, 0, 200000, false); }, {0, 0, -1}},
         {"not a number", [](MyVehicle& v) { v.ApplyCenteralImpulse(NAN, 0, 1, 0, 0, 0, 6000, false); }, {0, 0, 0}},

@@ -99,7 +99,8 @@ TEST(MyWaterLightTest, FirstWaterInAnUnlitSceneAddsItsOwnLightAndTheNextUsesIt)
     s.view = std::make_unique<torvane::testing::FakeView>(&log);
     s.camera = std::make_unique<torvane::testing::FakeCamera>(&log);
     s.renderSurface = std::make_unique<torvane::testing::FakeSurface>(&log);
-    TorvaneEngine engine(stage, "<Torvane/>", [] {}, [](const std::string&, bool) {}, std::move(s));
+    TorvaneEngine engine(
+        stage, "<Torvane/>", [] {}, [](const std::string&, bool) {}, std::move(s));
     engine.OnContextCreated();
     engine.Play();
 
@@ -130,7 +131,8 @@ TEST_F(MyWaterTest, EnableAlphaSwitchesBlendingOfTheBuiltWater)
 
 TEST_F(MyWaterTest, ReflectionPictureWinsOverTheSkyBoxAndAFailedOneReflectsNothing)
 {
-    h.engine->assetCache().bitmapChache["sky.png"] = std::make_shared<raster::Picture>(8, 8, raster::Rgba{255, 255, 255, 255});
+    h.engine->assetCache().bitmapChache["sky.png"] =
+        std::make_shared<raster::Picture>(8, 8, raster::Rgba{255, 255, 255, 255});
     auto w = water("lake");
     w->setProperty("reflectionPicture", "sky.png");
     w->setProperty("skyBox", "sky");
@@ -250,7 +252,8 @@ TEST(MyWaterRenderTest, SurfaceDrawsAndEachLayerMovesWithTheManualClock)
         w->setProperty("z", 300);
         // The light the engine would lend it: the ripples play in its light.
         auto sun = std::make_shared<scene3d::DirectionalLight>(glm::vec3(0.3f, -0.4f, 1.0f));
-        w->material()->setLightPicker(std::make_shared<scene3d::LightPicker>(std::vector<std::shared_ptr<scene3d::Light>>{sun}));
+        w->material()->setLightPicker(
+            std::make_shared<scene3d::LightPicker>(std::vector<std::shared_ptr<scene3d::Light>>{sun}));
         h.add(w, "lake");
         w->Init();
         ASSERT_EQ(w->waterMaterial()->lightPicker()->firstLight(), sun);

@@ -13,8 +13,8 @@
 #include "objects3d/PhysicsHarness.hpp"
 
 using namespace torvane;
-using torvane::testing::PhysicsHarness;
 using scene3d::Dimension;
+using torvane::testing::PhysicsHarness;
 
 namespace {
 
@@ -152,14 +152,16 @@ TEST_F(PhysicsBodyTest, CollisionShapeComesFromTheBaseShapeTheExtentsOrTheBounds
              s->setSize(Dimension::Radius, 50);
              return s;
          },
-         physics::ShapeKind::Sphere, {50, 0, 0}},
+         physics::ShapeKind::Sphere,
+         {50, 0, 0}},
         {"group with extents",
          [] {
              auto g = groupAround(box(40, 60, 80));
              g->collisionHeight = 30;
              return g;
          },
-         physics::ShapeKind::Box, {40, 30, 80}},
+         physics::ShapeKind::Box,
+         {40, 30, 80}},
         {"extent of 0 or less takes the bounds",
          [] {
              auto g = groupAround(cube(50));
@@ -167,7 +169,8 @@ TEST_F(PhysicsBodyTest, CollisionShapeComesFromTheBaseShapeTheExtentsOrTheBounds
              g->collisionDepth = -5;
              return g;
          },
-         physics::ShapeKind::Box, {50, 50, 50}},
+         physics::ShapeKind::Box,
+         {50, 50, 50}},
         {"wider than the largest body", [] { return cube(196000); }, physics::ShapeKind::Box, {98000, 98000, 98000}},
         {"scaled: cut before scaling",
          [] {
@@ -175,14 +178,16 @@ TEST_F(PhysicsBodyTest, CollisionShapeComesFromTheBaseShapeTheExtentsOrTheBounds
              c->setScaleX(10);
              return c;
          },
-         physics::ShapeKind::Box, {9800, 10, 10}},
+         physics::ShapeKind::Box,
+         {9800, 10, 10}},
         {"pivot offset with the axis on",
          [] {
              auto c = cube();
              c->setAxisOffset(0, 20);
              return c;
          },
-         physics::ShapeKind::TriangleMesh, {0, 0, 0}},
+         physics::ShapeKind::TriangleMesh,
+         {0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -59,7 +59,7 @@ TEST_F(PhysicsContactTest, TouchingObjectsReportEachOtherOnceWhenTheyBeginTouchi
 {
     h.frames(1);
     EXPECT_TRUE(box->IsCollideObject("floor"));
-    EXPECT_FALSE(box->IsCollideObject("floor"));  // read once
+    EXPECT_FALSE(box->IsCollideObject("floor"));      // read once
     EXPECT_TRUE(box->IsCollideObject(std::nullopt));  // a flag of its own
     EXPECT_FALSE(box->IsCollideObject("nobody"));
     // The static floor hears of it too.

@@ -68,8 +68,7 @@ TEST_F(PhysicsForcesTest, ImpulseChangesTheVelocityByImpulseOverMassInItsDirecti
         body->setRotationY(c.rotationY);
         body->setGravity(1, 0);
         body->setCollision(true);
-        body->ApplyCenteralImpulse(c.xyz.x, c.xyz.y, c.xyz.z, c.local.x, c.local.y, c.local.z, 5, c.useLocal,
-                                   c.target);
+        body->ApplyCenteralImpulse(c.xyz.x, c.xyz.y, c.xyz.z, c.local.x, c.local.y, c.local.z, 5, c.useLocal, c.target);
         expectNear(body->rigidBody()->linearVelocity(), c.velocity);
         body->setCollision(false);
     }
@@ -186,9 +185,10 @@ TEST_F(PhysicsForcesTest, ProjectNumbersMoveBodiesInPhysicsUnits)
     heap.defineGlobal("drifting", drifting->wrapper(heap));
     heap.defineGlobal("hopping", hopping->wrapper(heap));
     heap.defineGlobal("pushed", pushed->wrapper(heap));
-    heap.evaluate("drifting.linearVelocityX = 3;"
-                  "hopping.ApplyCenteralImpulse(0, 10, 0, 0, 0, 0, 5, false, null);"
-                  "pushed.ApplyCenteralForce(0, 0, 1, 0, 0, 0, 60, false, null);");
+    heap.evaluate(
+        "drifting.linearVelocityX = 3;"
+        "hopping.ApplyCenteralImpulse(0, 10, 0, 0, 0, 0, 5, false, null);"
+        "pushed.ApplyCenteralForce(0, 0, 1, 0, 0, 0, 60, false, null);");
     double peak = 0;
     for (int i = 0; i < 19; ++i) {
         h.frames(1);

@@ -18,8 +18,8 @@
 #include "platform/physics/Shape.hpp"
 
 using namespace torvane;
-using torvane::testing::PhysicsHarness;
 using scene3d::Dimension;
+using torvane::testing::PhysicsHarness;
 
 namespace {
 
@@ -27,9 +27,9 @@ std::shared_ptr<MyCube> cube(double size = 100) { return torvane::testing::sized
 
 void expectNear(const glm::vec3& actual, const glm::vec3& expected, float tolerance = 0.5f)
 {
-    EXPECT_LT(glm::distance(actual, expected), tolerance) << "at (" << actual.x << ", " << actual.y << ", "
-                                                          << actual.z << "), wanted (" << expected.x << ", "
-                                                          << expected.y << ", " << expected.z << ")";
+    EXPECT_LT(glm::distance(actual, expected), tolerance)
+        << "at (" << actual.x << ", " << actual.y << ", " << actual.z << "), wanted (" << expected.x << ", "
+        << expected.y << ", " << expected.z << ")";
 }
 
 // Bodies stand where their objects are drawn: under moved containers, merge groups and model
@@ -151,7 +151,7 @@ TEST_F(PhysicsPlacementTest, CylindersAndToriTakePartInCompoundsAsTriangleMeshes
     }
     const std::size_t cylinderParts = cylinder->geometry()->subGeometries().size();
     const std::size_t torusParts = torus->geometry()->subGeometries().size();
-    EXPECT_EQ(kinds, (std::map<physics::ShapeKind, int>{{physics::ShapeKind::Box, 1},
-                                                         {physics::ShapeKind::TriangleMesh,
-                                                          int(cylinderParts + torusParts)}}));
+    EXPECT_EQ(kinds,
+              (std::map<physics::ShapeKind, int>{{physics::ShapeKind::Box, 1},
+                                                 {physics::ShapeKind::TriangleMesh, int(cylinderParts + torusParts)}}));
 }

@@ -73,8 +73,9 @@ TEST_F(PrimitiveRenderTest, TexturedPlaneShowsItsPicture)
     // Rows from the top: red green / blue white.
     auto picture = scene3d::Texture::create(2, 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255});
     ASSERT_TRUE(picture);
-    torvane::testing::addMaterial(*h.engine, 
-        "checks", std::make_shared<scene3d::TextureMaterial>(picture, /*smooth=*/false, /*repeat=*/false, /*mipmap=*/false));
+    torvane::testing::addMaterial(
+        *h.engine, "checks",
+        std::make_shared<scene3d::TextureMaterial>(picture, /*smooth=*/false, /*repeat=*/false, /*mipmap=*/false));
     auto plane = add<MyPlane>("checks");
     plane->setProperty("width", 200);
     plane->setProperty("height", 200);

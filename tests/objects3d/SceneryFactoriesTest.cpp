@@ -25,7 +25,11 @@ TEST(SceneryFactoriesTest, EveryCommandAttributeIsAMemberOfTheObjectTheFactoryMa
     heap.evaluate("var engine = TorvaneEngine.GetEngine();");
 
     const auto commands = torvane::testing::ObjectCommandAttributes(IntelliSense::intelliSense());
-    struct Case { const char* command; const char* factory; const char* className; };
+    struct Case {
+        const char* command;
+        const char* factory;
+        const char* className;
+    };
     for (const Case& c : {Case{"Terrain", "terrain", "MyTerrain"}, Case{"Water", "water", "MyWater"},
                           Case{"Sprite3D", "sprite3d", "MySprite3D"}, Case{"Label3D", "label3d", "MyLabel3D"}}) {
         const GameObjectPtr object = h.engine->factory(c.factory);

@@ -152,7 +152,7 @@ TEST(AdsTest, SettersClampUpperBoundFirst)
         const char* member;
         double value, stored;
     };
-    const Case cases[] = {{"width", 5000, 740}, {"width", -5, 0},       {"height", 5000, 560},
+    const Case cases[] = {{"width", 5000, 740}, {"width", -5, 0},         {"height", 5000, 560},
                           {"height", -1, 0},    {"closeTimeout", 90, 60}, {"closeTimeout", -1, 0}};
     for (const Case& c : cases) {
         ASSERT_TRUE(rig.ads->setProperty(c.member, js::Value(c.value))) << c.member;
@@ -222,11 +222,13 @@ TEST(AdsTest, ThePlayersAdServiceReportsALoadErrorOnTheNextTurn)
     EngineHarness h;
     NoAdService service(h.stage);
     int errors = 0;
-    auto ad = service.makeNetworkAd("pub-1", [] {}, [&] { ++errors; });
+    auto ad = service.makeNetworkAd(
+        "pub-1", [] {}, [&] { ++errors; });
     EXPECT_EQ(errors, 0) << "never from inside the call";
     h.stage.advance(1);
     EXPECT_EQ(errors, 1);
-    auto unloaded = service.makeNetworkAd("pub-2", [] {}, [&] { ++errors; });
+    auto unloaded = service.makeNetworkAd(
+        "pub-2", [] {}, [&] { ++errors; });
     unloaded->unload();
     h.stage.advance(1);
     EXPECT_EQ(errors, 1) << "an unloaded ad reports nothing";

@@ -73,9 +73,10 @@ TEST_F(EngineDialogsTest, ScriptsOpenAlertsAndAskForTheJoinWithTheirOwnFunctions
 {
     js::Heap heap;
     TorvaneEngine::installGlobals(heap);
-    heap.evaluate("var engine = TorvaneEngine.GetEngine(); var joined = null;"
-                  "var alert = engine.ShowAlert('Title', 'Body');"
-                  "engine.ShowLoginDialog(false, function(name) { joined = name; }, function() {});");
+    heap.evaluate(
+        "var engine = TorvaneEngine.GetEngine(); var joined = null;"
+        "var alert = engine.ShowAlert('Title', 'Body');"
+        "engine.ShowLoginDialog(false, function(name) { joined = name; }, function() {});");
     EXPECT_EQ(heap.evaluate("alert.x + ',' + alert.y + ',' + alert.title").toString(), "320,180,Title");
     EXPECT_EQ(heap.evaluate("joined").toString(), "");
 }

@@ -22,11 +22,12 @@ protected:
     EngineMultiplayerTest()
     {
         auto runner = std::make_unique<CodeRunner>(loop);
-        runner->Load(js::Value::null(), js::Value::null(),
-                     heap.evaluate("var spawned = [];"
-                                   "({ NODE: { parent: 'holder', classObj: { id: 4, level: 'scene', parent: 'x',"
-                                   "  init: function (parent, guid, player) {"
-                                   "    spawned.push([this.id, this.level, parent, guid, player].join('|')); } } } })"));
+        runner->Load(
+            js::Value::null(), js::Value::null(),
+            heap.evaluate("var spawned = [];"
+                          "({ NODE: { parent: 'holder', classObj: { id: 4, level: 'scene', parent: 'x',"
+                          "  init: function (parent, guid, player) {"
+                          "    spawned.push([this.id, this.level, parent, guid, player].join('|')); } } } })"));
         h.engine->services().codeRunner = std::move(runner);
         mp = &EngineMultiplayerHost::install(*h.engine, loop, &heap);
         heap.defineGlobal("engine", h.engine->wrapper(heap));
@@ -81,9 +82,12 @@ TEST_F(EngineMultiplayerTest, JoinWithoutADialogTakesTheHostsUserName)
 {
     EngineMultiplayerHost host(*h.engine);
     std::string joined = "none";
-    EXPECT_EQ(host.showLoginDialog(true, [&](const std::string& name) { joined = name; }, [] {}), nullptr);
+    EXPECT_EQ(host.showLoginDialog(
+                  true, [&](const std::string& name) { joined = name; }, [] {}),
+              nullptr);
     EXPECT_EQ(joined, "");
     h.engine->getUserNameFunc = [] { return std::string("nick"); };
-    host.showLoginDialog(true, [&](const std::string& name) { joined = name; }, [] {});
+    host.showLoginDialog(
+        true, [&](const std::string& name) { joined = name; }, [] {});
     EXPECT_EQ(joined, "nick");
 }

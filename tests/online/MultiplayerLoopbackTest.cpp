@@ -68,10 +68,7 @@ AmfValue slotRecord(const std::string& player, std::vector<AmfObject> states)
 
 class RoomTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        TORVANE_REQUIRE_PEER(server, "loopback RTMP server not available");
-    }
+    void SetUp() override { TORVANE_REQUIRE_PEER(server, "loopback RTMP server not available"); }
 
     // Moves the manual clock a millisecond at a time while the sockets work, until `done`
     // holds or `boundMs` of real time pass.
@@ -207,8 +204,9 @@ TEST_F(RoomTest, HeartbeatSilentPlayerIsDroppedAfterTheTimeout)
 TEST_F(RoomTest, MessagesReachEveryoneAndReservedSubjectsGoToThePanels)
 {
     js::Heap heap;
-    const char* block = "({ seen: [], init: function (m) { this.seen.push([m.subject, m.message, m.fromPlayer, "
-                        "m.toPlayer].join('|')); } })";
+    const char* block =
+        "({ seen: [], init: function (m) { this.seen.push([m.subject, m.message, m.fromPlayer, "
+        "m.toPlayer].join('|')); } })";
     Player alice(loop, "alice"), bob(loop, "bob");
     alice.mp.onMessageReceive = heap.evaluate(block);
     bob.mp.onMessageReceive = heap.evaluate(block);
@@ -278,7 +276,8 @@ TEST_F(RoomTest, HostileRecordsChangeNothingAndCrashNothing)
     done.set("message", AmfValue("done"));
     mallory->room->send("ReceiveMessage", {AmfValue(done)});
     ASSERT_TRUE(runUntil([&] { return !said.empty() && said.back() == "done"; }))
-        << alice.mp.isConnected() << " mallory " << int(mallory->connection.state()) << " " << mallory->connection.lastError() << " said " << said.size();
+        << alice.mp.isConnected() << " mallory " << int(mallory->connection.state()) << " "
+        << mallory->connection.lastError() << " said " << said.size();
 
     EXPECT_TRUE(alice.mp.isConnected());
     EXPECT_FALSE(aliceCube->isDeleted) << "a removal counts only for the sender's own objects";
@@ -427,15 +426,19 @@ TEST(StalledServer, IsDroppedThroughTheDisconnectRoad)
     mp.onDisconnect = heap.evaluate("({ calls: 0, init: function () { this.calls++; } })");
     ASSERT_TRUE(mp.Connect("127.0.0.1:" + std::to_string(server.port())));
     std::size_t peak = 0;
-    ASSERT_TRUE(net::test::advanceUntil(loop, [&] {
-        if (mp.connection()) peak = std::max(peak, mp.connection()->sendQueueBytes());
-        return mp.onDisconnect.get("calls").toNumber() == 1;
-    }, 60000));
+    ASSERT_TRUE(net::test::advanceUntil(
+        loop,
+        [&] {
+            if (mp.connection()) peak = std::max(peak, mp.connection()->sendQueueBytes());
+            return mp.onDisconnect.get("calls").toNumber() == 1;
+        },
+        60000));
     EXPECT_EQ(mp.connection(), nullptr);
     EXPECT_FALSE(mp.connecting());
     EXPECT_EQ(host.alerts, std::vector<std::string>{"Error|Could not connect to the multiplayer server"});
     EXPECT_LE(peak, cap);
-    EXPECT_TRUE(net::test::driveUntil(loop, [&] { return server.droppedByClient(); }, 5000));
+    EXPECT_TRUE(net::test::driveUntil(
+        loop, [&] { return server.droppedByClient(); }, 5000));
 }
 
 TEST(MultiplayerOffline, ConnectNeedsAProjectAndDisconnectWithoutConnectionIsQuiet)

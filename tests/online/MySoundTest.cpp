@@ -42,8 +42,8 @@ struct SoundRig : EngineHarness {
 
     void write(const std::string& relative, const std::vector<std::uint8_t>& bytes)
     {
-        std::ofstream(root / relative, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                               static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(root / relative, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     double now() const { return stage.clock().nowMs(); }
     void run(double ms)
@@ -266,7 +266,8 @@ TEST(MySoundTest, AssetLoadingWaitsForTheDescriptionsSounds)
     rig.server.route("/late.wav", Route{Reply::AnswersSlowly, std::string(wav.begin(), wav.end()), 300});
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_string(("<Plintor><loadsound fileName='Tone.wav' name='a'/>"
-                                 "<loadsound fileName='" + rig.server.url("/late.wav") + "' name='b'/></Plintor>")
+                                 "<loadsound fileName='" +
+                                 rig.server.url("/late.wav") + "' name='b'/></Plintor>")
                                     .c_str()));
     int completed = 0;
     double at = -1;

@@ -13,15 +13,9 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-std::string digestOf(const std::string& id)
-{
-    return codec::Digest::toHex(codec::Digest::sha1(std::string_view(id)));
-}
+std::string digestOf(const std::string& id) { return codec::Digest::toHex(codec::Digest::sha1(std::string_view(id))); }
 
-std::string asText(const std::vector<std::uint8_t>& bytes)
-{
-    return std::string(bytes.begin(), bytes.end());
-}
+std::string asText(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 TEST(MyVideoPlayerTest, YoutubeIdIsTheVKeyOfTheQuery)
 {
@@ -145,7 +139,8 @@ TEST(MyVideoPlayerTest, TheServiceAnswersWhenTheCachedAnswerFails)
 {
     VideoRig rig;
     rig.server.route("/clip.flv", {Reply::Answers, asText(makeVideo(redThenGreen())), 0});
-    rig.server.route("/api/YoutubeApi/youtubeurl.php?id=a%2Bb", {Reply::Answers, rig.server.url("/clip.flv") + "\n", 0});
+    rig.server.route("/api/YoutubeApi/youtubeurl.php?id=a%2Bb",
+                     {Reply::Answers, rig.server.url("/clip.flv") + "\n", 0});
     rig.player->setVideoURL("https://www.youtube.com/watch?v=a%2Bb");
     ASSERT_TRUE(rig.runUntil([&] { return rig.player->visible(); }));
     EXPECT_EQ(rig.server.requests("/cdn/youtube_url_cache/" + digestOf("a+b")).size(), 1u);
@@ -320,9 +315,10 @@ TEST(MyVideoPlayerTest, SettersClampAndVolumeFollowsTheMute)
         double value, stored;
     };
     const Case cases[] = {
-        {"width", 5000, 1220}, {"width", -3, 0},      {"height", 5000, 680},       {"height", -3, 0},
-        {"skipButtonFontSize", 0, 1}, {"skipButtonFontSize", 900, 500}, {"skipButtonRoundness", -5, 0},
-        {"skipButtonRoundness", 80, 50},
+        {"width", 5000, 1220},          {"width", -3, 0},
+        {"height", 5000, 680},          {"height", -3, 0},
+        {"skipButtonFontSize", 0, 1},   {"skipButtonFontSize", 900, 500},
+        {"skipButtonRoundness", -5, 0}, {"skipButtonRoundness", 80, 50},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(rig.player->setProperty(c.member, js::Value(c.value))) << c.member;
@@ -345,7 +341,8 @@ TEST(MyVideoPlayerTest, SettersClampAndVolumeFollowsTheMute)
 TEST(MyVideoPlayerTest, AssetLoadingResolvesEachLinkOnceAndWaitsForTheAnswers)
 {
     VideoRig rig;
-    rig.server.route("/cdn/youtube_url_cache/" + digestOf("one"), {Reply::AnswersSlowly, rig.server.url("/one.flv"), 300});
+    rig.server.route("/cdn/youtube_url_cache/" + digestOf("one"),
+                     {Reply::AnswersSlowly, rig.server.url("/one.flv"), 300});
     pugi::xml_document doc;
     doc.load_string(R"(<Plintor guid="g">
         <Video videoURL="https://www.youtube.com/watch?v=one"/>

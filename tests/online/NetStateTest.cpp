@@ -106,12 +106,12 @@ TEST_F(NetStateTest, ReceivedRecordWritesOnlyNetworkPropertiesOfTheirOwnType)
         {"z", AmfValue("12")},
         {"eulersX", AmfValue(true)},
         {"effectedByPlayerGuid", AmfValue(huge)},
-        {"name", AmfValue("renamed")},              // not network state
-        {"Remove", AmfValue(true)},                 // a method
+        {"name", AmfValue("renamed")},  // not network state
+        {"Remove", AmfValue(true)},     // a method
         {"AddEventListener", AmfValue(1.0)},
-        {"guid", AmfValue("OTHER")},                // identity
+        {"guid", AmfValue("OTHER")},  // identity
         {"originalGuid", AmfValue("OTHER")},
-        {"multiPlayerSend", AmfValue(false)},       // constant: forced applies only
+        {"multiPlayerSend", AmfValue(false)},  // constant: forced applies only
         {"isDeleted", AmfValue(true)},
         {"texture", AmfValue("evil.png")},
     };
@@ -139,10 +139,13 @@ TEST_F(NetStateTest, ReceivedRecordWritesOnlyNetworkPropertiesOfTheirOwnType)
 
 TEST_F(NetStateTest, ForcedApplyWritesFlagsButNeverIdentity)
 {
-    utils.setObjForMultiPlayer(
-        cube, state({{"multiPlayerSend", AmfValue(false)}, {"multiPlayerInstance", AmfValue(true)},
-                     {"guid", AmfValue("OTHER")}, {"playerName", AmfValue("bob")}, {"x", AmfValue(3.0)}}),
-        true);
+    utils.setObjForMultiPlayer(cube,
+                               state({{"multiPlayerSend", AmfValue(false)},
+                                      {"multiPlayerInstance", AmfValue(true)},
+                                      {"guid", AmfValue("OTHER")},
+                                      {"playerName", AmfValue("bob")},
+                                      {"x", AmfValue(3.0)}}),
+                               true);
     EXPECT_FALSE(cube.multiPlayerSend());
     EXPECT_TRUE(cube.multiPlayerInstance);
     EXPECT_EQ(cube.playerName(), "bob");
@@ -216,13 +219,15 @@ TEST_F(NetStateTest, ScriptRecordsCarryOnlyData)
 {
     js::Heap heap;
     heap.defineGlobal("cube", cube.wrapper(heap));
-    heap.evaluate("cube.setObjForMultiPlayer({ x: function () { return 1; }, y: 5, z: { valueOf: function () { return 9; } },"
-                  " guid: 'OTHER', playerGuid: 'P' });");
+    heap.evaluate(
+        "cube.setObjForMultiPlayer({ x: function () { return 1; }, y: 5, z: { valueOf: function () { return 9; } },"
+        " guid: 'OTHER', playerGuid: 'P' });");
     EXPECT_EQ(cube.x(), 0);
     EXPECT_EQ(cube.y(), 5);
     EXPECT_EQ(cube.z(), 0);
     EXPECT_EQ(cube.guid(), "CUBE");
-    EXPECT_EQ(heap.evaluate("var r = cube.getObjForMultiPlayer(true); r.y + '|' + r.guid + '|' + ('name' in r)").toString(),
-              "5|CUBE|false");
+    EXPECT_EQ(
+        heap.evaluate("var r = cube.getObjForMultiPlayer(true); r.y + '|' + r.guid + '|' + ('name' in r)").toString(),
+        "5|CUBE|false");
     EXPECT_EQ(heap.evaluate("cube.multiPlayerProps.length").toNumber(), MultiplayerUtils::base3DProps().size());
 }

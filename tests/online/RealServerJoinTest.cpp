@@ -30,14 +30,17 @@ TEST(NginxRoom, JoinFailsByTheTimeoutAndTheGameHearsOfIt)
     ASSERT_TRUE(net::test::advanceUntil(loop, [&] { return mp.connection() && mp.connection()->isConnected(); }))
         << nginx.log();
     const double joined = clock.nowMs();
-    ASSERT_TRUE(net::test::advanceUntil(loop, [&] { return mp.connection() == nullptr; }, 60000)) << nginx.log();
+    ASSERT_TRUE(net::test::advanceUntil(
+        loop, [&] { return mp.connection() == nullptr; }, 60000))
+        << nginx.log();
     EXPECT_GE(clock.nowMs() - joined, MyMultiPlayer::DefaultJoinTimeout);
     EXPECT_LE(clock.nowMs() - joined, MyMultiPlayer::DefaultJoinTimeout + 50);
     EXPECT_FALSE(mp.isConnected());
     EXPECT_FALSE(mp.connecting());
     EXPECT_EQ(host.alerts, std::vector<std::string>{"Error|Could not connect to the multiplayer server"});
     EXPECT_EQ(mp.onDisconnect.get("calls").toNumber(), 1);
-    EXPECT_TRUE(net::test::driveUntil(loop, [&] { return nginx.log().find("disconnect") != std::string::npos; }, 5000))
+    EXPECT_TRUE(net::test::driveUntil(
+        loop, [&] { return nginx.log().find("disconnect") != std::string::npos; }, 5000))
         << nginx.log();
 }
 

@@ -109,10 +109,7 @@ struct VideoRig : EngineHarness {
         }
         return true;
     }
-    bool onTheWire()
-    {
-        return player->stream().waitingForBytes() || engine->assetCache().urls().activeCount() > 0;
-    }
+    bool onTheWire() { return player->stream().waitingForBytes() || engine->assetCache().urls().activeCount() > 0; }
     std::string status() const { return player->status().value_or("<none>"); }
 
     std::filesystem::path root;

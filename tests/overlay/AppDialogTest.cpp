@@ -171,7 +171,8 @@ TEST_F(AppDialogTest, CancelAndTheCloseIconRunOnlyTheCancelCallback)
     for (const char* which : {"Cancel", "close icon"}) {
         int oks = 0;
         int cancels = 0;
-        auto dialog = show(600, 300, [&] { ++oks; }, [&] { ++cancels; });
+        auto dialog = show(
+            600, 300, [&] { ++oks; }, [&] { ++cancels; });
         tap(std::string(which) == "Cancel" ? dialog->cancelTextButton() : dialog->cancelButton());
         EXPECT_EQ(oks, 0) << which;
         EXPECT_EQ(cancels, 1) << which;

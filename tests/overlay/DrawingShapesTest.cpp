@@ -16,7 +16,7 @@ namespace {
 // Records the path calls a routine makes.
 struct Recorder {
     struct Call {
-        char op;  // 'm', 'l', 'c'
+        char op;      // 'm', 'l', 'c'
         double x, y;  // the end point
     };
     void moveTo(double x, double y) { calls.push_back({'m', x, y}); }
@@ -141,7 +141,8 @@ TEST(DrawingShapesTest, GearWalksToothAndBaseCornersThenItsHole)
     Recorder g;
     DrawingShapes::drawGear(g, 0, 0, 4, 80, 4, 0, 3, 2);
     EXPECT_EQ(g.ops(), "m" + std::string(16, 'l') + "mlll");
-    expectPoint(g.calls[1], 80 * std::cos(std::numbers::pi / 8), -80 * std::sin(std::numbers::pi / 8));  // 3 quarter steps back from 90
+    expectPoint(g.calls[1], 80 * std::cos(std::numbers::pi / 8),
+                -80 * std::sin(std::numbers::pi / 8));  // 3 quarter steps back from 90
     expectPoint(g.calls[16], 4, 0);
 }
 

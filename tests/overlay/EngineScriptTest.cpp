@@ -28,15 +28,17 @@ TEST(EngineScriptTest, GeneratedCodePlacesAndRemovesAControl)
     OverlayFactory::addTo(*table, stage);
     s.factory = std::move(table);
     OverlayBuilder::install(sets, s);
-    TorvaneEngine engine(stage, "<Torvane/>", [] {}, [](const std::string&, bool) {}, std::move(s));
+    TorvaneEngine engine(
+        stage, "<Torvane/>", [] {}, [](const std::string&, bool) {}, std::move(s));
     engine.OnContextCreated();
     front->setEngine(&engine);
     engine.Play();
 
     js::Heap heap;
     heap.defineGlobal("engine", engine.wrapper(heap));
-    heap.evaluate("var joy = engine.joystick(); joy.id = 5; joy.name = 'Stick'; joy.x = 300; joy.y = 300;"
-                  "engine.Add2DObject(joy.id, joy, engine.frontLayer1, null);");
+    heap.evaluate(
+        "var joy = engine.joystick(); joy.id = 5; joy.name = 'Stick'; joy.x = 300; joy.y = 300;"
+        "engine.Add2DObject(joy.id, joy, engine.frontLayer1, null);");
     EXPECT_TRUE(heap.evaluate("engine.Get2DObjectByName('stick', engine.frontLayer1) === joy").toBoolean());
     EXPECT_TRUE(heap.evaluate("engine.Get2DObject(5, engine.frontLayer1) === joy").toBoolean());
     EXPECT_TRUE(heap.evaluate("engine.message() === engine.message()").toBoolean());

@@ -36,10 +36,10 @@ TEST_F(JoystickTest, OffsetsGiveKnobFlagsKeysAndSpeed)
         double speed;
     };
     const Case cases[] = {
-        {30, 0, 30, 0, false, false, false, false, 0.3},   {60, 0, 60, 0, false, true, false, false, 0.6},
-        {40, 40, 40, 40, false, false, false, false, 0.56}, {36, 36, 36, 36, false, false, false, false, 0.5},
+        {30, 0, 30, 0, false, false, false, false, 0.3},      {60, 0, 60, 0, false, true, false, false, 0.6},
+        {40, 40, 40, 40, false, false, false, false, 0.56},   {36, 36, 36, 36, false, false, false, false, 0.5},
         {-60, -60, -60, -60, true, false, true, false, 0.84}, {150, 0, 100, 0, false, true, false, false, 1},
-        {200, 10, 99, 4, false, true, false, false, 1},     {71, 71, 70, 70, false, true, false, true, 1},
+        {200, 10, 99, 4, false, true, false, false, 1},       {71, 71, 70, 70, false, true, false, true, 1},
     };
     for (const Case& c : cases) {
         h.down(300, 300);

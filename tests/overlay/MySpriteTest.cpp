@@ -61,7 +61,10 @@ TEST_F(MySpriteTest, TouchPhasesGiveTheScriptEventNamesInOrder)
     const std::vector<Step> steps{
         {'d', 125, 185, {"Mouse Out", "Mouse Down", "Mouse Move", "Touch Begin", "Touch Move"}},
         {'m', 130, 190, {"Mouse Out", "Mouse Down", "Mouse Move", "Touch Begin", "Touch Move"}},
-        {'m', 400, 300, {"Mouse Out", "Mouse Down", "Mouse Move", "Touch Begin", "Touch Move"}},  // off it: still its touch
+        {'m',
+         400,
+         300,
+         {"Mouse Out", "Mouse Down", "Mouse Move", "Touch Begin", "Touch Move"}},  // off it: still its touch
         {'u', 400, 300, {"Mouse Out", "Mouse Up", "Click", "Touch End"}},
         {'h', 125, 185, {"Mouse Over"}},
         {'h', 400, 300, {"Mouse Out"}},
@@ -89,7 +92,8 @@ TEST_F(MySpriteTest, DesignCoordinatesDecideTheHit)
     auto click = std::make_shared<NamedEvent>(&log, "Click");
     sprite->AddEventListener("Click", click);
     // Pixel (149, 209) is design (298, 298): inside; pixel (151, 160) is design (302, 200): outside.
-    for (auto [px, py, hits] : {std::tuple{149.f, 209.f, 1u}, std::tuple{151.f, 160.f, 0u}, std::tuple{100.f, 159.f, 0u}}) {
+    for (auto [px, py, hits] :
+         {std::tuple{149.f, 209.f, 1u}, std::tuple{151.f, 160.f, 0u}, std::tuple{100.f, 159.f, 0u}}) {
         log.clear();
         h.down(px, py);
         h.up(px, py);

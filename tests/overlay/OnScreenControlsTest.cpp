@@ -22,10 +22,7 @@ struct Placed {
     friend bool operator==(const Placed&, const Placed&) = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const Placed& p)
-{
-    return out << p.key << "@" << p.x << "," << p.y;
-}
+std::ostream& operator<<(std::ostream& out, const Placed& p) { return out << p.key << "@" << p.x << "," << p.y; }
 
 class OnScreenControlsTest : public ::testing::Test {
 protected:
@@ -73,14 +70,34 @@ TEST_F(OnScreenControlsTest, ButtonPositionsForEachArrowAndSpaceCase)
     };
     const std::vector<Case> cases{
         {"",
-         {{"joystick", 135, 585}, {"A", 1180, 550}, {"B", 1210, 650}, {"C", 1060, 550}, {"D", 1090, 650},
-          {"E", 940, 550}, {"F", 970, 650}}},
+         {{"joystick", 135, 585},
+          {"A", 1180, 550},
+          {"B", 1210, 650},
+          {"C", 1060, 550},
+          {"D", 1090, 650},
+          {"E", 940, 550},
+          {"F", 970, 650}}},
         {R"(<Vehicle autoKeys="1"/>)",
-         {{"joystick", 135, 585}, {"Up", 1180, 550}, {"Down", 1210, 650}, {"A", 1030, 550}, {"B", 1060, 650},
-          {"C", 910, 550}, {"D", 940, 650}, {"E", 790, 550}, {"F", 820, 650}}},
+         {{"joystick", 135, 585},
+          {"Up", 1180, 550},
+          {"Down", 1210, 650},
+          {"A", 1030, 550},
+          {"B", 1060, 650},
+          {"C", 910, 550},
+          {"D", 940, 650},
+          {"E", 790, 550},
+          {"F", 820, 650}}},
         {R"(<CameraController controllerType="firstPerson"/>)",
-         {{"joystick", 135, 585}, {"Up", 1180, 550}, {"Down", 1210, 650}, {"Space", 1030, 550}, {"A", 1060, 650},
-          {"B", 910, 550}, {"C", 940, 650}, {"D", 790, 550}, {"E", 820, 650}, {"F", 670, 550}}},
+         {{"joystick", 135, 585},
+          {"Up", 1180, 550},
+          {"Down", 1210, 650},
+          {"Space", 1030, 550},
+          {"A", 1060, 650},
+          {"B", 910, 550},
+          {"C", 940, 650},
+          {"D", 790, 550},
+          {"E", 820, 650},
+          {"F", 670, 550}}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(add("<Plintor>" + c.extra + keys + "</Plintor>"), c.expected) << c.extra;
@@ -99,16 +116,19 @@ TEST_F(OnScreenControlsTest, FirstPersonWithASpaceKeyGetsTwoSpaceButtons)
 {
     EXPECT_EQ(add(R"(<Plintor><CameraController controllerType="firstPerson"/><IfKey key="Space"/>)"
                   R"(<IfKey key="Space"/><IfKey key=""/></Plintor>)"),
-              (std::vector<Placed>{{"joystick", 135, 585}, {"Up", 1180, 550}, {"Down", 1210, 650},
-                                   {"Space", 1030, 550}, {"Space", 1060, 650}}));
+              (std::vector<Placed>{{"joystick", 135, 585},
+                                   {"Up", 1180, 550},
+                                   {"Down", 1210, 650},
+                                   {"Space", 1030, 550},
+                                   {"Space", 1060, 650}}));
 }
 
 TEST_F(OnScreenControlsTest, NothingForGamesWithTheirOwnControlsOrNoKeys)
 {
-    for (const char* xml : {R"(<Plintor><Joystick/><IfKey key="A"/></Plintor>)",
-                            R"(<Plintor><Level><RoundButton/></Level><IfKey key="A"/></Plintor>)",
-                            R"(<Plintor><Vehicle autoKeys="0"/><Charictar/></Plintor>)",
-                            R"(<Plintor><ifkey key="A"/></Plintor>)"}) {
+    for (const char* xml :
+         {R"(<Plintor><Joystick/><IfKey key="A"/></Plintor>)",
+          R"(<Plintor><Level><RoundButton/></Level><IfKey key="A"/></Plintor>)",
+          R"(<Plintor><Vehicle autoKeys="0"/><Charictar/></Plintor>)", R"(<Plintor><ifkey key="A"/></Plintor>)"}) {
         EXPECT_TRUE(add(xml).empty()) << xml;
     }
 }

@@ -47,7 +47,8 @@ struct BlockView : ViewRenderer {
     bool hasSurface() const override { return true; }
     void render() override
     {
-        device.setScissor(gfx::Rect{rect.x + rect.width / 4, rect.y + rect.height / 4, rect.width / 2, rect.height / 2});
+        device.setScissor(
+            gfx::Rect{rect.x + rect.width / 4, rect.y + rect.height / 4, rect.width / 2, rect.height / 2});
         device.clear(0, 0, 1);
         device.setScissor(std::nullopt);
     }
@@ -104,8 +105,8 @@ protected:
         runner = runnerPtr.get();
         s.codeRunner = std::move(runnerPtr);
         OverlayBuilder::install(sets, s);
-        engine = std::make_unique<TorvaneEngine>(stage, "<Torvane/>", [] {}, [](const std::string&, bool) {},
-                                                 std::move(s));
+        engine = std::make_unique<TorvaneEngine>(
+            stage, "<Torvane/>", [] {}, [](const std::string&, bool) {}, std::move(s));
         engine->OnContextCreated();
         engine->Play();
     }
@@ -134,9 +135,9 @@ TEST_F(OverlayRenderTest, BackLayerIsBehindTheSceneAndFrontLayerInFront)
     stage.frame(16);
     const raster::Picture& shot = surface->shot;
     ASSERT_EQ(shot.width(), 320);
-    EXPECT_EQ(shot.pixel(40, 60), kRed);     // back quad where the scene leaves the view empty
-    EXPECT_EQ(shot.pixel(120, 120), kBlue);  // the scene covers the back quad
-    EXPECT_EQ(shot.pixel(220, 130), kGreen); // the front quad covers the scene
+    EXPECT_EQ(shot.pixel(40, 60), kRed);      // back quad where the scene leaves the view empty
+    EXPECT_EQ(shot.pixel(120, 120), kBlue);   // the scene covers the back quad
+    EXPECT_EQ(shot.pixel(220, 130), kGreen);  // the front quad covers the scene
     EXPECT_EQ(shot.pixel(260, 130), kGreen);
     EXPECT_EQ(shot.pixel(220, 100), kBlue);  // above the front quad: design y 280
     EXPECT_EQ(shot.pixel(40, 15), kBlack);   // letterbox bar: nothing of the red there

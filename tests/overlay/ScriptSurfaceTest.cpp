@@ -44,8 +44,9 @@ TEST(ScriptSurfaceTest, ScriptEventObjectRunsOnItsTouchPhase)
     auto sprite = std::make_shared<Probe>(nullptr, "", h.engine.get());
     h.engine->Add2DObject(1, sprite, h.frontLayer1);
     heap.defineGlobal("box", sprite->wrapper(heap));
-    heap.evaluate("var clicks = 0; var handler = {event: function() { clicks++; }};"
-                  "box.AddEventListener('Click', handler); box.AddEventListener('Touch End', handler);");
+    heap.evaluate(
+        "var clicks = 0; var handler = {event: function() { clicks++; }};"
+        "box.AddEventListener('Click', handler); box.AddEventListener('Touch End', handler);");
     EXPECT_EQ(sprite->listenerCount(), 1u);
     h.down(50, 50);
     h.up(60, 60);

@@ -162,10 +162,10 @@ TEST(LoadingDrawTest, DrawsBackgroundAndBarIntoTheOpenFrame)
         device->clear(0, 0, 1);
         loading.draw(*device);
         const auto shot = device->readBackBuffer();
-        EXPECT_EQ(shot.pixel(5, 5), (raster::Rgba{0, 0, 0, 255}));          // background over the blue
+        EXPECT_EQ(shot.pixel(5, 5), (raster::Rgba{0, 0, 0, 255}));           // background over the blue
         EXPECT_EQ(shot.pixel(33, 100), (raster::Rgba{255, 255, 255, 255}));  // frame
         EXPECT_EQ(shot.pixel(80, 100), (raster::Rgba{255, 255, 255, 255}));  // fill, half the bar
-        EXPECT_EQ(shot.pixel(220, 100), (raster::Rgba{0, 0, 0, 255}));      // not filled yet
+        EXPECT_EQ(shot.pixel(220, 100), (raster::Rgba{0, 0, 0, 255}));       // not filled yet
 
         loading.Hide();
         stage.frame(2000);

@@ -53,8 +53,7 @@ TEST_F(WidgetsRenderTest, RectangleLabelImageAndListDrawWhereTheyArePlaced)
     engine->Add2DObject(2, label, frontLayer1);
 
     // A picture already in the engine's cache arrives at once.
-    engine->assetCache().bitmapChache["green.png"] =
-        std::make_shared<raster::Picture>(128, 128, Rgba{0, 255, 0, 255});
+    engine->assetCache().bitmapChache["green.png"] = std::make_shared<raster::Picture>(128, 128, Rgba{0, 255, 0, 255});
     auto image = std::make_shared<MyImage>(engine.get());
     image->setX(800);
     image->setY(400);

@@ -33,7 +33,7 @@ TEST(WidgetsTest, EachFactoryMakesItsWidgetUnderItsScriptName)
     FactoryTable table;
     WidgetFactories::addTo(table);
     const std::pair<const char*, const char*> cases[] = {
-        {"button", "MyButton"}, {"label", "MyLabel"}, {"textinput", "MyTextInput"}, {"list", "MyList"},
+        {"button", "MyButton"},  {"label", "MyLabel"}, {"textinput", "MyTextInput"}, {"list", "MyList"},
         {"rectangle", "MyRect"}, {"image", "MyImage"}, {"container", "MyContainer"}, {"dialog", "MyDialog"},
     };
     for (const auto& [factory, className] : cases) {
@@ -58,7 +58,8 @@ TEST(WidgetsTest, GeneratedCodeMakesRegistersAndRemovesEveryWidget)
     WidgetFactories::addTo(*table);
     s.factory = std::move(table);
     OverlayBuilder::install(sets, s);
-    TorvaneEngine engine(stage, "<Torvane/>", [] {}, [](const std::string&, bool) {}, std::move(s));
+    TorvaneEngine engine(
+        stage, "<Torvane/>", [] {}, [](const std::string&, bool) {}, std::move(s));
     engine.OnContextCreated();
     front->setEngine(&engine);
     js::Heap heap;
@@ -93,22 +94,25 @@ TEST(WidgetsTest, SettersKeepTheValueForNaNAndForColoursThatAreNoNumbers)
     heap.defineGlobal("rect", rect->wrapper(heap));
     heap.defineGlobal("input", input->wrapper(heap));
     heap.defineGlobal("list", list->wrapper(heap));
-    heap.evaluate("label.fontSize = 30; label.color = 0x00FF00; rect.rectWidth = 40; rect.color = 0xFF0000;"
-                  "input.width = 250; list.listHeight = 90;");
-    heap.evaluate("label.fontSize = NaN; label.color = 'blue'; rect.rectWidth = NaN; rect.rectHeight = 'x';"
-                  "rect.color = '0x0000FF'; input.width = NaN; list.listHeight = NaN;");
+    heap.evaluate(
+        "label.fontSize = 30; label.color = 0x00FF00; rect.rectWidth = 40; rect.color = 0xFF0000;"
+        "input.width = 250; list.listHeight = 90;");
+    heap.evaluate(
+        "label.fontSize = NaN; label.color = 'blue'; rect.rectWidth = NaN; rect.rectHeight = 'x';"
+        "rect.color = '0x0000FF'; input.width = NaN; list.listHeight = NaN;");
     struct Case {
         const char* expression;
         double expected;
     };
     const Case cases[] = {
-        {"label.fontSize", 30}, {"label.color", 0x00FF00}, {"rect.rectWidth", 40}, {"rect.rectHeight", 100},
-        {"rect.color", 0xFF0000}, {"input.width", 250},  {"list.listHeight", 90},
+        {"label.fontSize", 30},   {"label.color", 0x00FF00}, {"rect.rectWidth", 40},  {"rect.rectHeight", 100},
+        {"rect.color", 0xFF0000}, {"input.width", 250},      {"list.listHeight", 90},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(heap.evaluate(c.expression).toNumber(), c.expected) << c.expression;
     }
-    EXPECT_EQ(heap.evaluate("label.fontName + '/' + label.bold + '/' + input.hasFocus").toString(), "Verdana/false/false");
+    EXPECT_EQ(heap.evaluate("label.fontName + '/' + label.bold + '/' + input.hasFocus").toString(),
+              "Verdana/false/false");
     EXPECT_EQ(rect->quad()->quadWidth(), 40);
 }
 
@@ -136,8 +140,9 @@ TEST(WidgetsTest, ListItemsSelectionAndRefreshFromScript)
     js::Heap heap;
     auto list = std::make_shared<MyList>(h.engine.get());
     heap.defineGlobal("list", list->wrapper(heap));
-    heap.evaluate("var changes = 0; list.onListChanged = function() { changes++; };"
-                  "list.addItem = 'one'; list.addItem = 'two'; list.addItem = 'three';");
+    heap.evaluate(
+        "var changes = 0; list.onListChanged = function() { changes++; };"
+        "list.addItem = 'one'; list.addItem = 'two'; list.addItem = 'three';");
     EXPECT_TRUE(heap.evaluate("list.selectedItem === undefined && list.selectedIndex === -1").toBoolean());
     heap.evaluate("list.selectedIndex = 1;");
     EXPECT_EQ(heap.evaluate("list.selectedIndex").toNumber(), 1);

@@ -33,8 +33,8 @@ protected:
         s.physics = std::make_unique<ScenePhysics>();
         s.renderSurface = std::make_unique<torvane::testing::FakeSurface>(&log);
         s.view = std::make_unique<torvane::testing::FakeView>(&log);
-        engine = std::make_unique<TorvaneEngine>(stage, "<Torvane/>", [] {}, [](const std::string&, bool) {},
-                                                 std::move(s));
+        engine = std::make_unique<TorvaneEngine>(
+            stage, "<Torvane/>", [] {}, [](const std::string&, bool) {}, std::move(s));
         engine->OnContextCreated();
         engine->Play();
         auto owned = std::make_unique<MyCameraController>(*camera, stage, viewPointer, stagePointer);

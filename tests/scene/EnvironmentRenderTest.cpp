@@ -43,12 +43,13 @@ struct EnvironmentRender : ::testing::Test {
 // shadow 35 to 60 pixels right of the centre.
 TEST_F(EnvironmentRender, ScriptedShadowDarkensOnlyBehindTheCasterAndCleanReleasesTheMap)
 {
-    rig.run("var sun = engine.AddDirectionalLight('sun', 1); sun.rotationY = 26.565; sun.specular = 0;"
-            "var m = engine.AddMaterial(40); m.name = 'wall'; m.picture = 'white.png'; m.specular = 0;"
-            "m.lightPicker = 'sun'; m.shadowType = 'Filtered'; m.Init();"
-            "var wall = engine.cube(); wall.width = 1000; wall.height = 1000; wall.depth = 10; wall.z = 505;"
-            "wall.texture = 'wall'; engine.Add3DObject(5, wall, null, '');"
-            "var box = engine.cube(); box.z = 300; box.castShadowsEnable = true; engine.Add3DObject(6, box, null, '');");
+    rig.run(
+        "var sun = engine.AddDirectionalLight('sun', 1); sun.rotationY = 26.565; sun.specular = 0;"
+        "var m = engine.AddMaterial(40); m.name = 'wall'; m.picture = 'white.png'; m.specular = 0;"
+        "m.lightPicker = 'sun'; m.shadowType = 'Filtered'; m.Init();"
+        "var wall = engine.cube(); wall.width = 1000; wall.height = 1000; wall.depth = 10; wall.z = 505;"
+        "wall.texture = 'wall'; engine.Add3DObject(5, wall, null, '');"
+        "var box = engine.cube(); box.z = 300; box.castShadowsEnable = true; engine.Add3DObject(6, box, null, '');");
     rig.settle();
     frame();
     const Rgb shadowed = screen.at(48, 0);
@@ -71,15 +72,19 @@ TEST_F(EnvironmentRender, LightsShadowDistanceIsAShareOfTheCameraDepth)
         SCOPED_TRACE(distance);
         rig.h.engine->Clean(ResetCamera::Yes, CleanCache::No);
         rig.run(std::string("var sun = engine.AddDirectionalLight('sun', 1); sun.rotationY = 26.565; sun.specular = 0;"
-                            "sun.shadowDistance = ") + distance + ";"
+                            "sun.shadowDistance = ") +
+                distance +
+                ";"
                 "var m = engine.AddMaterial(40); m.name = 'wall'; m.picture = 'white.png'; m.specular = 0;"
                 "m.lightPicker = 'sun'; m.shadowType = 'Hard'; m.Init();"
                 "var wall = engine.cube(); wall.width = 1000; wall.height = 1000; wall.depth = 10; wall.z = 505;"
                 "wall.texture = 'wall'; engine.Add3DObject(5, wall, null, '');"
-                "var box = engine.cube(); box.z = 300; box.castShadowsEnable = true; engine.Add3DObject(6, box, null, '');");
+                "var box = engine.cube(); box.z = 300; box.castShadowsEnable = true; engine.Add3DObject(6, box, null, "
+                "'');");
         rig.settle();
         ASSERT_TRUE(rig.material("wall"));
-        EXPECT_TRUE(std::dynamic_pointer_cast<scene3d::NearShadowMapMethod>(rig.material("wall")->GetShadowMapMethod()));
+        EXPECT_TRUE(
+            std::dynamic_pointer_cast<scene3d::NearShadowMapMethod>(rig.material("wall")->GetShadowMapMethod()));
         frame();
         const Rgb shadowed = screen.at(48, 0);
         const Rgb lit = screen.at(-48, 0);
@@ -92,13 +97,14 @@ TEST_F(EnvironmentRender, LightsShadowDistanceIsAShareOfTheCameraDepth)
 // material it wears.
 TEST_F(EnvironmentRender, MeshsOwnSoftShadowTypeReachesItsMaterial)
 {
-    rig.run("var sun = engine.AddDirectionalLight('sun', 1); sun.rotationY = 26.565; sun.specular = 0;"
-            "sun.shadowDistance = 0.9;"
-            "var m = engine.AddMaterial(40); m.name = 'wall'; m.picture = 'white.png'; m.specular = 0;"
-            "m.lightPicker = 'sun'; m.Init();"
-            "var wall = engine.cube(); wall.width = 1000; wall.height = 1000; wall.depth = 10; wall.z = 505;"
-            "wall.texture = 'wall'; engine.Add3DObject(5, wall, null, '');"
-            "var box = engine.cube(); box.z = 300; box.castShadowsEnable = true; engine.Add3DObject(6, box, null, '');");
+    rig.run(
+        "var sun = engine.AddDirectionalLight('sun', 1); sun.rotationY = 26.565; sun.specular = 0;"
+        "sun.shadowDistance = 0.9;"
+        "var m = engine.AddMaterial(40); m.name = 'wall'; m.picture = 'white.png'; m.specular = 0;"
+        "m.lightPicker = 'sun'; m.Init();"
+        "var wall = engine.cube(); wall.width = 1000; wall.height = 1000; wall.depth = 10; wall.z = 505;"
+        "wall.texture = 'wall'; engine.Add3DObject(5, wall, null, '');"
+        "var box = engine.cube(); box.z = 300; box.castShadowsEnable = true; engine.Add3DObject(6, box, null, '');");
     rig.settle();
     EXPECT_TRUE(rig.run("wall.GetShadowMapMethod() === null").toBoolean());
     frame();
@@ -121,9 +127,10 @@ TEST_F(EnvironmentRender, MeshsOwnSoftShadowTypeReachesItsMaterial)
 TEST_F(EnvironmentRender, FogCommandBlendsFarSurfacesTowardItsColourAndCleanReleasesIt)
 {
     // The cube's front face lies 250 units away: half-way into a fog from 0 to 500.
-    rig.run("var mist = engine.AddFog('mist', 2); mist.maxDistance = 500; mist.fogColor = 0x0000ff;"
-            "var m = engine.AddMaterial(40); m.name = 'paint'; m.picture = 'red.png'; m.fog = 'mist'; m.Init();"
-            "var box = engine.cube(); box.z = 300; box.texture = 'paint'; engine.Add3DObject(6, box, null, '');");
+    rig.run(
+        "var mist = engine.AddFog('mist', 2); mist.maxDistance = 500; mist.fogColor = 0x0000ff;"
+        "var m = engine.AddMaterial(40); m.name = 'paint'; m.picture = 'red.png'; m.fog = 'mist'; m.Init();"
+        "var box = engine.cube(); box.z = 300; box.texture = 'paint'; engine.Add3DObject(6, box, null, '');");
     rig.settle();
     frame();
     expectColour(screen.at(0, 0), {128, 0, 127}, 4);
@@ -146,16 +153,17 @@ TEST_F(EnvironmentRender, SkyBoxShowsItsFacesAroundTheSceneAndLendsThemToAReflec
         Rgb colour;
         glm::vec3 look;  // camera rotation that faces it
     } faces[] = {
-        {"right", {255, 0, 0}, {0, 90, 0}},   {"left", {0, 255, 255}, {0, -90, 0}},
-        {"top", {0, 255, 0}, {-90, 0, 0}},    {"bottom", {255, 0, 255}, {90, 0, 0}},
-        {"front", {0, 0, 255}, {0, 0, 0}},    {"back", {255, 255, 0}, {0, 180, 0}},
+        {"right", {255, 0, 0}, {0, 90, 0}}, {"left", {0, 255, 255}, {0, -90, 0}},
+        {"top", {0, 255, 0}, {-90, 0, 0}},  {"bottom", {255, 0, 255}, {90, 0, 0}},
+        {"front", {0, 0, 255}, {0, 0, 0}},  {"back", {255, 255, 0}, {0, 180, 0}},
     };
     std::string code = "var sky = engine.skybox(); sky.name = 'sky'; engine.Add3DObject(7, sky, null, '');";
     for (const auto& f : faces) {
         const auto& c = f.colour;
         rig.writePicture(std::string(f.face) + ".png",
-                         raster::Picture(8, 8, {static_cast<std::uint8_t>(c[0]), static_cast<std::uint8_t>(c[1]),
-                                                static_cast<std::uint8_t>(c[2]), 255}));
+                         raster::Picture(8, 8,
+                                         {static_cast<std::uint8_t>(c[0]), static_cast<std::uint8_t>(c[1]),
+                                          static_cast<std::uint8_t>(c[2]), 255}));
         code += std::string("sky.") + f.face + " = '" + f.face + ".png';";
     }
     rig.run(code);
@@ -169,8 +177,9 @@ TEST_F(EnvironmentRender, SkyBoxShowsItsFacesAroundTheSceneAndLendsThemToAReflec
 
     // A mirror ball in front of the camera shows the face behind the camera at its centre.
     camera->setRotation({0, 0, 0});
-    rig.run("var m = engine.AddMaterial(40); m.name = 'chrome'; m.reflectionSkyBox = 'sky'; m.Init();"
-            "var ball = engine.sphere(); ball.z = 400; ball.texture = 'chrome'; engine.Add3DObject(8, ball, null, '');");
+    rig.run(
+        "var m = engine.AddMaterial(40); m.name = 'chrome'; m.reflectionSkyBox = 'sky'; m.Init();"
+        "var ball = engine.sphere(); ball.z = 400; ball.texture = 'chrome'; engine.Add3DObject(8, ball, null, '');");
     frame();
     expectColour(screen.at(0, 0), {255, 255, 0}, 8);
     expectColour(screen.at(90, 0), {0, 0, 255});  // the sky beside it

@@ -43,8 +43,8 @@ protected:
         camera->setPosition({0, 0, -500});
         EngineServices services;
         services.cameraObject = camera;
-        engine = std::make_unique<TorvaneEngine>(stage, "<Torvane/>", [] {}, [](const std::string&, bool) {},
-                                                 std::move(services));
+        engine = std::make_unique<TorvaneEngine>(
+            stage, "<Torvane/>", [] {}, [](const std::string&, bool) {}, std::move(services));
         engine->OnContextCreated();
         scene = std::make_shared<scene3d::Node>();
         view = std::make_unique<scene3d::View>(scene, camera);
@@ -363,7 +363,8 @@ TEST(GizmoSelectionTest, AClickInPlaceOnAMeshInEditModeAttachesIt)
     EngineServices services;
     services.cameraObject = camera;
     services.editTools = std::make_unique<SceneEditTools>(std::move(gizmo), camera);
-    TorvaneEngine engine(stage, "<Torvane/>", [] {}, [](const std::string&, bool) {}, std::move(services));
+    TorvaneEngine engine(
+        stage, "<Torvane/>", [] {}, [](const std::string&, bool) {}, std::move(services));
     engine.OnContextCreated();
 
     engine.UpdateScript(ResetCamera::No, Running::Yes);  // a running game: its objects keep the pointer to themselves

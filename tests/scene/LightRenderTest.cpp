@@ -16,20 +16,21 @@ namespace {
 constexpr int kAmbientRed = 60;
 
 struct LightRender : ::testing::Test {
-    void SetUp() override
-    {
-        rig.h.engine->Play();
-    }
+    void SetUp() override { rig.h.engine->Play(); }
     void material(const std::string& lights)
     {
-        rig.run("var m = engine.AddMaterial(40); m.name = 'paint'; m.color = '0xff0000'; m.specular = 0;"
-                "m.lightPicker = '" + lights + "'; m.Init();");
+        rig.run(
+            "var m = engine.AddMaterial(40); m.name = 'paint'; m.color = '0xff0000'; m.specular = 0;"
+            "m.lightPicker = '" +
+            lights + "'; m.Init();");
     }
     void cube(int id, double x, double size)
     {
         rig.run("var box = engine.cube(); box.width = box.height = box.depth = " + std::to_string(size) +
-                "; box.x = " + std::to_string(x) + "; box.z = 300; box.texture = 'paint';"
-                "engine.Add3DObject(" + std::to_string(id) + ", box, null, '');");
+                "; box.x = " + std::to_string(x) +
+                "; box.z = 300; box.texture = 'paint';"
+                "engine.Add3DObject(" +
+                std::to_string(id) + ", box, null, '');");
         screen.add(std::dynamic_pointer_cast<MyCube>(rig.h.engine->GetModelById(id)));
     }
 
@@ -57,8 +58,9 @@ TEST_F(LightRender, PointLightLightsWhatIsNearItOnly)
 {
     // Front faces at z = 275; the lamp stands 75 units before the left one and reaches 150. Its
     // ambient is brought down from the registry's 75 so that what lies out of reach shows.
-    rig.run("var lamp = engine.AddPointLight('lamp', 1); lamp.x = -80; lamp.z = 200; lamp.fallOff = 150;"
-            "lamp.ambient = 1;");
+    rig.run(
+        "var lamp = engine.AddPointLight('lamp', 1); lamp.x = -80; lamp.z = 200; lamp.fallOff = 150;"
+        "lamp.ambient = 1;");
     material("lamp");
     cube(5, -80, 50);
     cube(6, 80, 50);

@@ -86,8 +86,9 @@ TEST(Lights, DirectionalShadowDistanceCountsNaNAsZero)
 TEST(Lights, PlaceAndTurnIgnoreNaN)
 {
     MaterialRig rig;
-    rig.run("var sun = engine.AddDirectionalLight('sun'); sun.x = 10; sun.x = NaN; sun.rotationY = 90;"
-            "sun.rotationY = NaN;");
+    rig.run(
+        "var sun = engine.AddDirectionalLight('sun'); sun.x = 10; sun.x = NaN; sun.rotationY = 90;"
+        "sun.rotationY = NaN;");
     EXPECT_EQ(rig.run("sun.x").toNumber(), 10);
     EXPECT_EQ(rig.run("sun.rotationY").toNumber(), 90);
 }

@@ -99,12 +99,9 @@ TEST_F(Lit, ShadowDistanceWrapsOnlyAPositiveNumberUnderADirectionalLight)
         bool wrapped;
         double stored;
     } cases[] = {
-        {"sun", js::Value("500"), true, 500},
-        {"sun", js::Value(250.0), true, 250},
-        {"lamp", js::Value("500"), false, 500},
-        {"sun", js::Value("-5"), false, -5},
-        {"sun", js::Value("far"), false, 0},
-        {"sun", js::Value(""), false, 0},
+        {"sun", js::Value("500"), true, 500},   {"sun", js::Value(250.0), true, 250},
+        {"lamp", js::Value("500"), false, 500}, {"sun", js::Value("-5"), false, -5},
+        {"sun", js::Value("far"), false, 0},    {"sun", js::Value(""), false, 0},
         {"sun", js::Value(), false, 0},
     };
     for (const auto& c : cases) {

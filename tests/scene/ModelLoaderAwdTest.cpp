@@ -57,8 +57,8 @@ TEST(ModelLoaderAwdTest, DamagedFileTakesTheErrorRoadOnce)
 {
     struct Case {
         const char* name;
-        std::size_t cut;        // bytes taken off the end
-        std::size_t patchAt;    // byte changed, 0 for none
+        std::size_t cut;      // bytes taken off the end
+        std::size_t patchAt;  // byte changed, 0 for none
         std::uint8_t value;
     };
     // Offsets into the skinned triangle: the first block's length, the geometry's sub-count

@@ -212,7 +212,8 @@ TEST(ModelLoaderTest, LightsSidesAndSmoothingReachEverySubMeshMaterial)
     model->setLightPicker(picker);
     model->setBothSides(true);
     model->setSmooth(false);
-    for (const std::shared_ptr<scene3d::Material>& material : {part->material(), std::shared_ptr<scene3d::Material>(own)}) {
+    for (const std::shared_ptr<scene3d::Material>& material :
+         {part->material(), std::shared_ptr<scene3d::Material>(own)}) {
         EXPECT_EQ(material->lightPicker(), picker);
         EXPECT_TRUE(material->bothSides());
         EXPECT_FALSE(material->smooth());

@@ -53,10 +53,8 @@ TEST_F(MouseTouchEventTest, ReleaseBeforeTheTimeOutIsATapAfterTheDragEnds)
         double heldMs;
         Calls expected;
     };
-    for (const Case& c : {Case{0, {"dragStart", "dragEnd", "click"}},
-                          Case{199, {"dragStart", "dragEnd", "click"}},
-                          Case{200, {"dragStart", "hold", "dragEnd"}},
-                          Case{1000, {"dragStart", "hold", "dragEnd"}}}) {
+    for (const Case& c : {Case{0, {"dragStart", "dragEnd", "click"}}, Case{199, {"dragStart", "dragEnd", "click"}},
+                          Case{200, {"dragStart", "hold", "dragEnd"}}, Case{1000, {"dragStart", "hold", "dragEnd"}}}) {
         calls.clear();
         auto tracker = track();
         press();

@@ -26,9 +26,9 @@ struct VehicleCube : MyCube {
 
 void expectNear(const glm::vec3& actual, const glm::vec3& expected, float tolerance = 0.05f)
 {
-    EXPECT_LT(glm::distance(actual, expected), tolerance) << "at (" << actual.x << ", " << actual.y << ", "
-                                                          << actual.z << "), wanted (" << expected.x << ", "
-                                                          << expected.y << ", " << expected.z << ")";
+    EXPECT_LT(glm::distance(actual, expected), tolerance)
+        << "at (" << actual.x << ", " << actual.y << ", " << actual.z << "), wanted (" << expected.x << ", "
+        << expected.y << ", " << expected.z << ")";
 }
 
 // The camera and its controller on an engine whose only service is that camera, on a manual clock.
@@ -39,8 +39,8 @@ protected:
         camera = std::make_shared<MyCamera>();
         EngineServices services;
         services.cameraObject = camera;
-        engine = std::make_unique<TorvaneEngine>(stage, "<Torvane/>", [] {}, [](const std::string&, bool) {},
-                                                 std::move(services));
+        engine = std::make_unique<TorvaneEngine>(
+            stage, "<Torvane/>", [] {}, [](const std::string&, bool) {}, std::move(services));
         engine->OnContextCreated();
         auto owned = std::make_unique<MyCameraController>(*camera, stage, viewPtr, stagePtr);
         controller = owned.get();
@@ -129,8 +129,8 @@ TEST_F(MyCameraControllerTest, HoverTurnsAroundItsTargetByItsPanAndIgnoresDrags)
 
     controller->hoverController().panAngle = 210;
     frames(300);
-    const glm::vec3 expected = hub->position() + 250.0f * glm::vec3(float(std::sin(210 * r) * std::cos(30 * r)),
-                                                                    0.5f, float(std::cos(210 * r) * std::cos(30 * r)));
+    const glm::vec3 expected = hub->position() + 250.0f * glm::vec3(float(std::sin(210 * r) * std::cos(30 * r)), 0.5f,
+                                                                    float(std::cos(210 * r) * std::cos(30 * r)));
     expectNear(camera->position(), expected);
     expectNear(camera->forwardVector(), glm::normalize(hub->position() - camera->position()), 1e-3f);
 }
@@ -420,7 +420,8 @@ TEST(MyCameraControllerFrameTest, HalfTheStageFrameRateSmoothsTheLookInOneStep)
     services.view = std::make_unique<torvane::testing::FakeView>(&log);
     services.camera = std::make_unique<MyCamera::Rig>(camera);
     services.cameraObject = camera;
-    TorvaneEngine engine(stage, "<Torvane/>", [] {}, [](const std::string&, bool) {}, std::move(services));
+    TorvaneEngine engine(
+        stage, "<Torvane/>", [] {}, [](const std::string&, bool) {}, std::move(services));
     FPSCounter::useClock(&stage.clock());
     FPSCounter::Reset();
     engine.OnContextCreated();

@@ -186,10 +186,11 @@ TEST_F(MyCameraTest, SavedPoseWrittenBackRestoresPoseAndEndsALookDrag)
 {
     js::Heap heap;
     heap.defineGlobal("camera", camera->wrapper(heap));
-    heap.evaluate("camera.x = 10; camera.y = 20; camera.z = 30; camera.rotationX = 5; camera.rotationY = 15;"
-                  "camera.panAngle = 40; camera.tiltAngle = -10; var saved = camera.pos;"
-                  "camera.x = 0; camera.rotationY = 0; camera.panAngle = 0; camera.tiltAngle = 0;"
-                  "camera.pos = null; camera.pos = saved;");
+    heap.evaluate(
+        "camera.x = 10; camera.y = 20; camera.z = 30; camera.rotationX = 5; camera.rotationY = 15;"
+        "camera.panAngle = 40; camera.tiltAngle = -10; var saved = camera.pos;"
+        "camera.x = 0; camera.rotationY = 0; camera.panAngle = 0; camera.tiltAngle = 0;"
+        "camera.pos = null; camera.pos = saved;");
     EXPECT_EQ(camera->position(), glm::vec3(10, 20, 30));
     EXPECT_EQ(camera->rotation(), glm::vec3(5, 15, 0));
     EXPECT_EQ(camera->panAngle(), 40);

@@ -126,8 +126,9 @@ TEST(MyMaterial, ObjectNamingTheRecordDrawsWithItsSurfaceAndARunningColourChange
 {
     MaterialRig rig;
     rig.h.engine->Play();
-    rig.run("var m = engine.AddMaterial(40); m.name = 'paint'; m.color = '0xff0000'; m.Init();"
-            "var box = engine.cube(); box.texture = 'paint'; engine.Add3DObject(5, box, null, '');");
+    rig.run(
+        "var m = engine.AddMaterial(40); m.name = 'paint'; m.color = '0xff0000'; m.Init();"
+        "var box = engine.cube(); box.texture = 'paint'; engine.Add3DObject(5, box, null, '');");
     auto cube = std::dynamic_pointer_cast<MyCube>(rig.h.engine->GetModelById(5));
     ASSERT_NE(cube, nullptr);
     EXPECT_EQ(colourOf(cube->material()), 0xFF0000u);
@@ -147,8 +148,9 @@ TEST(MyMaterial, RunningColourChangeReachesAMeshNamingTheRecordWithoutItsOwnInit
 {
     MaterialRig rig;
     rig.h.engine->Play();
-    rig.run("var m = engine.AddMaterial(41); m.name = 'paint'; m.color = '0xff0000'; m.Init();"
-            "var box = engine.cube(); box.texture = 'paint'; engine.Add3DObject(7, box, null, ''); box.Init();");
+    rig.run(
+        "var m = engine.AddMaterial(41); m.name = 'paint'; m.color = '0xff0000'; m.Init();"
+        "var box = engine.cube(); box.texture = 'paint'; engine.Add3DObject(7, box, null, ''); box.Init();");
     auto cube = std::dynamic_pointer_cast<MyCube>(rig.h.engine->GetModelById(7));
     ASSERT_NE(cube, nullptr);
     rig.run("m.color = '0x0000ff';");
@@ -228,8 +230,9 @@ TEST(MyMaterial, DisposeTakesTheNameFromObjectsAndKeepsTheDefaultMaterial)
 {
     MaterialRig rig;
     rig.h.engine->Play();
-    rig.run("var m = engine.AddMaterial(40); m.name = 'plain'; m.Init();"
-            "var box = engine.cube(); box.texture = 'plain'; engine.Add3DObject(5, box, null, '');");
+    rig.run(
+        "var m = engine.AddMaterial(40); m.name = 'plain'; m.Init();"
+        "var box = engine.cube(); box.texture = 'plain'; engine.Add3DObject(5, box, null, '');");
     auto record = rig.material("plain");
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->surfaceMaterial(), scene3d::DefaultMaterial::material());
@@ -256,8 +259,9 @@ TEST(MyMaterial, OnlyACleanThatClearsCachesReleasesTheRecords)
 TEST(MyMaterial, SettersMarkNothingDirtyAndScriptsSeeTheSettings)
 {
     MaterialRig rig;
-    rig.run("var m = engine.AddMaterial(40); m.color = '255'; m.bothSides = true; m.smooth = false;"
-            "m.alphaBlending = true; m.specular = 0.25; m.gloss = 10; m.ambient = 0.75; m.repeat = true;");
+    rig.run(
+        "var m = engine.AddMaterial(40); m.color = '255'; m.bothSides = true; m.smooth = false;"
+        "m.alphaBlending = true; m.specular = 0.25; m.gloss = 10; m.ambient = 0.75; m.repeat = true;");
     EXPECT_FALSE(rig.run("'isDirty' in m").toBoolean());
     EXPECT_TRUE(rig.run("m.bothSides && !m.smooth && m.alphaBlending && m.specular === 0.25 && m.gloss === 10"
                         " && m.ambient === 0.75 && m.repeat")
@@ -268,8 +272,9 @@ TEST(MyMaterial, RecordOnTheDefaultMaterialLeavesItToTheMeshesWithoutOne)
 {
     MaterialRig rig;
     rig.h.engine->Play();
-    rig.run("engine.AddDirectionalLight('sun', 1);"
-            "var m = engine.AddMaterial(40); m.alpha = 0.2; m.bothSides = true; m.lightPicker = 'sun'; m.Init();");
+    rig.run(
+        "engine.AddDirectionalLight('sun', 1);"
+        "var m = engine.AddMaterial(40); m.alpha = 0.2; m.bothSides = true; m.lightPicker = 'sun'; m.Init();");
     const auto fallback = scene3d::DefaultMaterial::material();
     EXPECT_FLOAT_EQ(fallback->alpha(), 1.0f);
     EXPECT_FALSE(fallback->bothSides());
@@ -287,8 +292,9 @@ TEST(MyMaterial, RecordOnTheDefaultMaterialLeavesItToTheMeshesWithoutOne)
 TEST(MyMaterial, LastRecordPublishedUnderANameWinsAndAnotherRecordsDisposeLeavesIt)
 {
     MaterialRig rig;
-    rig.run("var a = engine.AddMaterial(40); a.name = 'paint'; a.color = '1'; a.Init();"
-            "var b = engine.AddMaterial(41); b.name = 'paint'; b.color = '2'; b.Init();");
+    rig.run(
+        "var a = engine.AddMaterial(40); a.name = 'paint'; a.color = '1'; a.Init();"
+        "var b = engine.AddMaterial(41); b.name = 'paint'; b.color = '2'; b.Init();");
     EXPECT_TRUE(rig.run("engine.GetMaterialByName('paint') === b").toBoolean());
     rig.run("a.Init();");
     EXPECT_TRUE(rig.run("engine.GetMaterialByName('paint') === a").toBoolean());

@@ -20,12 +20,13 @@ struct SkyBoxTest : ::testing::Test {
     void SetUp() override
     {
         for (int i = 0; i < 6; ++i)
-            rig.writePicture(std::string(kFaces[i]) + ".png",
-                             raster::Picture(i == 0 ? 256 : 8, i == 0 ? 128 : 8,
-                                             {static_cast<std::uint8_t>(40 * i), 0, 0, 255}));
+            rig.writePicture(
+                std::string(kFaces[i]) + ".png",
+                raster::Picture(i == 0 ? 256 : 8, i == 0 ? 128 : 8, {static_cast<std::uint8_t>(40 * i), 0, 0, 255}));
         rig.h.engine->Play();
-        rig.run("var sky = engine.skybox(); sky.name = 'sky'; engine.Add3DObject(7, sky, null, '');"
-                "var order = [];");
+        rig.run(
+            "var sky = engine.skybox(); sky.name = 'sky'; engine.Add3DObject(7, sky, null, '');"
+            "var order = [];");
         sky = std::dynamic_pointer_cast<MySkyBox>(rig.h.engine->GetModelByName("sky"));
         ASSERT_NE(sky, nullptr);
     }
@@ -41,8 +42,9 @@ struct SkyBoxTest : ::testing::Test {
 
 TEST_F(SkyBoxTest, CubeWaitsForAllSixFacesThenRunsTheWaitingCallbacksLastFirst)
 {
-    rig.run("sky.OnLoadComplete(function () { order.push('a'); });"
-            "sky.OnLoadComplete(function () { order.push('b'); });");
+    rig.run(
+        "sky.OnLoadComplete(function () { order.push('a'); });"
+        "sky.OnLoadComplete(function () { order.push('b'); });");
     setFaces(5);
     rig.settle();
     EXPECT_EQ(sky->cubeTexture(), nullptr);
@@ -148,9 +150,10 @@ TEST(SkyBoxNames, ReflectionOfANameWithoutASkyBoxWaitsForALaterInit)
     EXPECT_EQ(record->envMapMethod(), nullptr) << "a cube is not a sky box";
     rig.h.engine->RemoveObject(6, WithChildren::Yes);
 
-    rig.run("var sky = engine.skybox(); sky.name = 'sky'; engine.Add3DObject(7, sky, null, '');"
-            "sky.right = 'right.png'; sky.left = 'left.png'; sky.top = 'top.png'; sky.bottom = 'bottom.png';"
-            "sky.front = 'front.png'; sky.back = 'back.png';");
+    rig.run(
+        "var sky = engine.skybox(); sky.name = 'sky'; engine.Add3DObject(7, sky, null, '');"
+        "sky.right = 'right.png'; sky.left = 'left.png'; sky.top = 'top.png'; sky.bottom = 'bottom.png';"
+        "sky.front = 'front.png'; sky.back = 'back.png';");
     rig.settle();
     EXPECT_EQ(record->envMapMethod(), nullptr);
     record->Init();

@@ -102,8 +102,11 @@ TEST_F(MyTerrainTest, HeightAtAPointIsWhatTheHeightMapGivesThere)
     auto t = squareTerrain();
     setPictures(*t);
     ASSERT_TRUE(t->built());
-    struct Case { double x, z, height; };
-    for (const Case& c : {Case{-500, 0, 0}, Case{500, 0, 200}, Case{0, 0, 100}, Case{250, -300, 150}, Case{900, 0, 200}})
+    struct Case {
+        double x, z, height;
+    };
+    for (const Case& c :
+         {Case{-500, 0, 0}, Case{500, 0, 200}, Case{0, 0, 100}, Case{250, -300, 150}, Case{900, 0, 200}})
         EXPECT_NEAR(t->heightAt(c.x, c.z), c.height, 0.01) << c.x << ", " << c.z;
     // Placed elsewhere, the same ground moves with it.
     t->setProperty("x", 100);
@@ -220,7 +223,10 @@ TEST_F(MyTerrainTest, NothingIsBuiltUntilEveryRequiredPictureIsIn)
 TEST_F(MyTerrainTest, SegmentAndTileSettersTakeWholeNumbersAsScriptsConvertThem)
 {
     auto t = std::make_shared<MyTerrain>();
-    struct Case { double given; int segments; };
+    struct Case {
+        double given;
+        int segments;
+    };
     for (const Case& c : {Case{0, 1}, Case{500, 200}, Case{12.7, 12}, Case{-1, 200}, Case{NAN, 1}}) {
         t->setProperty("segmentsW", c.given);
         EXPECT_EQ(t->terrainSize().segmentsW, c.segments) << c.given;
@@ -428,7 +434,8 @@ TEST_F(MyTerrainRenderTest, GrassAtTheDefaultTilesShowsItsOwnCheckerUpClose)
     p.grass = std::make_shared<raster::Picture>(64, 64);
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x)
-            p.grass->setPixel(x, y, ((x / 8 + y / 8) % 2) ? raster::Rgba{255, 255, 255, 255} : raster::Rgba{0, 0, 0, 255});
+            p.grass->setPixel(x, y,
+                              ((x / 8 + y / 8) % 2) ? raster::Rgba{255, 255, 255, 255} : raster::Rgba{0, 0, 0, 255});
     p.blend = solid({0, 255, 0, 255});  // grass everywhere
     p.texture = solid({255, 0, 0, 255});
     offer(*h.engine, p);

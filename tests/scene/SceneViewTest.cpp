@@ -90,8 +90,13 @@ TEST(SceneViewTest, LetterboxedViewDrawsOnlyInsideItsRectangleAtItsOwnAspect)
         int x, y;
         std::uint32_t colour;
     };
-    for (const Case& c : {Case{200, 84, kBlue}, {200, 92, kRed}, {200, 308, kRed}, {200, 317, kBlue}, {2, 200, kRed},
-                          {397, 200, kRed}, {200, 200, kWhite}}) {
+    for (const Case& c : {Case{200, 84, kBlue},
+                          {200, 92, kRed},
+                          {200, 308, kRed},
+                          {200, 317, kBlue},
+                          {2, 200, kRed},
+                          {397, 200, kRed},
+                          {200, 200, kWhite}}) {
         EXPECT_EQ(rgbAt(frame, c.x, c.y), c.colour) << c.x << "," << c.y;
     }
     // The lens follows the band's shape: the cube stays square on screen.

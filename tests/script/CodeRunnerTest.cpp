@@ -19,16 +19,19 @@ namespace {
 class RecordingScreen final : public CodeRunner::LoadingScreen {
 public:
     double percent() const override { return percent_; }
-    void setPercent(double p) override {
+    void setPercent(double p) override
+    {
         percent_ = p;
         bar.push_back(p);
     }
-    void Show(double, double p) override {
+    void Show(double, double p) override
+    {
         shown = true;
         ++shows;
         percent_ = p;
     }
-    void Hide() override {
+    void Hide() override
+    {
         shown = false;
         ++hides;
     }
@@ -67,7 +70,8 @@ constexpr const char* programFrame = R"(
 
 class CodeRunnerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         CodeRunner::onError = nullptr;
         heap.defineGlobal("advance", heap.makeFunction("advance", [this](const js::CallArgs& a) {
             clock.advance(a[0].toNumber());
@@ -93,26 +97,31 @@ protected:
     }
     void TearDown() override { CodeRunner::onError = nullptr; }
 
-    void load(const std::string& queueScript) {
+    void load(const std::string& queueScript)
+    {
         heap.evaluate(queueScript);
         const js::Value g = heap.global();
         runner.Load(g.get("codeBlocks"), g.get("blockNum"), g.get("codeBlocksByGuid"));
     }
-    void run(std::optional<std::string> level = std::nullopt, bool showLoading = true) {
+    void run(std::optional<std::string> level = std::nullopt, bool showLoading = true)
+    {
         runner.Run([this] { events.push_back("complete"); }, std::move(level), showLoading);
     }
-    std::vector<std::string> ran() {
+    std::vector<std::string> ran()
+    {
         std::vector<std::string> out;
         const js::Value log = heap.global().get("log");
         for (std::uint32_t i = 0; i < log.length(); ++i) out.push_back(log.get(i).toString());
         return out;
     }
     // One tick of the interval: exactly one slice.
-    void tick() {
+    void tick()
+    {
         clock.advance(CodeRunner::sliceInterval);
         loop.runDue();
     }
-    void runToEnd() {
+    void runToEnd()
+    {
         for (int i = 0; i < 1000 && runner.isRunning(); ++i) tick();
         ASSERT_FALSE(runner.isRunning());
     }
@@ -126,7 +135,8 @@ protected:
     std::vector<std::string> uncaught;
 };
 
-TEST_F(CodeRunnerTest, LevelBlocksRunFirstAndTheBarRisesToItsMaximum) {
+TEST_F(CodeRunnerTest, LevelBlocksRunFirstAndTheBarRisesToItsMaximum)
+{
     load(R"(
         queue('scene', block('s1', 'scene'));
         queue('scene', block('s2', 'scene'));
@@ -151,7 +161,8 @@ TEST_F(CodeRunnerTest, LevelBlocksRunFirstAndTheBarRisesToItsMaximum) {
     EXPECT_EQ(heap.evaluate("codeBlocks.B.length").toNumber(), 1);
 }
 
-TEST_F(CodeRunnerTest, BarStartsFromTheScreensValueWithoutShowing) {
+TEST_F(CodeRunnerTest, BarStartsFromTheScreensValueWithoutShowing)
+{
     load("queue('scene', block('s1', 'scene')); queue('scene', block('s2', 'scene'));");
     screen.setPercent(0.5);
     screen.bar.clear();
@@ -164,7 +175,8 @@ TEST_F(CodeRunnerTest, BarStartsFromTheScreensValueWithoutShowing) {
     EXPECT_NEAR(screen.bar[1], 0.9, 1e-12);
 }
 
-TEST_F(CodeRunnerTest, RunOfTheSceneLevelCountsTheSceneOnce) {
+TEST_F(CodeRunnerTest, RunOfTheSceneLevelCountsTheSceneOnce)
+{
     load("queue('scene', block('s1', 'scene')); queue('scene', block('s2', 'scene'));");
     run("scene");
     EXPECT_EQ(runner.totalBlocks(), 2);
@@ -172,7 +184,8 @@ TEST_F(CodeRunnerTest, RunOfTheSceneLevelCountsTheSceneOnce) {
     EXPECT_EQ(ran(), (std::vector<std::string>{"s1", "s2"}));
 }
 
-TEST_F(CodeRunnerTest, SlicesStartNoBlockAfterTheirTimeIsUp) {
+TEST_F(CodeRunnerTest, SlicesStartNoBlockAfterTheirTimeIsUp)
+{
     std::string script;
     for (int i = 0; i < 10; ++i) script += "queue('scene', block('b" + std::to_string(i) + "', 'scene', 12));";
     script += "queue('scene', block('slow', 'scene', 100)); queue('scene', block('last', 'scene'));";
@@ -192,7 +205,8 @@ TEST_F(CodeRunnerTest, SlicesStartNoBlockAfterTheirTimeIsUp) {
     EXPECT_EQ(events, (std::vector<std::string>{"complete"}));
 }
 
-TEST_F(CodeRunnerTest, BlocksPushedByARunningInitRunBeforeTheWaitingOnes) {
+TEST_F(CodeRunnerTest, BlocksPushedByARunningInitRunBeforeTheWaitingOnes)
+{
     load(R"(
         queue('scene', block('parent', 'scene', 0, function() {
             queue('scene', block('child', 'scene', 0, function() {
@@ -207,7 +221,8 @@ TEST_F(CodeRunnerTest, BlocksPushedByARunningInitRunBeforeTheWaitingOnes) {
     EXPECT_EQ(runner.curBlock(), 4);
 }
 
-TEST_F(CodeRunnerTest, AFailingBlockIsDroppedAndTheRestRun) {
+TEST_F(CodeRunnerTest, AFailingBlockIsDroppedAndTheRestRun)
+{
     load(R"(
         queue('scene', block('first', 'scene'));
         queue('scene', block('throws', 'scene', 0, function() { throw new Error('factory failed'); }));
@@ -222,7 +237,8 @@ TEST_F(CodeRunnerTest, AFailingBlockIsDroppedAndTheRestRun) {
     EXPECT_TRUE(uncaught.empty());
 }
 
-TEST_F(CodeRunnerTest, StopFinishesTheBlockInProgressAndCallsTheStopCompletion) {
+TEST_F(CodeRunnerTest, StopFinishesTheBlockInProgressAndCallsTheStopCompletion)
+{
     load(R"(
         queue('scene', block('first', 'scene'));
         queue('scene', block('stopper', 'scene', 0, function() { stopRunner(); log.push('stopper ends'); }));
@@ -236,14 +252,16 @@ TEST_F(CodeRunnerTest, StopFinishesTheBlockInProgressAndCallsTheStopCompletion) 
     EXPECT_FALSE(screen.shown);
 }
 
-TEST_F(CodeRunnerTest, StopWhileIdleCallsItsCompletionAtOnce) {
+TEST_F(CodeRunnerTest, StopWhileIdleCallsItsCompletionAtOnce)
+{
     int calls = 0;
     runner.Stop([&] { ++calls; });
     EXPECT_EQ(calls, 1);
     runner.Stop();
 }
 
-TEST_F(CodeRunnerTest, RunDuringARunJoinsItAndKeepsBothCompletionsInOrder) {
+TEST_F(CodeRunnerTest, RunDuringARunJoinsItAndKeepsBothCompletionsInOrder)
+{
     load(R"(
         queue('scene', block('s1', 'scene'));
         queue('A', block('a1', 'A', 0, function() { setLevel('B'); }));
@@ -260,7 +278,8 @@ TEST_F(CodeRunnerTest, RunDuringARunJoinsItAndKeepsBothCompletionsInOrder) {
     EXPECT_EQ(runner.totalBlocks(), 5);
 }
 
-TEST_F(CodeRunnerTest, ACompletionMayStartTheNextRun) {
+TEST_F(CodeRunnerTest, ACompletionMayStartTheNextRun)
+{
     load("queue('scene', block('s1', 'scene')); queue('L', block('l1', 'L'));");
     runner.Run([this] {
         events.push_back("scene done");
@@ -274,7 +293,8 @@ TEST_F(CodeRunnerTest, ACompletionMayStartTheNextRun) {
     EXPECT_EQ(events, (std::vector<std::string>{"scene done", "level done"}));
 }
 
-TEST_F(CodeRunnerTest, RunsWithoutBlocksOrWithoutCode) {
+TEST_F(CodeRunnerTest, RunsWithoutBlocksOrWithoutCode)
+{
     run();
     EXPECT_FALSE(runner.isRunning());
     EXPECT_EQ(events, (std::vector<std::string>{"complete"}));
@@ -289,7 +309,8 @@ TEST_F(CodeRunnerTest, RunsWithoutBlocksOrWithoutCode) {
     EXPECT_EQ(events, (std::vector<std::string>{"complete"}));
 }
 
-TEST_F(CodeRunnerTest, LoadDuringARunEndsItWithoutCompletions) {
+TEST_F(CodeRunnerTest, LoadDuringARunEndsItWithoutCompletions)
+{
     load("queue('scene', block('s1', 'scene')); queue('scene', block('s2', 'scene'));");
     run();
     runner.Stop([this] { events.push_back("stopped"); });
@@ -300,7 +321,8 @@ TEST_F(CodeRunnerTest, LoadDuringARunEndsItWithoutCompletions) {
     EXPECT_TRUE(events.empty());
 }
 
-TEST_F(CodeRunnerTest, ErrorsOutsideTheBlocksEndTheRunThroughTheErrorRoad) {
+TEST_F(CodeRunnerTest, ErrorsOutsideTheBlocksEndTheRunThroughTheErrorRoad)
+{
     load("queue('scene', block('s1', 'scene'));");
     runner.Run([] { throw std::runtime_error("completion broke"); });
     runToEnd();
@@ -309,7 +331,9 @@ TEST_F(CodeRunnerTest, ErrorsOutsideTheBlocksEndTheRunThroughTheErrorRoad) {
 
     std::vector<std::string> reported;
     CodeRunner::onError = [&](const std::string& text) { reported.push_back(text); };
-    load("queue('scene', block('s1', 'scene')); Object.defineProperty(codeBlocks, 'length', {get: function() { throw new Error('bad queue'); }, set: function() { throw new Error('bad queue'); }});");
+    load(
+        "queue('scene', block('s1', 'scene')); Object.defineProperty(codeBlocks, 'length', {get: function() { throw "
+        "new Error('bad queue'); }, set: function() { throw new Error('bad queue'); }});");
     run();
     tick();
     EXPECT_FALSE(runner.isRunning());
@@ -321,7 +345,8 @@ TEST_F(CodeRunnerTest, ErrorsOutsideTheBlocksEndTheRunThroughTheErrorRoad) {
     EXPECT_EQ(uncaught.size(), 1u);
 }
 
-TEST_F(CodeRunnerTest, TheEnginesSeamRunsLevelsAndStops) {
+TEST_F(CodeRunnerTest, TheEnginesSeamRunsLevelsAndStops)
+{
     load("queue('scene', block('s1', 'scene')); queue('L', block('l1', 'L')); queue('M', block('m1', 'M'));");
     BlockRunner& seam = runner;
     seam.runLevel("L", false, [this] { events.push_back("level"); });
@@ -339,7 +364,8 @@ TEST_F(CodeRunnerTest, TheEnginesSeamRunsLevelsAndStops) {
     EXPECT_TRUE(seam.hasCode());
 }
 
-TEST_F(CodeRunnerTest, SpawnEntriesAreFoundByOwnGuidOnly) {
+TEST_F(CodeRunnerTest, SpawnEntriesAreFoundByOwnGuidOnly)
+{
     load("codeBlocksByGuid['g-1'] = {parent: main, classObj: block('c', 'scene')};");
     const js::Value entry = runner.getCodeBlocksByGuid("g-1");
     ASSERT_TRUE(entry.isObject());

@@ -19,9 +19,10 @@ namespace {
 
 // A generated program leans on globals assigned without declaration, top-level `var` and
 // `this` being the global object; all three must survive the compile at load.
-constexpr const char* program = "counter = (typeof counter == 'number' ? counter : 0) + 1;"
-                                "var declared = 'top';"
-                                "this.selfIsGlobal = (this.declared == 'top');";
+constexpr const char* program =
+    "counter = (typeof counter == 'number' ? counter : 0) + 1;"
+    "var declared = 'top';"
+    "this.selfIsGlobal = (this.declared == 'top');";
 
 class EvalTest : public ::testing::Test {
 protected:
@@ -31,7 +32,8 @@ protected:
     Eval eval{heap};
 };
 
-TEST_F(EvalTest, PackageCarriesTheTextWhichLoadingCompilesOnceForEveryRun) {
+TEST_F(EvalTest, PackageCarriesTheTextWhichLoadingCompilesOnceForEveryRun)
+{
     eval.compile(program);
     const codec::Bytes packaged = eval.GetBytes();
     EXPECT_EQ(packaged, PackageScript::wrap(program));
@@ -51,7 +53,8 @@ TEST_F(EvalTest, PackageCarriesTheTextWhichLoadingCompilesOnceForEveryRun) {
     EXPECT_EQ(fresh.GetBytes(), packaged);
 }
 
-TEST_F(EvalTest, SameTextCompilesOnceUnlessForced) {
+TEST_F(EvalTest, SameTextCompilesOnceUnlessForced)
+{
     const codec::Bytes first = eval.compile(program);
     const codec::Bytes second = eval.compile(program);
     EXPECT_EQ(first, second);
@@ -64,7 +67,8 @@ TEST_F(EvalTest, SameTextCompilesOnceUnlessForced) {
     EXPECT_EQ(eval.compileCount(), 2u);
 }
 
-TEST_F(EvalTest, SyntaxErrorRaisesEveryTimeAndKeepsTheCache) {
+TEST_F(EvalTest, SyntaxErrorRaisesEveryTimeAndKeepsTheCache)
+{
     eval.compile(program);
     const std::string broken = "x = (1 + ;";
 
@@ -81,7 +85,8 @@ TEST_F(EvalTest, SyntaxErrorRaisesEveryTimeAndKeepsTheCache) {
     EXPECT_THROW(eval.run(broken), js::ScriptError);
 }
 
-TEST_F(EvalTest, ChangingHandedOutBuffersDoesNotChangeTheCache) {
+TEST_F(EvalTest, ChangingHandedOutBuffersDoesNotChangeTheCache)
+{
     codec::Bytes compiled = eval.compile(program);
     codec::Bytes got = eval.GetBytes();
     for (auto& b : compiled) b ^= 0xA5;
@@ -94,7 +99,8 @@ TEST_F(EvalTest, ChangingHandedOutBuffersDoesNotChangeTheCache) {
     EXPECT_EQ(eval.GetBytes(), PackageScript::wrap(program));
 }
 
-TEST_F(EvalTest, RunWithANewTextCompilesItAfterTheLoadedProgram) {
+TEST_F(EvalTest, RunWithANewTextCompilesItAfterTheLoadedProgram)
+{
     eval.LoadProgram(PackageScript::wrap("counter = 100;"));
     eval.run();
     EXPECT_EQ(counter(heap), 100);
@@ -105,11 +111,13 @@ TEST_F(EvalTest, RunWithANewTextCompilesItAfterTheLoadedProgram) {
     EXPECT_EQ(eval.cachedSource(), std::string(program));
 }
 
-TEST_F(EvalTest, TopLevelErrorsOfTheProgramReachTheCaller) {
+TEST_F(EvalTest, TopLevelErrorsOfTheProgramReachTheCaller)
+{
     EXPECT_THROW(eval.run("undefinedFunction();"), js::ScriptError);
 }
 
-TEST_F(EvalTest, SyntaxCheckLeavesTheCacheAlone) {
+TEST_F(EvalTest, SyntaxCheckLeavesTheCacheAlone)
+{
     eval.compile(program);
     eval.checkSyntax("v=1+2;");
     EXPECT_THROW(eval.checkSyntax("v=1+;"), js::ScriptError);
@@ -117,31 +125,32 @@ TEST_F(EvalTest, SyntaxCheckLeavesTheCacheAlone) {
     EXPECT_EQ(eval.cachedSource(), std::string(program));
 }
 
-TEST_F(EvalTest, RunWithNothingLoadedIsAnError) {
-    EXPECT_THROW(eval.run(), std::runtime_error);
-}
+TEST_F(EvalTest, RunWithNothingLoadedIsAnError) { EXPECT_THROW(eval.run(), std::runtime_error); }
 
-TEST_F(EvalTest, CompressedBytesInflateToThePackageBytes) {
+TEST_F(EvalTest, CompressedBytesInflateToThePackageBytes)
+{
     eval.compile(program);
     EXPECT_EQ(codec::Zlib::inflate(eval.GetCompressedBytes()), eval.GetBytes());
 }
 
-void putU32(codec::Bytes& data, std::size_t at, std::uint32_t v) {
+void putU32(codec::Bytes& data, std::size_t at, std::uint32_t v)
+{
     for (int i = 0; i < 4; ++i) data[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 // The header of `data` made to match its (changed) text again, as an attacker would.
-codec::Bytes redigest(codec::Bytes data) {
+codec::Bytes redigest(codec::Bytes data)
+{
     putU32(data, 8, static_cast<std::uint32_t>(data.size() - PackageScript::headerSize));
-    const codec::Bytes digest =
-        codec::Digest::xxh128(codec::ByteView(data).subspan(PackageScript::headerSize));
+    const codec::Bytes digest = codec::Digest::xxh128(codec::ByteView(data).subspan(PackageScript::headerSize));
     std::copy(digest.begin(), digest.end(), data.begin() + 12);
     return data;
 }
 
 // A program of the bytecode formats, as older packers wrote it: "TVBC", version, the compiler's
 // version, length, digest, then the bytecode.
-codec::Bytes bytecodePackage(js::Heap& heap, std::uint32_t version, std::size_t digestSize) {
+codec::Bytes bytecodePackage(js::Heap& heap, std::uint32_t version, std::size_t digestSize)
+{
     const codec::Bytes bytecode = heap.dump(heap.compile("counter = 5;"));
     codec::Bytes out{'T', 'V', 'B', 'C'};
     out.resize(16 + digestSize);
@@ -158,32 +167,77 @@ struct Damage {
     const char* reason;
 };
 
-TEST_F(EvalTest, DamagedOrOldProgramsAreRefusedWithTheirReason) {
-    constexpr const char* packAgain = "This game was packed for an older player. Please pack it again with torvane-pack";
+TEST_F(EvalTest, DamagedOrOldProgramsAreRefusedWithTheirReason)
+{
+    constexpr const char* packAgain =
+        "This game was packed for an older player. Please pack it again with torvane-pack";
     const codec::Bytes good = PackageScript::wrap("counter = 7;");
     const Damage cases[] = {
-        {"too short for a version", [](js::Heap&, codec::Bytes d) { d.resize(6); return d; }, "not one this player reads"},
-        {"magic", [](js::Heap&, codec::Bytes d) { d[0] = 'X'; return d; }, "not one this player reads"},
+        {"too short for a version",
+         [](js::Heap&, codec::Bytes d) {
+             d.resize(6);
+             return d;
+         },
+         "not one this player reads"},
+        {"magic",
+         [](js::Heap&, codec::Bytes d) {
+             d[0] = 'X';
+             return d;
+         },
+         "not one this player reads"},
         {"format 1 (bytecode)", [](js::Heap& h, codec::Bytes) { return bytecodePackage(h, 1, 32); }, packAgain},
         {"format 2 (bytecode)", [](js::Heap& h, codec::Bytes) { return bytecodePackage(h, 2, 16); }, packAgain},
-        {"a newer format", [](js::Heap&, codec::Bytes d) { putU32(d, 4, 4); return d; }, "format 4 is not supported"},
-        {"truncated header", [](js::Heap&, codec::Bytes d) { d.resize(PackageScript::headerSize - 1); return d; },
+        {"a newer format",
+         [](js::Heap&, codec::Bytes d) {
+             putU32(d, 4, 4);
+             return d;
+         },
+         "format 4 is not supported"},
+        {"truncated header",
+         [](js::Heap&, codec::Bytes d) {
+             d.resize(PackageScript::headerSize - 1);
+             return d;
+         },
          "shorter than its header"},
-        {"length", [](js::Heap&, codec::Bytes d) { putU32(d, 8, 99); return d; }, "length does not match"},
-        {"cut text", [](js::Heap&, codec::Bytes d) { d.pop_back(); return d; }, "length does not match"},
-        {"digest", [](js::Heap&, codec::Bytes d) { d[14] ^= 1; return d; }, "digest does not match"},
-        {"text", [](js::Heap&, codec::Bytes d) { d.back() ^= 1; return d; }, "digest does not match"},
+        {"length",
+         [](js::Heap&, codec::Bytes d) {
+             putU32(d, 8, 99);
+             return d;
+         },
+         "length does not match"},
+        {"cut text",
+         [](js::Heap&, codec::Bytes d) {
+             d.pop_back();
+             return d;
+         },
+         "length does not match"},
+        {"digest",
+         [](js::Heap&, codec::Bytes d) {
+             d[14] ^= 1;
+             return d;
+         },
+         "digest does not match"},
+        {"text",
+         [](js::Heap&, codec::Bytes d) {
+             d.back() ^= 1;
+             return d;
+         },
+         "digest does not match"},
         {"empty text", [](js::Heap&, codec::Bytes) { return PackageScript::wrap(""); }, "empty"},
         {"not UTF-8, digest recomputed",
-         [](js::Heap&, codec::Bytes d) { d[PackageScript::headerSize + 2] = 0xC0; return redigest(d); }, "not UTF-8"},
+         [](js::Heap&, codec::Bytes d) {
+             d[PackageScript::headerSize + 2] = 0xC0;
+             return redigest(d);
+         },
+         "not UTF-8"},
         {"a surrogate, digest recomputed",
          [](js::Heap&, codec::Bytes d) {
              d.insert(d.end(), {0xED, 0xA0, 0x80});
              return redigest(d);
          },
          "not UTF-8"},
-        {"does not compile, digest recomputed", [](js::Heap&, codec::Bytes) { return PackageScript::wrap("x = (1 + ;"); },
-         "does not compile (SyntaxError"},
+        {"does not compile, digest recomputed",
+         [](js::Heap&, codec::Bytes) { return PackageScript::wrap("x = (1 + ;"); }, "does not compile (SyntaxError"},
     };
 
     js::Heap player;
@@ -210,7 +264,8 @@ TEST_F(EvalTest, DamagedOrOldProgramsAreRefusedWithTheirReason) {
 // Damage anywhere in the program, with the header made to match again: the text either
 // compiles (a program like any other, which runs inside its own error handling) or is refused
 // with its reason. Nothing of it ever reaches the bytecode loader.
-TEST_F(EvalTest, RandomDamageWithARecomputedDigestIsRefusedOrCompilesNeverCrashes) {
+TEST_F(EvalTest, RandomDamageWithARecomputedDigestIsRefusedOrCompilesNeverCrashes)
+{
     const std::string text =
         "var a = {b: [1, 2, 'three'], c: function (x) { return x * 2; }};\n"
         "for (var i = 0; i < 3; ++i) { try { a.b.push(a.c(i)); } catch (e) {} }\n"

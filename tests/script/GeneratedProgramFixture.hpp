@@ -43,8 +43,8 @@ protected:
         device_ = std::make_unique<gfx::Device>(*window_);
         stage_ = std::make_unique<LoopStage>(loop, window_.get());
         TorvaneEngine::installGlobals(heap);
-        EngineServices services = PlayerServices::make(
-            loop, *stage_, device_.get(), display2d::ViewRect{0, 0, window_->width(), window_->height()});
+        EngineServices services = PlayerServices::make(loop, *stage_, device_.get(),
+                                                       display2d::ViewRect{0, 0, window_->width(), window_->height()});
         services.localStore = app::LocalStore::open(storePath());
         auto program = std::make_unique<PackageProgram>(
             [this] { return engine.get(); },
@@ -112,7 +112,7 @@ protected:
     std::unique_ptr<TorvaneEngine> engine;
     std::vector<std::string> errors;
     std::string program;
-    bool debug = false;    // the translator's: each failing command reports itself
+    bool debug = false;  // the translator's: each failing command reports itself
     int programRuns = 0;
 
 private:

@@ -142,31 +142,38 @@ TEST_P(GeneratedProgramCases, PlaysAndLeavesItsVariables)
 
 const ProgramCase kPrograms[] = {
     {"Variables", R"(<Var var="a" value="1"/><Set var="a" value="5"/><Increment var="a" value="2"/>
-<Var var="t" value="x"/><Set var="t" value="t+a"/>)", "main.a + ',' + main.t", "7,x7"},
+<Var var="t" value="x"/><Set var="t" value="t+a"/>)",
+     "main.a + ',' + main.t", "7,x7"},
     {"CallRunsTheFunction", R"(<Var var="hits" value="0"/>
 <Function name="bump"><Increment var="hits" value="1"/></Function>
-<Level name="one"><Call funcName="bump"/><Call funcName="bump"/></Level>)", "main.hits", "2"},
+<Level name="one"><Call funcName="bump"/><Call funcName="bump"/></Level>)",
+     "main.hits", "2"},
     {"FunctionWithoutParametersAssigns", R"(<Var var="hits" value="0"/>
 <Function name="bump"><Set var="hits" value="4"/><Increment var="hits" value="1"/></Function>
-<Level name="one"><Call funcName="bump"/></Level>)", "main.hits", "5"},
+<Level name="one"><Call funcName="bump"/></Level>)",
+     "main.hits", "5"},
     {"IfElseIfElse", R"(<Var var="score" value="2"/><Var var="seen" value="0"/>
 <Level name="one"><If var="score" gt="5"><Set var="seen" value="1"/>
 <ElseIf var="score" eq="2"><Set var="seen" value="2"/></ElseIf><Else><Set var="seen" value="3"/></Else></If></Level>)",
      "main.seen", "2"},
     {"ForCountsItsPasses", R"(<Var var="n" value="0"/>
-<Level name="one"><For var="i" from="0" to="4"><Increment var="n" value="1"/></For></Level>)", "main.n", "4"},
+<Level name="one"><For var="i" from="0" to="4"><Increment var="n" value="1"/></For></Level>)",
+     "main.n", "4"},
     {"ForMakesAnObjectEachPass", R"(<Level name="one"><For var="i" from="0" to="3"><Cube name="c"/></For></Level>)",
      "engine.GetModelByName('c') !== null", "true"},
-    {"OnReadyRuns", R"(<Var var="ready" value="0"/><OnReady><Set var="ready" value="1"/></OnReady>)", "main.ready", "1"},
+    {"OnReadyRuns", R"(<Var var="ready" value="0"/><OnReady><Set var="ready" value="1"/></OnReady>)", "main.ready",
+     "1"},
     {"ArrayAndSetArray", R"(<Array name="grid"/><SetArray name="grid" posX="2" posY="1" value="7"/>)",
      "main.grid[2][1]", "7"},
-    {"MathStringAndRandomThroughTheEngine", R"~(<Var var="s" value="math.sqrt(16)"/><Var var="c" value="string.concat(s,2)"/>
+    {"MathStringAndRandomThroughTheEngine",
+     R"~(<Var var="s" value="math.sqrt(16)"/><Var var="c" value="string.concat(s,2)"/>
 <SetRandom min="3" max="3" integerNumbers="1"/><Level name="one"><Var var="n" value="random.random"/></Level>)~",
      "main.s + ',' + main.c + ',' + main.n", "4,42,3"},
     {"BrokenCommandsCostOnlyThemselves", R"~(<Var var="hits" value="0"/>
 <Wait seconds=""><Increment var="hits" value="100"/></Wait>
 <Var var="a=b;c" value="1"/><Set var="note" value="1)"/>
-<Level name="one"><Increment var="hits" value="1"/></Level>)~", "main.hits + ',' + main.note", "1,1)"},
+<Level name="one"><Increment var="hits" value="1"/></Level>)~",
+     "main.hits + ',' + main.note", "1,1)"},
 };
 
 // Settings and members that a project reaches through the engine, each read back as the game sees it.
@@ -175,10 +182,12 @@ const ProgramCase kSurfaces[] = {
     {"PhysicsAutoSpeedOffByWord", R"(<Setup physicsAutoSpeed="false"/>)", "String(engine.physicsAutoSpeed)", "false"},
     {"PhysicsAutoSpeedOn", R"(<Setup physicsAutoSpeed="1"/>)", "String(engine.physicsAutoSpeed)", "true"},
     {"NamesInAnyLetters", R"(<Var var="größe" value="3"/><Cube name="Würfel"/>
-<OnReady><Set var="Würfel.x" value="größe"/></OnReady>)", "main.Würfel.x + ',' + engine.GetModelByName('Würfel').x", "3,3"},
+<OnReady><Set var="Würfel.x" value="größe"/></OnReady>)",
+     "main.Würfel.x + ',' + engine.GetModelByName('Würfel').x", "3,3"},
     {"MapHelpersOfMeshes", R"(<Cube name="box"/>)",
      "(function(d){ var n = main.box.DictionaryCount(d); main.box.DictionaryEmpty(d); "
-     "return n + ',' + main.box.DictionaryCount(d); })({a: 1, b: 2})", "2,0"},
+     "return n + ',' + main.box.DictionaryCount(d); })({a: 1, b: 2})",
+     "2,0"},
     {"LayerNamesAnObjectByItsKeys", "", "engine.frontLayer1.GetVarName({ab: 1, cd: 2})", "abcd"},
     {"FlatObjectsKnowTheirPlace", R"(<Label name="l" x="10" y="20" scaleX="2"/>)",
      "[main.l.scenePosition.x, main.l.scenePosition.y, isNaN(main.l.scenePosition.z), "
@@ -192,7 +201,8 @@ const ProgramCase kSurfaces[] = {
      "[main.mat.material.alpha, (main.mat.material.bothSides = true, main.mat.material.bothSides)].join()", "0.5,true"},
     {"OtherPlayersCopies", "",
      "[engine.multiplayer.isOtherPlayer({playerGuid: 'someone'}), engine.multiplayer.isOtherPlayer({playerGuid: ''}), "
-     "engine.multiplayer.isOtherPlayer(null)].join()", "true,false,false"},
+     "engine.multiplayer.isOtherPlayer(null)].join()",
+     "true,false,false"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Surfaces, GeneratedProgramCases, ::testing::ValuesIn(kSurfaces),
@@ -208,8 +218,7 @@ struct CommandFamily {
     const char* project;
 };
 
-class GeneratedCommandFamilies : public GeneratedProgramFixture,
-                                 public ::testing::WithParamInterface<CommandFamily> {};
+class GeneratedCommandFamilies : public GeneratedProgramFixture, public ::testing::WithParamInterface<CommandFamily> {};
 
 TEST_P(GeneratedCommandFamilies, PlayWithoutAFailingCommand)
 {
@@ -236,9 +245,11 @@ const CommandFamily kFamilies[] = {
     {"Tests", R"(<Var var="n" value="0"/><Joystick name="j"/><RoundButton name="rb"/>
 <Level name="one"><IfKey key="Up"><Set var="n" value="1"/></IfKey><IfJoyPressed joyName="j" joyKey="Up"/>
 <IfButtonPressed buttonName="rb"/></Level>)"},
-    {"CollisionsAndSpawn", R"(<Cube name="a" collision="1"><IfCollision name="b"><Remove/></IfCollision><IfRayHit name="b"/>
+    {"CollisionsAndSpawn",
+     R"(<Cube name="a" collision="1"><IfCollision name="b"><Remove/></IfCollision><IfRayHit name="b"/>
 <OnSpawn><Impulse y="1"/></OnSpawn></Cube><Cube name="b" collision="1"/>)"},
-    {"LevelsLoopAndWait", R"(<Var var="n" value="0"/><Level name="one"><Loop until="n" gt="3"><Increment var="n" value="1"/></Loop>
+    {"LevelsLoopAndWait",
+     R"(<Var var="n" value="0"/><Level name="one"><Loop until="n" gt="3"><Increment var="n" value="1"/></Loop>
 <Wait seconds="0.1"><Increment var="n" value="10"/></Wait><IncrementLevel/></Level><Level name="two"><Cube name="x"/></Level>)"},
 };
 

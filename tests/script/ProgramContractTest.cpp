@@ -44,11 +44,10 @@ const std::map<std::string, std::set<Family>> kObjectCommands{
 
 Family FamilyOf(const std::string& command)
 {
-    static const std::map<std::string, Family> special{{"model", Family::Model},     {"charictar", Family::Model},
-                                                      {"merge", Family::Container},  {"vehicle", Family::Container},
-                                                      {"terrain", Family::Container}, {"skybox", Family::Sky}};
-    if (const auto found = special.find(command); found != special.end())
-        return found->second;
+    static const std::map<std::string, Family> special{{"model", Family::Model},       {"charictar", Family::Model},
+                                                       {"merge", Family::Container},   {"vehicle", Family::Container},
+                                                       {"terrain", Family::Container}, {"skybox", Family::Sky}};
+    if (const auto found = special.find(command); found != special.end()) return found->second;
     return Family::Mesh;
 }
 
@@ -56,24 +55,34 @@ std::string Value(const std::string& command, pugi::xml_node attribute)
 {
     const std::string name = attribute.attribute("name").value();
     const std::string type = attribute.attribute("type").value();
-    static const std::map<std::string, std::string> named = {
-        {"eventType", "Click"}, {"transition", "easeIn"}, {"key", "Up"},         {"joyKey", "Up"},
-        {"joyName", "probejoy"}, {"buttonName", "probebutton"}, {"funcName", "probefunction"},
-        {"lookAtObject", "host"}, {"targetObject", "host"}, {"property", "x"}, {"endValue", "7"},
-        {"controllerType", "1"}, {"collisionShape", "Box"}, {"shadowType", "Hard"}, {"lightPicker", "probelight"},
-        {"fileName", "probe.awd"}, {"ip", "127.0.0.1"}, {"subject", "probe"}, {"seconds", "0.5"},
-        // A counted loop that ends.
-        {"from", "0"}, {"to", "3"}, {"step", "1"}};
-    if (const auto found = named.find(name); found != named.end())
-        return found->second;
-    if (name == "name")
-        return "probe" + IntelliSenseUtils::ToLower(command.c_str());
-    if (type == "boolean")
-        return "1";
-    if (type == "number")
-        return "7";
-    if (type == "picker")
-        return "probe-" + IntelliSenseUtils::ToLower(name.c_str()) + ".png";
+    static const std::map<std::string, std::string> named = {{"eventType", "Click"},
+                                                             {"transition", "easeIn"},
+                                                             {"key", "Up"},
+                                                             {"joyKey", "Up"},
+                                                             {"joyName", "probejoy"},
+                                                             {"buttonName", "probebutton"},
+                                                             {"funcName", "probefunction"},
+                                                             {"lookAtObject", "host"},
+                                                             {"targetObject", "host"},
+                                                             {"property", "x"},
+                                                             {"endValue", "7"},
+                                                             {"controllerType", "1"},
+                                                             {"collisionShape", "Box"},
+                                                             {"shadowType", "Hard"},
+                                                             {"lightPicker", "probelight"},
+                                                             {"fileName", "probe.awd"},
+                                                             {"ip", "127.0.0.1"},
+                                                             {"subject", "probe"},
+                                                             {"seconds", "0.5"},
+                                                             // A counted loop that ends.
+                                                             {"from", "0"},
+                                                             {"to", "3"},
+                                                             {"step", "1"}};
+    if (const auto found = named.find(name); found != named.end()) return found->second;
+    if (name == "name") return "probe" + IntelliSenseUtils::ToLower(command.c_str());
+    if (type == "boolean") return "1";
+    if (type == "number") return "7";
+    if (type == "picker") return "probe-" + IntelliSenseUtils::ToLower(name.c_str()) + ".png";
     return "probe" + name;
 }
 
@@ -105,8 +114,7 @@ std::string WithoutTexts(const std::string& program)
             }
             continue;
         }
-        if (c == '\'' || c == '"')
-            quote = c;
+        if (c == '\'' || c == '"') quote = c;
         out += c;
     }
     return out;
@@ -122,11 +130,10 @@ protected:
         std::string body;
         for (pugi::xml_node command : schema.GetCommandList()) {
             const std::string name = IntelliSenseUtils::ToLower(command.attribute("name").value());
-            if (IntelliSenseUtils::IsObjectCommand(command) || kStructure.count(name))
-                continue;
-            if (const auto takers = kObjectCommands.find(name); takers != kObjectCommands.end() &&
-                                                                 !takers->second.count(family) &&
-                                                                 !(family == Family::Model && takers->second.count(Family::Mesh)))
+            if (IntelliSenseUtils::IsObjectCommand(command) || kStructure.count(name)) continue;
+            if (const auto takers = kObjectCommands.find(name);
+                takers != kObjectCommands.end() && !takers->second.count(family) &&
+                !(family == Family::Model && takers->second.count(Family::Mesh)))
                 continue;
             if (name == "restart" || name == "setlevel" || name == "incrementlevel" || name == "disconnect")
                 continue;  // they would end the run being checked; their calls are checked on the engine below
@@ -148,7 +155,8 @@ protected:
             guarded.insert((*it)[1].str());
         // Chains on the engine: each step must be a member of what the step before gives.
         static const std::regex engineChain(R"((^|[^\w$.])engine((\.[A-Za-z_$][\w$]*)+))");
-        for (auto it = std::sregex_iterator(code.begin(), code.end(), engineChain); it != std::sregex_iterator(); ++it) {
+        for (auto it = std::sregex_iterator(code.begin(), code.end(), engineChain); it != std::sregex_iterator();
+             ++it) {
             std::string receiver = "engine";
             std::string rest = (*it)[2].str();
             while (!rest.empty()) {
@@ -157,7 +165,8 @@ protected:
                 rest = next == std::string::npos ? "" : rest.substr(next);
                 Check(receiver, member, failures);
                 receiver += "." + member;
-                if (!Eval("(function(){ try { var v = " + receiver + "; return v !== null && typeof v == 'object'; } "
+                if (!Eval("(function(){ try { var v = " + receiver +
+                          "; return v !== null && typeof v == 'object'; } "
                           "catch (e) { return false; } })()")
                          .toBoolean())
                     break;  // a number, a function or nothing: its own members are the language's
@@ -166,10 +175,10 @@ protected:
         // The enclosing object's members and its geometry's.
         static const std::regex objectMember(R"(\bthis\.(parent\.)*model\.(geometry\.)?([A-Za-z_$][\w$]*))");
         const GameObjectPtr prototype = engine->objectTypes().prototype(IntelliSenseUtils::ToLower(host.c_str()));
-        for (auto it = std::sregex_iterator(code.begin(), code.end(), objectMember); it != std::sregex_iterator(); ++it) {
+        for (auto it = std::sregex_iterator(code.begin(), code.end(), objectMember); it != std::sregex_iterator();
+             ++it) {
             const std::string member = (*it)[3].str();
-            if (guarded.count(member))
-                continue;
+            if (guarded.count(member)) continue;
             if ((*it)[2].matched) {
                 if (!Eval("(function(){ var g = main.host.geometry; return g != null && '" + member + "' in g; })()")
                          .toBoolean())
@@ -202,14 +211,15 @@ protected:
     void Check(const std::string& receiver, const std::string& member, std::map<std::string, std::string>& failures)
     {
         const std::string key = receiver + "." + member;
-        if (!checked_.insert(key).second)
-            return;
-        const std::string test = "(function(){ try { var r = " + receiver + "; if (r === null || r === undefined) "
-                                 "return 'is null'; return ('" + member + "' in Object(r)) ? '' : 'no such member'; } "
+        if (!checked_.insert(key).second) return;
+        const std::string test = "(function(){ try { var r = " + receiver +
+                                 "; if (r === null || r === undefined) "
+                                 "return 'is null'; return ('" +
+                                 member +
+                                 "' in Object(r)) ? '' : 'no such member'; } "
                                  "catch (e) { return 'fails: ' + e; } })()";
         const std::string answer = Text(test);
-        if (!answer.empty())
-            failures[key] = answer;
+        if (!answer.empty()) failures[key] = answer;
     }
 
     Names checked_;
@@ -220,8 +230,7 @@ TEST_F(ProgramContract, EveryMemberTheProgramNamesExists)
     std::map<std::string, std::string> failures;
     const std::string others = R"(<Joystick name="probejoy"/><RoundButton name="probebutton"/>)";
     for (pugi::xml_node command : schema.GetCommandList()) {
-        if (!IntelliSenseUtils::IsObjectCommand(command))
-            continue;
+        if (!IntelliSenseUtils::IsObjectCommand(command)) continue;
         const std::string host = command.attribute("name").value();
         const bool is3D = std::string_view(command.attribute("category").value()) == "Models";
         const Family family = is3D ? FamilyOf(IntelliSenseUtils::ToLower(host.c_str())) : Family::Flat;
@@ -234,12 +243,12 @@ TEST_F(ProgramContract, EveryMemberTheProgramNamesExists)
         checked_.clear();
     }
     // The commands that end or change the run, and the engine calls every program makes.
-    const std::string program = Play(R"(<Cube name="host"><Restart/><SetLevel name="two"/><IncrementLevel/><Disconnect/></Cube>)");
+    const std::string program =
+        Play(R"(<Cube name="host"><Restart/><SetLevel name="two"/><IncrementLevel/><Disconnect/></Cube>)");
     Collect(program, "Cube", failures);
 
     std::string list;
-    for (const auto& [member, why] : failures)
-        list += "\n  " + member + ": " + why;
+    for (const auto& [member, why] : failures) list += "\n  " + member + ": " + why;
     EXPECT_TRUE(failures.empty()) << failures.size() << " members the program names are missing:" << list;
 }
 

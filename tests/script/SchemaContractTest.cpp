@@ -45,8 +45,7 @@ struct ReadBack {
 template <class T>
 T* As(GameObject& object)
 {
-    if (auto* script = dynamic_cast<ScriptGameObject*>(&object))
-        return dynamic_cast<T*>(script->native());
+    if (auto* script = dynamic_cast<ScriptGameObject*>(&object)) return dynamic_cast<T*>(script->native());
     return dynamic_cast<T*>(&object);
 }
 
@@ -68,51 +67,67 @@ const std::map<std::string, ReadBack>& ReadBacks()
         {"translateY", {"m.y", {}}},
         {"translateZ", {"m.z", {}}},
         // The lights a mesh's material picks: the first is the probe's light.
-        {"lightPicker", {"", [](GameObject& o) -> std::optional<std::string> {
-             if (auto* mesh = As<MyMesh>(o)) return mesh->lightPickerNames();
-             if (auto* terrain = As<MyTerrain>(o)) return terrain->lightPickerNames();
-             return std::nullopt;
-         }}},
-        {"shadowType", {"", [](GameObject& o) -> std::optional<std::string> {
-             if (auto* mesh = As<MyMesh>(o)) return mesh->shadowType();
-             if (auto* terrain = As<MyTerrain>(o)) return terrain->shadowType();
-             return std::nullopt;
-         }}},
-        {"bothSides", {"", [](GameObject& o) -> std::optional<std::string> {
-             auto* mesh = As<MyMesh>(o);
-             if (!mesh) return std::nullopt;
-             // On the material it wears; a model keeps it for the parts it loads.
-             if (mesh->material()) return mesh->material()->bothSides() ? "1" : "0";
-             if (mesh->bothSides()) return *mesh->bothSides() ? "1" : "0";
-             return std::nullopt;
-         }}},
+        {"lightPicker",
+         {"",
+          [](GameObject& o) -> std::optional<std::string> {
+              if (auto* mesh = As<MyMesh>(o)) return mesh->lightPickerNames();
+              if (auto* terrain = As<MyTerrain>(o)) return terrain->lightPickerNames();
+              return std::nullopt;
+          }}},
+        {"shadowType",
+         {"",
+          [](GameObject& o) -> std::optional<std::string> {
+              if (auto* mesh = As<MyMesh>(o)) return mesh->shadowType();
+              if (auto* terrain = As<MyTerrain>(o)) return terrain->shadowType();
+              return std::nullopt;
+          }}},
+        {"bothSides",
+         {"",
+          [](GameObject& o) -> std::optional<std::string> {
+              auto* mesh = As<MyMesh>(o);
+              if (!mesh) return std::nullopt;
+              // On the material it wears; a model keeps it for the parts it loads.
+              if (mesh->material()) return mesh->material()->bothSides() ? "1" : "0";
+              if (mesh->bothSides()) return *mesh->bothSides() ? "1" : "0";
+              return std::nullopt;
+          }}},
         {"PlayAnimation", {"m.animationName", {}}},
-        {"AnimationSpeed", {"", [](GameObject& o) -> std::optional<std::string> {
-             if (auto* mesh = As<MyMesh>(o)) return Number(mesh->animationSpeed);
-             return std::nullopt;
-         }}},
-        {"fileName", {"", [](GameObject& o) -> std::optional<std::string> {
-             if (auto* container = As<MyModelContainer>(o)) return container->fileName();
-             return std::nullopt;
-         }}},
-        {"carBody", {"", [](GameObject& o) -> std::optional<std::string> {
-             auto* vehicle = As<MyVehicle>(o);
-             if (!vehicle || !vehicle->carBody) return std::nullopt;
-             return Number(*vehicle->carBody);
-         }}},
-        {"key", {"", [](GameObject& o) -> std::optional<std::string> {
-             auto* button = As<MyRoundButton>(o);
-             if (!button) return std::nullopt;
-             for (const auto& [name, code] : MyKeyboard::keys())
-                 if (code == button->keyCode()) return name;
-             return std::nullopt;
-         }}},
+        {"AnimationSpeed",
+         {"",
+          [](GameObject& o) -> std::optional<std::string> {
+              if (auto* mesh = As<MyMesh>(o)) return Number(mesh->animationSpeed);
+              return std::nullopt;
+          }}},
+        {"fileName",
+         {"",
+          [](GameObject& o) -> std::optional<std::string> {
+              if (auto* container = As<MyModelContainer>(o)) return container->fileName();
+              return std::nullopt;
+          }}},
+        {"carBody",
+         {"",
+          [](GameObject& o) -> std::optional<std::string> {
+              auto* vehicle = As<MyVehicle>(o);
+              if (!vehicle || !vehicle->carBody) return std::nullopt;
+              return Number(*vehicle->carBody);
+          }}},
+        {"key",
+         {"",
+          [](GameObject& o) -> std::optional<std::string> {
+              auto* button = As<MyRoundButton>(o);
+              if (!button) return std::nullopt;
+              for (const auto& [name, code] : MyKeyboard::keys())
+                  if (code == button->keyCode()) return name;
+              return std::nullopt;
+          }}},
         {"addItem", {"m.dataProvider[m.dataProvider.length - 1].text", {}}},
-        {"castShadowsEnable", {"m.castShadowsEnable", [](GameObject& o) -> std::optional<std::string> {
-             auto* terrain = As<MyTerrain>(o);
-             if (!terrain) return std::nullopt;
-             return terrain->castShadowsEnable().toBoolean() ? "1" : "0";
-         }}},
+        {"castShadowsEnable",
+         {"m.castShadowsEnable",
+          [](GameObject& o) -> std::optional<std::string> {
+              auto* terrain = As<MyTerrain>(o);
+              if (!terrain) return std::nullopt;
+              return terrain->castShadowsEnable().toBoolean() ? "1" : "0";
+          }}},
         // The sizes the terrain builds its geometry from.
         {"terrainWidth", {"", [](GameObject& o) { return TerrainSize(o, &scene3d::TerrainSize::width); }}},
         {"terrainHeight", {"", [](GameObject& o) { return TerrainSize(o, &scene3d::TerrainSize::height); }}},
@@ -164,8 +179,7 @@ const std::map<std::string, Probe> kProbes = {
 const Probe* ProbeOf(const std::string& command, const std::string& attribute)
 {
     for (const std::string& key : {command + "." + attribute, "*." + attribute})
-        if (const auto found = kProbes.find(key); found != kProbes.end())
-            return &found->second;
+        if (const auto found = kProbes.find(key); found != kProbes.end()) return &found->second;
     return nullptr;
 }
 
@@ -184,15 +198,11 @@ std::string Distinctive(pugi::xml_node attribute)
     const std::string type = attribute.attribute("type").value();
     const std::string fallback = attribute.attribute("default").value();
     static const std::map<std::string, std::string> pickers = {
-        {"texture", "probemat"},     {"lightPicker", "probelight"}, {"shadowType", "Hard"},
-        {"collisionShape", "Box"},   {"key", "Down"},               {"PlayAnimation", "probewalk"},
-        {"controllerType", "2"},     {"joyKey", "Up"}};
-    if (const auto found = pickers.find(name); found != pickers.end())
-        return found->second;
-    if (type == "picker")
-        return "probe-" + IntelliSenseUtils::ToLower(name.c_str()) + ".png";
-    if (type == "boolean")
-        return fallback == "1" || fallback == "true" ? "0" : "1";
+        {"texture", "probemat"}, {"lightPicker", "probelight"},  {"shadowType", "Hard"},  {"collisionShape", "Box"},
+        {"key", "Down"},         {"PlayAnimation", "probewalk"}, {"controllerType", "2"}, {"joyKey", "Up"}};
+    if (const auto found = pickers.find(name); found != pickers.end()) return found->second;
+    if (type == "picker") return "probe-" + IntelliSenseUtils::ToLower(name.c_str()) + ".png";
+    if (type == "boolean") return fallback == "1" || fallback == "true" ? "0" : "1";
     if (type == "number") {
         const pugi::xml_attribute min = attribute.attribute("min");
         const pugi::xml_attribute max = attribute.attribute("max");
@@ -212,8 +222,7 @@ std::vector<Row> RowsOf(pugi::xml_node command)
     const std::string commandName = command.attribute("name").value();
     for (pugi::xml_node attribute : command.children("attribute")) {
         const std::string name = attribute.attribute("name").value();
-        if (kStandingOut.count("*." + name) || kStandingOut.count(commandName + "." + name))
-            continue;
+        if (kStandingOut.count("*." + name) || kStandingOut.count(commandName + "." + name)) continue;
         Row row{commandName, name, attribute.attribute("type").value(), Distinctive(attribute), "", ""};
         if (const Probe* probe = ProbeOf(commandName, name)) {
             row.value = probe->value;
@@ -222,8 +231,7 @@ std::vector<Row> RowsOf(pugi::xml_node command)
         // Models of every kind load the probe's file.
         const bool loads = command.find_child_by_attribute("attribute", "name", "fileName") &&
                            std::string_view(command.attribute("category").value()) == "Models";
-        if (loads && name != "fileName")
-            row.beside += " fileName=\"probe.obj\"";
+        if (loads && name != "fileName") row.beside += " fileName=\"probe.obj\"";
         row.object = "p" + IntelliSenseUtils::ToLower(commandName.c_str()) + "_" + std::to_string(rows.size());
         rows.push_back(row);
     }
@@ -249,8 +257,7 @@ protected:
     void SetUp() override
     {
         GeneratedProgramFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
+        if (IsSkipped() || HasFatalFailure()) return;
         root_ = std::filesystem::path(::testing::TempDir()) / "schema-contract";
         std::filesystem::create_directories(root_ / "models");
         std::ofstream(root_ / "models" / "probe.obj") << kProbeModel;
@@ -266,8 +273,8 @@ protected:
         std::string project =
             R"(<Material name="probemat"/><PointLight name="probelight"/><DirectionalLight name="probesun"/>)";
         for (const Row& row : rows)
-            project += "<" + row.command + " name=\"" + row.object + "\" guid=\"G-" + row.object + "\" " + row.attribute +
-                       "=\"" + row.value + "\" " + row.beside + "/>";
+            project += "<" + row.command + " name=\"" + row.object + "\" guid=\"G-" + row.object + "\" " +
+                       row.attribute + "=\"" + row.value + "\" " + row.beside + "/>";
         Play(project);
         RunUntilPlaying(3000);
         // The probes' model files arrive over a few turns.
@@ -299,8 +306,8 @@ protected:
                 native = [i = wheel->second](GameObject& o) { return Wheel(o, i); };
             using Slot = MyTerrain::Slot;
             static const std::map<std::string, Slot> pictures{
-                {"heightMap", Slot::HeightMap}, {"texturePicture", Slot::Texture}, {"beachPicture", Slot::Beach},
-                {"grassPicture", Slot::Grass},  {"rockPicture", Slot::Rock},       {"blendPicture", Slot::Blend},
+                {"heightMap", Slot::HeightMap},   {"texturePicture", Slot::Texture}, {"beachPicture", Slot::Beach},
+                {"grassPicture", Slot::Grass},    {"rockPicture", Slot::Rock},       {"blendPicture", Slot::Blend},
                 {"normalsPicture", Slot::Normals}};
             static const std::map<std::string, int> tiles{
                 {"textureTile", 0}, {"beachTile", 1}, {"grassTile", 2}, {"rockTile", 3}};
@@ -319,11 +326,9 @@ protected:
                 const GameObjectPtr object = engine->GetModelByGuid("G-" + row.object);
                 const GameObjectPtr flat = object ? object : engine->scriptBridge().toObject(Eval(m));
                 const std::optional<std::string> text = flat ? native(*flat) : std::nullopt;
-                if (text)
-                    got = js::Value(*text);
+                if (text) got = js::Value(*text);
             }
-            if (got.isUndefined())
-                got = Eval(read);
+            if (got.isUndefined()) got = Eval(read);
             if (got.isUndefined()) {
                 failures.push_back(where + "reads back nothing");
                 continue;
@@ -337,8 +342,7 @@ protected:
                 same = std::fabs(got.toNumber() - want) <= 1e-3 * std::max(1.0, std::fabs(want));
             } else
                 same = got.toString() == expected;
-            if (!same)
-                failures.push_back(where + "reads back " + got.toString());
+            if (!same) failures.push_back(where + "reads back " + got.toString());
         }
         return failures;
     }
@@ -349,15 +353,13 @@ TEST_F(SchemaContract, EveryAttributeRowReachesItsObject)
     std::vector<std::string> failures;
     int checked = 0;
     for (pugi::xml_node command : IntelliSense::intelliSense().GetCommandList()) {
-        if (!IntelliSenseUtils::IsObjectCommand(command))
-            continue;
+        if (!IntelliSenseUtils::IsObjectCommand(command)) continue;
         const std::vector<std::string> found = Check(command);
         failures.insert(failures.end(), found.begin(), found.end());
         checked += static_cast<int>(RowsOf(command).size());
     }
     std::string list;
-    for (const std::string& failure : failures)
-        list += "\n  " + failure;
+    for (const std::string& failure : failures) list += "\n  " + failure;
     EXPECT_TRUE(failures.empty()) << failures.size() << " of " << checked << " rows do not reach their object:" << list;
 }
 

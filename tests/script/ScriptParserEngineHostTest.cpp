@@ -26,8 +26,7 @@ protected:
     {
         IntelliSenseUtils queries(*schema);
         types.InitObjectTypes(queries, [this](const std::string& name) -> GameObjectPtr {
-            if (name != "cube")
-                return nullptr;
+            if (name != "cube") return nullptr;
             return std::make_shared<ScriptGameObject>(heap.evaluate("({x: 0, name: '', geometry: {width: 1}})"));
         });
         eval.compile("var packaged = 1;");

@@ -22,10 +22,27 @@ public:
 
     FakeTranslatorHost()
     {
-        const std::set<std::string, std::less<>> mesh{
-            "name", "id", "x", "y", "z", "rotationX", "rotationY", "rotationZ", "localRotationX", "visible",
-            "texture", "mass", "collision", "static", "multiPlayerInstance", "Remove", "StopMotion",
-            "RemoveAllRays", "ResetCollision", "customVertexList", "AddEventListener"};
+        const std::set<std::string, std::less<>> mesh{"name",
+                                                      "id",
+                                                      "x",
+                                                      "y",
+                                                      "z",
+                                                      "rotationX",
+                                                      "rotationY",
+                                                      "rotationZ",
+                                                      "localRotationX",
+                                                      "visible",
+                                                      "texture",
+                                                      "mass",
+                                                      "collision",
+                                                      "static",
+                                                      "multiPlayerInstance",
+                                                      "Remove",
+                                                      "StopMotion",
+                                                      "RemoveAllRays",
+                                                      "ResetCollision",
+                                                      "customVertexList",
+                                                      "AddEventListener"};
         types["cube"] = {mesh, {"width", "height", "depth", "segmentsW", "segmentsH"}};
         types["sphere"] = {mesh, {"radius", "segmentsW", "segmentsH"}};
         types["model"] = {mesh, {}};
@@ -37,8 +54,7 @@ public:
 
     bool IsObjectType(std::string_view command) const override
     {
-        if (!throwOn.empty() && command == throwOn)
-            throw std::runtime_error("no prototype for " + throwOn);
+        if (!throwOn.empty() && command == throwOn) throw std::runtime_error("no prototype for " + throwOn);
         return types.contains(std::string(command));
     }
     bool TypeHasMember(std::string_view command, std::string_view member) const override

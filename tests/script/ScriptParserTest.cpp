@@ -51,8 +51,7 @@ class GeneratedPieces : public ScriptParserFixture, public ::testing::WithParamI
 TEST_P(GeneratedPieces, ProgramHoldsThePiecesAndCompiles)
 {
     const std::string program = Translate(GetParam().project);
-    for (const std::string& piece : GetParam().pieces)
-        EXPECT_THAT(program, HasSubstr(piece));
+    for (const std::string& piece : GetParam().pieces) EXPECT_THAT(program, HasSubstr(piece));
     EXPECT_EQ(CompileError(program), "") << program;
 }
 
@@ -100,10 +99,12 @@ catch(error) {
 }
 )",
       "blockNum['scene'] = 1;"}},
-    {"TwoDObjectRegistersOnTheScriptLayer", R"(<Label id="2" name="score" text="0"/>)",
+    {"TwoDObjectRegistersOnTheScriptLayer",
+     R"(<Label id="2" name="score" text="0"/>)",
      {"originalGuid = null;", "this.model = engine.label();",
       "engine.Add2DObject(this.model.id ,this.model, engine.frontLayer1, _parent.model);"}},
-    {"TopLevelReadyCommandIsQueued", R"(<SetLevel id="2" name="two"/>)",
+    {"TopLevelReadyCommandIsQueued",
+     R"(<SetLevel id="2" name="two"/>)",
      {R"(try {
 this.two = new Object();
 this.two.id = '2';
@@ -198,11 +199,14 @@ this.spin.init(this);
     {"ForCountsUpAndMakesItsObjectsAtOnce",
      R"(<Level id="2"><For id="3" var="i" from="0" to="3"><Cube id="4" name="c"/></For></Level>)",
      {"for (this.i=0;this.i<3;this.i+=1) {", "if (engine.playStatus != PlayStatus.Play && 1==0) {"}},
-    {"ForWithNegativeStepCountsDown", R"(<Level id="2"><For id="3" var="i" from="5" to="0" step="-1"/></Level>)",
+    {"ForWithNegativeStepCountsDown",
+     R"(<Level id="2"><For id="3" var="i" from="5" to="0" step="-1"/></Level>)",
      {"for (this.i=5;this.i>0;this.i-=1) {"}},
-    {"ForWithWordStepWritesNaN", R"(<Level id="2"><For id="3" var="i" from="5" to="0" step="x"/></Level>)",
+    {"ForWithWordStepWritesNaN",
+     R"(<Level id="2"><For id="3" var="i" from="5" to="0" step="x"/></Level>)",
      {"for (this.i=5;this.i>0;this.i-=NaN) {"}},
-    {"WaitIsAGate", R"(<Level id="2"><Wait id="3" seconds="2"><Set id="4" var="w" value="1"/></Wait></Level>)",
+    {"WaitIsAGate",
+     R"(<Level id="2"><Wait id="3" seconds="2"><Set id="4" var="w" value="1"/></Wait></Level>)",
      {"if (engine.running && engine.EverySeconds(2,1)) {\ntry {"}},
     {"TimeoutCallsItsBodyOnce",
      R"(<Level id="2"><Timeout id="3" name="later" seconds="1.5"><Restart id="4"/></Timeout></Level>)",
@@ -253,7 +257,8 @@ params["id"] = 4;
 params["power"] = 7;
 engine.CallFunc("hit", params);
 )"}},
-    {"UnnamedFunctionDrawsTwoNames", R"(<Function id="2"/>)",
+    {"UnnamedFunctionDrawsTwoNames",
+     R"(<Function id="2"/>)",
      {"this.function2 = new Object();", "engine.AddFunc(\"function1\",this);"}},
     {"VariablesAndArrays",
      R"(<Var id="2" var="score" value="10"/><Array id="3" name="list"/><SetArray id="4" name="list" posX="3" value="score"/><SetArray id="5" name="list" posX="3" posY="1" value="2"/>)",
@@ -273,31 +278,42 @@ this.list[3][1]=2;
     {"SaveAndLoad",
      R"(<Var id="2" var="best" value="0"/><Save id="3" file="game" fileKey="best" value="best"/><Load id="4" target="best" file="game" fileKey="best"/>)",
      {"engine.SaveValue('game', this.best,this.best);", "this.best=engine.LoadValue('game', this.best);"}},
-    {"SettingsOnlyInGameMode", R"(<Setup id="2" hideBar="1" frameRate="30"/>)",
+    {"SettingsOnlyInGameMode",
+     R"(<Setup id="2" hideBar="1" frameRate="30"/>)",
      {"if (engine.running) {\nengine.setup.frameRate=30;\nengine.setup.hideBar=1;\n}"}},
-    {"UnnamedLightsGetTheirOwnNames", R"(<PointLight id="2" x="5"/><PointLight id="3"/>)",
+    {"UnnamedLightsGetTheirOwnNames",
+     R"(<PointLight id="2" x="5"/><PointLight id="3"/>)",
      {"light = engine.AddPointLight('light1',2);\nmain.light1 = light;\nlight.x=5;\n",
       "light = engine.AddPointLight('light2',3);\nmain.light2 = light;\n"}},
-    {"MaterialAssignsItsName", R"(<Material id="2" name="wood" picture="Wood.PNG" color="0xff0000"/>)",
+    {"MaterialAssignsItsName",
+     R"(<Material id="2" name="wood" picture="Wood.PNG" color="0xff0000"/>)",
      {"xmlNode = engine.GetNodeById(2);\nmaterial = engine.AddMaterial(2);\nmain.wood = material;\n"
       "material.name='wood';\nmaterial.picture='wood.png';\nmaterial.color=16711680;\n"}},
-    {"InfiniteLoopPlaysForever", R"(<Level id="2"><PlaySound id="3" name="boom" infiniteLoop="1" loops="3"/></Level>)",
+    {"InfiniteLoopPlaysForever",
+     R"(<Level id="2"><PlaySound id="3" name="boom" infiniteLoop="1" loops="3"/></Level>)",
      {"if ('mySound' in engine) {\nengine.mySound.PlaySound('boom', 1, 0, -1, 0, 1, 0, 1000, 0, 1000);\n}"}},
     {"AnimateByIncrement",
      R"(<Cube id="2" name="box"><Animate id="3" property="x" endValue="5" increment="1" seconds="2"/></Cube>)",
-     {"if ('PlayAnimation' in engine) \nengine.PlayAnimation(this.parent.model, 'x', this.parent.model.x+5, 'linear', 2, 1, "
+     {"if ('PlayAnimation' in engine) \nengine.PlayAnimation(this.parent.model, 'x', this.parent.model.x+5, 'linear', "
+      "2, 1, "
       "this, 0);"}},
-    {"RotateTowardsOneAxis", R"(<Cube id="2" name="box"><RotateTowards id="3" targetObject="Camera" yAngle="1"/></Cube>)",
+    {"RotateTowardsOneAxis",
+     R"(<Cube id="2" name="box"><RotateTowards id="3" targetObject="Camera" yAngle="1"/></Cube>)",
      {"if ('RotateTowards' in this.model) this.model.RotateTowards(\"Camera\",0,0,0,0,1,0,1);"}},
-    {"CommandNamesIgnoreCase", R"(<Cube id="2" name="box"><REMOVEALLRAYS id="3"/><removeAllRays id="4"/></Cube>)",
-     {"try{this.model.RemoveAllRays();} catch(error) {}\n}\ncatch(error) {\n}\ntry {\ntry{this.model.RemoveAllRays();}"}},
-    {"MultiplayerHandler", R"(<OnMessageReceive id="2" name="heard"/>)",
+    {"CommandNamesIgnoreCase",
+     R"(<Cube id="2" name="box"><REMOVEALLRAYS id="3"/><removeAllRays id="4"/></Cube>)",
+     {"try{this.model.RemoveAllRays();} catch(error) {}\n}\ncatch(error) {\n}\ntry "
+      "{\ntry{this.model.RemoveAllRays();}"}},
+    {"MultiplayerHandler",
+     R"(<OnMessageReceive id="2" name="heard"/>)",
      {"this.heard.init = function(obj){\nengine.multiplayer.lastMessage = obj;\n}\nthis.heard.preInit(this);\n"
       "if ('multiplayer' in engine) {\nengine.multiplayer.onMessageReceive = this.heard;\n}"}},
-    {"CameraControllerNamesItsMesh", R"(<Level id="2"><CameraController id="3" name="hero" walkSpeed="4"/></Level>)",
+    {"CameraControllerNamesItsMesh",
+     R"(<Level id="2"><CameraController id="3" name="hero" walkSpeed="4"/></Level>)",
      {"engine.camera.cameraController.walkSpeed=4;\nthis.hero = new Object();",
       "this.model = engine.camera.cameraController.charictarMesh;\nthis.model.name = 'hero';"}},
-    {"UnknownCommandIsAnObjectWithoutFactory", R"(<Gadget id="2" name="g"/>)",
+    {"UnknownCommandIsAnObjectWithoutFactory",
+     R"(<Gadget id="2" name="g"/>)",
      {"this.g.init = function(_parent, guid, playerGuid){\nthis.parent = _parent;\noriginalGuid = null;\n"
       "engine.Add3DObject(this.model.id ,this.model, _parent.model, this.level);\n}"}},
     {"EditedVerticesSkipIncompleteOnes",
@@ -319,9 +335,11 @@ this.model.UpdateCustomVertexList();
 catch(error) {
 }
 )"}},
-    {"ReadyBlockOfItsOwn", R"(<OnReady id="2" name="go"><Restart id="3"/></OnReady>)",
+    {"ReadyBlockOfItsOwn",
+     R"(<OnReady id="2" name="go"><Restart id="3"/></OnReady>)",
      {"this.go.init = function(){\ntry {", "this.go.preInit(this);\nif (!(this.go.level in codeBlocks))"}},
-    {"SpawnEvent", R"(<Cube id="2" name="box"><OnSpawn id="3"/></Cube>)",
+    {"SpawnEvent",
+     R"(<Cube id="2" name="box"><OnSpawn id="3"/></Cube>)",
      {"this.onspawn1.init = function(_parent){\nthis.parent = _parent;\nthis.parent.model.onSpawnClass = this;\n}"}},
     {"TestsOnTheEnclosingObject",
      R"(<Cube id="2" name="box"><IfCollision id="3" name="wall"/><IfRayHit id="4"/><IfMyPlayer id="5"/></Cube>)",
@@ -352,7 +370,8 @@ TEST_F(ScriptParserFixture, DebugHandlersReportTheNode)
 
 TEST_F(ScriptParserFixture, SameDocumentTranslatesToTheSameText)
 {
-    const char* project = R"(<Cube id="2" name="box"><IfMouse id="3" eventType="Click"/></Cube><Wait id="4" seconds="1"/>)";
+    const char* project =
+        R"(<Cube id="2" name="box"><IfMouse id="3" eventType="Click"/></Cube><Wait id="4" seconds="1"/>)";
     const std::string first = Translate(project);
     const std::string firstGuid = parser.guid();
     EXPECT_EQ(Translate(project), first);
@@ -409,7 +428,8 @@ class ValueRules : public ScriptParserFixture, public ::testing::WithParamInterf
 
 TEST_P(ValueRules, TextBecomesItsValue)
 {
-    Load(R"(<Var id="2" var="speed" value="1"/><Var id="3" var="x" value="1"/><Level id="4"><Set id="5" var="r"/></Level>)");
+    Load(
+        R"(<Var id="2" var="speed" value="1"/><Var id="3" var="x" value="1"/><Level id="4"><Set id="5" var="r"/></Level>)");
     const ValueCase& c = GetParam();
     const std::string value = parser.values().ParseParamValue(Node("5"), c.attribute, c.text, c.dynamic, c.type);
     EXPECT_EQ(value, c.value);
@@ -451,7 +471,10 @@ const ValueCase kValues[] = {
     {"PaddedNumber", "value", " 12 ", true, "", "12"},
     {"AssetNameIsLowerCased", "fileName", "Models/Car.OBJ", true, "", "'models/car.obj'"},
     {"TextNameIsTakenAsWritten", "key", "Up Arrow", true, "", "'Up Arrow'"},
-    {"LineSeparatorIsEscaped", "key", "a\xE2\x80\xA8" "b", true, "", R"('a\u2028b')"},
+    {"LineSeparatorIsEscaped", "key",
+     "a\xE2\x80\xA8"
+     "b",
+     true, "", R"('a\u2028b')"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Translator, ValueRules, ::testing::ValuesIn(kValues),
@@ -486,12 +509,14 @@ TEST_P(NameScope, TargetIsWhereTheNameLives)
 const ScopeCase kScopes[] = {
     {"ObjectsOwnMember", R"(<Cube id="2" name="box"/>)", "2", "x", "this.model.x"},
     {"ObjectsGeometryMember", R"(<Cube id="2" name="box"/>)", "2", "width", "this.model.geometry.width"},
-    {"TwoClassesUp", R"(<Var id="2" var="score"/><Cube id="3" name="box"><IfMouse id="4"><Set id="5" var="score"/></IfMouse></Cube>)",
+    {"TwoClassesUp",
+     R"(<Var id="2" var="score"/><Cube id="3" name="box"><IfMouse id="4"><Set id="5" var="score"/></IfMouse></Cube>)",
      "5", "score", "this.parent.parent.score"},
     {"LaterSiblingIsSeen", R"(<Level id="2"><Set id="3" var="score"/></Level><Var id="4" var="score"/>)", "3", "score",
      "this.score"},
-    {"TopLevelReadyBlockIsAClass", R"(<Var id="2" var="score"/><If id="3" var="score" eq="1"><Set id="4" var="score"/></If>)",
-     "4", "score", "this.parent.score"},
+    {"TopLevelReadyBlockIsAClass",
+     R"(<Var id="2" var="score"/><If id="3" var="score" eq="1"><Set id="4" var="score"/></If>)", "4", "score",
+     "this.parent.score"},
     {"NearerDeclarationHides",
      R"(<Var id="2" var="p"/><Function id="3" name="f" p="1"><Set id="4" var="p"/></Function>)", "4", "p", "this.p"},
     {"SiblingSubtreeIsNotSeen", R"(<Level id="2"><Var id="3" var="hidden"/></Level><Set id="4" var="hidden"/>)", "4",
@@ -532,10 +557,8 @@ TEST_F(ScriptParserFixture, DeeplyNestedProjectIsRefusedWithAMessage)
 {
     const auto nested = [](int depth) {
         std::string text;
-        for (int i = 0; i < depth; ++i)
-            text += "<Level>";
-        for (int i = 0; i < depth; ++i)
-            text += "</Level>";
+        for (int i = 0; i < depth; ++i) text += "<Level>";
+        for (int i = 0; i < depth; ++i) text += "</Level>";
         return text;
     };
     Load(nested(100000));
@@ -573,16 +596,21 @@ const DropCase kDrops[] = {
      R"(AddEventListener("Cl\"ick",this);)", ""},
     {"QuoteInKey", R"(<Level id="2"><IfKey id="3" key="it's"/></Level>)", R"(engine.key('it\'s'))", ""},
     {"BackslashInKey", R"(<Level id="2"><IfKey id="3" key="a\b"/></Level>)", R"(engine.key('a\\b'))", ""},
-    {"LineSeparatorInKey", "<Level id=\"2\"><IfKey id=\"3\" key=\"a&#x2028;b\"/></Level>", R"(engine.key('a\u2028b'))", ""},
-    {"QuoteInLevelName", R"(<Level id="2" name="it's"><Cube id="3" name="c"/></Level>)", R"(blockNum['it\'s'] = 1;)", ""},
-    {"QuoteInTransition", R"(<Cube id="2" name="b"><Animate id="3" property="x" endValue="1" transition="a'b"/></Cube>)",
-     R"('a\'b')", ""},
-    {"QuoteInFunctionCall", R"(<Level id="2"><Call id="3" funcName='f"g'/></Level>)", R"(CallFunc("f\"g", params);)", ""},
-    {"QuoteInToPlayer", R"(<Level id="2"><SendMessage id="3" subject="hi" toPlayer="p'q"/></Level>)", R"('p\'q');)", ""},
+    {"LineSeparatorInKey", "<Level id=\"2\"><IfKey id=\"3\" key=\"a&#x2028;b\"/></Level>", R"(engine.key('a\u2028b'))",
+     ""},
+    {"QuoteInLevelName", R"(<Level id="2" name="it's"><Cube id="3" name="c"/></Level>)", R"(blockNum['it\'s'] = 1;)",
+     ""},
+    {"QuoteInTransition",
+     R"(<Cube id="2" name="b"><Animate id="3" property="x" endValue="1" transition="a'b"/></Cube>)", R"('a\'b')", ""},
+    {"QuoteInFunctionCall", R"(<Level id="2"><Call id="3" funcName='f"g'/></Level>)", R"(CallFunc("f\"g", params);)",
+     ""},
+    {"QuoteInToPlayer", R"(<Level id="2"><SendMessage id="3" subject="hi" toPlayer="p'q"/></Level>)", R"('p\'q');)",
+     ""},
     {"QuoteInServer", R"(<Level id="2"><Connect id="3" ip='1"2'/></Level>)", R"(Connect("1\"2", 1, 16);)", ""},
-    {"QuoteInRayHitName", R"(<Cube id="2" name="b"><IfRayHit id="3" name="o'k"/></Cube>)", R"(rayHitObject == 'o\'k')", ""},
-    {"EmptyWaitSeconds", R"(<Level id="2"><Wait id="3" seconds=""><Set id="4" var="lost" value="1"/></Wait></Level>)", "",
-     "lost"},
+    {"QuoteInRayHitName", R"(<Cube id="2" name="b"><IfRayHit id="3" name="o'k"/></Cube>)", R"(rayHitObject == 'o\'k')",
+     ""},
+    {"EmptyWaitSeconds", R"(<Level id="2"><Wait id="3" seconds=""><Set id="4" var="lost" value="1"/></Wait></Level>)",
+     "", "lost"},
     {"WordForTimeoutSeconds", R"(<Level id="2"><Timeout id="3" seconds="soon"/></Level>)", "", "SetTimeOut"},
     {"StatementInVarName", R"(<Var id="2" var="a=b;c" value="1"/>)", "", "a=b;c"},
     {"StatementInValue", R"(<Set id="2" var="x" value="a=b;c"/>)", "this.x='a=b;c';", ""},
@@ -594,9 +622,11 @@ const DropCase kDrops[] = {
     {"StatementInLoopVariable", R"(<Level id="2"><For id="3" var="i;x" from="0" to="2"/></Level>)", "", "for ("},
     {"CommandThatIsNoName", R"(<my-thing id="2"/>)", "", "my-thing"},
     {"IdThatIsNoNumber", R"(<Cube id="1);x(" name="b"/>)", "engine.GetNodeById(-1);", ""},
-    {"SecondElse", R"(<Level id="2"><If id="3" var="kept" eq="1"><Else id="4"/><Else id="5"/></If></Level>)", "else {", ""},
-    {"ForWithStepZero", R"(<Level id="2"><For id="3" var="i" from="5" to="0" step="0"><Set id="4" var="lost"/></For></Level>)",
-     "", "lost"},
+    {"SecondElse", R"(<Level id="2"><If id="3" var="kept" eq="1"><Else id="4"/><Else id="5"/></If></Level>)", "else {",
+     ""},
+    {"ForWithStepZero",
+     R"(<Level id="2"><For id="3" var="i" from="5" to="0" step="0"><Set id="4" var="lost"/></For></Level>)", "",
+     "lost"},
     {"ExpressionAsEndValue", R"(<Cube id="2" name="b"><Animate id="3" property="x" endValue="x+1"/></Cube>)", "",
      "PlayAnimation("},
     {"WordForVolume", R"(<Level id="2"><PlaySound id="3" name="s" volume="loud"/></Level>)", "PlaySound('s', 1, 0, 0,",
@@ -604,12 +634,14 @@ const DropCase kDrops[] = {
     {"ChatSubjectIsReserved", R"(<Level id="2"><SendMessage id="3" subject="_chat" message="hi"/></Level>)", "",
      "SendMessage("},
     {"ObjectInALoopIsNotMade", R"(<Level id="2"><Loop id="3"><Cube id="4" name="lost"/></Loop></Level>)", "", "lost"},
-    {"EventBelowALoopIsNotMade", R"(<Level id="2"><Loop id="3"><If id="4" var="kept" eq="1"><IfMouse id="5" name="lost"/></If></Loop></Level>)",
-     "", "lost"},
+    {"EventBelowALoopIsNotMade",
+     R"(<Level id="2"><Loop id="3"><If id="4" var="kept" eq="1"><IfMouse id="5" name="lost"/></If></Loop></Level>)", "",
+     "lost"},
     {"ElseOutsideATest", R"(<Else id="2"><Set id="3" var="lost"/></Else>)", "", "lost"},
     {"NameWithASpace", R"(<Cube id="2" name="my box"><Set id="3" var="lost"/></Cube>)", "", "lost"},
     {"NameStartingWithADigit", R"(<Cube id="2" name=" 1box"/>)", "", "1box"},
-    {"TestWithoutComparison", R"(<Level id="2"><If id="3" var="kept"><Set id="4" var="lost"/></If></Level>)", "", "lost"},
+    {"TestWithoutComparison", R"(<Level id="2"><If id="3" var="kept"><Set id="4" var="lost"/></If></Level>)", "",
+     "lost"},
     {"MissingRequiredValue", R"(<SetArray id="2" name="lost" posX="1"/>)", "", "lost"},
     {"ReservedWordAsName", R"(<Level id="2"><For id="3" var="if" from="0" to="1"/></Level><Cube id="4" name="new"/>)",
      "for (this.if=0;this.if<1;this.if+=1) {", ""},

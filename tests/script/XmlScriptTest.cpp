@@ -25,8 +25,7 @@ public:
     double GetObjectNumber(std::string_view id, std::string_view member) override
     {
         auto object = objects.find(std::string(id));
-        if (object == objects.end())
-            return NAN;
+        if (object == objects.end()) return NAN;
         auto value = object->second.find(std::string(member));
         return value == object->second.end() ? NAN : value->second;
     }
@@ -53,8 +52,7 @@ public:
     std::string ParseXML(pugi::xml_node root, bool) override
     {
         ++calls_;
-        if (fail_)
-            throw std::runtime_error("bad node");
+        if (fail_) throw std::runtime_error("bad node");
         return "program " + std::to_string(calls_) + " of " + root.name();
     }
     std::string guid() const override { return "TRANSLATION-GUID"; }
@@ -71,7 +69,10 @@ std::unique_ptr<pugi::xml_document> Parse(const std::string& text)
     return document;
 }
 
-std::string Project(int n) { return "<Plintor id=\"1\"><Cube id=\"2\" width=\"" + std::to_string(n) + "\"/></Plintor>"; }
+std::string Project(int n)
+{
+    return "<Plintor id=\"1\"><Cube id=\"2\" width=\"" + std::to_string(n) + "\"/></Plintor>";
+}
 
 std::vector<std::string> ChildNames(pugi::xml_node node)
 {
@@ -91,12 +92,10 @@ protected:
 
 TEST_F(XmlScriptTest, HistoryKeepsTheLastTwentyVersions)
 {
-    for (int i = 1; i <= 25; ++i)
-        holder.SetXml(Parse(Project(i)));
+    for (int i = 1; i <= 25; ++i) holder.SetXml(Parse(Project(i)));
     EXPECT_EQ(holder.historyLength(), XmlScript::MAX_HISTORY_LENGTH);
     EXPECT_EQ(holder.historyPos(), 19);
-    for (int i = 0; i < 19; ++i)
-        ASSERT_TRUE(holder.Undo()) << i;
+    for (int i = 0; i < 19; ++i) ASSERT_TRUE(holder.Undo()) << i;
     EXPECT_FALSE(holder.Undo());
     // The oldest kept version is the sixth document.
     EXPECT_STREQ(holder.xml().child("Cube").attribute("width").value(), "6");
@@ -115,8 +114,7 @@ TEST_F(XmlScriptTest, EqualDocumentAddsNoVersion)
 
 TEST_F(XmlScriptTest, ChangeAfterUndoDropsTheLaterVersions)
 {
-    for (int i = 1; i <= 4; ++i)
-        holder.SetXml(Parse(Project(i)));
+    for (int i = 1; i <= 4; ++i) holder.SetXml(Parse(Project(i)));
     ASSERT_TRUE(holder.Undo());
     ASSERT_TRUE(holder.Undo());
     EXPECT_EQ(holder.PrevXml(), Project(1));
@@ -158,8 +156,9 @@ TEST_F(XmlScriptTest, ClearHistoryEmptiesIt)
 
 TEST_F(XmlScriptTest, NodeMapHoldsEveryIdAndTheLaterDuplicateWins)
 {
-    holder.SetXml(Parse("<Plintor id=\"1\"><Cube id=\"2\"><IfMouse id=\"3\"/></Cube>"
-                        "<Level name=\"a\"><Cube id=\"3\" name=\"late\"/></Level><VertexList/></Plintor>"));
+    holder.SetXml(
+        Parse("<Plintor id=\"1\"><Cube id=\"2\"><IfMouse id=\"3\"/></Cube>"
+              "<Level name=\"a\"><Cube id=\"3\" name=\"late\"/></Level><VertexList/></Plintor>"));
     const auto& map = holder.nodeList();
     EXPECT_EQ(map.size(), 3u);
     EXPECT_STREQ(holder.GetNodeById("1").name(), "Plintor");
@@ -245,8 +244,9 @@ TEST_F(XmlScriptTest, AddXmlChildWithoutIdsLeavesTheNodeAsItIs)
 
 TEST_F(XmlScriptTest, DeleteXmlNodeHandsItsChildrenToItsParent)
 {
-    holder.SetXml(Parse("<Plintor id=\"1\"><Group id=\"2\" name=\"g\"><Cube id=\"3\" name=\"c1\"/>"
-                        "<Cube id=\"4\" name=\"c2\"/></Group><Cube id=\"5\" name=\"tail\"/></Plintor>"));
+    holder.SetXml(
+        Parse("<Plintor id=\"1\"><Group id=\"2\" name=\"g\"><Cube id=\"3\" name=\"c1\"/>"
+              "<Cube id=\"4\" name=\"c2\"/></Group><Cube id=\"5\" name=\"tail\"/></Plintor>"));
     EXPECT_TRUE(holder.DeleteXmlNode(holder.GetNodeById("2")));
     EXPECT_EQ(ChildNames(holder.xml()), (std::vector<std::string>{"tail", "c1", "c2"}));
     EXPECT_FALSE(holder.GetNodeById("2"));
@@ -256,8 +256,9 @@ TEST_F(XmlScriptTest, DeleteXmlNodeHandsItsChildrenToItsParent)
 
 TEST_F(XmlScriptTest, MoveXmlChildPlacesByIndexOrAtTheEnd)
 {
-    holder.SetXml(Parse("<Plintor id=\"1\"><Group id=\"2\" name=\"g\"><Cube name=\"a\"/><Cube name=\"b\"/></Group>"
-                        "<Cube id=\"3\" name=\"m\"/></Plintor>"));
+    holder.SetXml(
+        Parse("<Plintor id=\"1\"><Group id=\"2\" name=\"g\"><Cube name=\"a\"/><Cube name=\"b\"/></Group>"
+              "<Cube id=\"3\" name=\"m\"/></Plintor>"));
     const pugi::xml_node group = holder.GetNodeById("2");
     const pugi::xml_node moving = holder.GetNodeById("3");
     EXPECT_TRUE(holder.MoveXmlChild(moving, group, 1));
@@ -274,10 +275,11 @@ TEST_F(XmlScriptTest, MoveXmlChildPlacesByIndexOrAtTheEnd)
 
 TEST_F(XmlScriptTest, OptimizeCopyMergesARowOfCopiedCubes)
 {
-    holder.SetXml(Parse("<Plintor id=\"1\"><Group id=\"2\">"
-                        "<Cube id=\"10\" name=\"head\" width=\"100\" scaleU=\"1\"/>"
-                        "<Cube id=\"11\" copyDir=\"right\"/><Cube id=\"12\" copyDir=\"RIGHT\"><IfMouse id=\"13\"/></Cube>"
-                        "<PointLight id=\"20\" name=\"lamp\"/></Group></Plintor>"));
+    holder.SetXml(
+        Parse("<Plintor id=\"1\"><Group id=\"2\">"
+              "<Cube id=\"10\" name=\"head\" width=\"100\" scaleU=\"1\"/>"
+              "<Cube id=\"11\" copyDir=\"right\"/><Cube id=\"12\" copyDir=\"RIGHT\"><IfMouse id=\"13\"/></Cube>"
+              "<PointLight id=\"20\" name=\"lamp\"/></Group></Plintor>"));
     host.objects["10"] = {{"x", 0}, {"y", 10}, {"z", 0}, {"width", 100}, {"scaleU", 1}};
     host.objects["11"] = {{"x", 100}, {"y", 10}, {"z", 0}, {"width", 100}, {"scaleU", 1}};
     host.objects["12"] = {{"x", 200}, {"y", 10}, {"z", 0}, {"width", 100}, {"scaleU", 1}};
@@ -304,8 +306,9 @@ TEST_F(XmlScriptTest, OptimizeCopyMergesARowOfCopiedCubes)
 
 TEST_F(XmlScriptTest, OptimizeCopyStartsANewRowOnAnotherDirection)
 {
-    holder.SetXml(Parse("<Plintor id=\"1\"><Cube id=\"10\" height=\"50\"/><Cube id=\"11\" copyDir=\"up\"/>"
-                        "<Cube id=\"12\" copyDir=\"left\"/><Cube id=\"13\" copyDir=\"left\"/></Plintor>"));
+    holder.SetXml(
+        Parse("<Plintor id=\"1\"><Cube id=\"10\" height=\"50\"/><Cube id=\"11\" copyDir=\"up\"/>"
+              "<Cube id=\"12\" copyDir=\"left\"/><Cube id=\"13\" copyDir=\"left\"/></Plintor>"));
     host.objects["10"] = {{"x", 0}, {"y", 0}, {"z", 0}, {"height", 50}, {"scaleV", 1}};
     host.objects["11"] = {{"x", 0}, {"y", 50}, {"z", 0}, {"height", 50}, {"scaleV", 1}};
     host.objects["12"] = {{"x", 0}, {"y", 0}, {"z", 0}, {"width", 10}, {"scaleU", 1}};
@@ -328,11 +331,9 @@ TEST_F(XmlScriptTest, OptimizeCopyStartsANewRowOnAnotherDirection)
 std::string InGroups(int depth, int firstId, const std::string& inner)
 {
     std::string text;
-    for (int i = 0; i < depth; ++i)
-        text += "<Group id=\"" + std::to_string(firstId + i) + "\">";
+    for (int i = 0; i < depth; ++i) text += "<Group id=\"" + std::to_string(firstId + i) + "\">";
     text += inner;
-    for (int i = 0; i < depth; ++i)
-        text += "</Group>";
+    for (int i = 0; i < depth; ++i) text += "</Group>";
     return text;
 }
 
@@ -340,11 +341,12 @@ TEST_F(XmlScriptTest, DocumentsFarDeeperThanAStackAreComparedAndMergedWithoutRec
 {
     constexpr int kDepth = 100000;
     // A row of two cubes at the bottom; the copy holds a deep subtree of its own.
-    const std::string project = "<Plintor id=\"1\">" +
-                                InGroups(kDepth, 1000000,
-                                         "<Cube id=\"10\" width=\"100\" scaleU=\"1\"/><Cube id=\"11\" copyDir=\"right\">" +
-                                             InGroups(kDepth, 2000000, "") + "</Cube>") +
-                                "</Plintor>";
+    const std::string project =
+        "<Plintor id=\"1\">" +
+        InGroups(kDepth, 1000000,
+                 "<Cube id=\"10\" width=\"100\" scaleU=\"1\"/><Cube id=\"11\" copyDir=\"right\">" +
+                     InGroups(kDepth, 2000000, "") + "</Cube>") +
+        "</Plintor>";
     holder.SetXml(Parse(project));
     holder.SetXml(Parse(project));
     EXPECT_EQ(holder.historyLength(), 1);  // the same tree, compared node by node

@@ -31,9 +31,10 @@ protected:
         router.setView(&rig.view->view());
         router.onBack = [this] { ++backs; };
         cube = rig.cube(0xFF0000, 0, 100, 0);
-        heap.evaluate("function Counter() { this.calls = 0; }"
-                      "Counter.prototype.event = function () { this.calls++; };"
-                      "onClick = new Counter(); onDown = new Counter();");
+        heap.evaluate(
+            "function Counter() { this.calls = 0; }"
+            "Counter.prototype.event = function () { this.calls++; };"
+            "onClick = new Counter(); onDown = new Counter();");
         heap.defineGlobal("cube", cube->wrapper(heap));
         heap.evaluate("cube.AddEventListener('Click', onClick); cube.AddEventListener('Mouse Down', onDown);");
     }
@@ -139,8 +140,10 @@ TEST_F(InputRouterTest, AFullScreenHudOnEveryLayerLeavesTapsToTheCube)
         hud->setRectWidth(1280);
         hud->setRectHeight(720);
         hud->setAlpha(layer == frontLayer1 ? 0.0 : 0.2);
-        if (layer == frontLayer3) layer->AddComponnet(5, hud);
-        else rig.engine->Add2DObject(5, hud, layer);
+        if (layer == frontLayer3)
+            layer->AddComponnet(5, hud);
+        else
+            rig.engine->Add2DObject(5, hud, layer);
     }
     rig.frame();
     tap(kCubeX, kCubeY, true);
@@ -150,8 +153,9 @@ TEST_F(InputRouterTest, AFullScreenHudOnEveryLayerLeavesTapsToTheCube)
 
 TEST_F(InputRouterTest, HoverOntoAControlOverTheCubeKeepsTheCubeUnderThePointer)
 {
-    heap.evaluate("onOver = new Counter(); onOut = new Counter();"
-                  "cube.AddEventListener('Mouse Over', onOver); cube.AddEventListener('Mouse Out', onOut);");
+    heap.evaluate(
+        "onOver = new Counter(); onOut = new Counter();"
+        "cube.AddEventListener('Mouse Over', onOver); cube.AddEventListener('Mouse Out', onOut);");
     // The joystick's disc, 62 pixels across round x = 240, covers the right part of the cube.
     auto joystick = std::make_shared<MyJoystick>(rig.engine.get());
     joystick->setX(768);
@@ -266,10 +270,10 @@ TEST_F(InputRouterTest, StageAndViewChannelsHearEveryPressOfThePointerTheViewFol
     router.handle(app::TouchEvent{app::TouchPhase::Down, 3, kCubeX, kCubeY});
     router.handle(app::TouchEvent{app::TouchPhase::Up, 3, kCubeX, kCubeY});
 
-    EXPECT_EQ(onStage.heard, (std::vector<std::string>{"down 200,200", "move 210,200", "up 210,200", "down 200,200",
-                                                        "up 200,200"}));
-    EXPECT_EQ(onView.heard, (std::vector<std::string>{"down 200,200", "move 210,200", "up 210,200", "down 200,200",
-                                                       "up 200,200"}));
+    EXPECT_EQ(onStage.heard,
+              (std::vector<std::string>{"down 200,200", "move 210,200", "up 210,200", "down 200,200", "up 200,200"}));
+    EXPECT_EQ(onView.heard,
+              (std::vector<std::string>{"down 200,200", "move 210,200", "up 210,200", "down 200,200", "up 200,200"}));
 }
 
 }  // namespace

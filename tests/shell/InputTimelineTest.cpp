@@ -11,23 +11,24 @@ namespace {
 
 TEST(InputTimeline, EachLineIsOneEventAtItsFrame)
 {
-    const InputTimeline timeline = InputTimeline::parse("# a comment\n"
-                                                        "\n"
-                                                        "5 touch down 2 640.5 360\n"
-                                                        "3 key down Left\r\n"
-                                                        "5 touch up 2 650 360\n"
-                                                        "7 key up 65\n"
-                                                        "8 text Ada Lovelace\n"
-                                                        "9 tilt 0 -9.8 0.5\n"
-                                                        "10 mouse move 100 50\n"
-                                                        "10 mouse down 110 60\n"
-                                                        "12 back\n"
-                                                        "40 quit\n"
-                                                        "30 quit\n"
-                                                        "20 capture\n"
-                                                        "6 capture\n"
-                                                        "20 capture\n",
-                                                        "t.txt");
+    const InputTimeline timeline = InputTimeline::parse(
+        "# a comment\n"
+        "\n"
+        "5 touch down 2 640.5 360\n"
+        "3 key down Left\r\n"
+        "5 touch up 2 650 360\n"
+        "7 key up 65\n"
+        "8 text Ada Lovelace\n"
+        "9 tilt 0 -9.8 0.5\n"
+        "10 mouse move 100 50\n"
+        "10 mouse down 110 60\n"
+        "12 back\n"
+        "40 quit\n"
+        "30 quit\n"
+        "20 capture\n"
+        "6 capture\n"
+        "20 capture\n",
+        "t.txt");
     ASSERT_EQ(timeline.entries().size(), 9u);
     EXPECT_EQ(timeline.entries().front().frame, 3);
     const auto key = std::get<app::KeyEvent>(timeline.at(3).at(0));

@@ -35,7 +35,8 @@ struct PlayerRun {
     std::string output;
 };
 
-PlayerRun runCommand(const std::string& commandLine) {
+PlayerRun runCommand(const std::string& commandLine)
+{
     const std::string command = "SDL_VIDEODRIVER=offscreen " + commandLine + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return {-1, "popen failed"};
@@ -46,24 +47,31 @@ PlayerRun runCommand(const std::string& commandLine) {
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, output};
 }
 
-PlayerRun runPlayer(const std::string& arguments) { return runCommand(std::string("'") + TORVANE_PLAYER + "' " + arguments); }
+PlayerRun runPlayer(const std::string& arguments)
+{
+    return runCommand(std::string("'") + TORVANE_PLAYER + "' " + arguments);
+}
 
 struct PlayerFixture : ::testing::Test {
     fs::path folder;
-    void SetUp() override {
+    void SetUp() override
+    {
         // One folder per process: other builds run these tests at the same time.
-        folder = fs::temp_directory_path() /
-                 ("torvane-player-" + std::to_string(getpid()) + "-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        folder =
+            fs::temp_directory_path() / ("torvane-player-" + std::to_string(getpid()) + "-" +
+                                         std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(folder);
         fs::create_directories(folder / "game");
     }
     void TearDown() override { fs::remove_all(folder); }
 };
 
-TEST_F(PlayerFixture, AGameWithoutAPackageShowsTheLoadErrorOverTheCleanedStage) {
+TEST_F(PlayerFixture, AGameWithoutAPackageShowsTheLoadErrorOverTheCleanedStage)
+{
     const fs::path png = folder / "out.png";
     // Long enough for the loading screen's fade-out (1 s at 60 frames a second).
-    const PlayerRun run = runPlayer("--headless --frames 90 --capture '" + png.string() + "' '" + (folder / "game").string() + "'");
+    const PlayerRun run =
+        runPlayer("--headless --frames 90 --capture '" + png.string() + "' '" + (folder / "game").string() + "'");
     ASSERT_EQ(run.status, 1) << run.output;
     EXPECT_NE(run.output.find("alert \"Error\": File not found bin.dat"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("loading screen hidden"), std::string::npos) << run.output;
@@ -86,7 +94,8 @@ TEST_F(PlayerFixture, AGameWithoutAPackageShowsTheLoadErrorOverTheCleanedStage) 
     EXPECT_NE(picture.pixel(640, 360), picture.pixel(10, 10));
 }
 
-TEST_F(PlayerFixture, DamagedPackagesShowTheirAlertAndFail) {
+TEST_F(PlayerFixture, DamagedPackagesShowTheirAlertAndFail)
+{
     const auto package = [](const torvane::codec::Bytes& data) {
         pugi::xml_document assets;
         assets.load_string("<Plintor guid=\"G\"/>");
@@ -99,7 +108,8 @@ TEST_F(PlayerFixture, DamagedPackagesShowTheirAlertAndFail) {
     } cases[] = {
         {"empty", {}, "Error while loading"},
         {"not zlib", {'n', 'o'}, "The package is damaged (it does not inflate)"},
-        {"foreign program", package({'N', 'O', 'P', 'E', 0, 0, 0, 0}), "The package program is not one this player reads"},
+        {"foreign program", package({'N', 'O', 'P', 'E', 0, 0, 0, 0}),
+         "The package program is not one this player reads"},
         {"bytecode program", package({'T', 'V', 'B', 'C', 2, 0, 0, 0, 0x6C, 0x50, 0, 0, 1, 0, 0, 0}),
          "This game was packed for an older player. Please pack it again with torvane-pack"},
     };
@@ -108,17 +118,20 @@ TEST_F(PlayerFixture, DamagedPackagesShowTheirAlertAndFail) {
             .write(reinterpret_cast<const char*>(c.file.data()), static_cast<std::streamsize>(c.file.size()));
         const PlayerRun run = runPlayer("--headless --frames 3 '" + (folder / "game").string() + "'");
         EXPECT_EQ(run.status, 1) << c.name << "\n" << run.output;
-        EXPECT_NE(run.output.find(std::string("alert \"Error\": ") + c.alert), std::string::npos) << c.name << "\n" << run.output;
+        EXPECT_NE(run.output.find(std::string("alert \"Error\": ") + c.alert), std::string::npos) << c.name << "\n"
+                                                                                                  << run.output;
     }
 }
 
-TEST_F(PlayerFixture, AnAssetsDescriptionNested50000DeepShowsItsAlertAndFails) {
+TEST_F(PlayerFixture, AnAssetsDescriptionNested50000DeepShowsItsAlertAndFails)
+{
     std::string deep = "<Plintor guid=\"G\">";
     for (int i = 0; i < 50000; ++i) deep += "<IfKey key=\"A\">";
     for (int i = 0; i < 50000; ++i) deep += "</IfKey>";
     pugi::xml_document assets;
     ASSERT_TRUE(assets.load_string((deep + "</Plintor>").c_str()));
-    const torvane::codec::Bytes file = torvane::ProjectPackage::write(torvane::codec::Bytes{1, 2}, assets.document_element());
+    const torvane::codec::Bytes file =
+        torvane::ProjectPackage::write(torvane::codec::Bytes{1, 2}, assets.document_element());
     std::ofstream(folder / "game" / "bin.dat", std::ios::binary)
         .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
     const PlayerRun run = runPlayer("--headless --frames 3 '" + (folder / "game").string() + "'");
@@ -128,7 +141,8 @@ TEST_F(PlayerFixture, AnAssetsDescriptionNested50000DeepShowsItsAlertAndFails) {
         << run.output;
 }
 
-TEST_F(PlayerFixture, APackageThatIsNoRegularFileOfTheGameFolderShowsItsAlertAndFails) {
+TEST_F(PlayerFixture, APackageThatIsNoRegularFileOfTheGameFolderShowsItsAlertAndFails)
+{
     pugi::xml_document assets;
     assets.load_string("<Plintor guid=\"G\"/>");
     torvane::codec::Bytes noise(400);
@@ -137,7 +151,8 @@ TEST_F(PlayerFixture, APackageThatIsNoRegularFileOfTheGameFolderShowsItsAlertAnd
     const torvane::codec::Bytes file = torvane::ProjectPackage::write(noise, assets.document_element());
     ASSERT_GT(file.size(), 100u);
     const fs::path outside = folder / "elsewhere.dat";
-    std::ofstream(outside, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    std::ofstream(outside, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
     const fs::path package = folder / "game" / "bin.dat";
     const struct {
         const char* name;
@@ -145,7 +160,8 @@ TEST_F(PlayerFixture, APackageThatIsNoRegularFileOfTheGameFolderShowsItsAlertAnd
         const char* settings;
         const char* alert;
     } cases[] = {
-        {"link to /dev/zero", [&] { fs::create_symlink("/dev/zero", package); }, "", "bin.dat leads outside the game folder"},
+        {"link to /dev/zero", [&] { fs::create_symlink("/dev/zero", package); }, "",
+         "bin.dat leads outside the game folder"},
         {"fifo", [&] { ASSERT_EQ(mkfifo(package.c_str(), 0600), 0); }, "", "bin.dat is not a regular file"},
         {"link outside", [&] { fs::create_symlink(outside, package); }, "", "bin.dat leads outside the game folder"},
         {"over the cap", [&] { fs::copy_file(outside, package); }, "TORVANE_GAME_FILE_MAX=100 ",
@@ -154,14 +170,16 @@ TEST_F(PlayerFixture, APackageThatIsNoRegularFileOfTheGameFolderShowsItsAlertAnd
     for (const auto& c : cases) {
         fs::remove(package);
         c.make();
-        const PlayerRun run = runCommand(std::string(c.settings) + "timeout 60 '" + TORVANE_PLAYER + "' --headless --frames 3 '" +
-                                         (folder / "game").string() + "'");
+        const PlayerRun run = runCommand(std::string(c.settings) + "timeout 60 '" + TORVANE_PLAYER +
+                                         "' --headless --frames 3 '" + (folder / "game").string() + "'");
         EXPECT_EQ(run.status, 1) << c.name << "\n" << run.output;
-        EXPECT_NE(run.output.find(std::string("alert \"Error\": ") + c.alert), std::string::npos) << c.name << "\n" << run.output;
+        EXPECT_NE(run.output.find(std::string("alert \"Error\": ") + c.alert), std::string::npos) << c.name << "\n"
+                                                                                                  << run.output;
     }
 }
 
-TEST_F(PlayerFixture, PackageProgramRunsItsBlocksAndPlaysAgainAfterARestart) {
+TEST_F(PlayerFixture, PackageProgramRunsItsBlocksAndPlaysAgainAfterARestart)
+{
     // The shape of a generated program: one queued block, then the engine's run completion. The
     // first run restarts the game once it plays; the rebuild runs the package program again.
     const torvane::codec::Bytes program = torvane::PackageScript::wrap(R"(
@@ -193,25 +211,29 @@ TEST_F(PlayerFixture, PackageProgramRunsItsBlocksAndPlaysAgainAfterARestart) {
 
     const PlayerRun run = runPlayer("--headless --frames 90 '" + (folder / "game").string() + "'");
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("play status Play, loading screen hidden, package program run 2 times"), std::string::npos)
+    EXPECT_NE(run.output.find("play status Play, loading screen hidden, package program run 2 times"),
+              std::string::npos)
         << run.output;
 }
 
-TEST_F(PlayerFixture, PackedProjectPlaysHeadlessWithTheLoadingScreenHidden) {
+TEST_F(PlayerFixture, PackedProjectPlaysHeadlessWithTheLoadingScreenHidden)
+{
     std::ofstream(folder / "game.xml")
         << R"(<Plintor><Material name="wall" picture="Wall.png"/><Cube name="box" z="300" texture="wall"/></Plintor>)";
     fs::create_directories(folder / "textures");
     std::ofstream(folder / "textures" / "wall.png") << "png";
-    const PlayerRun pack = runCommand(std::string("'") + TORVANE_PACK + "' '" + (folder / "game.xml").string() + "' -o '" +
-                                      (folder / "packed").string() + "'");
+    const PlayerRun pack = runCommand(std::string("'") + TORVANE_PACK + "' '" + (folder / "game.xml").string() +
+                                      "' -o '" + (folder / "packed").string() + "'");
     ASSERT_EQ(pack.status, 0) << pack.output;
     const PlayerRun run = runPlayer("--headless --frames 90 '" + (folder / "packed").string() + "'");
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("play status Play, loading screen hidden, package program run 1 time\n"), std::string::npos)
+    EXPECT_NE(run.output.find("play status Play, loading screen hidden, package program run 1 time\n"),
+              std::string::npos)
         << run.output;
 }
 
-TEST_F(PlayerFixture, AnUnpackedProjectSaysWhatToRunAndTheSummarySaysNothingWasPlayed) {
+TEST_F(PlayerFixture, AnUnpackedProjectSaysWhatToRunAndTheSummarySaysNothingWasPlayed)
+{
     std::ofstream(folder / "game" / "project.xml") << "<Plintor/>";
     const PlayerRun run = runPlayer("--headless --frames 90 '" + (folder / "game").string() + "'");
     EXPECT_EQ(run.status, 1) << run.output;
@@ -219,7 +241,8 @@ TEST_F(PlayerFixture, AnUnpackedProjectSaysWhatToRunAndTheSummarySaysNothingWasP
                               "with torvane-pack"),
               std::string::npos)
         << run.output;
-    EXPECT_NE(run.output.find("torvane-player: nothing was played (no game was loaded), loading screen hidden, 1 alert shown"),
+    EXPECT_NE(run.output.find(
+                  "torvane-player: nothing was played (no game was loaded), loading screen hidden, 1 alert shown"),
               std::string::npos)
         << run.output;
     EXPECT_EQ(run.output.find("play status"), std::string::npos) << run.output;
@@ -229,20 +252,22 @@ TEST_F(PlayerFixture, AnUnpackedProjectSaysWhatToRunAndTheSummarySaysNothingWasP
     EXPECT_EQ(run.output.find("alert \"Error\"", first + 1), std::string::npos) << run.output;
 }
 
-TEST_F(PlayerFixture, VersionAndHelpAnswerWithoutAGame) {
+TEST_F(PlayerFixture, VersionAndHelpAnswerWithoutAGame)
+{
     const PlayerRun version = runPlayer("--version");
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.output.rfind("torvane-player ", 0), 0u) << version.output;
     const PlayerRun help = runPlayer("--help");
     EXPECT_EQ(help.status, 0);
-    for (const char* setting : {"TORVANE_LOG", "TORVANE_MULTIPLAYER_HOST", "TORVANE_VIDEO_LINK_HOST", "TORVANE_PICTURE_BUDGET",
-                                "TORVANE_GAME_FILE_MAX", "SDL_VIDEODRIVER",
-                                "F11", "--version"}) {
+    for (const char* setting :
+         {"TORVANE_LOG", "TORVANE_MULTIPLAYER_HOST", "TORVANE_VIDEO_LINK_HOST", "TORVANE_PICTURE_BUDGET",
+          "TORVANE_GAME_FILE_MAX", "SDL_VIDEODRIVER", "F11", "--version"}) {
         EXPECT_NE(help.output.find(setting), std::string::npos) << setting << "\n" << help.output;
     }
 }
 
-TEST_F(PlayerFixture, GamesInFoldersOfTheSameNameKeepTheirOwnStoresAndADamagedStoreIsSetAside) {
+TEST_F(PlayerFixture, GamesInFoldersOfTheSameNameKeepTheirOwnStoresAndADamagedStoreIsSetAside)
+{
     const fs::path data = folder / "data";
     const struct {
         const char* dir;
@@ -258,12 +283,12 @@ TEST_F(PlayerFixture, GamesInFoldersOfTheSameNameKeepTheirOwnStoresAndADamagedSt
     std::ofstream(damaged) << std::string(4096, 'x');
     for (const auto& game : games) {
         fs::create_directories(folder / game.dir);
-        std::ofstream(folder / game.dir / "game.xml") << "<Plintor guid=\"" << game.guid
-                                                      << "\"><Save file=\"r\" fileKey=\"k\" value=\"" << game.value
-                                                      << "\"/></Plintor>";
+        std::ofstream(folder / game.dir / "game.xml")
+            << "<Plintor guid=\"" << game.guid << "\"><Save file=\"r\" fileKey=\"k\" value=\"" << game.value
+            << "\"/></Plintor>";
         const fs::path packed = folder / game.dir / "game";  // both folders are named "game"
-        const PlayerRun pack = runCommand(std::string("'") + TORVANE_PACK + "' '" + (folder / game.dir / "game.xml").string() +
-                                          "' -o '" + packed.string() + "'");
+        const PlayerRun pack = runCommand(std::string("'") + TORVANE_PACK + "' '" +
+                                          (folder / game.dir / "game.xml").string() + "' -o '" + packed.string() + "'");
         ASSERT_EQ(pack.status, 0) << pack.output;
         const PlayerRun run = runCommand("XDG_DATA_HOME='" + data.string() + "' '" + TORVANE_PLAYER +
                                          "' --headless --frames 30 '" + packed.string() + "'");
@@ -283,31 +308,35 @@ TEST_F(PlayerFixture, GamesInFoldersOfTheSameNameKeepTheirOwnStoresAndADamagedSt
 }
 
 // The largest resident memory of any player run so far, in KiB.
-long maxChildResidentKiB() {
+long maxChildResidentKiB()
+{
     rusage usage{};
     getrusage(RUSAGE_CHILDREN, &usage);
     return usage.ru_maxrss;
 }
 
-TEST_F(PlayerFixture, ScriptLimitsAreSettingsAndKeepTheGameFromFreezingOrGrowing) {
+TEST_F(PlayerFixture, ScriptLimitsAreSettingsAndKeepTheGameFromFreezingOrGrowing)
+{
     const auto packGame = [&](const std::string& name, const std::string& children) {
         std::ofstream(folder / (name + ".xml")) << "<Plintor><Cube name=\"box\"/>" << children << "</Plintor>";
-        const PlayerRun pack = runCommand(std::string("'") + TORVANE_PACK + "' '" + (folder / (name + ".xml")).string() +
-                                          "' -o '" + (folder / name).string() + "'");
+        const PlayerRun pack =
+            runCommand(std::string("'") + TORVANE_PACK + "' '" + (folder / (name + ".xml")).string() + "' -o '" +
+                       (folder / name).string() + "'");
         EXPECT_EQ(pack.status, 0) << pack.output;
         return "'" + (folder / name).string() + "'";
     };
     // A ready block that never ends: stopped at the limit, the error road, exit status 1.
-    const std::string endless =
-        packGame("endless", R"(<Var var="n" value="0"/><For var="i" from="0" to="1e300"><Increment var="n" value="1"/></For>)");
+    const std::string endless = packGame(
+        "endless", R"(<Var var="n" value="0"/><For var="i" from="0" to="1e300"><Increment var="n" value="1"/></For>)");
     const PlayerRun stopped = runPlayer("--headless --frames 30 --script-time-limit 0.25 " + endless);
     EXPECT_EQ(stopped.status, 1) << stopped.output;
-    EXPECT_NE(stopped.output.find("alert \"Error\": A script ran longer than 0.25 s and was stopped"), std::string::npos)
+    EXPECT_NE(stopped.output.find("alert \"Error\": A script ran longer than 0.25 s and was stopped"),
+              std::string::npos)
         << stopped.output;
 
     // A text doubled 40 times: refused at the heap's limit, the game plays on within its memory.
-    const std::string growing =
-        packGame("growing", R"(<Var var="t" value="ab cd"/><For var="i" from="0" to="40"><Set var="t" value="t+t"/></For>)");
+    const std::string growing = packGame(
+        "growing", R"(<Var var="t" value="ab cd"/><For var="i" from="0" to="40"><Set var="t" value="t+t"/></For>)");
     const PlayerRun bounded = runPlayer("--headless --frames 90 --script-memory-limit 64 " + growing);
     EXPECT_EQ(bounded.status, 0) << bounded.output;
     EXPECT_NE(bounded.output.find("play status Play, loading screen hidden"), std::string::npos) << bounded.output;
@@ -317,28 +346,32 @@ TEST_F(PlayerFixture, ScriptLimitsAreSettingsAndKeepTheGameFromFreezingOrGrowing
     EXPECT_LT(maxChildResidentKiB(), 1536L * 1024) << "resident memory of a player run";
 }
 
-TEST_F(PlayerFixture, BadArgumentsPrintTheUsageAndExitWith2) {
+TEST_F(PlayerFixture, BadArgumentsPrintTheUsageAndExitWith2)
+{
     const std::string game = " '" + (folder / "game").string() + "'";
-    for (const std::string& args : std::vector<std::string>{"", "--frames" + game, "--frames 0" + game, "--frames 2x" + game,
-                                   "--frames -3" + game, "--bogus" + game, "--capture", game + game,
-                                   "--headless", "--script-time-limit 0" + game, "--script-time-limit x" + game,
-                                   "--script-memory-limit -4" + game, "--script-memory-limit" + game}) {
+    for (const std::string& args : std::vector<std::string>{
+             "", "--frames" + game, "--frames 0" + game, "--frames 2x" + game, "--frames -3" + game, "--bogus" + game,
+             "--capture", game + game, "--headless", "--script-time-limit 0" + game, "--script-time-limit x" + game,
+             "--script-memory-limit -4" + game, "--script-memory-limit" + game}) {
         const PlayerRun run = runPlayer(args);
         EXPECT_EQ(run.status, 2) << args << "\n" << run.output;
         EXPECT_NE(run.output.find("usage: torvane-player"), std::string::npos) << args;
     }
 }
 
-TEST_F(PlayerFixture, AMissingGameFolderIsAClearError) {
+TEST_F(PlayerFixture, AMissingGameFolderIsAClearError)
+{
     const PlayerRun run = runPlayer("--headless --frames 1 '" + (folder / "nowhere").string() + "'");
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.output.find("game folder not found"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("nowhere"), std::string::npos) << run.output;
 }
 
-TEST_F(PlayerFixture, ACaptureThatCannotBeWrittenFails) {
+TEST_F(PlayerFixture, ACaptureThatCannotBeWrittenFails)
+{
     const fs::path png = folder / "no-such-folder" / "out.png";
-    const PlayerRun run = runPlayer("--headless --frames 1 --capture '" + png.string() + "' '" + (folder / "game").string() + "'");
+    const PlayerRun run =
+        runPlayer("--headless --frames 1 --capture '" + png.string() + "' '" + (folder / "game").string() + "'");
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_NE(run.output.find("Cannot write the capture"), std::string::npos) << run.output;
 }
@@ -347,16 +380,20 @@ TEST_F(PlayerFixture, ACaptureThatCannotBeWrittenFails) {
 
 namespace {
 
-TEST_F(PlayerFixture, TheTimelinesCapturesGoBesideTheLastFrameAndNeedACaptureFile) {
+TEST_F(PlayerFixture, TheTimelinesCapturesGoBesideTheLastFrameAndNeedACaptureFile)
+{
     // A crate that falls: the frames the timeline captures show it at two heights.
-    std::ofstream(folder / "game.xml") << R"(<Plintor><SetCamera x="0" y="0" z="-800" rotationX="0" rotationY="0" rotationZ="0"/>
+    std::ofstream(folder / "game.xml")
+        << R"(<Plintor><SetCamera x="0" y="0" z="-800" rotationX="0" rotationY="0" rotationZ="0"/>
 <Cube name="box" x="0" y="250" z="0" width="100" height="100" depth="100" collision="1" static="0" mass="1"/></Plintor>)";
-    const PlayerRun pack = runCommand(std::string("'") + TORVANE_PACK + "' '" + (folder / "game.xml").string() + "' -o '" +
-                                      (folder / "packed").string() + "'");
+    const PlayerRun pack = runCommand(std::string("'") + TORVANE_PACK + "' '" + (folder / "game.xml").string() +
+                                      "' -o '" + (folder / "packed").string() + "'");
     ASSERT_EQ(pack.status, 0) << pack.output;
     std::ofstream(folder / "play.txt") << "2 capture\n40 capture\n2 capture\n45 quit\n";
-    const std::string input = " --input '" + (folder / "play.txt").string() + "' '" + (folder / "packed").string() + "'";
-    const PlayerRun run = runPlayer("--headless --frames 2000 --capture '" + (folder / "end.png").string() + "'" + input);
+    const std::string input =
+        " --input '" + (folder / "play.txt").string() + "' '" + (folder / "packed").string() + "'";
+    const PlayerRun run =
+        runPlayer("--headless --frames 2000 --capture '" + (folder / "end.png").string() + "'" + input);
     EXPECT_EQ(run.status, 0) << run.output;
     const auto read = [&](const char* name) {
         std::ifstream in(folder / name, std::ios::binary);

@@ -68,8 +68,8 @@ TEST(PlayerSceneTest, APicturePastThePictureBudgetLeavesItsCubeWhiteAndTheGamePl
               0);
     const auto centreWith = [&](const std::string& settings) {
         const fs::path shot = folder / "shot.png";
-        EXPECT_EQ(run(settings + "'" + TORVANE_PLAYER + "' --headless --frames 120 --capture '" + shot.string() + "' '" +
-                      (folder / "packed").string() + "'"),
+        EXPECT_EQ(run(settings + "'" + TORVANE_PLAYER + "' --headless --frames 120 --capture '" + shot.string() +
+                      "' '" + (folder / "packed").string() + "'"),
                   0)
             << settings;
         std::ifstream in(shot, std::ios::binary);

@@ -48,7 +48,8 @@ struct FakeHost : ShellHost {
     void exit() override { ++exits; }
 };
 
-codec::Bytes package(const codec::Bytes& data, const char* assets = R"(<Plintor guid="PG"><Level id="2" name="first"/></Plintor>)")
+codec::Bytes package(const codec::Bytes& data,
+                     const char* assets = R"(<Plintor guid="PG"><Level id="2" name="first"/></Plintor>)")
 {
     pugi::xml_document document;
     document.load_string(assets);
@@ -95,8 +96,10 @@ struct PlintorApkTest : ::testing::Test {
         parts.loadAssets = [this](TorvaneEngine&, pugi::xml_node, double timeout, bool driveBar,
                                   std::function<void()> done) {
             assetLoads.push_back({timeout, driveBar});
-            if (holdAssets) pendingAssets.push_back(done);
-            else stage.setTimeout(0, done);
+            if (holdAssets)
+                pendingAssets.push_back(done);
+            else
+                stage.setTimeout(0, done);
         };
         parts.runProgram = [this](TorvaneEngine& engine, std::string_view programText) {
             programsRun.emplace_back(programText);
@@ -119,13 +122,14 @@ TEST(PlintorApkSizeTest, ViewKeepsSixteenByNineInsideEveryStage)
         bool keep;
         ViewRect view;
     } rows[] = {
-        {960, 540, true, {0, 0, 960, 540}},  {800, 500, true, {0, 25, 800, 450}},  {960, 432, true, {96, 0, 768, 432}},
-        {540, 960, true, {0, 328, 540, 304}}, {854, 480, true, {1, 0, 853, 480}}, {960, 432, false, {0, 0, 960, 432}},
+        {960, 540, true, {0, 0, 960, 540}},   {800, 500, true, {0, 25, 800, 450}}, {960, 432, true, {96, 0, 768, 432}},
+        {540, 960, true, {0, 328, 540, 304}}, {854, 480, true, {1, 0, 853, 480}},  {960, 432, false, {0, 0, 960, 432}},
     };
     for (const auto& row : rows) {
         const PlintorApk::Layout layout = PlintorApk::SetSize(row.w, row.h, row.keep);
         EXPECT_EQ(layout.view, row.view) << row.w << "x" << row.h << " keep " << row.keep << " gave " << layout.view.x
-                                         << "," << layout.view.y << " " << layout.view.width << "x" << layout.view.height;
+                                         << "," << layout.view.y << " " << layout.view.width << "x"
+                                         << layout.view.height;
         EXPECT_EQ(layout.overlayWidth, 1280);
         EXPECT_EQ(layout.overlayHeight, 720);
     }
@@ -214,8 +218,10 @@ TEST_F(PlintorApkTest, UnreadablePackagesShowTheirAlertAndLoadNothing)
     };
     for (const auto& c : cases) {
         SetUp();
-        if (c.file) host.files["bin.dat"] = *c.file;
-        else host.files.erase("bin.dat");
+        if (c.file)
+            host.files["bin.dat"] = *c.file;
+        else
+            host.files.erase("bin.dat");
         start();
         ASSERT_EQ(apk->alerts().size(), 1u) << c.name;
         EXPECT_EQ(apk->alerts()[0].title, "Error") << c.name;

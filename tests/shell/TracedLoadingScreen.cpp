@@ -36,9 +36,6 @@ void TracedLoadingScreen::Hide()
     visible_ = false;
 }
 
-void TracedLoadingScreen::setPercent(double percent)
-{
-    percent_ = std::max(percent_, bounded(percent));
-}
+void TracedLoadingScreen::setPercent(double percent) { percent_ = std::max(percent_, bounded(percent)); }
 
 }  // namespace torvane

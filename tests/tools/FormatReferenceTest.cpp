@@ -35,7 +35,8 @@ TEST(FormatReference, EveryCommandAndAttributeOfTheSchemaIsDescribed)
         const std::string section = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
         for (const pugi::xml_node attribute : command.children("attribute")) {
             const std::string row = std::string("| `") + attribute.attribute("name").value() + "` | " +
-                                    attribute.attribute("type").value() + " | " + attribute.attribute("default").value() + " | ";
+                                    attribute.attribute("type").value() + " | " +
+                                    attribute.attribute("default").value() + " | ";
             EXPECT_NE(section.find(row), std::string::npos) << name << ": " << row;
         }
     }

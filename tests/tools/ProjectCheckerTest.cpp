@@ -33,10 +33,11 @@ struct ProjectCheckerTest : ::testing::Test {
     // Three lines come before `body`, so its first line is line 4.
     ProjectPacker::Result pack(const std::string& body, ProjectPacker::Options options = ProjectPacker::Options()) const
     {
-        write("<Plintor>\n"
-              "  <Material name=\"floor\" picture=\"floor.png\"/>\n"
-              "  <Var var=\"push\" value=\"400\"/>\n" +
-              body + "\n</Plintor>\n");
+        write(
+            "<Plintor>\n"
+            "  <Material name=\"floor\" picture=\"floor.png\"/>\n"
+            "  <Var var=\"push\" value=\"400\"/>\n" +
+            body + "\n</Plintor>\n");
         return ProjectPacker::pack(project(), folder / "out", options);
     }
     std::string errorOf(const fs::path& path) const
@@ -70,14 +71,18 @@ TEST_F(ProjectCheckerTest, EachAuthoringMistakeIsOneFindingOnItsLine)
         {"  <Cube name=\"box\" texture=\"flor\"/>", 4,
          "Cube \"box\": texture \"flor\" is no material of this project (its materials: floor)"},
         {"  <Cube name=\"box\" visible=\"true\"/>", 4, "Cube \"box\": visible \"true\" is not 1 or 0"},
-        {"  <Cube name=\"box\" Width=\"200\"/>", 4, "Cube \"box\": Width is no attribute of Cube (did you mean width?)"},
+        {"  <Cube name=\"box\" Width=\"200\"/>", 4,
+         "Cube \"box\": Width is no attribute of Cube (did you mean width?)"},
         {"  <Label name=\"score\" text=\"'Score: ' + push\"/>", 4,
          "Label \"score\": text \"'Score: ' + push\" is shown as written, quotes and all"},
-        {"  <Level name=\"first\"/>\n  <Level name=\"second\">\n    <Timeout name=\"again\" seconds=\"2\"><Restart/></Timeout>\n  </Level>",
-         6, "Timeout \"again\": runs when the game starts, whatever level is current, not when level \"second\" begins"},
+        {"  <Level name=\"first\"/>\n  <Level name=\"second\">\n    <Timeout name=\"again\" "
+         "seconds=\"2\"><Restart/></Timeout>\n  </Level>",
+         6,
+         "Timeout \"again\": runs when the game starts, whatever level is current, not when level \"second\" begins"},
         {"  <Cube name=\"2box\"/>", 4, "Cube \"2box\": name \"2box\" is no valid name"},
         {"  <Terrain name=\"hill\" heightMap=\"floor.png\" texturePicture=\"floor.png\"/>", 4,
-         "Terrain \"hill\": no beachPicture, grassPicture, rockPicture, blendPicture: a terrain is built only with all six "
+         "Terrain \"hill\": no beachPicture, grassPicture, rockPicture, blendPicture: a terrain is built only with all "
+         "six "
          "pictures, so it does not show"},
         {"  <Material name=\"stone\" picture=\"floor.png\" shadowType=\"soft\"/>", 4,
          "Material \"stone\": shadowType \"soft\" is no shadow type (Hard, Soft, Filtered, Triple Filtered or None)"},
@@ -99,11 +104,11 @@ TEST_F(ProjectCheckerTest, EachAuthoringMistakeIsOneFindingOnItsLine)
 
 TEST_F(ProjectCheckerTest, SoundProjectsAndTheSamplesHaveNoFindings)
 {
-    const ProjectPacker::Result result =
-        pack("  <Sphere name=\"ball\" texture=\"floor\" visible=\"1\" radius=\"2.5\">\n"
-             "    <Force x=\"push*(2+1)\" y=\"-push\" z=\"0\" power=\"math.sqrt(push)\"/>\n"
-             "  </Sphere>\n"
-             "  <Function name=\"f\" amount=\"1\"><Increment var=\"push\" value=\"amount * 2\"/></Function>");
+    const ProjectPacker::Result result = pack(
+        "  <Sphere name=\"ball\" texture=\"floor\" visible=\"1\" radius=\"2.5\">\n"
+        "    <Force x=\"push*(2+1)\" y=\"-push\" z=\"0\" power=\"math.sqrt(push)\"/>\n"
+        "  </Sphere>\n"
+        "  <Function name=\"f\" amount=\"1\"><Increment var=\"push\" value=\"amount * 2\"/></Function>");
     EXPECT_EQ(result.findings, std::vector<std::string>{});
     for (const char* sample : {"hello-cube", "marbles", "menu", "lights", "island", "model"}) {
         const fs::path game = fs::path(TORVANE_EXAMPLES) / sample / "project.xml";
@@ -115,7 +120,8 @@ TEST_F(ProjectCheckerTest, StrictPackingWritesNoPackageWhenThereAreFindingsAndRe
 {
     ASSERT_TRUE(pack("").written);
     ASSERT_TRUE(fs::exists(package()));
-    const ProjectPacker::Result result = pack("  <Cube name=\"box\" width=\"wide\"/>", ProjectPacker::Options{.strict = true});
+    const ProjectPacker::Result result =
+        pack("  <Cube name=\"box\" width=\"wide\"/>", ProjectPacker::Options{.strict = true});
     EXPECT_EQ(result.findings.size(), 1u);
     EXPECT_FALSE(result.written);
     EXPECT_FALSE(fs::exists(package()));
@@ -125,7 +131,8 @@ TEST_F(ProjectCheckerTest, UnreadableProjectsAreErrorsWithTheirReasonAndLeaveNoP
 {
     ASSERT_TRUE(pack("").written);
     write("<Plintor>\n  <Cube name=\"box\">\n</Plintor>\n");
-    EXPECT_NE(errorOf(project()).find(project().string() + ":3:3: XML error: "), std::string::npos) << errorOf(project());
+    EXPECT_NE(errorOf(project()).find(project().string() + ":3:3: XML error: "), std::string::npos)
+        << errorOf(project());
     EXPECT_FALSE(fs::exists(package()));
 
     write("<?xml version=\"1.0\"?>\n<Project/>\n");
@@ -133,8 +140,8 @@ TEST_F(ProjectCheckerTest, UnreadableProjectsAreErrorsWithTheirReasonAndLeaveNoP
         << errorOf(project());
 
     const fs::path dir = folder / "project";
-    EXPECT_EQ(errorOf(dir), dir.string() + " is a folder; give the project document in it (" +
-                                (dir / "project.xml").string() + ")");
+    EXPECT_EQ(errorOf(dir),
+              dir.string() + " is a folder; give the project document in it (" + (dir / "project.xml").string() + ")");
     EXPECT_EQ(errorOf(folder / "none.xml"), "cannot read " + (folder / "none.xml").string() + ": no such file");
     EXPECT_FALSE(fs::exists(package()));
 }
@@ -155,7 +162,8 @@ TEST_F(ProjectCheckerTest, AMissingPictureIsAProblemAndNoPackageIsWritten)
     ASSERT_TRUE(pack("").written);
     const ProjectPacker::Result result = pack("  <Material name=\"wall\" picture=\"wall.png\"/>");
     ASSERT_EQ(result.problems.size(), 1u);
-    EXPECT_EQ(result.problems.front().rfind("asset file not found: textures/wall.png", 0), 0u) << result.problems.front();
+    EXPECT_EQ(result.problems.front().rfind("asset file not found: textures/wall.png", 0), 0u)
+        << result.problems.front();
     EXPECT_FALSE(result.written);
     EXPECT_FALSE(fs::exists(package()));
 }

@@ -23,8 +23,9 @@ struct ProjectPackerTest : ::testing::Test {
     void SetUp() override
     {
         // One folder per process: other builds run these tests at the same time.
-        folder = fs::temp_directory_path() /
-                 ("torvane-pack-" + std::to_string(getpid()) + "-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        folder =
+            fs::temp_directory_path() / ("torvane-pack-" + std::to_string(getpid()) + "-" +
+                                         std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(folder);
         fs::create_directories(folder / "project");
     }
@@ -58,14 +59,15 @@ TEST_F(ProjectPackerTest, WritesAPackageThePlayerReadsAndCopiesAssetsLowerCased)
 
     const ProjectPacker::Result result = pack();
     EXPECT_TRUE(result.problems.empty()) << result.problems.front();
-    EXPECT_EQ(result.copied, (std::vector<std::string>{"sounds/boom.mp3", "textures/sub/floor.jpg", "textures/wall.png"}));
+    EXPECT_EQ(result.copied,
+              (std::vector<std::string>{"sounds/boom.mp3", "textures/sub/floor.jpg", "textures/wall.png"}));
     EXPECT_EQ(read(folder / "out/textures/wall.png"), "wall");
     EXPECT_EQ(read(folder / "out/textures/sub/floor.jpg"), "floor");
     EXPECT_EQ(read(folder / "out/sounds/boom.mp3"), "boom");
 
     const std::string bytes = read(folder / "out/bin.dat");
-    const ProjectPackage package = ProjectPackage::read(codec::ByteView(
-        reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    const ProjectPackage package =
+        ProjectPackage::read(codec::ByteView(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
     // The program travels as text, the translator's own output.
     EXPECT_NE(PackageScript::unwrap(package.data).find("CreationComplete"), std::string_view::npos);
     const pugi::xml_node assets = package.assets->document_element();

@@ -33,7 +33,9 @@ inline const char* opName(Operation op)
 // "<name>.<operation>".
 class FakeObject : public GameObject {
 public:
-    FakeObject(Log* log, std::string name, std::set<Operation> ops = {}) : log_(log), name_(std::move(name)), ops_(std::move(ops)) {}
+    FakeObject(Log* log, std::string name, std::set<Operation> ops = {})
+        : log_(log), name_(std::move(name)), ops_(std::move(ops))
+    {}
 
     Log* log_;
 

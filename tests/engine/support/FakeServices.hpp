@@ -243,9 +243,9 @@ struct FakeFactory : ObjectFactory {
         if (name == "unknown") {
             return nullptr;
         }
-        auto object = std::make_shared<FakeObject>(log_, name + std::to_string(++made),
-                                                   std::set<Operation>{Operation::Remove, Operation::dispose,
-                                                                       Operation::RemoveFromScene});
+        auto object = std::make_shared<FakeObject>(
+            log_, name + std::to_string(++made),
+            std::set<Operation>{Operation::Remove, Operation::dispose, Operation::RemoveFromScene});
         if (name == "material") {
             object->className_ = "MyMaterial";
             object->ops_ = {Operation::Init, Operation::dispose};

@@ -70,7 +70,8 @@ public:
             }
         }
         for (ListenerId id : ids) {
-            auto it = std::find_if(listeners_.begin(), listeners_.end(), [id](const Listener& l) { return l.id == id; });
+            auto it =
+                std::find_if(listeners_.begin(), listeners_.end(), [id](const Listener& l) { return l.id == id; });
             if (it != listeners_.end()) {
                 auto fn = it->fn;
                 fn();

@@ -46,8 +46,8 @@ struct OverlayHarness {
         EngineServices s;
         s.view = std::make_unique<SizedView>(viewWidth, viewHeight);
         OverlayBuilder::install(sets, s);
-        engine = std::make_unique<TorvaneEngine>(stage, "<Torvane/>", [] {}, [](const std::string&, bool) {},
-                                                 std::move(s));
+        engine = std::make_unique<TorvaneEngine>(
+            stage, "<Torvane/>", [] {}, [](const std::string&, bool) {}, std::move(s));
         engine->OnContextCreated();
         back->setEngine(engine.get());
         front->setEngine(engine.get());

@@ -34,8 +34,8 @@ struct OverlayShotRig {
         s.renderSurface = std::move(surfacePtr);
         s.view = std::make_unique<SizedView>(320, 180);
         OverlayBuilder::install(sets, s);
-        engine = std::make_unique<TorvaneEngine>(stage, "<Torvane/>", [] {}, [](const std::string&, bool) {},
-                                                 std::move(s));
+        engine = std::make_unique<TorvaneEngine>(
+            stage, "<Torvane/>", [] {}, [](const std::string&, bool) {}, std::move(s));
         engine->OnContextCreated();
     }
     // GPU objects go while the context lives.

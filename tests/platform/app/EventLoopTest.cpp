@@ -19,10 +19,14 @@ struct LoopFixture : ::testing::Test {
     std::vector<std::string> log;
 };
 
-TEST_F(LoopFixture, OneShotFiresOnceAtItsDueTimeWithTheClockThere) {
+TEST_F(LoopFixture, OneShotFiresOnceAtItsDueTimeWithTheClockThere)
+{
     double seenAt = -1;
     int calls = 0;
-    loop.setTimer(100, Repeating::No, [&] { ++calls; seenAt = clock.nowMs(); });
+    loop.setTimer(100, Repeating::No, [&] {
+        ++calls;
+        seenAt = clock.nowMs();
+    });
     loop.advance(99);
     EXPECT_EQ(calls, 0);
     loop.advance(50);
@@ -32,14 +36,16 @@ TEST_F(LoopFixture, OneShotFiresOnceAtItsDueTimeWithTheClockThere) {
     EXPECT_EQ(calls, 1);
 }
 
-TEST_F(LoopFixture, RepeatingKeepsItsCadenceAcrossOneLongAdvance) {
+TEST_F(LoopFixture, RepeatingKeepsItsCadenceAcrossOneLongAdvance)
+{
     std::vector<double> at;
     loop.setTimer(30, Repeating::Yes, [&] { at.push_back(clock.nowMs()); });
     loop.advance(100);
     EXPECT_EQ(at, (std::vector<double>{30, 60, 90}));
 }
 
-TEST_F(LoopFixture, RepeatingAfterAStallFiresOnceThenResumesFromNow) {
+TEST_F(LoopFixture, RepeatingAfterAStallFiresOnceThenResumesFromNow)
+{
     std::vector<double> at;
     loop.setTimer(10, Repeating::Yes, [&] { at.push_back(clock.nowMs()); });
     clock.advance(100);  // the clock jumps past many periods without the loop turning
@@ -50,7 +56,8 @@ TEST_F(LoopFixture, RepeatingAfterAStallFiresOnceThenResumesFromNow) {
     EXPECT_EQ(at, (std::vector<double>{100, 110}));
 }
 
-TEST_F(LoopFixture, EqualDueTimesFireInTheOrderTheyWereSet) {
+TEST_F(LoopFixture, EqualDueTimesFireInTheOrderTheyWereSet)
+{
     loop.setTimer(50, Repeating::No, [&] { log.push_back("a"); });
     loop.setTimer(20, Repeating::No, [&] { log.push_back("early"); });
     loop.setTimer(50, Repeating::No, [&] { log.push_back("b"); });
@@ -59,7 +66,8 @@ TEST_F(LoopFixture, EqualDueTimesFireInTheOrderTheyWereSet) {
     EXPECT_EQ(log, (std::vector<std::string>{"early", "a", "b", "c"}));
 }
 
-TEST_F(LoopFixture, RepeatingTimerCancelledInsideItsOwnCallbackNeverFiresAgain) {
+TEST_F(LoopFixture, RepeatingTimerCancelledInsideItsOwnCallbackNeverFiresAgain)
+{
     int calls = 0;
     TimerId id = 0;
     id = loop.setTimer(10, Repeating::Yes, [&] {
@@ -70,16 +78,21 @@ TEST_F(LoopFixture, RepeatingTimerCancelledInsideItsOwnCallbackNeverFiresAgain) 
     EXPECT_FALSE(loop.timerActive(id));
 }
 
-TEST_F(LoopFixture, TimerCancelledByAnEarlierCallbackOfTheSameTurnDoesNotFire) {
+TEST_F(LoopFixture, TimerCancelledByAnEarlierCallbackOfTheSameTurnDoesNotFire)
+{
     TimerId second = 0;
-    loop.setTimer(10, Repeating::No, [&] { log.push_back("first"); loop.cancelTimer(second); });
+    loop.setTimer(10, Repeating::No, [&] {
+        log.push_back("first");
+        loop.cancelTimer(second);
+    });
     second = loop.setTimer(10, Repeating::No, [&] { log.push_back("second"); });
     loop.post([&] { log.push_back("task"); });
     loop.advance(10);
     EXPECT_EQ(log, (std::vector<std::string>{"task", "first"}));
 }
 
-TEST_F(LoopFixture, TimerCancelledFromAPostedTaskOrFrameListenerDoesNotFire) {
+TEST_F(LoopFixture, TimerCancelledFromAPostedTaskOrFrameListenerDoesNotFire)
+{
     const TimerId a = loop.setTimer(5, Repeating::No, [&] { log.push_back("a"); });
     const TimerId b = loop.setTimer(5, Repeating::Yes, [&] { log.push_back("b"); });
     loop.post([&] { loop.cancelTimer(a); });
@@ -89,7 +102,8 @@ TEST_F(LoopFixture, TimerCancelledFromAPostedTaskOrFrameListenerDoesNotFire) {
     EXPECT_TRUE(log.empty());
 }
 
-TEST_F(LoopFixture, CancellingUnknownOrFinishedIdsIsHarmless) {
+TEST_F(LoopFixture, CancellingUnknownOrFinishedIdsIsHarmless)
+{
     const TimerId id = loop.setTimer(1, Repeating::No, [&] { log.push_back("x"); });
     loop.advance(1);
     loop.cancelTimer(id);
@@ -98,7 +112,8 @@ TEST_F(LoopFixture, CancellingUnknownOrFinishedIdsIsHarmless) {
     EXPECT_EQ(log.size(), 1u);
 }
 
-TEST_F(LoopFixture, TimerSetDuringATurnFiresInItOnlyWhenAlreadyDue) {
+TEST_F(LoopFixture, TimerSetDuringATurnFiresInItOnlyWhenAlreadyDue)
+{
     loop.setTimer(10, Repeating::No, [&] {
         log.push_back("outer");
         loop.setTimer(0, Repeating::No, [&] { log.push_back("due-now"); });
@@ -113,7 +128,8 @@ TEST_F(LoopFixture, TimerSetDuringATurnFiresInItOnlyWhenAlreadyDue) {
     EXPECT_EQ(log.back(), "later");
 }
 
-TEST_F(LoopFixture, PostedTasksRunInOrderAndTasksPostedByThemWaitForTheNextTurn) {
+TEST_F(LoopFixture, PostedTasksRunInOrderAndTasksPostedByThemWaitForTheNextTurn)
+{
     loop.post([&] {
         log.push_back("1");
         loop.post([&] { log.push_back("3"); });
@@ -125,7 +141,8 @@ TEST_F(LoopFixture, PostedTasksRunInOrderAndTasksPostedByThemWaitForTheNextTurn)
     EXPECT_EQ(log, (std::vector<std::string>{"1", "2", "3"}));
 }
 
-TEST_F(LoopFixture, EscapingErrorsReachTheHandlerAndTheLoopGoesOn) {
+TEST_F(LoopFixture, EscapingErrorsReachTheHandlerAndTheLoopGoesOn)
+{
     std::vector<std::string> errors;
     loop.setUncaughtErrorHandler([&](std::exception_ptr e) {
         try {
@@ -147,15 +164,20 @@ TEST_F(LoopFixture, EscapingErrorsReachTheHandlerAndTheLoopGoesOn) {
     EXPECT_EQ(log, (std::vector<std::string>{"next timer", "next listener"}));
 }
 
-TEST_F(LoopFixture, RepeatingTimerThatThrowsKeepsRepeating) {
+TEST_F(LoopFixture, RepeatingTimerThatThrowsKeepsRepeating)
+{
     int calls = 0;
     loop.setUncaughtErrorHandler([](std::exception_ptr) {});
-    loop.setTimer(10, Repeating::Yes, [&] { ++calls; throw std::runtime_error("again"); });
+    loop.setTimer(10, Repeating::Yes, [&] {
+        ++calls;
+        throw std::runtime_error("again");
+    });
     loop.advance(30);
     EXPECT_EQ(calls, 3);
 }
 
-TEST_F(LoopFixture, FrameListenersAddedOrRemovedDuringAFrame) {
+TEST_F(LoopFixture, FrameListenersAddedOrRemovedDuringAFrame)
+{
     ListenerId second = 0;
     loop.addFrameListener([&] {
         log.push_back("first");
@@ -173,7 +195,8 @@ TEST_F(LoopFixture, FrameListenersAddedOrRemovedDuringAFrame) {
 
 // A listener that removes itself (or is removed by another) while it runs keeps what it holds
 // until the frame ends, then lets go of it; a direct call's error takes the uncaught road.
-TEST_F(LoopFixture, AListenerRemovedWhileItRunsLivesUntilTheFrameEnds) {
+TEST_F(LoopFixture, AListenerRemovedWhileItRunsLivesUntilTheFrameEnds)
+{
     struct Target {
         EventLoop* loop;
         ListenerId self = 0;
@@ -219,7 +242,8 @@ TEST_F(LoopFixture, AListenerRemovedWhileItRunsLivesUntilTheFrameEnds) {
 
 // Removals sweep the list in the background of frames: those left keep their order and can
 // still be removed by their ids, also when a listener removes many others mid-frame.
-TEST_F(LoopFixture, ManyFrameListenersRemovedKeepTheRestInOrder) {
+TEST_F(LoopFixture, ManyFrameListenersRemovedKeepTheRestInOrder)
+{
     constexpr int kCount = 10000;
     std::vector<ListenerId> ids;
     std::vector<int> calls;
@@ -244,7 +268,8 @@ TEST_F(LoopFixture, ManyFrameListenersRemovedKeepTheRestInOrder) {
     EXPECT_EQ(calls, (std::vector<int>{kCount - 3}));
 }
 
-TEST_F(LoopFixture, RunPacesFramesAtTheFrameRateOnTheManualClock) {
+TEST_F(LoopFixture, RunPacesFramesAtTheFrameRateOnTheManualClock)
+{
     // The pump stands in for waiting on SDL: it moves the manual clock by the wait asked for.
     loop.setEventPump([&](double waitMs) { clock.advance(waitMs); });
     loop.setFrameRate(30);
@@ -261,13 +286,15 @@ TEST_F(LoopFixture, RunPacesFramesAtTheFrameRateOnTheManualClock) {
     EXPECT_EQ(ticks, 10);  // timers still fire between frames, at 10..100 ms
 }
 
-TEST_F(LoopFixture, AdvanceRefusesARealClock) {
+TEST_F(LoopFixture, AdvanceRefusesARealClock)
+{
     SteadyClock steady;
     EventLoop real(steady);
     EXPECT_THROW(real.advance(1), std::logic_error);
 }
 
-TEST_F(LoopFixture, SteppedRunGivesEachFrameOneFramesTimeHoweverLongItsDrawingTakes) {
+TEST_F(LoopFixture, SteppedRunGivesEachFrameOneFramesTimeHoweverLongItsDrawingTakes)
+{
     // `real` is the wall clock: the pump waits on it, and every other frame takes 100 ms to draw.
     ManualClock real(5000);
     loop.setEventPump([&](double waitMs) { real.advance(waitMs); });
@@ -286,7 +313,8 @@ TEST_F(LoopFixture, SteppedRunGivesEachFrameOneFramesTimeHoweverLongItsDrawingTa
     EXPECT_EQ(fired, (std::vector<double>{40}));
 }
 
-TEST_F(LoopFixture, SteppedRunRefusesARealClock) {
+TEST_F(LoopFixture, SteppedRunRefusesARealClock)
+{
     SteadyClock steady;
     EventLoop real(steady);
     EXPECT_THROW(real.runStepped(steady), std::logic_error);

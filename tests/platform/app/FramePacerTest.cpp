@@ -6,14 +6,18 @@ using torvane::app::FramePacer;
 
 namespace {
 
-TEST(FramePacer, FrameRateIsClampedTo30Through60) {
-    struct Case { int asked, got; };
+TEST(FramePacer, FrameRateIsClampedTo30Through60)
+{
+    struct Case {
+        int asked, got;
+    };
     for (auto c : {Case{120, 60}, Case{10, 30}, Case{45, 45}, Case{0, 30}, Case{60, 60}}) {
         EXPECT_EQ(FramePacer(c.asked).frameRate(), c.got) << c.asked;
     }
 }
 
-TEST(FramePacer, FirstFrameIsDueAtOnceThenOnePeriodApart) {
+TEST(FramePacer, FirstFrameIsDueAtOnceThenOnePeriodApart)
+{
     FramePacer pacer(50);
     EXPECT_TRUE(pacer.due(0));
     pacer.frameShown(0);
@@ -22,14 +26,16 @@ TEST(FramePacer, FirstFrameIsDueAtOnceThenOnePeriodApart) {
     EXPECT_TRUE(pacer.due(20));
 }
 
-TEST(FramePacer, LateFramesKeepTheCadenceWithoutDrift) {
+TEST(FramePacer, LateFramesKeepTheCadenceWithoutDrift)
+{
     FramePacer pacer(50);
     pacer.frameShown(0);
     pacer.frameShown(23);  // shown 3 ms late: the next is still due at 40
     EXPECT_DOUBLE_EQ(pacer.msUntilDue(23), 17);
 }
 
-TEST(FramePacer, AfterAStallItRestartsFromNowInsteadOfBursting) {
+TEST(FramePacer, AfterAStallItRestartsFromNowInsteadOfBursting)
+{
     FramePacer pacer(50);
     pacer.frameShown(0);
     pacer.frameShown(500);

@@ -91,8 +91,13 @@ TEST(LimitsTest, SettingsComeFromTheEnvironmentInBytesOrWithASuffix)
         const char* text;
         std::uintmax_t bytes;
     } cases[] = {
-        {"4096", 4096}, {"3K", 3 << 10}, {"2M", 2 << 20}, {"1G", std::uintmax_t{1} << 30},
-        {"lots", defaults.pictureBytes}, {"-5", defaults.pictureBytes}, {"", defaults.pictureBytes},
+        {"4096", 4096},
+        {"3K", 3 << 10},
+        {"2M", 2 << 20},
+        {"1G", std::uintmax_t{1} << 30},
+        {"lots", defaults.pictureBytes},
+        {"-5", defaults.pictureBytes},
+        {"", defaults.pictureBytes},
     };
     for (const auto& c : cases) {
         ::setenv("TORVANE_PICTURE_BUDGET", c.text, 1);

@@ -8,7 +8,8 @@ using namespace torvane::app;
 
 namespace {
 
-TEST(Input, AThrowingListenerDoesNotKeepTheEventFromTheOthers) {
+TEST(Input, AThrowingListenerDoesNotKeepTheEventFromTheOthers)
+{
     Input input;
     int errors = 0;
     input.setErrorSink([&](std::exception_ptr) { ++errors; });
@@ -22,7 +23,8 @@ TEST(Input, AThrowingListenerDoesNotKeepTheEventFromTheOthers) {
     EXPECT_EQ(errors, 1);
 }
 
-TEST(Input, ListenerRemovedDuringDeliveryIsNotCalled) {
+TEST(Input, ListenerRemovedDuringDeliveryIsNotCalled)
+{
     Input input;
     ListenerId second = 0;
     int secondCalls = 0;

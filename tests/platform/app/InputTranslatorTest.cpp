@@ -15,7 +15,8 @@ struct TranslatorFixture : ::testing::Test {
     InputTranslator translator{profile};
     TranslatorFixture() { translator.setStageSize(800, 600); }
 
-    static SDL_Event finger(Uint32 type, SDL_TouchID touch, SDL_FingerID id, float x, float y) {
+    static SDL_Event finger(Uint32 type, SDL_TouchID touch, SDL_FingerID id, float x, float y)
+    {
         SDL_Event e{};
         e.type = type;
         e.tfinger.touchId = touch;
@@ -25,7 +26,8 @@ struct TranslatorFixture : ::testing::Test {
         e.tfinger.pressure = 1;
         return e;
     }
-    static SDL_Event button(Uint32 type, Uint32 which, Uint8 button, int x, int y) {
+    static SDL_Event button(Uint32 type, Uint32 which, Uint8 button, int x, int y)
+    {
         SDL_Event e{};
         e.type = type;
         e.button.which = which;
@@ -34,7 +36,8 @@ struct TranslatorFixture : ::testing::Test {
         e.button.y = y;
         return e;
     }
-    static SDL_Event key(Uint32 type, SDL_Keycode sym, Uint8 repeat = 0) {
+    static SDL_Event key(Uint32 type, SDL_Keycode sym, Uint8 repeat = 0)
+    {
         SDL_Event e{};
         e.type = type;
         e.key.keysym.sym = sym;
@@ -43,7 +46,8 @@ struct TranslatorFixture : ::testing::Test {
     }
 };
 
-TEST_F(TranslatorFixture, SyntheticMouseAndTouchCopiesAreDropped) {
+TEST_F(TranslatorFixture, SyntheticMouseAndTouchCopiesAreDropped)
+{
     SDL_Event motion{};
     motion.type = SDL_MOUSEMOTION;
     motion.motion.which = SDL_TOUCH_MOUSEID;
@@ -66,7 +70,8 @@ TEST_F(TranslatorFixture, SyntheticMouseAndTouchCopiesAreDropped) {
     EXPECT_TRUE(translator.translate(finger(SDL_FINGERDOWN, 1, 0, 0.5f, 0.5f)).has_value());
 }
 
-TEST_F(TranslatorFixture, TwoFingersKeepTheirIdsAndLandInStagePixels) {
+TEST_F(TranslatorFixture, TwoFingersKeepTheirIdsAndLandInStagePixels)
+{
     const auto a = translator.translate(finger(SDL_FINGERDOWN, 1, 7, 0.25f, 0.5f));
     const auto b = translator.translate(finger(SDL_FINGERMOTION, 1, 9, 1.0f, 0.0f));
     const auto c = translator.translate(finger(SDL_FINGERUP, 1, 7, 0.5f, 1.0f));
@@ -85,7 +90,8 @@ TEST_F(TranslatorFixture, TwoFingersKeepTheirIdsAndLandInStagePixels) {
     EXPECT_FLOAT_EQ(tc.y, 600);
 }
 
-TEST_F(TranslatorFixture, MouseButtonsAndPositionsFollowThePixelScale) {
+TEST_F(TranslatorFixture, MouseButtonsAndPositionsFollowThePixelScale)
+{
     translator.setPixelScale(2, 2);
     const auto right = translator.translate(button(SDL_MOUSEBUTTONDOWN, 0, SDL_BUTTON_RIGHT, 10, 20));
     ASSERT_TRUE(right);
@@ -101,7 +107,8 @@ TEST_F(TranslatorFixture, MouseButtonsAndPositionsFollowThePixelScale) {
     EXPECT_FALSE(translator.translate(button(SDL_MOUSEBUTTONDOWN, 0, SDL_BUTTON_X1, 1, 1)).has_value());
 }
 
-TEST_F(TranslatorFixture, KeysCarryTheirCodeAndRepeat) {
+TEST_F(TranslatorFixture, KeysCarryTheirCodeAndRepeat)
+{
     const auto down = translator.translate(key(SDL_KEYDOWN, SDLK_UP, 1));
     ASSERT_TRUE(down);
     EXPECT_EQ(std::get<KeyEvent>(*down).keyCode, 38);
@@ -112,7 +119,8 @@ TEST_F(TranslatorFixture, KeysCarryTheirCodeAndRepeat) {
     EXPECT_FALSE(translator.translate(key(SDL_KEYDOWN, SDLK_F13)).has_value());
 }
 
-TEST_F(TranslatorFixture, BackKeyIsBackAndEscapeOnlyWhenTheShellAsks) {
+TEST_F(TranslatorFixture, BackKeyIsBackAndEscapeOnlyWhenTheShellAsks)
+{
     const auto back = translator.translate(key(SDL_KEYDOWN, SDLK_AC_BACK));
     ASSERT_TRUE(back);
     EXPECT_TRUE(std::holds_alternative<BackEvent>(*back));
@@ -128,7 +136,8 @@ TEST_F(TranslatorFixture, BackKeyIsBackAndEscapeOnlyWhenTheShellAsks) {
     EXPECT_TRUE(std::holds_alternative<BackEvent>(*escapeAsBack));
 }
 
-TEST_F(TranslatorFixture, OnlyTheAccelerometerSensorGivesSamples) {
+TEST_F(TranslatorFixture, OnlyTheAccelerometerSensorGivesSamples)
+{
     SDL_Event e{};
     e.type = SDL_SENSORUPDATE;
     e.sensor.which = 4;
@@ -147,7 +156,8 @@ TEST_F(TranslatorFixture, OnlyTheAccelerometerSensorGivesSamples) {
     EXPECT_FLOAT_EQ(a.z, 9.8f);
 }
 
-TEST_F(TranslatorFixture, TypedTextKeepsItsUtf8AndEmptyTextIsDropped) {
+TEST_F(TranslatorFixture, TypedTextKeepsItsUtf8AndEmptyTextIsDropped)
+{
     SDL_Event e{};
     e.type = SDL_TEXTINPUT;
     std::strcpy(e.text.text, "\xC3\xA9t\xC3\xA9");

@@ -15,9 +15,10 @@ namespace {
 
 struct StoreFixture : ::testing::Test {
     fs::path folder;
-    void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("torvane-store-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    void SetUp() override
+    {
+        folder = fs::temp_directory_path() / ("torvane-store-" + std::to_string(::getpid()) + "-" +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
         fs::create_directories(folder / "data");
     }
@@ -25,7 +26,8 @@ struct StoreFixture : ::testing::Test {
     fs::path dbPath() const { return folder / "data" / "store.sqlite"; }
 };
 
-TEST_F(StoreFixture, SavedValuesSurviveReopeningAndOverwrite) {
+TEST_F(StoreFixture, SavedValuesSurviveReopeningAndOverwrite)
+{
     {
         auto store = LocalStore::open(dbPath());
         EXPECT_TRUE(store->save("scores", "best", "42"));
@@ -40,7 +42,8 @@ TEST_F(StoreFixture, SavedValuesSurviveReopeningAndOverwrite) {
     EXPECT_EQ(store->keys("scores"), (std::vector<std::string>{"best", "name"}));
 }
 
-TEST_F(StoreFixture, MissingRecordsAndKeysLoadAsNothing) {
+TEST_F(StoreFixture, MissingRecordsAndKeysLoadAsNothing)
+{
     auto store = LocalStore::open(dbPath());
     EXPECT_FALSE(store->load("never", "saved").has_value());
     store->save("r", "k", "");
@@ -50,7 +53,8 @@ TEST_F(StoreFixture, MissingRecordsAndKeysLoadAsNothing) {
     EXPECT_FALSE(store->load("r", "k").has_value());
 }
 
-TEST_F(StoreFixture, RecordNamesThatLookLikePathsStayData) {
+TEST_F(StoreFixture, RecordNamesThatLookLikePathsStayData)
+{
     auto store = LocalStore::open(dbPath());
     for (const char* name : {"../x", "/etc/passwd", "a/../../b", "C:\\x", "x"}) {
         EXPECT_TRUE(store->save(name, "k", name)) << name;
@@ -63,7 +67,8 @@ TEST_F(StoreFixture, RecordNamesThatLookLikePathsStayData) {
         EXPECT_EQ(entry.path().filename().string().rfind("store.sqlite", 0), 0u) << entry.path();
 }
 
-TEST_F(StoreFixture, AWriteThatCannotHappenIsReportedAsAFailure) {
+TEST_F(StoreFixture, AWriteThatCannotHappenIsReportedAsAFailure)
+{
     auto store = LocalStore::open(dbPath(), 0);
     ASSERT_TRUE(store->save("r", "k", "before"));
     // Another holder keeps the file locked: the write cannot land.
@@ -76,14 +81,16 @@ TEST_F(StoreFixture, AWriteThatCannotHappenIsReportedAsAFailure) {
     EXPECT_EQ(store->load("r", "k"), "before");
 }
 
-std::vector<fs::path> setAside(const fs::path& folder) {
+std::vector<fs::path> setAside(const fs::path& folder)
+{
     std::vector<fs::path> found;
     for (const auto& entry : fs::directory_iterator(folder))
         if (entry.path().filename().string().rfind("store.sqlite.damaged-", 0) == 0) found.push_back(entry.path());
     return found;
 }
 
-TEST_F(StoreFixture, ADamagedFileIsMovedAsideUnderADatedNameAndANewStoreMade) {
+TEST_F(StoreFixture, ADamagedFileIsMovedAsideUnderADatedNameAndANewStoreMade)
+{
     const std::string garbage(4096, 'x');
     std::ofstream(dbPath(), std::ios::binary) << garbage;
     auto store = LocalStore::open(dbPath());
@@ -98,7 +105,8 @@ TEST_F(StoreFixture, ADamagedFileIsMovedAsideUnderADatedNameAndANewStoreMade) {
     EXPECT_EQ(LocalStore::open(dbPath())->load("r", "k"), "saved");
 }
 
-TEST_F(StoreFixture, AFileDamagedWhileTheGameRunsIsSetAsideAtTheNextSave) {
+TEST_F(StoreFixture, AFileDamagedWhileTheGameRunsIsSetAsideAtTheNextSave)
+{
     auto store = LocalStore::open(dbPath());
     ASSERT_TRUE(store->save("r", "k", "before"));
     // Another writer ruins the file's header under the open store.
@@ -113,7 +121,8 @@ TEST_F(StoreFixture, AFileDamagedWhileTheGameRunsIsSetAsideAtTheNextSave) {
     EXPECT_EQ(LocalStore::open(dbPath())->load("r", "other"), "later");
 }
 
-TEST_F(StoreFixture, DamagedNamesTakeANumberWhenTheDatedNameIsTaken) {
+TEST_F(StoreFixture, DamagedNamesTakeANumberWhenTheDatedNameIsTaken)
+{
     const fs::path first = LocalStore::asideName(dbPath());
     std::ofstream(first) << "x";
     const fs::path second = LocalStore::asideName(dbPath());
@@ -121,7 +130,8 @@ TEST_F(StoreFixture, DamagedNamesTakeANumberWhenTheDatedNameIsTaken) {
     EXPECT_EQ(second.string().rfind(first.string() + "-", 0), 0u);
 }
 
-TEST_F(StoreFixture, OnlyAProjectGuidNamesTheStoresFolder) {
+TEST_F(StoreFixture, OnlyAProjectGuidNamesTheStoresFolder)
+{
     ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
     const std::string guid = "0A1B2C3D-4E5F-6789-ABCD-EF0123456789";
     EXPECT_EQ(LocalStore::defaultPath(guid).parent_path().filename(), guid);
@@ -132,7 +142,8 @@ TEST_F(StoreFixture, OnlyAProjectGuidNamesTheStoresFolder) {
     ::unsetenv("XDG_DATA_HOME");
 }
 
-TEST_F(StoreFixture, AStoreThatCannotBeOpenedThrows) {
+TEST_F(StoreFixture, AStoreThatCannotBeOpenedThrows)
+{
     EXPECT_THROW(LocalStore::open(folder / "no" / "such" / "folder" / "store.sqlite"), LocalStoreError);
 }
 

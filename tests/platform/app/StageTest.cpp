@@ -15,7 +15,8 @@ using namespace torvane::app;
 
 namespace {
 
-TEST(Stage, HeadlessStageHasItsSizeRateAndColour) {
+TEST(Stage, HeadlessStageHasItsSizeRateAndColour)
+{
     StageOptions options;
     options.width = 320;
     options.height = 200;
@@ -29,7 +30,8 @@ TEST(Stage, HeadlessStageHasItsSizeRateAndColour) {
     EXPECT_EQ(stage->backgroundColor(), 0x336699u);
 }
 
-TEST(Stage, ResizingReportsTheNewSize) {
+TEST(Stage, ResizingReportsTheNewSize)
+{
     auto stage = Stage::create({});
     std::vector<ResizeEvent> seen;
     stage->input().on<ResizeEvent>([&](const ResizeEvent& e) { seen.push_back(e); });
@@ -41,7 +43,8 @@ TEST(Stage, ResizingReportsTheNewSize) {
     EXPECT_EQ(stage->width(), 640);
 }
 
-TEST(Stage, ClosingTheWindowQuitsTheAttachedLoop) {
+TEST(Stage, ClosingTheWindowQuitsTheAttachedLoop)
+{
     auto stage = Stage::create({});
     ManualClock clock;
     EventLoop loop(clock);
@@ -63,7 +66,8 @@ TEST(Stage, ClosingTheWindowQuitsTheAttachedLoop) {
 
 // A hidden or minimized window shows no frames while its loop's timers go on; frames come back
 // with the window. The pump waits on SDL as the player's does, the clock being the manual one.
-TEST(Stage, AHiddenWindowShowsNoFramesUntilItIsShownAgain) {
+TEST(Stage, AHiddenWindowShowsNoFramesUntilItIsShownAgain)
+{
     auto stage = Stage::create({});
     ManualClock clock;
     EventLoop loop(clock);
@@ -97,13 +101,14 @@ TEST(Stage, AHiddenWindowShowsNoFramesUntilItIsShownAgain) {
     // About 60 frames in the first second and in the last, none in the ten hidden seconds.
     EXPECT_GE(frames, 110);
     EXPECT_LE(frames, 125);
-    const auto inHidden = std::count_if(frameTimes.begin(), frameTimes.end(),
-                                        [](double t) { return t > 1100 && t < 11000; });
+    const auto inHidden =
+        std::count_if(frameTimes.begin(), frameTimes.end(), [](double t) { return t > 1100 && t < 11000; });
     EXPECT_EQ(inHidden, 0);
     EXPECT_GT(frameTimes.back(), 11000);
 }
 
-TEST(Stage, EventsPushedThroughSdlReachTheListenersOnce) {
+TEST(Stage, EventsPushedThroughSdlReachTheListenersOnce)
+{
     auto stage = Stage::create({});
     int keys = 0, clicks = 0;
     stage->input().on<KeyEvent>([&](const KeyEvent& k) { keys += k.keyCode == 65; });
@@ -122,7 +127,8 @@ TEST(Stage, EventsPushedThroughSdlReachTheListenersOnce) {
     EXPECT_EQ(clicks, 0);
 }
 
-TEST(Stage, TextInputIsOffUntilAskedAndTypedTextReachesTheListeners) {
+TEST(Stage, TextInputIsOffUntilAskedAndTypedTextReachesTheListeners)
+{
     auto stage = Stage::create({});
     EXPECT_FALSE(stage->textInput());
     EXPECT_FALSE(SDL_IsTextInputActive()) << "keys alone drive the game at start";
@@ -132,16 +138,21 @@ TEST(Stage, TextInputIsOffUntilAskedAndTypedTextReachesTheListeners) {
     stage->input().on<TextEvent>([&](const TextEvent& t) { typed += t.text; });
     SDL_Event text{};
     text.type = SDL_TEXTINPUT;
-    std::strcpy(text.text.text, "\xC3\xBC" "b");
+    std::strcpy(text.text.text,
+                "\xC3\xBC"
+                "b");
     SDL_PushEvent(&text);
     stage->pumpEvents(0);
-    EXPECT_EQ(typed, "\xC3\xBC" "b");
+    EXPECT_EQ(typed,
+              "\xC3\xBC"
+              "b");
     stage->setTextInput(false);
     EXPECT_FALSE(stage->textInput());
     EXPECT_FALSE(SDL_IsTextInputActive());
 }
 
-TEST(Log, LevelNamesParseAndUnknownOnesAreRefused) {
+TEST(Log, LevelNamesParseAndUnknownOnesAreRefused)
+{
     EXPECT_EQ(Log::parseLevel("debug"), spdlog::level::debug);
     EXPECT_EQ(Log::parseLevel("warn"), spdlog::level::warn);
     EXPECT_EQ(Log::parseLevel("off"), spdlog::level::off);
@@ -152,7 +163,8 @@ TEST(Log, LevelNamesParseAndUnknownOnesAreRefused) {
 
 namespace {
 
-TEST(Stage, ALoopThatOutlivesItsStageStopsReadingEvents) {
+TEST(Stage, ALoopThatOutlivesItsStageStopsReadingEvents)
+{
     ManualClock clock;
     EventLoop loop(clock);
     {

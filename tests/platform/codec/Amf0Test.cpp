@@ -14,14 +14,16 @@ using torvane::codec::test::hex;
 
 namespace {
 
-AmfObject object(std::string className, std::vector<std::pair<std::string, AmfValue>> members) {
+AmfObject object(std::string className, std::vector<std::pair<std::string, AmfValue>> members)
+{
     AmfObject o;
     o.className = std::move(className);
     o.members = std::move(members);
     return o;
 }
 
-std::string decodeErrorOf(const Bytes& bytes) {
+std::string decodeErrorOf(const Bytes& bytes)
+{
     try {
         Amf0::readAll(bytes);
     } catch (const DecodeError& e) {
@@ -32,7 +34,8 @@ std::string decodeErrorOf(const Bytes& bytes) {
 
 }  // namespace
 
-TEST(Amf0, EveryTypeReadsBackEqualToWhatWasWritten) {
+TEST(Amf0, EveryTypeReadsBackEqualToWhatWasWritten)
+{
     AmfArray strict;
     strict.dense = {1.0, "a", AmfValue::null()};
     AmfArray ecma;
@@ -62,7 +65,8 @@ TEST(Amf0, EveryTypeReadsBackEqualToWhatWasWritten) {
     }
 }
 
-TEST(Amf0, IntegersGoOutAsNumbersAndMixedArraysAsEcmaArrays) {
+TEST(Amf0, IntegersGoOutAsNumbersAndMixedArraysAsEcmaArrays)
+{
     EXPECT_EQ(Amf0::write(7), hex("00 40 1C 00 00 00 00 00 00"));
     AmfArray mixed;
     mixed.dense = {true};
@@ -70,13 +74,14 @@ TEST(Amf0, IntegersGoOutAsNumbersAndMixedArraysAsEcmaArrays) {
     EXPECT_EQ(Amf0::write(mixed), hex("08 00 00 00 02  00 01 '0' 01 01  00 01 'k' 05  00 00 09"));
 }
 
-TEST(Amf0, ReadsAConnectCommand) {
-    Bytes bytes = hex(
-        "02 00 07 'connect'"
-        "00 3F F0 00 00 00 00 00 00"
-        "03 00 03 'app' 02 00 04 'live'"
-        "   00 0E 'objectEncoding' 00 40 08 00 00 00 00 00 00"
-        "   00 00 09");
+TEST(Amf0, ReadsAConnectCommand)
+{
+    Bytes bytes =
+        hex("02 00 07 'connect'"
+            "00 3F F0 00 00 00 00 00 00"
+            "03 00 03 'app' 02 00 04 'live'"
+            "   00 0E 'objectEncoding' 00 40 08 00 00 00 00 00 00"
+            "   00 00 09");
     std::vector<AmfValue> values = Amf0::readAll(bytes);
     ASSERT_EQ(values.size(), 3u);
     EXPECT_EQ(values[0].asString(), "connect");
@@ -86,11 +91,12 @@ TEST(Amf0, ReadsAConnectCommand) {
     EXPECT_EQ(command.get("objectEncoding")->asNumber(), 3.0);
 }
 
-TEST(Amf0, ReferencesReadAsTheSameNodeAndTheWriterSendsThem) {
-    Bytes bytes = hex(
-        "0A 00 00 00 02"                                  // strict array (object 0) of 2
-        "03 00 01 'a' 00 3F F0 00 00 00 00 00 00 00 00 09"  // object 1 {a: 1}
-        "07 00 01");                                      // reference to object 1
+TEST(Amf0, ReferencesReadAsTheSameNodeAndTheWriterSendsThem)
+{
+    Bytes bytes =
+        hex("0A 00 00 00 02"                                    // strict array (object 0) of 2
+            "03 00 01 'a' 00 3F F0 00 00 00 00 00 00 00 00 09"  // object 1 {a: 1}
+            "07 00 01");                                        // reference to object 1
     AmfValue v = Amf0::read(bytes);
     const auto& dense = v.asArray().dense;
     ASSERT_EQ(dense.size(), 2u);
@@ -98,7 +104,8 @@ TEST(Amf0, ReferencesReadAsTheSameNodeAndTheWriterSendsThem) {
     EXPECT_EQ(Amf0::write(v), bytes);
 }
 
-TEST(Amf0, SwitchesToAmf3ForOneValue) {
+TEST(Amf0, SwitchesToAmf3ForOneValue)
+{
     std::vector<AmfValue> values = Amf0::readAll(hex("11 0A 0B 01 03 'a' 04 05 01  02 00 02 'ok'"));
     ASSERT_EQ(values.size(), 2u);
     EXPECT_EQ(values[0].asObject().get("a")->asInt(), 5);
@@ -110,7 +117,8 @@ TEST(Amf0, SwitchesToAmf3ForOneValue) {
     EXPECT_EQ(writer.data(), hex("11 0A 0B 01 03 'a' 04 05 01  02 00 02 'ok'"));
 }
 
-TEST(Amf0, ObjectWithSealedMembersTravelsAsAmf3) {
+TEST(Amf0, ObjectWithSealedMembersTravelsAsAmf3)
+{
     AmfObject sealed;
     sealed.className = "P";
     sealed.sealedNames = {"x"};
@@ -121,13 +129,15 @@ TEST(Amf0, ObjectWithSealedMembersTravelsAsAmf3) {
     EXPECT_TRUE(Amf0::read(bytes) == AmfValue(sealed));
 }
 
-TEST(Amf0, TypedObjectKeepsItsClassName) {
+TEST(Amf0, TypedObjectKeepsItsClassName)
+{
     AmfValue v = Amf0::read(hex("10 00 01 'P' 00 01 'x' 01 01 00 00 09"));
     EXPECT_EQ(v.asObject().className, "P");
     EXPECT_TRUE(v.asObject().get("x")->asBool());
 }
 
-TEST(Amf0, MalformedInputGivesAClearDecodeError) {
+TEST(Amf0, MalformedInputGivesAClearDecodeError)
+{
     struct Case {
         const char* name;
         const char* bytes;
@@ -153,7 +163,8 @@ TEST(Amf0, MalformedInputGivesAClearDecodeError) {
     EXPECT_THROW(Amf0::read(hex("05 05")), DecodeError) << "trailing bytes";
 }
 
-TEST(Amf0, EveryTruncationOfAValidStreamIsADecodeError) {
+TEST(Amf0, EveryTruncationOfAValidStreamIsADecodeError)
+{
     AmfArray list;
     list.dense = {object("T", {{"d", AmfValue::date(3)}, {"b", AmfValue::byteArray({4, 5})}}), "s", 8.0};
     list.associative = {{"x", AmfValue::xmlDoc("<a/>")}};
@@ -164,7 +175,8 @@ TEST(Amf0, EveryTruncationOfAValidStreamIsADecodeError) {
     }
 }
 
-TEST(Amf0, NestingBeyondTheLimitIsRefusedAlsoAcrossTheSwitch) {
+TEST(Amf0, NestingBeyondTheLimitIsRefusedAlsoAcrossTheSwitch)
+{
     auto nested = [](std::size_t amf0Depth, std::size_t amf3Depth) {
         Bytes b;
         for (std::size_t i = 0; i < amf0Depth; ++i) b.insert(b.end(), {0x0A, 0, 0, 0, 1});

@@ -18,13 +18,15 @@ using torvane::codec::test::hex;
 
 namespace {
 
-AmfObject anonymous(std::vector<std::pair<std::string, AmfValue>> members) {
+AmfObject anonymous(std::vector<std::pair<std::string, AmfValue>> members)
+{
     AmfObject o;
     o.members = std::move(members);
     return o;
 }
 
-std::string decodeErrorOf(const Bytes& bytes, AmfLimits limits = {}) {
+std::string decodeErrorOf(const Bytes& bytes, AmfLimits limits = {})
+{
     try {
         Amf3::read(bytes, limits);
     } catch (const DecodeError& e) {
@@ -35,7 +37,8 @@ std::string decodeErrorOf(const Bytes& bytes, AmfLimits limits = {}) {
 
 }  // namespace
 
-TEST(Amf3, EveryTypeReadsBackEqualToWhatWasWritten) {
+TEST(Amf3, EveryTypeReadsBackEqualToWhatWasWritten)
+{
     AmfArray mixed;
     mixed.dense = {1, "two", 3.5};
     mixed.associative = {{"b", true}, {"a", AmfValue::null()}};
@@ -90,7 +93,8 @@ TEST(Amf3, EveryTypeReadsBackEqualToWhatWasWritten) {
     EXPECT_TRUE(std::signbit(Amf3::read(Amf3::write(-0.0)).asDouble()));
 }
 
-TEST(Amf3, IntegersOutside29BitsTravelAsDoubles) {
+TEST(Amf3, IntegersOutside29BitsTravelAsDoubles)
+{
     for (std::int32_t i : {kAmf3IntMax + 1, kAmf3IntMin - 1, std::numeric_limits<std::int32_t>::min()}) {
         AmfValue back = Amf3::read(Amf3::write(i));
         ASSERT_EQ(back.type(), AmfValue::Type::Double);
@@ -98,24 +102,31 @@ TEST(Amf3, IntegersOutside29BitsTravelAsDoubles) {
     }
 }
 
-TEST(Amf3, ReadsHandWrittenIntegers) {
+TEST(Amf3, ReadsHandWrittenIntegers)
+{
     struct Case {
         const char* bytes;
         std::int32_t value;
     } cases[] = {
-        {"04 00", 0},          {"04 7F", 127},          {"04 81 00", 128},     {"04 FF 7F", 16383},
-        {"04 FF FF FF FF", -1}, {"04 C0 80 80 00", kAmf3IntMin}, {"04 BF FF FF FF", kAmf3IntMax},
+        {"04 00", 0},
+        {"04 7F", 127},
+        {"04 81 00", 128},
+        {"04 FF 7F", 16383},
+        {"04 FF FF FF FF", -1},
+        {"04 C0 80 80 00", kAmf3IntMin},
+        {"04 BF FF FF FF", kAmf3IntMax},
     };
     for (const Case& c : cases) EXPECT_EQ(Amf3::read(hex(c.bytes)).asInt(), c.value) << c.bytes;
 }
 
-TEST(Amf3, ReadsAnAnonymousDynamicObjectWithByteArrayAndXml) {
+TEST(Amf3, ReadsAnAnonymousDynamicObjectWithByteArrayAndXml)
+{
     // The package layout: members found by name, here in the other order.
-    Bytes bytes = hex(
-        "0A 0B 01"                     // object, inline dynamic traits, no class name
-        "0D 'assets' 0B 15 '<Plintor/>'"  // xml of 10 bytes
-        "09 'data' 0C 07 01 02 03"    // byte array of 3 bytes
-        "01");
+    Bytes bytes =
+        hex("0A 0B 01"                        // object, inline dynamic traits, no class name
+            "0D 'assets' 0B 15 '<Plintor/>'"  // xml of 10 bytes
+            "09 'data' 0C 07 01 02 03"        // byte array of 3 bytes
+            "01");
     AmfValue v = Amf3::read(bytes);
     const AmfObject& o = v.asObject();
     EXPECT_EQ(o.className, "");
@@ -128,13 +139,14 @@ TEST(Amf3, ReadsAnAnonymousDynamicObjectWithByteArrayAndXml) {
     EXPECT_EQ(o.get("assets")->asText(), "<Plintor/>");
 }
 
-TEST(Amf3, ReadsStringObjectAndTraitsReferences) {
-    Bytes bytes = hex(
-        "09 09 01"                        // array (object 0): 4 dense, no associative part
-        "0A 0B 01 09 'name' 06 03 'x' 01" // object 1: inline traits 0, strings "name"=0, "x"=1
-        "0A 01 00 06 02 01"               // object 2: traits ref 0, name ref 0, value string ref 1
-        "0A 02"                           // object ref 1
-        "0A 13 03 'P' 00 04 05");          // object 3: sealed class P, sealed name ref "name" = 5
+TEST(Amf3, ReadsStringObjectAndTraitsReferences)
+{
+    Bytes bytes =
+        hex("09 09 01"                         // array (object 0): 4 dense, no associative part
+            "0A 0B 01 09 'name' 06 03 'x' 01"  // object 1: inline traits 0, strings "name"=0, "x"=1
+            "0A 01 00 06 02 01"                // object 2: traits ref 0, name ref 0, value string ref 1
+            "0A 02"                            // object ref 1
+            "0A 13 03 'P' 00 04 05");          // object 3: sealed class P, sealed name ref "name" = 5
     AmfValue v = Amf3::read(bytes);
     const auto& dense = v.asArray().dense;
     ASSERT_EQ(dense.size(), 4u);
@@ -149,7 +161,8 @@ TEST(Amf3, ReadsStringObjectAndTraitsReferences) {
     EXPECT_EQ(p.get("name")->asInt(), 5);
 }
 
-TEST(Amf3, WriterSendsRepeatsAsReferencesAndSharedNodesReadBackShared) {
+TEST(Amf3, WriterSendsRepeatsAsReferencesAndSharedNodesReadBackShared)
+{
     AmfValue shared = anonymous({{"k", "same text"}});
     AmfArray list;
     list.dense = {shared, shared, anonymous({{"k", "same text"}}), AmfValue::date(5), shared};
@@ -167,7 +180,8 @@ TEST(Amf3, WriterSendsRepeatsAsReferencesAndSharedNodesReadBackShared) {
     EXPECT_NE(std::search(bytes.begin(), bytes.end(), second.begin(), second.end()), bytes.end());
 }
 
-TEST(Amf3, StreamReaderSharesTablesAcrossValues) {
+TEST(Amf3, StreamReaderSharesTablesAcrossValues)
+{
     Amf3Writer w;
     AmfValue o = anonymous({{"a", 1}});
     w.write(o);
@@ -181,7 +195,8 @@ TEST(Amf3, StreamReaderSharesTablesAcrossValues) {
     EXPECT_EQ(first.node(), second.node());
 }
 
-TEST(Amf3, CycleBuiltInMemoryIsWrittenButRefusedOnRead) {
+TEST(Amf3, CycleBuiltInMemoryIsWrittenButRefusedOnRead)
+{
     auto node = std::make_shared<AmfObject>();
     AmfValue self(node);
     node->set("me", self);  // a cycle: written as a reference to itself
@@ -191,7 +206,8 @@ TEST(Amf3, CycleBuiltInMemoryIsWrittenButRefusedOnRead) {
     node->members.clear();  // break the cycle so the test does not leak
 }
 
-TEST(Amf3, MalformedInputGivesAClearDecodeError) {
+TEST(Amf3, MalformedInputGivesAClearDecodeError)
+{
     struct Case {
         const char* name;
         const char* bytes;
@@ -222,10 +238,15 @@ TEST(Amf3, MalformedInputGivesAClearDecodeError) {
     }
 }
 
-TEST(Amf3, EveryTruncationOfAValidStreamIsADecodeError) {
+TEST(Amf3, EveryTruncationOfAValidStreamIsADecodeError)
+{
     AmfArray list;
     list.dense = {anonymous({{"data", AmfValue::byteArray({9, 8, 7})}, {"assets", AmfValue::xml("<a/>")}}),
-                  AmfValue::date(1), 123456, 2.5, "text", "text"};
+                  AmfValue::date(1),
+                  123456,
+                  2.5,
+                  "text",
+                  "text"};
     list.associative = {{"key", AmfValue::xmlDoc("<b/>")}};
     Bytes full = Amf3::write(list);
     for (std::size_t n = 0; n < full.size(); ++n) {
@@ -234,7 +255,8 @@ TEST(Amf3, EveryTruncationOfAValidStreamIsADecodeError) {
     }
 }
 
-TEST(Amf3, NestingBeyondTheLimitIsRefused) {
+TEST(Amf3, NestingBeyondTheLimitIsRefused)
+{
     auto nested = [](std::size_t depth) {
         Bytes b;
         for (std::size_t i = 0; i < depth; ++i) b.insert(b.end(), {0x09, 0x03, 0x01});
@@ -247,7 +269,8 @@ TEST(Amf3, NestingBeyondTheLimitIsRefused) {
     EXPECT_THROW(Amf3::read(nested(1000000)), DecodeError);
 }
 
-TEST(Amf3, StringReferencesCannotExpandPastTheCopyBudget) {
+TEST(Amf3, StringReferencesCannotExpandPastTheCopyBudget)
+{
     // One 1000-byte string, then 100 references to it: 100000 bytes from ~1200 bytes of input.
     AmfArray list;
     list.dense.assign(101, std::string(1000, 'q'));
@@ -259,7 +282,8 @@ TEST(Amf3, StringReferencesCannotExpandPastTheCopyBudget) {
     EXPECT_NE(decodeErrorOf(bytes, tight).find("references copy more than"), std::string::npos);
 }
 
-TEST(Amf3, WriterRefusesWhatTheFormatCannotCarry) {
+TEST(Amf3, WriterRefusesWhatTheFormatCannotCarry)
+{
     AmfObject sealed;
     sealed.className = "S";
     sealed.dynamic = false;
@@ -271,7 +295,8 @@ TEST(Amf3, WriterRefusesWhatTheFormatCannotCarry) {
     EXPECT_THROW(Amf3::write(emptyKey), std::invalid_argument);
 }
 
-TEST(Amf3, WrongTypeAccessIsADecodeError) {
+TEST(Amf3, WrongTypeAccessIsADecodeError)
+{
     AmfValue v = Amf3::read(hex("06 05 'ab'"));
     EXPECT_EQ(v.asString(), "ab");
     try {
@@ -282,7 +307,8 @@ TEST(Amf3, WrongTypeAccessIsADecodeError) {
     }
 }
 
-TEST(Amf3, RepeatedMemberNameKeepsTheLastValueInTheFirstPlace) {
+TEST(Amf3, RepeatedMemberNameKeepsTheLastValueInTheFirstPlace)
+{
     AmfValue v = Amf3::read(hex("0A 0B 01 03 'a' 04 01 03 'b' 04 02 00 04 03 01"));
     const auto& members = v.asObject().members;
     ASSERT_EQ(members.size(), 2u);

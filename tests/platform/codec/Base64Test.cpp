@@ -12,10 +12,16 @@ Bytes bytesOf(std::string_view s) { return Bytes(s.begin(), s.end()); }
 
 }  // namespace
 
-TEST(Base64, KnownVectorsEncodeAndDecode) {
+TEST(Base64, KnownVectorsEncodeAndDecode)
+{
     const std::pair<const char*, const char*> vectors[] = {
-        {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
     };
     for (const auto& [plain, encoded] : vectors) {
         EXPECT_EQ(Base64::encode(bytesOf(plain)), encoded);
@@ -23,7 +29,8 @@ TEST(Base64, KnownVectorsEncodeAndDecode) {
     }
 }
 
-TEST(Base64, EveryByteValueRoundTrips) {
+TEST(Base64, EveryByteValueRoundTrips)
+{
     Bytes all(256);
     for (int i = 0; i < 256; ++i) all[i] = static_cast<std::uint8_t>(i);
     std::string text = Base64::encode(all);
@@ -32,7 +39,8 @@ TEST(Base64, EveryByteValueRoundTrips) {
     EXPECT_EQ(Base64::decode(text), all);
 }
 
-TEST(Base64, BadInputIsRefused) {
+TEST(Base64, BadInputIsRefused)
+{
     for (const char* bad : {"Zg=", "Zm9v!A==", "Zg==Zm9v", "Z===", "====", "Zm 9v", "Zm9v\n", "Zg=a", "Zm-_"}) {
         EXPECT_THROW(Base64::decode(bad), DecodeError) << '"' << bad << '"';
     }

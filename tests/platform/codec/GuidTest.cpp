@@ -6,7 +6,8 @@
 
 using namespace torvane::codec;
 
-TEST(Guid, HasUpperCaseHexGroupsOf8_4_4_4_12) {
+TEST(Guid, HasUpperCaseHexGroupsOf8_4_4_4_12)
+{
     std::string g = Guid::create();
     ASSERT_EQ(g.size(), 36u) << g;
     for (std::size_t i = 0; i < g.size(); ++i) {
@@ -17,7 +18,8 @@ TEST(Guid, HasUpperCaseHexGroupsOf8_4_4_4_12) {
     }
 }
 
-TEST(Guid, SuccessiveGuidsDiffer) {
+TEST(Guid, SuccessiveGuidsDiffer)
+{
     std::set<std::string> seen;
     for (int i = 0; i < 1000; ++i) seen.insert(Guid::create());
     EXPECT_EQ(seen.size(), 1000u);

@@ -11,7 +11,8 @@ namespace torvane::codec::test {
 
 // Bytes from hex pairs, with spaces free and 'text' in single quotes as its ASCII bytes:
 // hex("06 09 'name'").
-inline Bytes hex(std::string_view s) {
+inline Bytes hex(std::string_view s)
+{
     Bytes out;
     for (std::size_t i = 0; i < s.size();) {
         char c = s[i];
@@ -20,7 +21,8 @@ inline Bytes hex(std::string_view s) {
         } else if (c == '\'') {
             std::size_t end = s.find('\'', i + 1);
             if (end == std::string_view::npos) throw std::invalid_argument("unclosed quote");
-            out.insert(out.end(), s.begin() + static_cast<std::ptrdiff_t>(i) + 1, s.begin() + static_cast<std::ptrdiff_t>(end));
+            out.insert(out.end(), s.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                       s.begin() + static_cast<std::ptrdiff_t>(end));
             i = end + 1;
         } else {
             out.push_back(static_cast<std::uint8_t>(std::stoi(std::string(s.substr(i, 2)), nullptr, 16)));

@@ -10,7 +10,8 @@ using namespace torvane::codec;
 
 namespace {
 
-Bytes sample(std::size_t size) {
+Bytes sample(std::size_t size)
+{
     Bytes b(size);
     for (std::size_t i = 0; i < size; ++i) b[i] = static_cast<std::uint8_t>((i * 7) ^ (i >> 5));
     return b;
@@ -18,7 +19,8 @@ Bytes sample(std::size_t size) {
 
 }  // namespace
 
-TEST(Zlib, CompressThenInflateGivesTheSameBytes) {
+TEST(Zlib, CompressThenInflateGivesTheSameBytes)
+{
     for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{100000}}) {
         Bytes input = sample(size);
         Bytes packed = Zlib::compress(input);
@@ -28,14 +30,16 @@ TEST(Zlib, CompressThenInflateGivesTheSameBytes) {
     }
 }
 
-TEST(Zlib, InflatesAKnownStream) {
+TEST(Zlib, InflatesAKnownStream)
+{
     // "hello" as written by zlib's own compress().
     Bytes stream{0x78, 0x9C, 0xCB, 0x48, 0xCD, 0xC9, 0xC9, 0x07, 0x00, 0x06, 0x2C, 0x02, 0x15};
     Bytes out = Zlib::inflate(stream);
     EXPECT_EQ(std::string(out.begin(), out.end()), "hello");
 }
 
-TEST(Zlib, InflateCapRefusesABombButAcceptsExactlyTheCap) {
+TEST(Zlib, InflateCapRefusesABombButAcceptsExactlyTheCap)
+{
     Bytes zeros(1 << 20, 0);
     Bytes packed = Zlib::compress(zeros);
     EXPECT_EQ(Zlib::inflate(packed, zeros.size()).size(), zeros.size());
@@ -47,7 +51,8 @@ TEST(Zlib, InflateCapRefusesABombButAcceptsExactlyTheCap) {
     }
 }
 
-TEST(Zlib, DamagedTruncatedOrPaddedStreamsAreRefused) {
+TEST(Zlib, DamagedTruncatedOrPaddedStreamsAreRefused)
+{
     Bytes good = Zlib::compress(sample(5000));
     Bytes truncated(good.begin(), good.end() - 5);
     Bytes badChecksum(good.begin(), good.end() - 1);

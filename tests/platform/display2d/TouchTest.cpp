@@ -50,7 +50,10 @@ protected:
         }
     }
 
-    void press(float px, float py, bool down) { stage.handleInput(PointerButtonEvent{torvane::app::PointerButton::Primary, down, px, py}); }
+    void press(float px, float py, bool down)
+    {
+        stage.handleInput(PointerButtonEvent{torvane::app::PointerButton::Primary, down, px, py});
+    }
     void move(float px, float py) { stage.handleInput(PointerMotionEvent{px, py, 0, 0}); }
 
     Stage2D stage{1280, 720};
@@ -62,7 +65,7 @@ TEST_F(TouchTest, TargetFixedAtBeganKeepsTouchWhenItMovesOff)
 {
     press(125, 165, true);  // design (250, 250): on the box
     move(130, 170);
-    move(500, 300);          // off the box
+    move(500, 300);  // off the box
     press(500, 300, false);
     stage.advanceTime(0.016);
     const std::vector<std::string> expected{"box:began@250,250", "box:moved@260,260", "box:moved@1000,520",
@@ -168,7 +171,8 @@ TEST(JugglerTest, TweenAndDelayedCallRunOnTheGivenSeconds)
     Juggler clock;
     std::vector<double> ratios;
     bool done = false, called = false;
-    clock.tween(1.0, [&](double r) { ratios.push_back(r); }, [&] { done = true; });
+    clock.tween(
+        1.0, [&](double r) { ratios.push_back(r); }, [&] { done = true; });
     clock.delayCall(0.5, [&] { called = true; });
     clock.advanceTime(0.25);
     EXPECT_FALSE(called);

@@ -46,7 +46,8 @@ constexpr int kHeight = 48;
 
 class GpuFixture : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         app::StageOptions options;
         options.width = kWidth;
         options.height = kHeight;
@@ -55,7 +56,8 @@ protected:
         device->setBlend(Blend::Off);
         device->setDepth(DepthTest::Off, DepthWrite::Yes);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         vertexArray.reset();
         vertices.reset();
         device.reset();
@@ -63,7 +65,8 @@ protected:
     }
 
     // A quad or triangle list of (x, y[, u, v]) rows.
-    void drawList(const std::vector<float>& data, bool textured) {
+    void drawList(const std::vector<float>& data, bool textured)
+    {
         vertices = std::make_unique<Buffer>(BufferKind::Vertex);
         vertices->setData(data);
         vertexArray = std::make_unique<VertexArray>();
@@ -76,7 +79,8 @@ protected:
     }
 
     // Two triangles over the whole surface; uv (0, 0) at the top left, (uMax, 1) bottom right.
-    void drawTexturedQuad(Texture& texture, float uMax = 1.0f) {
+    void drawTexturedQuad(Texture& texture, float uMax = 1.0f)
+    {
         Program program(kTexturedVs, kTexturedFs);
         program.set("picture", 0);
         texture.bind(0);
@@ -89,7 +93,8 @@ protected:
     std::unique_ptr<VertexArray> vertexArray;
 };
 
-TEST_F(GpuFixture, ClearColourReadsBackOnEveryPixelTopRowFirst) {
+TEST_F(GpuFixture, ClearColourReadsBackOnEveryPixelTopRowFirst)
+{
     device->clearRgb(0x336699);
     const Picture shot = device->readBackBuffer();
     ASSERT_EQ(shot.width(), kWidth);
@@ -99,7 +104,8 @@ TEST_F(GpuFixture, ClearColourReadsBackOnEveryPixelTopRowFirst) {
     }
 }
 
-TEST_F(GpuFixture, TriangleDrawnWithAProgramLandsInTheTopLeftCorner) {
+TEST_F(GpuFixture, TriangleDrawnWithAProgramLandsInTheTopLeftCorner)
+{
     device->clearRgb(0x000000);
     Program program(kColourVs, kColourFs);
     program.set("colour", glm::vec4(1, 0, 0, 1));
@@ -107,13 +113,14 @@ TEST_F(GpuFixture, TriangleDrawnWithAProgramLandsInTheTopLeftCorner) {
     const Picture shot = device->readBackBuffer();
     const Rgba red{255, 0, 0, 255}, black{0, 0, 0, 255};
     EXPECT_EQ(shot.pixel(2, 2), red);
-    EXPECT_EQ(shot.pixel(kWidth / 4 - 4, kHeight / 4 - 4), red);  // just inside the diagonal
-    EXPECT_EQ(shot.pixel(kWidth / 2 - 2, kHeight / 2 - 2), black); // beyond the diagonal
+    EXPECT_EQ(shot.pixel(kWidth / 4 - 4, kHeight / 4 - 4), red);    // just inside the diagonal
+    EXPECT_EQ(shot.pixel(kWidth / 2 - 2, kHeight / 2 - 2), black);  // beyond the diagonal
     EXPECT_EQ(shot.pixel(kWidth - 3, 2), black);
     EXPECT_EQ(shot.pixel(2, kHeight - 3), black);
 }
 
-TEST_F(GpuFixture, TextureIsSampledWithItsTopRowAtTheTop) {
+TEST_F(GpuFixture, TextureIsSampledWithItsTopRowAtTheTop)
+{
     Picture picture(2, 2);
     const Rgba red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255}, white{255, 255, 255, 255};
     picture.setPixel(0, 0, red);
@@ -131,7 +138,8 @@ TEST_F(GpuFixture, TextureIsSampledWithItsTopRowAtTheTop) {
     EXPECT_EQ(shot.pixel(kWidth - 5, kHeight - 5), white);
 }
 
-TEST_F(GpuFixture, RepeatTilesThePictureAndClampStretchesItsEdge) {
+TEST_F(GpuFixture, RepeatTilesThePictureAndClampStretchesItsEdge)
+{
     struct Case {
         Wrap wrap;
         Rgba thirdQuarter;  // sampled at u = 1.25
@@ -149,12 +157,14 @@ TEST_F(GpuFixture, RepeatTilesThePictureAndClampStretchesItsEdge) {
     }
 }
 
-TEST_F(GpuFixture, MipmapsShrinkAFinePatternToItsAverageColour) {
+TEST_F(GpuFixture, MipmapsShrinkAFinePatternToItsAverageColour)
+{
     // A one-texel checkerboard drawn 64 texels onto 3 pixels: without mipmaps each pixel sees
     // a few neighbouring texels; with them it sees the average grey.
     Picture picture(64, 64);
     for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) picture.setPixel(x, y, (x + y) % 2 ? Rgba{255, 255, 255, 255} : Rgba{0, 0, 0, 255});
+        for (int x = 0; x < 64; ++x)
+            picture.setPixel(x, y, (x + y) % 2 ? Rgba{255, 255, 255, 255} : Rgba{0, 0, 0, 255});
     for (const Mipmaps mipmaps : {Mipmaps::No, Mipmaps::Yes}) {
         Texture texture(picture, {Wrap::Clamp, Smoothing::Linear, mipmaps});
         device->setViewport({0, 0, 3, 3});
@@ -169,7 +179,8 @@ TEST_F(GpuFixture, MipmapsShrinkAFinePatternToItsAverageColour) {
     }
 }
 
-TEST_F(GpuFixture, RenderTargetColourCanBeSampledOnTheStage) {
+TEST_F(GpuFixture, RenderTargetColourCanBeSampledOnTheStage)
+{
     RenderTarget target(16, 16);
     target.bind();
     device->clear(0, 1, 0, 1);
@@ -181,7 +192,8 @@ TEST_F(GpuFixture, RenderTargetColourCanBeSampledOnTheStage) {
     EXPECT_EQ(device->readBackBuffer().pixel(kWidth / 2, kHeight / 2), (Rgba{0, 255, 0, 255}));
 }
 
-TEST_F(GpuFixture, ScissorLimitsTheClearToItsRectangle) {
+TEST_F(GpuFixture, ScissorLimitsTheClearToItsRectangle)
+{
     device->clearRgb(0x000000);
     device->setScissor(Rect{0, 0, 8, 8});  // bottom left in GL terms
     device->clearRgb(0xFFFFFF);
@@ -192,7 +204,8 @@ TEST_F(GpuFixture, ScissorLimitsTheClearToItsRectangle) {
     EXPECT_EQ(shot.pixel(2, 2), (Rgba{0, 0, 0, 255}));
 }
 
-TEST_F(GpuFixture, AlphaBlendMixesWithWhatIsThere) {
+TEST_F(GpuFixture, AlphaBlendMixesWithWhatIsThere)
+{
     device->clearRgb(0x000000);
     device->setBlend(Blend::Alpha);
     Program program(kColourVs, kColourFs);
@@ -202,7 +215,8 @@ TEST_F(GpuFixture, AlphaBlendMixesWithWhatIsThere) {
     EXPECT_NEAR(device->readBackBuffer().pixel(10, 10).r, 128, 2);
 }
 
-TEST_F(GpuFixture, ShaderAndLinkErrorsCarryTheDriversLogText) {
+TEST_F(GpuFixture, ShaderAndLinkErrorsCarryTheDriversLogText)
+{
     struct Case {
         const char* vs;
         const char* fs;
@@ -235,7 +249,8 @@ void main() { neverWritten = vec2(0.0); gl_Position = vec4(0.0); })";
     }
 }
 
-TEST(GpuObjects, TexturesAndBuffersCanBeMadeAndDroppedWithoutAContext) {
+TEST(GpuObjects, TexturesAndBuffersCanBeMadeAndDroppedWithoutAContext)
+{
     Texture texture(Picture(4, 4, Rgba{1, 2, 3, 4}), {Wrap::Repeat, Smoothing::Linear, Mipmaps::Yes});
     Buffer buffer(BufferKind::Vertex);
     buffer.setData(std::vector<float>{1, 2, 3});

@@ -14,7 +14,8 @@ namespace {
 // A small bound family: Node (base) and Box (derived), shaped like the engine's objects.
 class Node : public ScriptObject {
 public:
-    static const ClassTable& table() {
+    static const ClassTable& table()
+    {
         static const ClassTable t = ClassBuilder<Node>("Node")
                                         .property("name", &Node::name, &Node::setName)
                                         .readOnly("guid", &Node::guid)
@@ -37,13 +38,15 @@ private:
 
 class Box : public Node {
 public:
-    static const ClassTable& table() {
+    static const ClassTable& table()
+    {
         static const ClassTable t =
             ClassBuilder<Box>("Box", &Node::table())
                 .property("x", &Box::x, &Box::setX)
                 .writeOnly("texture", &Box::setTexture)
                 .field("mass", &Box::mass)
-                .property("visible", [](const Box& b) { return b.visible; }, [](Box& b, bool v) { b.visible = v; })
+                .property(
+                    "visible", [](const Box& b) { return b.visible; }, [](Box& b, bool v) { b.visible = v; })
                 .method("MoveBy", &Box::MoveBy)
                 .method("Fail", [](Box&) -> double { throw std::runtime_error("no body"); })
                 .method("Count", [](Box&, const CallArgs& args) { return static_cast<double>(args.size()); })
@@ -56,12 +59,14 @@ public:
     const ClassTable& classTable() const override { return table(); }
 
     double x() const { return x_; }
-    void setX(double v) {
+    void setX(double v)
+    {
         if (std::isnan(v)) return;  // script setters ignore NaN
         x_ = v;
     }
     void setTexture(std::string t) { texture = std::move(t); }
-    double MoveBy(double dx, std::int32_t times) {
+    double MoveBy(double dx, std::int32_t times)
+    {
         x_ += dx * times;
         return x_;
     }
@@ -84,7 +89,8 @@ protected:
     Value run(const char* source) { return heap.evaluate(source); }
 };
 
-TEST_F(ClassTableTest, ScriptReadsAndWritesPropertiesThroughTheTable) {
+TEST_F(ClassTableTest, ScriptReadsAndWritesPropertiesThroughTheTable)
+{
     run("box.x = 12.5; box.name = 'crate'; box.mass = '3'; box.visible = 0;");
     EXPECT_EQ(box.x(), 12.5);
     EXPECT_EQ(box.name(), "crate");
@@ -97,13 +103,15 @@ TEST_F(ClassTableTest, ScriptReadsAndWritesPropertiesThroughTheTable) {
     EXPECT_EQ(run("[box.Byte(7.9), box.Byte(300), box.Byte(-5), box.Byte('x')].join()").toString(), "7,255,0,0");
 }
 
-TEST_F(ClassTableTest, SetterIgnoresNaN) {
+TEST_F(ClassTableTest, SetterIgnoresNaN)
+{
     box.setX(7);
     run("box.x = 'seven'; box.x = undefined;");
     EXPECT_EQ(box.x(), 7);
 }
 
-TEST_F(ClassTableTest, InTestIsAnsweredFromTheTable) {
+TEST_F(ClassTableTest, InTestIsAnsweredFromTheTable)
+{
     EXPECT_TRUE(run("'x' in box").toBoolean());
     EXPECT_TRUE(run("'name' in box").toBoolean());  // inherited from the base table
     EXPECT_TRUE(run("'texture' in box").toBoolean());
@@ -115,7 +123,8 @@ TEST_F(ClassTableTest, InTestIsAnsweredFromTheTable) {
     EXPECT_FALSE(box.hasOperation("x"));     // a property, not an operation
 }
 
-TEST_F(ClassTableTest, ReadOnlyAndWriteOnlyMembers) {
+TEST_F(ClassTableTest, ReadOnlyAndWriteOnlyMembers)
+{
     run("box.guid = 'changed'; box.texture = 'wood';");
     EXPECT_EQ(run("box.guid").toString(), "0000-GUID");
     EXPECT_EQ(box.texture, "wood");
@@ -125,7 +134,8 @@ TEST_F(ClassTableTest, ReadOnlyAndWriteOnlyMembers) {
     EXPECT_THROW(box.wrapper(heap).set("guid", Value("x")), ScriptError);
 }
 
-TEST_F(ClassTableTest, ExpandosOnWrappersStillWork) {
+TEST_F(ClassTableTest, ExpandosOnWrappersStillWork)
+{
     run("box.score = 10; box.Play = box.Play;");
     EXPECT_EQ(run("box.score").toNumber(), 10);
     run("box.Play()");
@@ -133,7 +143,8 @@ TEST_F(ClassTableTest, ExpandosOnWrappersStillWork) {
     EXPECT_EQ(box.wrapper(heap).get("score").toNumber(), 10);
 }
 
-TEST_F(ClassTableTest, SameObjectGivesSameWrapper) {
+TEST_F(ClassTableTest, SameObjectGivesSameWrapper)
+{
     heap.defineGlobal("again", box.wrapper(heap));
     EXPECT_TRUE(run("box === again").toBoolean());
     box.partner = &box;
@@ -143,7 +154,8 @@ TEST_F(ClassTableTest, SameObjectGivesSameWrapper) {
     EXPECT_TRUE(box.wrapper(heap).same(box.wrapper(heap)));
 }
 
-TEST_F(ClassTableTest, ObjectArgumentsArriveAsTheirCppObject) {
+TEST_F(ClassTableTest, ObjectArgumentsArriveAsTheirCppObject)
+{
     Box other;
     heap.defineGlobal("other", other.wrapper(heap));
     run("box.SetPartner(other)");
@@ -155,7 +167,8 @@ TEST_F(ClassTableTest, ObjectArgumentsArriveAsTheirCppObject) {
     EXPECT_EQ(run("({})").native(), nullptr);
 }
 
-TEST_F(ClassTableTest, ReleasedObjectTouchedFromScriptGivesScriptError) {
+TEST_F(ClassTableTest, ReleasedObjectTouchedFromScriptGivesScriptError)
+{
     auto doomed = std::make_unique<Box>();
     heap.defineGlobal("doomed", doomed->wrapper(heap));
     const Handle<Box> handle(doomed.get());
@@ -166,7 +179,8 @@ TEST_F(ClassTableTest, ReleasedObjectTouchedFromScriptGivesScriptError) {
 
     const char* touches[] = {"doomed.x", "doomed.x = 1", "doomed.Play()", "doomed.MoveBy(1, 1)", "doomed.name"};
     for (const char* touch : touches) {
-        const std::string source = std::string("var r; try { ") + touch + "; r = 'none'; } catch (e) { r = String(e); } r";
+        const std::string source =
+            std::string("var r; try { ") + touch + "; r = 'none'; } catch (e) { r = String(e); } r";
         EXPECT_EQ(run(source.c_str()).toString(), "TypeError: object has been released") << touch;
     }
     try {
@@ -180,7 +194,8 @@ TEST_F(ClassTableTest, ReleasedObjectTouchedFromScriptGivesScriptError) {
     EXPECT_EQ(run("doomed").native(), nullptr);
 }
 
-TEST_F(ClassTableTest, NewObjectInReusedSlotGetsItsOwnWrapper) {
+TEST_F(ClassTableTest, NewObjectInReusedSlotGetsItsOwnWrapper)
+{
     auto first = std::make_unique<Box>();
     heap.defineGlobal("first", first->wrapper(heap));
     first.reset();
@@ -192,12 +207,14 @@ TEST_F(ClassTableTest, NewObjectInReusedSlotGetsItsOwnWrapper) {
     EXPECT_EQ(run("second.x").toNumber(), 5);
 }
 
-TEST_F(ClassTableTest, CppExceptionInMethodBecomesCatchableScriptError) {
+TEST_F(ClassTableTest, CppExceptionInMethodBecomesCatchableScriptError)
+{
     EXPECT_EQ(run("var r; try { box.Fail(); } catch (e) { r = String(e); } r").toString(), "Error: no body");
     EXPECT_THROW(run("box.Fail()"), ScriptError);
 }
 
-TEST_F(ClassTableTest, MemberOnWrongReceiverIsTypeError) {
+TEST_F(ClassTableTest, MemberOnWrongReceiverIsTypeError)
+{
     Node node;
     heap.defineGlobal("node", node.wrapper(heap));
     EXPECT_EQ(run("var r; try { box.MoveBy.call(node, 1, 1); } catch (e) { r = String(e); } r").toString(),
@@ -209,7 +226,8 @@ TEST_F(ClassTableTest, MemberOnWrongReceiverIsTypeError) {
     EXPECT_TRUE(run("Object.getPrototypeOf(Object.getPrototypeOf(box)) === Object.getPrototypeOf(node)").toBoolean());
 }
 
-TEST_F(ClassTableTest, RegisteredClassAnswersInstanceofAndRefusesConstruction) {
+TEST_F(ClassTableTest, RegisteredClassAnswersInstanceofAndRefusesConstruction)
+{
     const Value boxClass = heap.registerClass(Box::table());
     heap.registerClass(Node::table());
     EXPECT_TRUE(boxClass.same(heap.registerClass(Box::table())));
@@ -219,7 +237,8 @@ TEST_F(ClassTableTest, RegisteredClassAnswersInstanceofAndRefusesConstruction) {
     EXPECT_EQ(run("Box.Count").toNumber(), 3);
 }
 
-TEST_F(ClassTableTest, PropertiesByNameFromCpp) {
+TEST_F(ClassTableTest, PropertiesByNameFromCpp)
+{
     EXPECT_TRUE(box.setProperty("x", Value("2.5")));
     EXPECT_EQ(box.x(), 2.5);
     EXPECT_TRUE(box.setProperty("name", Value("n")));  // base member
@@ -232,7 +251,8 @@ TEST_F(ClassTableTest, PropertiesByNameFromCpp) {
     EXPECT_TRUE(box.getProperty("MoveBy").isUndefined());  // a method is not a property
 }
 
-TEST_F(ClassTableTest, WrapperDiesWithItsHeapButObjectLives) {
+TEST_F(ClassTableTest, WrapperDiesWithItsHeapButObjectLives)
+{
     Box survivor;
     {
         Heap other;

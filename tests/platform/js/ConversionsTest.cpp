@@ -11,32 +11,64 @@ namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-TEST(Conversions, StringToNumberFollowsTheGrammar) {
+TEST(Conversions, StringToNumberFollowsTheGrammar)
+{
     struct Case {
         const char* text;
         double expected;  // NaN: expect NaN
     };
     const Case cases[] = {
-        {"0x1A", 26},       {"0X1a", 26},        {" 12 ", 12},         {"", 0},
-        {"   ", 0},         {"\t\n12\r\n", 12},  {"\xC2\xA0" "7\xE3\x80\x80", 7},
-        {"1,5", kNaN},      {"1.5", 1.5},        {"-1.5", -1.5},       {"+2", 2},
-        {".5", 0.5},        {"5.", 5},           {"+.5e1", 5},         {"1e3", 1000},
-        {"1E-2", 0.01},     {"00012", 12},       {"Infinity", kInf},   {"-Infinity", -kInf},
-        {"inf", kNaN},      {"NaN", kNaN},       {"1e", kNaN},         {".", kNaN},
-        {"+", kNaN},        {"-0x1A", kNaN},     {"0x", kNaN},         {"0x1.8", kNaN},
-        {"0o17", 15},       {"0b101", 5},        {"0b102", kNaN},      {"1_0", kNaN},
-        {"12px", kNaN},     {"1e1000", kInf},    {"1e-1000", 0},       {"-1e1000", -kInf},
+        {"0x1A", 26},
+        {"0X1a", 26},
+        {" 12 ", 12},
+        {"", 0},
+        {"   ", 0},
+        {"\t\n12\r\n", 12},
+        {"\xC2\xA0"
+         "7\xE3\x80\x80",
+         7},
+        {"1,5", kNaN},
+        {"1.5", 1.5},
+        {"-1.5", -1.5},
+        {"+2", 2},
+        {".5", 0.5},
+        {"5.", 5},
+        {"+.5e1", 5},
+        {"1e3", 1000},
+        {"1E-2", 0.01},
+        {"00012", 12},
+        {"Infinity", kInf},
+        {"-Infinity", -kInf},
+        {"inf", kNaN},
+        {"NaN", kNaN},
+        {"1e", kNaN},
+        {".", kNaN},
+        {"+", kNaN},
+        {"-0x1A", kNaN},
+        {"0x", kNaN},
+        {"0x1.8", kNaN},
+        {"0o17", 15},
+        {"0b101", 5},
+        {"0b102", kNaN},
+        {"1_0", kNaN},
+        {"12px", kNaN},
+        {"1e1000", kInf},
+        {"1e-1000", 0},
+        {"-1e1000", -kInf},
         {"0x1FFFFFFFFFFFFF", 9007199254740991.0},
     };
     for (const Case& c : cases) {
         const double got = toNumber(c.text);
-        if (std::isnan(c.expected)) EXPECT_TRUE(std::isnan(got)) << '"' << c.text << "\" gave " << got;
-        else EXPECT_EQ(got, c.expected) << '"' << c.text << '"';
+        if (std::isnan(c.expected))
+            EXPECT_TRUE(std::isnan(got)) << '"' << c.text << "\" gave " << got;
+        else
+            EXPECT_EQ(got, c.expected) << '"' << c.text << '"';
     }
     EXPECT_TRUE(std::signbit(toNumber("-0")));
 }
 
-TEST(Conversions, NumberToStringIsShortestForm) {
+TEST(Conversions, NumberToStringIsShortestForm)
+{
     struct Case {
         double value;
         const char* expected;
@@ -67,7 +99,8 @@ TEST(Conversions, NumberToStringIsShortestForm) {
     for (const Case& c : cases) EXPECT_EQ(numberToString(c.value), c.expected) << c.value;
 }
 
-TEST(Conversions, ToInt32AndToUint32WrapModulo2To32) {
+TEST(Conversions, ToInt32AndToUint32WrapModulo2To32)
+{
     struct Case {
         double value;
         std::int32_t int32;

@@ -18,7 +18,8 @@ constexpr const char* kStopped = "A script ran longer than 10 s and was stopped"
 // A heap whose clock moves only when script calls `advance(ms)`, or by `tick` at every
 // reading (so a script that never ends also makes it move).
 struct TimedHeap {
-    explicit TimedHeap(double tick = 0) {
+    explicit TimedHeap(double tick = 0)
+    {
         HeapLimits limits;
         limits.callTimeLimitMs = 10000;
         limits.clock = [this, tick] { return now += tick; };
@@ -38,7 +39,8 @@ struct TimedHeap {
         }));
     }
     // The error of evaluating `source`, or "" when it ran through.
-    std::string errorOf(const std::string& source) {
+    std::string errorOf(const std::string& source)
+    {
         try {
             heap->evaluate(source);
         } catch (const ScriptError& error) {
@@ -52,7 +54,8 @@ struct TimedHeap {
     std::vector<std::string> reports;
 };
 
-TEST(HeapTimeLimit, ACallThatNeverEndsIsStoppedWithAClearErrorAndTheHeapGoesOn) {
+TEST(HeapTimeLimit, ACallThatNeverEndsIsStoppedWithAClearErrorAndTheHeapGoesOn)
+{
     const char* neverEnding[] = {
         "for (var i = 0; i < 1e300; i++) {}",
         "while (true) {}",
@@ -71,7 +74,8 @@ TEST(HeapTimeLimit, ACallThatNeverEndsIsStoppedWithAClearErrorAndTheHeapGoesOn) 
     }
 }
 
-TEST(HeapTimeLimit, EachCallHasItsOwnTimeAndNestedCallsShareTheOutermostOne) {
+TEST(HeapTimeLimit, EachCallHasItsOwnTimeAndNestedCallsShareTheOutermostOne)
+{
     TimedHeap t;
     const std::string busy = "advance(6000); for (var i = 0; i < 1e5; i++) {}";
     // Two calls of 6 s each: neither is over 10 s.
@@ -87,20 +91,23 @@ TEST(HeapTimeLimit, EachCallHasItsOwnTimeAndNestedCallsShareTheOutermostOne) {
     EXPECT_EQ(t.reports.size(), 1u);
 }
 
-TEST(HeapTimeLimit, ACallWithinItsLimitIsNeverStopped) {
+TEST(HeapTimeLimit, ACallWithinItsLimitIsNeverStopped)
+{
     TimedHeap t(1);  // every reading 1 ms later: a busy call of a few readings
     EXPECT_EQ(t.errorOf("var n = 0; for (var i = 0; i < 2e5; i++) { n += i; } n"), "");
     EXPECT_TRUE(t.reports.empty());
 }
 
 // A heap of 8 MiB with no clock worries.
-HeapLimits small() {
+HeapLimits small()
+{
     HeapLimits limits;
     limits.memoryLimit = 8 * HeapLimits::MiB;
     return limits;
 }
 
-TEST(HeapMemoryLimit, AScriptThatKeepsAllocatingGetsItsOutOfMemoryErrorAndTheHeapGoesOn) {
+TEST(HeapMemoryLimit, AScriptThatKeepsAllocatingGetsItsOutOfMemoryErrorAndTheHeapGoesOn)
+{
     const char* growing[] = {
         "var s = 'x'; for (;;) s = s + s;",
         "var a = []; for (;;) a.push({n: a.length, t: 'item ' + a.length});",
@@ -123,7 +130,8 @@ TEST(HeapMemoryLimit, AScriptThatKeepsAllocatingGetsItsOutOfMemoryErrorAndTheHea
     }
 }
 
-TEST(HeapMemoryLimit, TheScriptCanCatchItsOutOfMemoryErrorAndCarryOn) {
+TEST(HeapMemoryLimit, TheScriptCanCatchItsOutOfMemoryErrorAndCarryOn)
+{
     Heap heap(small());
     EXPECT_EQ(heap.evaluate("var s = 'x', caught = 'none';"
                             "try { for (;;) s = s + s; } catch (e) { caught = e.name; }"
@@ -132,7 +140,8 @@ TEST(HeapMemoryLimit, TheScriptCanCatchItsOutOfMemoryErrorAndCarryOn) {
               "Error 1-2-3");
 }
 
-TEST(HeapMemoryLimit, BytesAreCountedAndGivenBack) {
+TEST(HeapMemoryLimit, BytesAreCountedAndGivenBack)
+{
     Heap heap(small());
     const std::size_t empty = heap.meter().bytes();
     EXPECT_GT(empty, 0u);

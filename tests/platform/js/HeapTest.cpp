@@ -10,21 +10,24 @@
 namespace torvane::js {
 namespace {
 
-TEST(Heap, EvaluateAnswersCompletionValue) {
+TEST(Heap, EvaluateAnswersCompletionValue)
+{
     Heap heap;
     EXPECT_EQ(heap.evaluate("var a = 2; a * 21").toNumber(), 42);
     EXPECT_EQ(heap.evaluate("'x' + a").toString(), "x2");
     EXPECT_TRUE(heap.global().get("a").same(Value(2)));
 }
 
-TEST(Heap, TopLevelThisIsTheGlobalObject) {
+TEST(Heap, TopLevelThisIsTheGlobalObject)
+{
     Heap heap;
     EXPECT_EQ(heap.evaluate("this.q = 4; q").toNumber(), 4);
     EXPECT_TRUE(heap.evaluate("'use strict'; this === Function('return this')()").toBoolean());
     EXPECT_EQ(heap.load(heap.dump(heap.compile("this.r = 5; r"))).call().toNumber(), 5);
 }
 
-TEST(HeapDeathTest, FatalErrorAbortsWithClearText) {
+TEST(HeapDeathTest, FatalErrorAbortsWithClearText)
+{
     EXPECT_DEATH(
         {
             Heap heap;
@@ -33,7 +36,8 @@ TEST(HeapDeathTest, FatalErrorAbortsWithClearText) {
         "script heap: fatal error: heap corrupted");
 }
 
-TEST(Heap, ScriptErrorCarriesNameMessageAndLine) {
+TEST(Heap, ScriptErrorCarriesNameMessageAndLine)
+{
     Heap heap;
     try {
         heap.evaluate("var x = 1;\nvar y = 2;\nnull.foo;", "game.js");
@@ -47,7 +51,8 @@ TEST(Heap, ScriptErrorCarriesNameMessageAndLine) {
     }
 }
 
-TEST(Heap, SyntaxErrorIsReportedWithItsLine) {
+TEST(Heap, SyntaxErrorIsReportedWithItsLine)
+{
     Heap heap;
     try {
         heap.compile("var ok = 1;\nvar = ;\n");
@@ -58,7 +63,8 @@ TEST(Heap, SyntaxErrorIsReportedWithItsLine) {
     }
 }
 
-TEST(Heap, ThrownNonErrorValueComesOutAsItsText) {
+TEST(Heap, ThrownNonErrorValueComesOutAsItsText)
+{
     Heap heap;
     try {
         heap.evaluate("throw 'boom'");
@@ -69,7 +75,8 @@ TEST(Heap, ThrownNonErrorValueComesOutAsItsText) {
     }
 }
 
-TEST(Heap, IntIsToInt32OfItsArgument) {
+TEST(Heap, IntIsToInt32OfItsArgument)
+{
     Heap heap;
     EXPECT_EQ(heap.evaluate("int(3.9)").toNumber(), 3);
     EXPECT_EQ(heap.evaluate("int(-3.9)").toNumber(), -3);
@@ -78,13 +85,15 @@ TEST(Heap, IntIsToInt32OfItsArgument) {
     EXPECT_EQ(heap.evaluate("int(NaN) + int(undefined) + int()").toNumber(), 0);
 }
 
-TEST(Heap, BytecodeDumpThenLoadRunsTheSame) {
+TEST(Heap, BytecodeDumpThenLoadRunsTheSame)
+{
     std::vector<std::uint8_t> bytes;
     {
         Heap source;
-        bytes = source.dump(source.compile("var total = 0;\nfor (var i = 1; i <= 4; i++) total += i;\n"
-                                           "function twice(v) { return v * 2; }\n"
-                                           "twice(total) + ':' + int(7.5)"));
+        bytes =
+            source.dump(source.compile("var total = 0;\nfor (var i = 1; i <= 4; i++) total += i;\n"
+                                       "function twice(v) { return v * 2; }\n"
+                                       "twice(total) + ':' + int(7.5)"));
     }
     Heap heap;
     const Value program = heap.load(bytes);
@@ -94,7 +103,8 @@ TEST(Heap, BytecodeDumpThenLoadRunsTheSame) {
     EXPECT_EQ(heap.global().callMethod("twice", std::vector<Value>{Value(5)}).toNumber(), 10);
 }
 
-TEST(Heap, LoadedBytecodeKeepsLineNumbersForErrors) {
+TEST(Heap, LoadedBytecodeKeepsLineNumbersForErrors)
+{
     Heap heap;
     const auto bytes = heap.dump(heap.compile("var a = 1;\nundefinedFunction();", "game.js"));
     try {
@@ -106,7 +116,8 @@ TEST(Heap, LoadedBytecodeKeepsLineNumbersForErrors) {
     }
 }
 
-TEST(Heap, LoadRefusesWhatIsNotBytecode) {
+TEST(Heap, LoadRefusesWhatIsNotBytecode)
+{
     Heap heap;
     const std::vector<std::uint8_t> text = {'v', 'a', 'r', ' ', 'x'};
     EXPECT_THROW(heap.load(text), ScriptError);
@@ -114,7 +125,8 @@ TEST(Heap, LoadRefusesWhatIsNotBytecode) {
     EXPECT_THROW(heap.dump(Value(3)), ScriptError);
 }
 
-TEST(Heap, NativeFunctionGetsArgumentsAndReceiver) {
+TEST(Heap, NativeFunctionGetsArgumentsAndReceiver)
+{
     Heap heap;
     heap.defineGlobal("sum", heap.makeFunction("sum", [](const CallArgs& args) {
         double total = args.thisValue().isObject() ? args.thisValue().get("bonus").toNumber() : 0;
@@ -128,14 +140,15 @@ TEST(Heap, NativeFunctionGetsArgumentsAndReceiver) {
     EXPECT_EQ(heap.evaluate("sum.name").toString(), "sum");
 }
 
-TEST(Heap, CppExceptionInNativeBecomesCatchableScriptError) {
+TEST(Heap, CppExceptionInNativeBecomesCatchableScriptError)
+{
     Heap heap;
-    heap.defineGlobal("fail", heap.makeFunction("fail", [](const CallArgs&) -> Value {
-        throw std::runtime_error("disk is full");
-    }));
-    EXPECT_EQ(heap.evaluate("var r; try { fail(); r = 'none'; } catch (e) { r = String(e) + '|' + (e instanceof Error); } r")
-                  .toString(),
-              "Error: disk is full|true");
+    heap.defineGlobal(
+        "fail", heap.makeFunction("fail", [](const CallArgs&) -> Value { throw std::runtime_error("disk is full"); }));
+    EXPECT_EQ(
+        heap.evaluate("var r; try { fail(); r = 'none'; } catch (e) { r = String(e) + '|' + (e instanceof Error); } r")
+            .toString(),
+        "Error: disk is full|true");
     try {
         heap.evaluate("\n\nfail()");
         FAIL() << "no error";
@@ -145,7 +158,8 @@ TEST(Heap, CppExceptionInNativeBecomesCatchableScriptError) {
     }
 }
 
-TEST(Heap, ScriptErrorPassesThroughNativeCodeUnchanged) {
+TEST(Heap, ScriptErrorPassesThroughNativeCodeUnchanged)
+{
     Heap heap;
     // Native code that calls back into script: the script's own error reaches the outer catch.
     heap.defineGlobal("invoke", heap.makeFunction("invoke", [](const CallArgs& args) { return args[0].call(); }));
@@ -155,7 +169,8 @@ TEST(Heap, ScriptErrorPassesThroughNativeCodeUnchanged) {
               "true:deep");
 }
 
-TEST(Heap, RunawayRecursionThroughNativeCodeIsAScriptError) {
+TEST(Heap, RunawayRecursionThroughNativeCodeIsAScriptError)
+{
     Heap heap;
     heap.defineGlobal("invoke", heap.makeFunction("invoke", [](const CallArgs& args) { return args[0].call(); }));
     heap.evaluate("function down() { return invoke(down); }");
@@ -163,7 +178,8 @@ TEST(Heap, RunawayRecursionThroughNativeCodeIsAScriptError) {
     EXPECT_EQ(heap.evaluate("1 + 1").toNumber(), 2);  // the heap is still usable
 }
 
-TEST(Heap, ObjectValueKeepsObjectAliveAfterScriptDropsIt) {
+TEST(Heap, ObjectValueKeepsObjectAliveAfterScriptDropsIt)
+{
     Heap heap;
     Value kept = heap.evaluate("var tmp = {n: 5}; tmp");
     heap.evaluate("tmp = null; Duktape.gc(); Duktape.gc();");
@@ -174,7 +190,8 @@ TEST(Heap, ObjectValueKeepsObjectAliveAfterScriptDropsIt) {
     EXPECT_EQ(copy.get("n").toNumber(), 5);
 }
 
-TEST(Heap, ValueOutlivingItsHeapReadsUndefined) {
+TEST(Heap, ValueOutlivingItsHeapReadsUndefined)
+{
     Value orphan;
     {
         Heap heap;
@@ -184,7 +201,8 @@ TEST(Heap, ValueOutlivingItsHeapReadsUndefined) {
     EXPECT_FALSE(orphan.isFunction());
 }
 
-TEST(Heap, ValueMembersAndConversions) {
+TEST(Heap, ValueMembersAndConversions)
+{
     Heap heap;
     Value obj = heap.makeObject();
     obj.set("x", Value(1.5));
@@ -213,16 +231,19 @@ TEST(Heap, ValueMembersAndConversions) {
     EXPECT_THROW(heap.evaluate("({get bad() { throw new Error('no'); }})").get("bad"), ScriptError);
 }
 
-TEST(Heap, OutsideTextNeverBecomesAHiddenKey) {
+TEST(Heap, OutsideTextNeverBecomesAHiddenKey)
+{
     Heap heap;
     Value obj = heap.makeObject();
     const std::string sneaky = std::string("\xFF") + "key";
     obj.set(sneaky, Value(1));
     EXPECT_EQ(obj.keys().size(), 1u);  // an ordinary, visible key
-    EXPECT_EQ(heap.evaluate("(function (o) { return Object.keys(o).length; })").call(std::vector<Value>{obj}).toNumber(), 1);
+    EXPECT_EQ(
+        heap.evaluate("(function (o) { return Object.keys(o).length; })").call(std::vector<Value>{obj}).toNumber(), 1);
 }
 
-TEST(Heap, CallablesAreSameForSameFunctionAndReceiver) {
+TEST(Heap, CallablesAreSameForSameFunctionAndReceiver)
+{
     Heap heap;
     heap.evaluate("var a = {event: function () { return this.tag; }, tag: 'A'}; var b = {event: a.event, tag: 'B'};");
     const Value a = heap.global().get("a"), b = heap.global().get("b");

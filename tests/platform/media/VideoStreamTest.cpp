@@ -215,8 +215,9 @@ TEST(VideoStreamTest, FramesWhoseWidthIsNoMultipleOfTheScalersStepArriveWholeAnd
         EXPECT_EQ(frame->height(), size.height);
         EXPECT_EQ(frame->bytes().size(), static_cast<std::size_t>(size.width) * size.height * 4);
         // The last column and the last row are the frame's own colour, as is the middle.
-        for (const auto& [x, y] : {std::pair{size.width - 1, size.height - 1}, std::pair{size.width - 1, size.height / 2},
-                                  std::pair{size.width / 2, size.height - 1}}) {
+        for (const auto& [x, y] :
+             {std::pair{size.width - 1, size.height - 1}, std::pair{size.width - 1, size.height / 2},
+              std::pair{size.width / 2, size.height - 1}}) {
             EXPECT_TRUE(near(frame->pixel(x, y), kBlue)) << x << "," << y;
         }
         rig.run(1000);
@@ -228,8 +229,8 @@ TEST(VideoStreamTest, PlaysALocalFileAndStopsWhenClosed)
 {
     const auto path = std::filesystem::temp_directory_path() / ("video-" + std::to_string(::getpid()) + ".flv");
     const auto bytes = makeVideo(threeColours());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     StreamRig rig;
     rig.stream.play(path.string());
     rig.run(100);

@@ -25,13 +25,15 @@ namespace torvane::net::test {
 
 using codec::AmfValue;
 
-codec::Bytes serverHandshake() {
+codec::Bytes serverHandshake()
+{
     codec::Bytes out{3};
     out.insert(out.end(), 2 * RtmpHandshake::kPacketSize, 0x5A);
     return out;
 }
 
-codec::Bytes chunked(const RtmpMessage& message, std::uint32_t chunkSize) {
+codec::Bytes chunked(const RtmpMessage& message, std::uint32_t chunkSize)
+{
     RtmpChunkWriter writer;
     writer.setChunkSize(chunkSize);
     codec::Bytes out;
@@ -39,7 +41,8 @@ codec::Bytes chunked(const RtmpMessage& message, std::uint32_t chunkSize) {
     return out;
 }
 
-RtmpMessage command(const std::vector<AmfValue>& values) {
+RtmpMessage command(const std::vector<AmfValue>& values)
+{
     RtmpMessage message;
     message.chunkStreamId = 3;
     message.type = static_cast<std::uint8_t>(RtmpMessageType::CommandAmf0);
@@ -47,7 +50,8 @@ RtmpMessage command(const std::vector<AmfValue>& values) {
     return message;
 }
 
-RtmpMessage connectResult(double objectEncoding) {
+RtmpMessage connectResult(double objectEncoding)
+{
     codec::AmfObject info;
     info.set("level", AmfValue("status"));
     info.set("code", AmfValue("NetConnection.Connect.Success"));
@@ -56,7 +60,8 @@ RtmpMessage connectResult(double objectEncoding) {
     return command({AmfValue("_result"), AmfValue(1.0), AmfValue::null(), AmfValue(std::move(info))});
 }
 
-std::vector<RtmpMessage> sentMessages(const codec::Bytes& sent) {
+std::vector<RtmpMessage> sentMessages(const codec::Bytes& sent)
+{
     const std::size_t handshake = 1 + 2 * RtmpHandshake::kPacketSize;
     std::vector<RtmpMessage> messages;
     if (sent.size() <= handshake) return messages;
@@ -66,7 +71,8 @@ std::vector<RtmpMessage> sentMessages(const codec::Bytes& sent) {
     return messages;
 }
 
-bool driveUntil(app::EventLoop& loop, const std::function<bool()>& done, double boundMs) {
+bool driveUntil(app::EventLoop& loop, const std::function<bool()>& done, double boundMs)
+{
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(boundMs);
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
@@ -76,7 +82,8 @@ bool driveUntil(app::EventLoop& loop, const std::function<bool()>& done, double 
     return true;
 }
 
-bool advanceUntil(app::EventLoop& loop, const std::function<bool()>& done, double boundMs) {
+bool advanceUntil(app::EventLoop& loop, const std::function<bool()>& done, double boundMs)
+{
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(boundMs);
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
@@ -86,11 +93,10 @@ bool advanceUntil(app::EventLoop& loop, const std::function<bool()>& done, doubl
     return true;
 }
 
-namespace {
+namespace {}  // namespace
 
-}  // namespace
-
-std::string findProgram(const std::string& name) {
+std::string findProgram(const std::string& name)
+{
     const char* path = std::getenv("PATH");
     std::string rest = std::string(path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin") + ":/usr/sbin";
     std::size_t start = 0;
@@ -105,7 +111,8 @@ std::string findProgram(const std::string& name) {
     return {};
 }
 
-bool servicesRequired() {
+bool servicesRequired()
+{
     const char* ci = std::getenv("CI");
     return ci != nullptr && std::string(ci) == "true";
 }
@@ -114,7 +121,8 @@ namespace {
 
 // Sends `signal` (0: none, the child is ending already) and waits two seconds at most for
 // the child to end; then kills it.
-void stopChild(pid_t pid, int signal) {
+void stopChild(pid_t pid, int signal)
+{
     if (pid <= 0) return;
     if (signal != 0) ::kill(pid, signal);
     for (int i = 0; i < 200; ++i) {
@@ -125,18 +133,21 @@ void stopChild(pid_t pid, int signal) {
     ::waitpid(pid, nullptr, 0);
 }
 
-std::string loopbackUri(int port, const std::string& app) {
+std::string loopbackUri(int port, const std::string& app)
+{
     return "rtmp://127.0.0.1:" + std::to_string(port) + "/" + app;
 }
 
-std::filesystem::path sourceDir() {
+std::filesystem::path sourceDir()
+{
     const char* source = std::getenv("TORVANE_SOURCE_DIR");
     return std::filesystem::path(source != nullptr ? source : ".");
 }
 
 }  // namespace
 
-TestServer::TestServer(const std::vector<std::string>& args, NodePeer peer) {
+TestServer::TestServer(const std::vector<std::string>& args, NodePeer peer)
+{
     const std::string node = findProgram("node");
     if (node.empty()) {
         unavailable_ = "node is not installed; the loopback RTMP server needs Node.js";
@@ -192,19 +203,19 @@ TestServer::TestServer(const std::vector<std::string>& args, NodePeer peer) {
     if (port_ <= 0) unavailable_ = "the test server printed no port";
 }
 
-TestServer::~TestServer() {
+TestServer::~TestServer()
+{
     if (stdinFd_ >= 0) ::close(stdinFd_);  // the server stops when its stdin closes
     stopChild(pid_, 0);
 }
 
-std::string TestServer::uri(const std::string& app) const {
-    return loopbackUri(port_, app);
-}
+std::string TestServer::uri(const std::string& app) const { return loopbackUri(port_, app); }
 
 namespace {
 
 // Reads exactly `size` bytes, waiting at most `boundMs` in all; false on a closed or silent peer.
-bool readExactly(int fd, std::uint8_t* out, std::size_t size, const std::atomic<bool>& stop, int boundMs = 10000) {
+bool readExactly(int fd, std::uint8_t* out, std::size_t size, const std::atomic<bool>& stop, int boundMs = 10000)
+{
     std::size_t have = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
     while (have < size) {
@@ -218,7 +229,8 @@ bool readExactly(int fd, std::uint8_t* out, std::size_t size, const std::atomic<
     return true;
 }
 
-bool sendAll(int fd, codec::ByteView bytes) {
+bool sendAll(int fd, codec::ByteView bytes)
+{
     std::size_t sent = 0;
     while (sent < bytes.size()) {
         const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
@@ -230,7 +242,8 @@ bool sendAll(int fd, codec::ByteView bytes) {
 
 }  // namespace
 
-FloodingServer::FloodingServer() {
+FloodingServer::FloodingServer()
+{
     listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     // A small receive buffer, inherited by the accepted socket: what the client sends piles
     // up on the client's side.
@@ -247,17 +260,17 @@ FloodingServer::FloodingServer() {
     thread_ = std::thread([this] { serve(); });
 }
 
-FloodingServer::~FloodingServer() {
+FloodingServer::~FloodingServer()
+{
     stop_ = true;
     if (thread_.joinable()) thread_.join();
     if (listenFd_ >= 0) ::close(listenFd_);
 }
 
-std::string FloodingServer::uri(const std::string& app) const {
-    return loopbackUri(port_, app);
-}
+std::string FloodingServer::uri(const std::string& app) const { return loopbackUri(port_, app); }
 
-void FloodingServer::serve() {
+void FloodingServer::serve()
+{
     int fd = -1;
     while (!stop_ && fd < 0) {
         pollfd p{listenFd_, POLLIN, 0};
@@ -307,21 +320,24 @@ void FloodingServer::serve() {
             !sendAll(fd, codec::ByteView(burst).subspan(static_cast<std::size_t>(n))))
             break;
     }
-    if (ok && !stop_ && std::chrono::steady_clock::now() < deadline && flooded < (std::size_t{1} << 30)) dropped_ = true;
+    if (ok && !stop_ && std::chrono::steady_clock::now() < deadline && flooded < (std::size_t{1} << 30))
+        dropped_ = true;
     ::close(fd);
 }
 
 namespace {
 
 // Made before a fork: the child only execs.
-std::vector<char*> argvOf(std::vector<std::string>& words) {
+std::vector<char*> argvOf(std::vector<std::string>& words)
+{
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
     return argv;
 }
 
-int freeLoopbackPort() {
+int freeLoopbackPort()
+{
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -335,7 +351,8 @@ int freeLoopbackPort() {
     return port;
 }
 
-bool accepts(int port) {
+bool accepts(int port)
+{
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -348,7 +365,8 @@ bool accepts(int port) {
 
 }  // namespace
 
-std::string runProgram(const std::vector<std::string>& argvIn, int boundMs) {
+std::string runProgram(const std::vector<std::string>& argvIn, int boundMs)
+{
     std::vector<std::string> words = argvIn;
     std::vector<char*> argv = argvOf(words);
     int out[2];
@@ -378,7 +396,8 @@ std::string runProgram(const std::vector<std::string>& argvIn, int boundMs) {
     return text;
 }
 
-NginxServer::NginxServer(int pingMs) {
+NginxServer::NginxServer(int pingMs)
+{
     const std::string nginx = findProgram("nginx");
     const std::string module = "/usr/lib/nginx/modules/ngx_rtmp_module.so";
     if (nginx.empty() || !std::filesystem::exists(module)) {
@@ -428,7 +447,8 @@ NginxServer::NginxServer(int pingMs) {
     }
 }
 
-NginxServer::~NginxServer() {
+NginxServer::~NginxServer()
+{
     stopChild(pid_, SIGQUIT);
     if (!dir_.empty()) {
         std::error_code ignored;
@@ -436,11 +456,10 @@ NginxServer::~NginxServer() {
     }
 }
 
-std::string NginxServer::uri(const std::string& app) const {
-    return loopbackUri(port_, app);
-}
+std::string NginxServer::uri(const std::string& app) const { return loopbackUri(port_, app); }
 
-std::string NginxServer::log() const {
+std::string NginxServer::log() const
+{
     std::FILE* f = std::fopen((dir_ + "/error.log").c_str(), "r");
     if (f == nullptr) return {};
     std::string text;

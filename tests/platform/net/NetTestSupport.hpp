@@ -30,7 +30,8 @@ public:
     };
     explicit FakeTransport(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
 
-    TransportState poll(const std::function<void(codec::ByteView)>& onData) override {
+    TransportState poll(const std::function<void(codec::ByteView)>& onData) override
+    {
         while (!shared_->incoming.empty()) {
             codec::Bytes bytes = std::move(shared_->incoming.front());
             shared_->incoming.pop_front();

@@ -15,7 +15,8 @@ namespace torvane::net {
 namespace {
 
 struct Client {
-    explicit Client(app::EventLoop& loop) : connection(loop) {
+    explicit Client(app::EventLoop& loop) : connection(loop)
+    {
         connection.setStatusHandler([this](const RtmpStatus& s) { statuses.push_back(s); });
     }
     RtmpConnection connection;
@@ -23,7 +24,8 @@ struct Client {
 };
 
 // Drives the loop for `ms` of real time; false when `broken` held on the way.
-bool stayFor(app::EventLoop& loop, double ms, const std::function<bool()>& broken) {
+bool stayFor(app::EventLoop& loop, double ms, const std::function<bool()>& broken)
+{
     return !test::driveUntil(loop, broken, ms);
 }
 
@@ -36,7 +38,8 @@ protected:
     app::EventLoop loop{clock};
 };
 
-TEST_P(NginxRtmp, ConnectsStaysConnectedThroughPingsAndDisconnectsCleanly) {
+TEST_P(NginxRtmp, ConnectsStaysConnectedThroughPingsAndDisconnectsCleanly)
+{
     TORVANE_REQUIRE_PEER(nginx, "nginx with libnginx-mod-rtmp");
     const ObjectEncoding encoding = GetParam();
     Client client(loop);
@@ -49,11 +52,14 @@ TEST_P(NginxRtmp, ConnectsStaysConnectedThroughPingsAndDisconnectsCleanly) {
 
     // Window, peer bandwidth and chunk size came with the answer; eight ping rounds pass.
     EXPECT_TRUE(stayFor(loop, 2000, [&] { return client.statuses.size() > 1 || !client.connection.isConnected(); }))
-        << client.statuses.back().description << "\n" << nginx.log();
+        << client.statuses.back().description << "\n"
+        << nginx.log();
     EXPECT_FALSE(contains(nginx.log(), "ping: unresponded")) << nginx.log();
 
     client.connection.close();
-    ASSERT_TRUE(test::driveUntil(loop, [&] { return contains(nginx.log(), "disconnect"); }, 5000)) << nginx.log();
+    ASSERT_TRUE(test::driveUntil(
+        loop, [&] { return contains(nginx.log(), "disconnect"); }, 5000))
+        << nginx.log();
     EXPECT_EQ(client.statuses.size(), 1u) << "closing at the caller's wish reports nothing";
     EXPECT_EQ(client.connection.state(), RtmpConnection::State::Closed);
 }
@@ -63,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(Encodings, NginxRtmp, testing::Values(ObjectEncoding::A
                              return info.param == ObjectEncoding::Amf0 ? "Amf0" : "Amf3";
                          });
 
-TEST(NodeMediaServer, ConnectsStaysConnectedAndDisconnectsCleanly) {
+TEST(NodeMediaServer, ConnectsStaysConnectedAndDisconnectsCleanly)
+{
     test::TestServer server({}, test::NodePeer::MediaServer);
     TORVANE_REQUIRE_PEER(server, "node-media-server");
     app::SteadyClock clock;
@@ -83,7 +90,8 @@ TEST(NodeMediaServer, ConnectsStaysConnectedAndDisconnectsCleanly) {
 
 // librtmp starts its control stream with a type-1 chunk (its first acknowledgement): the
 // server takes it and goes on to answer the next command.
-TEST(Rtmpdump, HandshakeAndConnectSucceedAgainstTheTestServer) {
+TEST(Rtmpdump, HandshakeAndConnectSucceedAgainstTheTestServer)
+{
     const std::string rtmpdump = test::findProgram("rtmpdump");
     if (rtmpdump.empty()) {
         if (test::servicesRequired()) FAIL() << "rtmpdump is not installed";

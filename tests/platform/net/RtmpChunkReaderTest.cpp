@@ -14,13 +14,15 @@ namespace {
 
 using codec::Bytes;
 
-Bytes payloadOf(std::size_t size, std::uint8_t seed = 1) {
+Bytes payloadOf(std::size_t size, std::uint8_t seed = 1)
+{
     Bytes out(size);
     for (std::size_t i = 0; i < size; ++i) out[i] = static_cast<std::uint8_t>(seed + i * 7);
     return out;
 }
 
-RtmpMessage message(std::uint32_t csid, std::uint32_t timestamp, std::size_t size, std::uint8_t type = 20) {
+RtmpMessage message(std::uint32_t csid, std::uint32_t timestamp, std::size_t size, std::uint8_t type = 20)
+{
     RtmpMessage m;
     m.chunkStreamId = csid;
     m.timestamp = timestamp;
@@ -30,7 +32,8 @@ RtmpMessage message(std::uint32_t csid, std::uint32_t timestamp, std::size_t siz
     return m;
 }
 
-std::vector<RtmpMessage> readAll(const Bytes& bytes, std::size_t step) {
+std::vector<RtmpMessage> readAll(const Bytes& bytes, std::size_t step)
+{
     RtmpChunkReader reader;
     std::vector<RtmpMessage> out;
     for (std::size_t i = 0; i < bytes.size(); i += step) {
@@ -40,7 +43,8 @@ std::vector<RtmpMessage> readAll(const Bytes& bytes, std::size_t step) {
     return out;
 }
 
-void expectSame(const RtmpMessage& want, const RtmpMessage& got) {
+void expectSame(const RtmpMessage& want, const RtmpMessage& got)
+{
     EXPECT_EQ(want.chunkStreamId, got.chunkStreamId);
     EXPECT_EQ(want.timestamp, got.timestamp);
     EXPECT_EQ(want.type, got.type);
@@ -59,7 +63,8 @@ struct RoundTrip {
 class ChunkRoundTrip : public testing::TestWithParam<RoundTrip> {};
 
 // Whatever the split of the bytes, the reader gives back the message the writer cut.
-TEST_P(ChunkRoundTrip, ReadsWhatTheWriterCutInAnySplit) {
+TEST_P(ChunkRoundTrip, ReadsWhatTheWriterCutInAnySplit)
+{
     const RoundTrip& c = GetParam();
     RtmpMessage m = message(c.csid, c.timestamp, c.size);
     Bytes bytes;
@@ -93,12 +98,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Compressed headers: type 1 keeps the stream id, type 2 the length and type too, type 3 all
 // of it; their timestamps are deltas.
-TEST(RtmpChunkReader, CompressedHeadersContinueTheStreamsLastHeader) {
+TEST(RtmpChunkReader, CompressedHeadersContinueTheStreamsLastHeader)
+{
     const Bytes bytes = {
-        0x03, 0, 0, 100, 0, 0, 2, 20, 7, 0, 0, 0, 'a', 'b',  // type 0: t=100, len 2, stream 7
-        0x43, 0, 0, 10, 0, 0, 3, 18, 'c', 'd', 'e',          // type 1: +10, len 3, type 18
-        0x83, 0, 0, 5, 'f', 'g', 'h',                        // type 2: +5, same length and type
-        0xC3, 'i', 'j', 'k',                                 // type 3: +5 again
+        0x03, 0,   0,   100, 0,   0,   2,   20, 7,   0,   0,   0, 'a', 'b',  // type 0: t=100, len 2, stream 7
+        0x43, 0,   0,   10,  0,   0,   3,   18, 'c', 'd', 'e',               // type 1: +10, len 3, type 18
+        0x83, 0,   0,   5,   'f', 'g', 'h',                                  // type 2: +5, same length and type
+        0xC3, 'i', 'j', 'k',                                                 // type 3: +5 again
     };
     const auto got = readAll(bytes, 1);
     ASSERT_EQ(got.size(), 4u);
@@ -125,7 +131,8 @@ struct FirstChunk {
 
 class CompressedFirstChunk : public testing::TestWithParam<FirstChunk> {};
 
-TEST_P(CompressedFirstChunk, TakesTheOmittedFieldsAsZero) {
+TEST_P(CompressedFirstChunk, TakesTheOmittedFieldsAsZero)
+{
     const FirstChunk& c = GetParam();
     for (std::size_t step : {std::size_t{1}, c.bytes.size()}) {
         const auto got = readAll(c.bytes, step);
@@ -134,7 +141,8 @@ TEST_P(CompressedFirstChunk, TakesTheOmittedFieldsAsZero) {
     }
 }
 
-RtmpMessage expected(std::uint32_t csid, std::uint32_t timestamp, std::uint8_t type, Bytes payload) {
+RtmpMessage expected(std::uint32_t csid, std::uint32_t timestamp, std::uint8_t type, Bytes payload)
+{
     RtmpMessage m;
     m.chunkStreamId = csid;
     m.timestamp = timestamp;
@@ -144,21 +152,21 @@ RtmpMessage expected(std::uint32_t csid, std::uint32_t timestamp, std::uint8_t t
     return m;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Forms, CompressedFirstChunk,
-    testing::Values(
-        FirstChunk{"AcknowledgementOfTypeOne",
-                   {0x42, 0, 0, 9, 0, 0, 4, 3, 0, 0, 0x20, 0},
-                   {expected(2, 9, 3, {0, 0, 0x20, 0})}},
-        FirstChunk{"TypeOneThenItsContinuation",
-                   {0x44, 0, 0, 7, 0, 0, 3, 20, 'a', 'b', 'c', 0xC4, 'd', 'e', 'f'},
-                   {expected(4, 7, 20, {'a', 'b', 'c'}), expected(4, 14, 20, {'d', 'e', 'f'})}},
-        FirstChunk{"TypeTwoIsAnEmptyMessageUntilTypeOneNamesALength",
-                   {0x85, 0, 0, 4, 0x45, 0, 0, 1, 0, 0, 2, 18, 'x', 'y'},
-                   {expected(5, 4, 0, {}), expected(5, 5, 18, {'x', 'y'})}}),
-    [](const testing::TestParamInfo<FirstChunk>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Forms, CompressedFirstChunk,
+                         testing::Values(FirstChunk{"AcknowledgementOfTypeOne",
+                                                    {0x42, 0, 0, 9, 0, 0, 4, 3, 0, 0, 0x20, 0},
+                                                    {expected(2, 9, 3, {0, 0, 0x20, 0})}},
+                                         FirstChunk{"TypeOneThenItsContinuation",
+                                                    {0x44, 0, 0, 7, 0, 0, 3, 20, 'a', 'b', 'c', 0xC4, 'd', 'e', 'f'},
+                                                    {expected(4, 7, 20, {'a', 'b', 'c'}),
+                                                     expected(4, 14, 20, {'d', 'e', 'f'})}},
+                                         FirstChunk{"TypeTwoIsAnEmptyMessageUntilTypeOneNamesALength",
+                                                    {0x85, 0, 0, 4, 0x45, 0, 0, 1, 0, 0, 2, 18, 'x', 'y'},
+                                                    {expected(5, 4, 0, {}), expected(5, 5, 18, {'x', 'y'})}}),
+                         [](const testing::TestParamInfo<FirstChunk>& info) { return std::string(info.param.name); });
 
-TEST(RtmpChunkReader, InterleavedChunkStreamsEachCompleteTheirOwnMessage) {
+TEST(RtmpChunkReader, InterleavedChunkStreamsEachCompleteTheirOwnMessage)
+{
     const RtmpMessage a = message(3, 1, 200);
     const RtmpMessage b = message(4, 2, 150);
     const Bytes ca = test::chunked(a);
@@ -174,7 +182,8 @@ TEST(RtmpChunkReader, InterleavedChunkStreamsEachCompleteTheirOwnMessage) {
     expectSame(b, got[1]);
 }
 
-TEST(RtmpChunkReader, AbortDropsThePartialMessage) {
+TEST(RtmpChunkReader, AbortDropsThePartialMessage)
+{
     const RtmpMessage a = message(3, 1, 200);
     const Bytes ca = test::chunked(a);
     Bytes bytes(ca.begin(), ca.begin() + 140);
@@ -191,7 +200,8 @@ TEST(RtmpChunkReader, AbortDropsThePartialMessage) {
     EXPECT_EQ(reader.bufferedBytes(), 0u);
 }
 
-TEST(RtmpChunkReader, TruncatedChunkWaitsForTheRestWithoutAMessage) {
+TEST(RtmpChunkReader, TruncatedChunkWaitsForTheRestWithoutAMessage)
+{
     const RtmpMessage m = message(3, 1, 300);
     const Bytes bytes = test::chunked(m);
     for (std::size_t cut : {std::size_t{1}, std::size_t{5}, std::size_t{12}, std::size_t{100}, bytes.size() - 1}) {
@@ -214,7 +224,8 @@ struct Hostile {
 
 class HostileChunks : public testing::TestWithParam<Hostile> {};
 
-TEST_P(HostileChunks, ThrowAClearError) {
+TEST_P(HostileChunks, ThrowAClearError)
+{
     const Hostile& c = GetParam();
     RtmpChunkReader reader(RtmpLimits{1000, 5, 3000});
     std::vector<RtmpMessage> out;
@@ -226,7 +237,8 @@ TEST_P(HostileChunks, ThrowAClearError) {
     }
 }
 
-Bytes manyStreams(int count) {
+Bytes manyStreams(int count)
+{
     Bytes out;
     for (int i = 0; i < count; ++i) {
         const Bytes header = {static_cast<std::uint8_t>(3 + i), 0, 0, 0, 0, 0, 1, 20, 0, 0, 0, 0, 'x'};
@@ -235,7 +247,8 @@ Bytes manyStreams(int count) {
     return out;
 }
 
-Bytes bufferFlood() {
+Bytes bufferFlood()
+{
     // Three streams each hold 900 bytes of a 1000-byte message: 2700 of a 3000 budget, then
     // a fourth pushes past it.
     Bytes out = {0x02, 0, 0, 0, 0, 0, 4, 1, 0, 0, 0, 0, 0, 0, 0x03, 0x84};  // chunk size 900
@@ -252,7 +265,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Hostile{"ContinuationOfNothing", {0xC3, 1, 2, 3}, "continues no message"},
                     Hostile{"MessageOverTheCap", {0x03, 0, 0, 0, 0xFF, 0xFF, 0xFF, 20, 0, 0, 0, 0}, "exceeds the cap"},
                     Hostile{"ChunkSizeZero", {0x02, 0, 0, 0, 0, 0, 4, 1, 0, 0, 0, 0, 0, 0, 0, 0}, "chunk size 0"},
-                    Hostile{"ChunkSizeWithHighBit", {0x02, 0, 0, 0, 0, 0, 4, 1, 0, 0, 0, 0, 0x80, 0, 0, 1}, "chunk size"},
+                    Hostile{
+                        "ChunkSizeWithHighBit", {0x02, 0, 0, 0, 0, 0, 4, 1, 0, 0, 0, 0, 0x80, 0, 0, 1}, "chunk size"},
                     Hostile{"ChunkSizeOfTwoBytes", {0x02, 0, 0, 0, 0, 0, 2, 1, 0, 0, 0, 0, 0, 1}, "not 4"},
                     Hostile{"NewHeaderMidMessage",
                             [] {

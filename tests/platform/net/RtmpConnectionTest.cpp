@@ -26,13 +26,15 @@ protected:
     RtmpConnection connection{loop};
     std::vector<RtmpStatus> statuses;
 
-    void SetUp() override {
+    void SetUp() override
+    {
         connection.setStatusHandler([this](const RtmpStatus& s) { statuses.push_back(s); });
         connection.connect("rtmp://example.test/torvane", std::make_unique<FakeTransport>(wire));
     }
     void push(Bytes bytes) { wire->incoming.push_back(std::move(bytes)); }
     void turn() { loop.advance(RtmpConnection::kPollIntervalMs); }
-    void open(double encoding = 0) {
+    void open(double encoding = 0)
+    {
         push(test::serverHandshake());
         push(test::chunked(test::connectResult(encoding)));
         turn();
@@ -41,7 +43,8 @@ protected:
     std::vector<RtmpMessage> sent() { return test::sentMessages(wire->sent); }
 };
 
-TEST_F(FakeConnection, SendsConnectForTheApplicationAfterTheHandshake) {
+TEST_F(FakeConnection, SendsConnectForTheApplicationAfterTheHandshake)
+{
     push(test::serverHandshake());
     turn();
     ASSERT_GE(wire->sent.size(), 1u + 2 * 1536);
@@ -60,20 +63,23 @@ TEST_F(FakeConnection, SendsConnectForTheApplicationAfterTheHandshake) {
     EXPECT_FALSE(connection.isConnected());
 }
 
-TEST_F(FakeConnection, ResultReportsSuccessAndTakesTheServersEncoding) {
+TEST_F(FakeConnection, ResultReportsSuccessAndTakesTheServersEncoding)
+{
     open(3);
     ASSERT_EQ(statuses.size(), 1u);
     EXPECT_EQ(statuses[0].code, "NetConnection.Connect.Success");
     EXPECT_EQ(connection.objectEncoding(), ObjectEncoding::Amf3);
 }
 
-TEST_F(FakeConnection, ErrorAnswerReportsTheServersCodeAndCloses) {
+TEST_F(FakeConnection, ErrorAnswerReportsTheServersCodeAndCloses)
+{
     push(test::serverHandshake());
     codec::AmfObject info;
     info.set("level", AmfValue("error"));
     info.set("code", AmfValue("NetConnection.Connect.Rejected"));
     info.set("description", AmfValue("unknown application"));
-    push(test::chunked(test::command({AmfValue("_error"), AmfValue(1.0), AmfValue::null(), AmfValue(std::move(info))})));
+    push(
+        test::chunked(test::command({AmfValue("_error"), AmfValue(1.0), AmfValue::null(), AmfValue(std::move(info))})));
     turn();
     ASSERT_EQ(statuses.size(), 1u);
     EXPECT_EQ(statuses[0].code, "NetConnection.Connect.Rejected");
@@ -82,7 +88,8 @@ TEST_F(FakeConnection, ErrorAnswerReportsTheServersCodeAndCloses) {
     EXPECT_TRUE(wire->closed);
 }
 
-TEST_F(FakeConnection, UnansweredConnectFailsAfterTheTimeout) {
+TEST_F(FakeConnection, UnansweredConnectFailsAfterTheTimeout)
+{
     loop.advance(RtmpConnection::kConnectTimeoutMs - 10);
     EXPECT_TRUE(statuses.empty());
     loop.advance(20);
@@ -93,7 +100,8 @@ TEST_F(FakeConnection, UnansweredConnectFailsAfterTheTimeout) {
     EXPECT_EQ(statuses.size(), 1u);  // reported once
 }
 
-TEST_F(FakeConnection, TransportEndingIsFailedBeforeConnectAndClosedAfter) {
+TEST_F(FakeConnection, TransportEndingIsFailedBeforeConnectAndClosedAfter)
+{
     wire->state = TransportState::Failed;
     turn();
     ASSERT_EQ(statuses.size(), 1u);
@@ -111,7 +119,8 @@ TEST_F(FakeConnection, TransportEndingIsFailedBeforeConnectAndClosedAfter) {
     EXPECT_EQ(connection.state(), RtmpConnection::State::Closed);
 }
 
-TEST_F(FakeConnection, PingRequestIsAnsweredWithItsTimestamp) {
+TEST_F(FakeConnection, PingRequestIsAnsweredWithItsTimestamp)
+{
     open();
     push(test::chunked(RtmpMessage{2, 0, 4, 0, {0, 6, 0x12, 0x34, 0x56, 0x78}}));
     turn();
@@ -121,7 +130,8 @@ TEST_F(FakeConnection, PingRequestIsAnsweredWithItsTimestamp) {
     EXPECT_EQ(messages.back().payload, (Bytes{0, 7, 0x12, 0x34, 0x56, 0x78}));
 }
 
-TEST_F(FakeConnection, AcknowledgesOnceTheServersWindowIsReceived) {
+TEST_F(FakeConnection, AcknowledgesOnceTheServersWindowIsReceived)
+{
     open();
     push(test::chunked(RtmpMessage{2, 0, 5, 0, {0, 0, 0x10, 0}}));  // window of 4096 bytes
     turn();
@@ -138,7 +148,8 @@ TEST_F(FakeConnection, AcknowledgesOnceTheServersWindowIsReceived) {
     EXPECT_EQ(acks(), 1);
 }
 
-TEST_F(FakeConnection, ServerCallIsAnsweredByTheCallHandler) {
+TEST_F(FakeConnection, ServerCallIsAnsweredByTheCallHandler)
+{
     open();
     std::string called;
     connection.setCallHandler([&](const std::string& name, const std::vector<AmfValue>&) {
@@ -153,13 +164,15 @@ TEST_F(FakeConnection, ServerCallIsAnsweredByTheCallHandler) {
     EXPECT_EQ(values[1].asNumber(), 7);
 }
 
-TEST_F(FakeConnection, ServerStatusReachesTheStatusHandler) {
+TEST_F(FakeConnection, ServerStatusReachesTheStatusHandler)
+{
     open();
     codec::AmfObject info;
     info.set("level", AmfValue("status"));
     info.set("code", AmfValue("NetConnection.Connect.AppShutdown"));
     info.set("description", AmfValue("going down"));
-    push(test::chunked(test::command({AmfValue("onStatus"), AmfValue(0.0), AmfValue::null(), AmfValue(std::move(info))})));
+    push(test::chunked(
+        test::command({AmfValue("onStatus"), AmfValue(0.0), AmfValue::null(), AmfValue(std::move(info))})));
     turn();
     ASSERT_EQ(statuses.size(), 2u);
     EXPECT_EQ(statuses[1].code, "NetConnection.Connect.AppShutdown");
@@ -167,7 +180,8 @@ TEST_F(FakeConnection, ServerStatusReachesTheStatusHandler) {
     EXPECT_TRUE(connection.isConnected());
 }
 
-TEST_F(FakeConnection, SlotThatCannotBeSentKeepsItsValue) {
+TEST_F(FakeConnection, SlotThatCannotBeSentKeepsItsValue)
+{
     open();
     auto room = connection.sharedObject("room");
     room->setProperty("slot", AmfValue(1.0));
@@ -187,7 +201,8 @@ struct BadStream {
 class HostileServer : public FakeConnection, public testing::WithParamInterface<BadStream> {};
 
 // A malformed stream closes the connection and reports why, once, before or after connect.
-TEST_P(HostileServer, ClosesAndReportsAClearError) {
+TEST_P(HostileServer, ClosesAndReportsAClearError)
+{
     const BadStream& c = GetParam();
     if (c.afterConnect) {
         open();
@@ -206,7 +221,8 @@ TEST_P(HostileServer, ClosesAndReportsAClearError) {
     EXPECT_EQ(statuses.size(), 1u);
 }
 
-Bytes withHandshake(const Bytes& tail) {
+Bytes withHandshake(const Bytes& tail)
+{
     Bytes out = test::serverHandshake();
     out.insert(out.end(), tail.begin(), tail.end());
     return out;
@@ -216,20 +232,24 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, HostileServer,
     testing::Values(
         BadStream{"WrongVersion", false, {6, 0, 0, 0}, "version 6"},
-        BadStream{"HugeMessage", false, withHandshake({0x03, 0, 0, 0, 0x7F, 0xFF, 0xFF, 20, 0, 0, 0, 0}), "exceeds the cap"},
+        BadStream{"HugeMessage", false, withHandshake({0x03, 0, 0, 0, 0x7F, 0xFF, 0xFF, 20, 0, 0, 0, 0}),
+                  "exceeds the cap"},
         BadStream{"OrphanContinuation", true, {0xC7, 1, 2, 3}, "continues no message"},
         BadStream{"ZeroChunkSize", true, {0x02, 0, 0, 0, 0, 0, 4, 1, 0, 0, 0, 0, 0, 0, 0, 0}, "chunk size 0"},
-        BadStream{"CommandNotAmf", true, test::chunked(RtmpMessage{3, 0, 20, 0, {0x02, 0x00, 0x09, 'a'}}), "undecodable"},
-        BadStream{"CommandWithoutName", true, test::chunked(RtmpMessage{3, 0, 20, 0, codec::Amf0::write(AmfValue(1.0))}),
-                  "without a name"},
+        BadStream{"CommandNotAmf", true, test::chunked(RtmpMessage{3, 0, 20, 0, {0x02, 0x00, 0x09, 'a'}}),
+                  "undecodable"},
+        BadStream{"CommandWithoutName", true,
+                  test::chunked(RtmpMessage{3, 0, 20, 0, codec::Amf0::write(AmfValue(1.0))}), "without a name"},
         BadStream{"ShortPing", true, test::chunked(RtmpMessage{2, 0, 4, 0, {0, 6, 1}}), "ping request"},
         BadStream{"ShortWindow", true, test::chunked(RtmpMessage{2, 0, 5, 0, {0, 1}}), "fewer than 4"},
         BadStream{"SharedObjectEventPastItsMessage", true,
-                  test::chunked(RtmpMessage{3, 0, 19, 0, {0, 1, 'r', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0xFF, 0xFF, 0, 0}}),
+                  test::chunked(RtmpMessage{
+                      3, 0, 19, 0, {0, 1, 'r', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0xFF, 0xFF, 0, 0}}),
                   "malformed shared-object message"}),
     [](const testing::TestParamInfo<BadStream>& info) { return std::string(info.param.name); });
 
-TEST_F(FakeConnection, StatusHandlerMayDestroyTheConnection) {
+TEST_F(FakeConnection, StatusHandlerMayDestroyTheConnection)
+{
     auto owned = std::make_unique<RtmpConnection>(loop);
     auto wire2 = std::make_shared<FakeTransport::Shared>();
     int reports = 0;
@@ -245,7 +265,8 @@ TEST_F(FakeConnection, StatusHandlerMayDestroyTheConnection) {
     turn();
 }
 
-TEST(RtmpConnectionAddress, RefusesAddressesThatAreNotRtmp) {
+TEST(RtmpConnectionAddress, RefusesAddressesThatAreNotRtmp)
+{
     app::ManualClock clock;
     app::EventLoop loop(clock);
     RtmpConnection connection(loop);
@@ -263,10 +284,12 @@ namespace {
 
 // Every byte of a valid session after the handshake, set to a few hostile values in turn:
 // the client never crashes, and reports at most one failure after its success.
-TEST(CorruptedStream, NeverCrashesAndReportsAtMostOneFailure) {
+TEST(CorruptedStream, NeverCrashesAndReportsAtMostOneFailure)
+{
     SharedObjectMessage room;
     room.name = "room";
-    room.events = {SharedObjectEvent(SharedObjectEventType::UseSuccess), SharedObjectEvent(SharedObjectEventType::Change),
+    room.events = {SharedObjectEvent(SharedObjectEventType::UseSuccess),
+                   SharedObjectEvent(SharedObjectEventType::Change),
                    SharedObjectEvent(SharedObjectEventType::SendMessage)};
     room.events[1].name = "slot";
     codec::AmfObject record;

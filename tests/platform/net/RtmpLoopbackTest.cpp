@@ -17,10 +17,12 @@ using codec::AmfValue;
 
 // One player: a connection and its statuses, the room object and what it saw.
 struct Player {
-    explicit Player(app::EventLoop& loop) : connection(loop) {
+    explicit Player(app::EventLoop& loop) : connection(loop)
+    {
         connection.setStatusHandler([this](const RtmpStatus& s) { statuses.push_back(s.code); });
     }
-    void joinRoom(const std::string& name) {
+    void joinRoom(const std::string& name)
+    {
         room = connection.sharedObject(name);
         room->setSyncHandler([this](const std::vector<SharedObjectChange>& changes) {
             for (const auto& c : changes) sync.push_back(c.code + ":" + c.name);
@@ -31,7 +33,8 @@ struct Player {
         room->use();
     }
     bool saw(const std::string& entry) const { return std::find(sync.begin(), sync.end(), entry) != sync.end(); }
-    bool has(const std::string& status) const {
+    bool has(const std::string& status) const
+    {
         return std::find(statuses.begin(), statuses.end(), status) != statuses.end();
     }
 
@@ -44,10 +47,9 @@ struct Player {
 
 class Loopback : public testing::Test {
 protected:
-    void SetUp() override {
-        TORVANE_REQUIRE_PEER(server, "loopback RTMP server not available");
-    }
-    bool connect(Player& p, ObjectEncoding encoding = ObjectEncoding::Amf0) {
+    void SetUp() override { TORVANE_REQUIRE_PEER(server, "loopback RTMP server not available"); }
+    bool connect(Player& p, ObjectEncoding encoding = ObjectEncoding::Amf0)
+    {
         p.connection.connect(server.uri(), encoding);
         return test::driveUntil(loop, [&] { return !p.statuses.empty(); }) && p.connection.isConnected();
     }
@@ -57,7 +59,8 @@ protected:
     app::EventLoop loop{clock};
 };
 
-TEST_F(Loopback, ConnectGetsResultAndSpeaksTheControlProtocol) {
+TEST_F(Loopback, ConnectGetsResultAndSpeaksTheControlProtocol)
+{
     Player p(loop);
     ASSERT_TRUE(connect(p));
     EXPECT_EQ(p.statuses, std::vector<std::string>{"NetConnection.Connect.Success"});
@@ -82,7 +85,8 @@ TEST_F(Loopback, ConnectGetsResultAndSpeaksTheControlProtocol) {
     EXPECT_EQ(s.get("windowAckSize")->asNumber(), 8192);
 }
 
-TEST_F(Loopback, CallsCarryValuesBothWays) {
+TEST_F(Loopback, CallsCarryValuesBothWays)
+{
     Player p(loop);
     ASSERT_TRUE(connect(p));
     codec::AmfObject o;
@@ -98,14 +102,16 @@ TEST_F(Loopback, CallsCarryValuesBothWays) {
 
 // A host name goes through the asynchronous resolver; "localhost" may name ::1 first, where
 // nothing listens, and the client moves on to 127.0.0.1.
-TEST_F(Loopback, HostNameIsResolvedWithoutBlocking) {
+TEST_F(Loopback, HostNameIsResolvedWithoutBlocking)
+{
     Player p(loop);
     p.connection.connect("rtmp://localhost:" + std::to_string(server.port()) + "/torvane");
     ASSERT_TRUE(test::driveUntil(loop, [&] { return !p.statuses.empty(); }));
     EXPECT_EQ(p.statuses[0], "NetConnection.Connect.Success") << p.connection.lastError();
 }
 
-TEST_F(Loopback, UnknownApplicationIsRejected) {
+TEST_F(Loopback, UnknownApplicationIsRejected)
+{
     Player p(loop);
     p.connection.connect(server.uri("other"));
     ASSERT_TRUE(test::driveUntil(loop, [&] { return !p.statuses.empty(); }));
@@ -113,7 +119,8 @@ TEST_F(Loopback, UnknownApplicationIsRejected) {
     EXPECT_FALSE(p.connection.isConnected());
 }
 
-TEST_F(Loopback, ServerClosingTheConnectionIsReported) {
+TEST_F(Loopback, ServerClosingTheConnectionIsReported)
+{
     Player p(loop);
     ASSERT_TRUE(connect(p));
     p.joinRoom("project_room1");
@@ -127,7 +134,8 @@ TEST_F(Loopback, ServerClosingTheConnectionIsReported) {
 
 // A server that never reads while it floods pings: the answers pile up only to the send
 // queue's limit, then the connection drops the server and reports it closed.
-TEST(StalledPeer, ServerThatStopsReadingIsDroppedWithTheSendQueueBounded) {
+TEST(StalledPeer, ServerThatStopsReadingIsDroppedWithTheSendQueueBounded)
+{
     test::FloodingServer server;
     ASSERT_GT(server.port(), 0);
     app::SteadyClock clock;
@@ -140,19 +148,25 @@ TEST(StalledPeer, ServerThatStopsReadingIsDroppedWithTheSendQueueBounded) {
     connection.setStatusHandler([&](const RtmpStatus& s) { statuses.push_back(s); });
     connection.connect(server.uri());
     std::size_t peak = 0;
-    ASSERT_TRUE(test::driveUntil(loop, [&] {
-        peak = std::max(peak, connection.sendQueueBytes());
-        return statuses.size() >= 2;
-    }, 60000)) << "statuses: " << statuses.size();
+    ASSERT_TRUE(test::driveUntil(
+        loop,
+        [&] {
+            peak = std::max(peak, connection.sendQueueBytes());
+            return statuses.size() >= 2;
+        },
+        60000))
+        << "statuses: " << statuses.size();
     EXPECT_EQ(statuses[0].code, "NetConnection.Connect.Success");
     EXPECT_EQ(statuses[1].code, "NetConnection.Connect.Closed");
     EXPECT_NE(statuses[1].description.find("reads nothing"), std::string::npos) << statuses[1].description;
     EXPECT_LE(peak, limits.maxSendQueueBytes);
     EXPECT_EQ(connection.state(), RtmpConnection::State::Closed);
-    ASSERT_TRUE(test::driveUntil(loop, [&] { return server.droppedByClient(); }, 5000));
+    ASSERT_TRUE(test::driveUntil(
+        loop, [&] { return server.droppedByClient(); }, 5000));
 }
 
-TEST(LoopbackRefused, NoServerOnThePortFails) {
+TEST(LoopbackRefused, NoServerOnThePortFails)
+{
     app::SteadyClock clock;
     app::EventLoop loop(clock);
     Player p(loop);
@@ -165,7 +179,8 @@ TEST(LoopbackRefused, NoServerOnThePortFails) {
 
 class LoopbackRoom : public Loopback, public testing::WithParamInterface<ObjectEncoding> {};
 
-AmfValue stateWrite(const std::string& player, double x) {
+AmfValue stateWrite(const std::string& player, double x)
+{
     codec::AmfObject state;
     state.set("guid", AmfValue("CUBE-1"));
     state.set("x", AmfValue(x));
@@ -183,7 +198,8 @@ AmfValue stateWrite(const std::string& player, double x) {
 
 // Two players in one room: each sees the other's slot writes and removals, broadcasts reach
 // both, and one leaving takes its slot along.
-TEST_P(LoopbackRoom, TwoPlayersSeeEachOthersSlotsMessagesAndDeparture) {
+TEST_P(LoopbackRoom, TwoPlayersSeeEachOthersSlotsMessagesAndDeparture)
+{
     Player a(loop);
     Player b(loop);
     ASSERT_TRUE(connect(a, GetParam()));
@@ -218,7 +234,8 @@ TEST_P(LoopbackRoom, TwoPlayersSeeEachOthersSlotsMessagesAndDeparture) {
     late.joinRoom("PROJECT_room1");
     ASSERT_TRUE(test::driveUntil(loop, [&] { return late.saw("change:PLAYER-A") && late.saw("change:PLAYER-B"); }));
     EXPECT_EQ(late.sync.front(), "clear:");
-    EXPECT_EQ(late.room->get("PLAYER-A")->asObject().get("objList")->asArray().dense[0].asObject().get("x")->asNumber(), 20);
+    EXPECT_EQ(late.room->get("PLAYER-A")->asObject().get("objList")->asArray().dense[0].asObject().get("x")->asNumber(),
+              20);
     late.connection.close();
 
     b.room->deleteProperty("PLAYER-B");

@@ -14,7 +14,8 @@ namespace {
 using codec::AmfValue;
 using codec::Bytes;
 
-AmfValue record(double x) {
+AmfValue record(double x)
+{
     codec::AmfObject o;
     o.set("x", AmfValue(x));
     codec::AmfArray list;
@@ -25,7 +26,8 @@ AmfValue record(double x) {
 
 class SharedObjectMessageCodec : public testing::TestWithParam<bool> {};
 
-TEST_P(SharedObjectMessageCodec, EventsSurviveEncoding) {
+TEST_P(SharedObjectMessageCodec, EventsSurviveEncoding)
+{
     SharedObjectMessage m;
     m.name = "guid_room1";
     m.version = 9;
@@ -58,7 +60,8 @@ TEST_P(SharedObjectMessageCodec, EventsSurviveEncoding) {
 INSTANTIATE_TEST_SUITE_P(Encodings, SharedObjectMessageCodec, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "Amf3" : "Amf0"; });
 
-TEST(SharedObjectMessageDecode, TruncatedBodiesAreClearErrors) {
+TEST(SharedObjectMessageDecode, TruncatedBodiesAreClearErrors)
+{
     SharedObjectMessage m;
     m.name = "room";
     SharedObjectEvent change(SharedObjectEventType::Change);
@@ -75,7 +78,8 @@ TEST(SharedObjectMessageDecode, TruncatedBodiesAreClearErrors) {
 
 // Over a fake server: the events of one message become one synchronisation, with a
 // broadcast in between seeing the slots changed before it.
-TEST(SharedObjectEvents, ServerEventsBecomeSyncEntriesAndMessages) {
+TEST(SharedObjectEvents, ServerEventsBecomeSyncEntriesAndMessages)
+{
     app::ManualClock clock;
     app::EventLoop loop(clock);
     auto wire = std::make_shared<test::FakeTransport::Shared>();
@@ -112,7 +116,8 @@ TEST(SharedObjectEvents, ServerEventsBecomeSyncEntriesAndMessages) {
     loop.advance(RtmpConnection::kPollIntervalMs);
 
     EXPECT_TRUE(room->isConnected());
-    const std::vector<std::string> want = {"clear:", "change:a", "|", "processCommand(1) a=set", "delete:b", "success:mine", "|"};
+    const std::vector<std::string> want = {"clear:",   "change:a",     "|", "processCommand(1) a=set",
+                                           "delete:b", "success:mine", "|"};
     EXPECT_EQ(seen, want);
     ASSERT_NE(room->get("a"), nullptr);
     EXPECT_EQ(*room->get("a"), record(3));

@@ -20,9 +20,9 @@ class UrlLoaderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        root = std::filesystem::temp_directory_path() /
-               ("urlloader-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root =
+            std::filesystem::temp_directory_path() / ("urlloader-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(root / "textures");
         std::ofstream(root / "textures" / "a.png", std::ios::binary) << "PNGDATA";
         loader = std::make_unique<UrlLoader>(scheduler, root);
@@ -65,14 +65,10 @@ TEST_F(UrlLoaderTest, AddressesAreSortedIntoTheirErrors)
         UrlStatus status;
     };
     const Case cases[] = {
-        {"textures/missing.png", UrlStatus::IoError},
-        {"textures", UrlStatus::IoError},
-        {"../secret.txt", UrlStatus::SecurityError},
-        {"textures/../../secret.txt", UrlStatus::SecurityError},
-        {"/etc/passwd", UrlStatus::SecurityError},
-        {"textures\\a.png", UrlStatus::SecurityError},
-        {"file:///etc/passwd", UrlStatus::SecurityError},
-        {"ftp://127.0.0.1/a.png", UrlStatus::SecurityError},
+        {"textures/missing.png", UrlStatus::IoError},     {"textures", UrlStatus::IoError},
+        {"../secret.txt", UrlStatus::SecurityError},      {"textures/../../secret.txt", UrlStatus::SecurityError},
+        {"/etc/passwd", UrlStatus::SecurityError},        {"textures\\a.png", UrlStatus::SecurityError},
+        {"file:///etc/passwd", UrlStatus::SecurityError}, {"ftp://127.0.0.1/a.png", UrlStatus::SecurityError},
     };
     for (const Case& c : cases) {
         auto got = loadAndWait(c.url, 5);

@@ -117,14 +117,11 @@ private:
             c.answered = true;
             const std::string& body = c.route.body;
             switch (c.route.reply) {
-            case Reply::NotFound:
-                c.out = "HTTP/1.0 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found";
-                break;
+            case Reply::NotFound: c.out = "HTTP/1.0 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found"; break;
             case Reply::Truncated:
                 c.out = "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(body.size() + 100) + "\r\n\r\n" + body;
                 break;
-            default:
-                c.out = "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+            default: c.out = "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
             }
         }
         while (!c.out.empty()) {

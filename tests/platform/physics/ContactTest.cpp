@@ -83,13 +83,31 @@ TEST(ContactTest, RestingBodiesSleepKeepTheirTouchesAndWakeOnAnyWriteThatMovesTh
     const Case cases[] = {
         {"place", [](RigidBody& b) { b.setPosition(b.position()); }},
         {"turn", [](RigidBody& b) { b.setRotation(b.rotation()); }},
-        {"scale", [](RigidBody& b) { b.setScale({1, 1, 1.01f}); }},
+        {"scale",
+         [](RigidBody& b) {
+             b.setScale({1, 1, 1.01f});
+         }},
         {"mass", [](RigidBody& b) { b.setMass(3); }},
-        {"velocity", [](RigidBody& b) { b.setLinearVelocity({0, 0, 0}); }},
-        {"turning velocity", [](RigidBody& b) { b.setAngularVelocity({0, 0, 0}); }},
-        {"gravity", [](RigidBody& b) { b.setGravity({0, -20, 0}); }},
-        {"impulse", [](RigidBody& b) { b.applyCentralImpulse({0, 0.01f, 0}); }},
-        {"force", [](RigidBody& b) { b.applyCentralForce({0, 0.01f, 0}); }},
+        {"velocity",
+         [](RigidBody& b) {
+             b.setLinearVelocity({0, 0, 0});
+         }},
+        {"turning velocity",
+         [](RigidBody& b) {
+             b.setAngularVelocity({0, 0, 0});
+         }},
+        {"gravity",
+         [](RigidBody& b) {
+             b.setGravity({0, -20, 0});
+         }},
+        {"impulse",
+         [](RigidBody& b) {
+             b.applyCentralImpulse({0, 0.01f, 0});
+         }},
+        {"force",
+         [](RigidBody& b) {
+             b.applyCentralForce({0, 0.01f, 0});
+         }},
         {"friction", [](RigidBody& b) { b.setFriction(0.2f); }},
         {"restitution", [](RigidBody& b) { b.setRestitution(0.1f); }},
     };
@@ -154,8 +172,8 @@ TEST(ContactTest, BoxesApartReportNothing)
     auto c = boxAt(world, {100, 100, 100}, {0, 0, 103}, 1);
     c->setGravity({0, 0, 0});
     int reports = 0;
-    for (Collider* collider : {static_cast<Collider*>(a.get()), static_cast<Collider*>(b.get()),
-                               static_cast<Collider*>(c.get())})
+    for (Collider* collider :
+         {static_cast<Collider*>(a.get()), static_cast<Collider*>(b.get()), static_cast<Collider*>(c.get())})
         collider->setContactHandler([&](Collider&) { ++reports; });
     runSteps(world, 5);
     EXPECT_EQ(reports, 0);

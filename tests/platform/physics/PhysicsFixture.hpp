@@ -12,8 +12,7 @@ namespace torvane::physics::testing_support {
 // Simulated frames of one fixed step each.
 inline void runSteps(PhysicsWorld& world, int steps)
 {
-    for (int i = 0; i < steps; ++i)
-        world.step(PhysicsWorld::kFixedStep);
+    for (int i = 0; i < steps; ++i) world.step(PhysicsWorld::kFixedStep);
 }
 
 struct RecordingSkin : Skin {

@@ -56,10 +56,7 @@ TEST(RigidBodyTest, CubeDroppedOntoPlaneRestsOnIt)
     EXPECT_EQ(skin.last.position, path.back());
 }
 
-TEST(RigidBodyTest, SameRunTwiceGivesSamePositions)
-{
-    EXPECT_EQ(dropCubeOnPlane(nullptr), dropCubeOnPlane(nullptr));
-}
+TEST(RigidBodyTest, SameRunTwiceGivesSamePositions) { EXPECT_EQ(dropCubeOnPlane(nullptr), dropCubeOnPlane(nullptr)); }
 
 TEST(RigidBodyTest, StaticBodyIsNotMovedByTheSkinOrGravity)
 {
@@ -106,9 +103,21 @@ TEST(RigidBodyTest, WhatMovesABodyIsPhysicsUnitsAndItsPlaceDisplayUnits)
         float velocity;  // along +X, after one second
     };
     const Case cases[] = {
-        {"velocity 3", [](RigidBody& b) { b.setLinearVelocity({3, 0, 0}); }, 3},
-        {"impulse 6 on mass 2", [](RigidBody& b) { b.applyCentralImpulse({6, 0, 0}); }, 3},
-        {"force 6 on mass 2 for the first step", [](RigidBody& b) { b.applyCentralForce({6 * 60.0f, 0, 0}); }, 3},
+        {"velocity 3",
+         [](RigidBody& b) {
+             b.setLinearVelocity({3, 0, 0});
+         },
+         3},
+        {"impulse 6 on mass 2",
+         [](RigidBody& b) {
+             b.applyCentralImpulse({6, 0, 0});
+         },
+         3},
+        {"force 6 on mass 2 for the first step",
+         [](RigidBody& b) {
+             b.applyCentralForce({6 * 60.0f, 0, 0});
+         },
+         3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -242,9 +251,12 @@ TEST_P(NonFiniteInput, ChangesNothing)
         body->setAngularVelocity({0.1f, 0.2f, 0.3f});
         const RigidBody& before = *body;
         const auto snapshot = [](const RigidBody& b) {
-            return std::vector<glm::vec3>{b.position(),        b.rotation(),
-                                          b.scale(),           b.linearVelocity(),
-                                          b.angularVelocity(), b.gravity(),
+            return std::vector<glm::vec3>{b.position(),
+                                          b.rotation(),
+                                          b.scale(),
+                                          b.linearVelocity(),
+                                          b.angularVelocity(),
+                                          b.gravity(),
                                           {b.mass(), b.friction(), b.restitution()},
                                           {b.linearDamping(), b.angularDamping(), float(b.rayCount())}};
         };
@@ -256,37 +268,63 @@ TEST_P(NonFiniteInput, ChangesNothing)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Setters, NonFiniteInput,
-    testing::Values(Garbage{"position", [](RigidBody& b, float v) { b.setPosition({0, v, 0}); }},
-                    Garbage{"rotation", [](RigidBody& b, float v) { b.setRotation({v, 0, 0}); }},
-                    Garbage{"scale", [](RigidBody& b, float v) { b.setScale({1, 1, v}); }},
-                    Garbage{"linear velocity", [](RigidBody& b, float v) { b.setLinearVelocity({v, 0, 0}); }},
-                    Garbage{"angular velocity", [](RigidBody& b, float v) { b.setAngularVelocity({0, v, 0}); }},
-                    Garbage{"gravity", [](RigidBody& b, float v) { b.setGravity({0, v, 0}); }},
-                    Garbage{"impulse", [](RigidBody& b, float v) { b.applyCentralImpulse({v, 1, 0}); }},
-                    Garbage{"local impulse",
-                            [](RigidBody& b, float v) { b.applyCentralImpulse({0, 0, v}, Frame::Local); }},
-                    Garbage{"force", [](RigidBody& b, float v) { b.applyCentralForce({1, v, 0}); }},
-                    Garbage{"mass", [](RigidBody& b, float v) { b.setMass(v); }},
-                    Garbage{"friction", [](RigidBody& b, float v) { b.setFriction(v); }},
-                    Garbage{"restitution", [](RigidBody& b, float v) { b.setRestitution(v); }},
-                    Garbage{"damping", [](RigidBody& b, float v) { b.setDamping(v, 0.5f); }},
-                    Garbage{"ray", [](RigidBody& b, float v) { b.addRay({0, 0, 0}, {0, 0, v}); }}),
-    [](const testing::TestParamInfo<Garbage>& info) {
-        std::string name = info.param.name;
-        for (char& c : name)
-            if (c == ' ')
-                c = '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Setters, NonFiniteInput,
+                         testing::Values(Garbage{"position",
+                                                 [](RigidBody& b, float v) {
+                                                     b.setPosition({0, v, 0});
+                                                 }},
+                                         Garbage{"rotation",
+                                                 [](RigidBody& b, float v) {
+                                                     b.setRotation({v, 0, 0});
+                                                 }},
+                                         Garbage{"scale",
+                                                 [](RigidBody& b, float v) {
+                                                     b.setScale({1, 1, v});
+                                                 }},
+                                         Garbage{"linear velocity",
+                                                 [](RigidBody& b, float v) {
+                                                     b.setLinearVelocity({v, 0, 0});
+                                                 }},
+                                         Garbage{"angular velocity",
+                                                 [](RigidBody& b, float v) {
+                                                     b.setAngularVelocity({0, v, 0});
+                                                 }},
+                                         Garbage{"gravity",
+                                                 [](RigidBody& b, float v) {
+                                                     b.setGravity({0, v, 0});
+                                                 }},
+                                         Garbage{"impulse",
+                                                 [](RigidBody& b, float v) {
+                                                     b.applyCentralImpulse({v, 1, 0});
+                                                 }},
+                                         Garbage{"local impulse",
+                                                 [](RigidBody& b, float v) {
+                                                     b.applyCentralImpulse({0, 0, v}, Frame::Local);
+                                                 }},
+                                         Garbage{"force",
+                                                 [](RigidBody& b, float v) {
+                                                     b.applyCentralForce({1, v, 0});
+                                                 }},
+                                         Garbage{"mass", [](RigidBody& b, float v) { b.setMass(v); }},
+                                         Garbage{"friction", [](RigidBody& b, float v) { b.setFriction(v); }},
+                                         Garbage{"restitution", [](RigidBody& b, float v) { b.setRestitution(v); }},
+                                         Garbage{"damping", [](RigidBody& b, float v) { b.setDamping(v, 0.5f); }},
+                                         Garbage{"ray",
+                                                 [](RigidBody& b, float v) {
+                                                     b.addRay({0, 0, 0}, {0, 0, v});
+                                                 }}),
+                         [](const testing::TestParamInfo<Garbage>& info) {
+                             std::string name = info.param.name;
+                             for (char& c : name)
+                                 if (c == ' ') c = '_';
+                             return name;
+                         });
 
 TEST(RigidBodyTest, NonFiniteElapsedTimeStepsNothing)
 {
     PhysicsWorld world;
     auto body = boxAt(world, {100, 100, 100}, {0, 500, 0}, 1);
-    for (double bad : {double(kNaN), double(kInf), -1.0})
-        EXPECT_EQ(world.step(bad), 0);
+    for (double bad : {double(kNaN), double(kInf), -1.0}) EXPECT_EQ(world.step(bad), 0);
     EXPECT_EQ(body->position(), glm::vec3(0, 500, 0));
     // A long frame is cut to three fixed steps.
     EXPECT_EQ(world.step(1.0), PhysicsWorld::kMaxSubSteps);

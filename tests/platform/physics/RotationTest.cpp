@@ -45,9 +45,8 @@ TEST_P(RotationRoundTrip, DegreesComeBackAsGiven)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RotationRoundTrip,
-                         testing::Values(glm::vec3(0), glm::vec3(30, 0, 0), glm::vec3(0, -45, 0),
-                                         glm::vec3(10, 20, 30), glm::vec3(-170, 80, 120), glm::vec3(45, 90, 0),
-                                         glm::vec3(-60, -90, 0)));
+                         testing::Values(glm::vec3(0), glm::vec3(30, 0, 0), glm::vec3(0, -45, 0), glm::vec3(10, 20, 30),
+                                         glm::vec3(-170, 80, 120), glm::vec3(45, 90, 0), glm::vec3(-60, -90, 0)));
 
 }  // namespace
 }  // namespace torvane::physics

@@ -113,8 +113,8 @@ TEST(ShapeTest, TriangleMeshRefusesBadGeometry)
     const std::vector<std::uint32_t> outOfRange{0, 1, 3};
     const std::vector<std::uint32_t> partial{0, 1};
     const std::vector<std::uint32_t> fine{0, 1, 2};
-    for (const MeshPart& part : {MeshPart{corners, outOfRange}, MeshPart{corners, partial}, MeshPart{corners, {}},
-                                 MeshPart{broken, fine}})
+    for (const MeshPart& part :
+         {MeshPart{corners, outOfRange}, MeshPart{corners, partial}, MeshPart{corners, {}}, MeshPart{broken, fine}})
         EXPECT_EQ(Shape::triangleMesh({&part, 1}), nullptr);
     EXPECT_EQ(Shape::triangleMesh({}), nullptr);
 }

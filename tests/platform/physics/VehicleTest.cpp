@@ -45,8 +45,7 @@ struct VehicleFixture : testing::Test {
     void drive(float force, float steer, int frames)
     {
         for (int frame = 0; frame < frames; ++frame) {
-            for (int i = 0; i < 4; ++i)
-                car->setEngineForce(i, force);
+            for (int i = 0; i < 4; ++i) car->setEngineForce(i, force);
             car->setSteering(0, steer);
             car->setSteering(1, steer);
             world.step(PhysicsWorld::kFixedStep);

@@ -17,8 +17,7 @@ int inkPixels(const Picture& p, int minAlpha = 128)
 {
     int count = 0;
     for (int y = 0; y < p.height(); ++y)
-        for (int x = 0; x < p.width(); ++x)
-            count += p.pixel(x, y).a >= minAlpha;
+        for (int x = 0; x < p.width(); ++x) count += p.pixel(x, y).a >= minAlpha;
     return count;
 }
 
@@ -44,8 +43,7 @@ TEST(PictureScalerTest, ShrinkingAveragesAndKeepsStraightColour)
     // A checkerboard shrinks to its average; a half-transparent red stays red, not darkened.
     Picture board(16, 16);
     for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x)
-            board.setPixel(x, y, (x + y) % 2 ? Rgba{255, 255, 255, 255} : Rgba{0, 0, 0, 255});
+        for (int x = 0; x < 16; ++x) board.setPixel(x, y, (x + y) % 2 ? Rgba{255, 255, 255, 255} : Rgba{0, 0, 0, 255});
     const Picture small = PictureScaler::scale(board, 2, 2);
     EXPECT_NEAR(small.pixel(1, 1).g, 128, 20);
 
@@ -78,8 +76,7 @@ TEST(TextPainterTest, MissingFamilyFallsBackAndLeavesInk)
     // Ink keeps the colour (straight alpha, not darkened by premultiplication).
     bool blue = false;
     for (int y = 0; y < text.height(); ++y)
-        for (int x = 0; x < text.width(); ++x)
-            blue |= text.pixel(x, y) == Rgba{0, 0, 255, 255};
+        for (int x = 0; x < text.width(); ++x) blue |= text.pixel(x, y) == Rgba{0, 0, 255, 255};
     EXPECT_TRUE(blue);
 }
 
@@ -107,12 +104,15 @@ TEST(TextPainterTest, AlignmentPlacesInkWithinTheWidth)
     const auto firstInkColumn = [](const Picture& p) {
         for (int x = 0; x < p.width(); ++x)
             for (int y = 0; y < p.height(); ++y)
-                if (p.pixel(x, y).a > 128)
-                    return x;
+                if (p.pixel(x, y).a > 128) return x;
         return -1;
     };
-    struct Case { TextAlign align; int minColumn, maxColumn; };
-    for (const Case c : {Case{TextAlign::Left, 0, 10}, Case{TextAlign::Center, 60, 110}, Case{TextAlign::Right, 140, 200}}) {
+    struct Case {
+        TextAlign align;
+        int minColumn, maxColumn;
+    };
+    for (const Case c :
+         {Case{TextAlign::Left, 0, 10}, Case{TextAlign::Center, 60, 110}, Case{TextAlign::Right, 140, 200}}) {
         Picture p(200, 30);
         style.align = c.align;
         TextPainter::draw(p, 0, 0, "ab", style);
@@ -195,12 +195,15 @@ TEST(VectorPainterTest, PathIsStrokedAndClosedByEndFill)
     EXPECT_EQ(p.pixel(50, 10), (Rgba{255, 255, 255, 255}));  // stroke
     EXPECT_EQ(p.pixel(40, 40), (Rgba{0, 0, 255, 255}));      // inside the closed fill
     EXPECT_EQ(p.pixel(62, 62), (Rgba{0, 0, 255, 255}));      // inside the curve, which passes (70, 70)
-    EXPECT_EQ(p.pixel(80, 80).a, 0);                          // beyond it
+    EXPECT_EQ(p.pixel(80, 80).a, 0);                         // beyond it
 }
 
 TEST(VectorPainterTest, DashesGapOrDrawSolidWhenNotPositive)
 {
-    struct Case { double dash, gap; bool solid; };
+    struct Case {
+        double dash, gap;
+        bool solid;
+    };
     for (const Case c : {Case{6, 6, false}, Case{0, 0, true}, Case{-4, 2, true}, Case{5, -5, true}}) {
         Picture p(100, 10);
         VectorPainter painter(p);
@@ -210,8 +213,7 @@ TEST(VectorPainterTest, DashesGapOrDrawSolidWhenNotPositive)
         painter.lineTo(100, 5);
         painter.finish();
         int lit = 0;
-        for (int x = 0; x < 100; ++x)
-            lit += p.pixel(x, 5).a > 128;
+        for (int x = 0; x < 100; ++x) lit += p.pixel(x, 5).a > 128;
         if (c.solid)
             EXPECT_GE(lit, 99) << c.dash << "/" << c.gap;
         else

@@ -199,70 +199,96 @@ TEST(AwdReaderTest, DamagedFilesAreRefusedWithAReason)
         const char* reason;
     };
     const Case cases[] = {
-        {"too short for a header", [] { return Bytes{'A', 'W', 'D'}; }, "not an awd file"},
+        {"too short for a header",
+         [] {
+             return Bytes{'A', 'W', 'D'};
+         },
+         "not an awd file"},
         {"another format", [] { return Bytes(20, 'x'); }, "not an awd file"},
-        {"version 3", [] {
+        {"version 3",
+         [] {
              Bytes b = AwdFixture::skinnedTriangle().file();
              b[3] = 3;
              return b;
-         }, "version 3"},
-        {"unknown compression", [] {
+         },
+         "version 3"},
+        {"unknown compression",
+         [] {
              Bytes b = AwdFixture::skinnedTriangle().file();
              b[7] = 9;
              return b;
-         }, "compression"},
-        {"cut off inside a block", [] {
+         },
+         "compression"},
+        {"cut off inside a block",
+         [] {
              Bytes b = AwdFixture::skinnedTriangle().file();
              b.resize(b.size() - 5);
              return b;
-         }, "past the end of the file"},
-        {"block length lies", [] {
+         },
+         "past the end of the file"},
+        {"block length lies",
+         [] {
              Bytes b = AwdFixture::skinnedTriangle().file();
              b[12 + 7] = 0xFF;  // the first block's length
              b[12 + 8] = 0xFF;
              return b;
-         }, "past the end of the file"},
+         },
+         "past the end of the file"},
         {"sub-geometry count past the end", [&] { return triangle(good, 5000); }, "count past the end"},
-        {"triangle index past the vertices", [&] {
+        {"triangle index past the vertices",
+         [&] {
              auto bad = good;
              bad.indices = {0, 1, 7};
              return triangle(bad);
-         }, "triangle index 7"},
-        {"index count not whole triangles", [&] {
+         },
+         "triangle index 7"},
+        {"index count not whole triangles",
+         [&] {
              auto bad = good;
              bad.indices = {0, 1};
              return triangle(bad);
-         }, "triangle indices"},
-        {"joint index past the skeleton", [&] {
+         },
+         "triangle indices"},
+        {"joint index past the skeleton",
+         [&] {
              auto bad = good;
              bad.joints = {0, 0, 3};
              bad.weights = {1, 1, 1};
              return triangle(bad);
-         }, "joint index 3"},
-        {"weights and joints disagree", [&] {
+         },
+         "joint index 3"},
+        {"weights and joints disagree",
+         [&] {
              auto bad = good;
              bad.joints = {0, 0, 0};
              bad.weights = {1, 1};
              return triangle(bad);
-         }, "joint weights"},
-        {"positions not whole vertices", [&] {
+         },
+         "joint weights"},
+        {"positions not whole vertices",
+         [&] {
              auto bad = good;
              bad.positions.pop_back();
              return triangle(bad);
-         }, "positions"},
-        {"string longer than its block", [] {
+         },
+         "positions"},
+        {"string longer than its block",
+         [] {
              AwdFixture f;
              Bytes mesh = AwdFixture::mesh(0, "m", 0, {});
              mesh[4 + 48] = 0xFF;  // the name's length
              mesh[4 + 49] = 0x7F;
              f.block(1, 23, mesh);
              return f.file();
-         }, "runs past its end"},
-        {"nothing to show", [] {
+         },
+         "runs past its end"},
+        {"nothing to show",
+         [] {
              AwdFixture f;
              f.block(1, 255, Bytes{0, 0, 0, 0});
              return f.file();
-         }, "no meshes"},
+         },
+         "no meshes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -293,8 +319,8 @@ TEST(AwdReaderTest, PictureFilesBesideTheModelAreListedWithTheTextureTheirMateri
         const char* path;
         const char* listed;  // null: refused
     };
-    for (const Case& c : {Case{"skins\\car.png", "skins/car.png"}, Case{"car.png", "car.png"}, Case{"../car.png", nullptr},
-                          Case{"/etc/car.png", nullptr}, Case{"c:/car.png", nullptr}}) {
+    for (const Case& c : {Case{"skins\\car.png", "skins/car.png"}, Case{"car.png", "car.png"},
+                          Case{"../car.png", nullptr}, Case{"/etc/car.png", nullptr}, Case{"c:/car.png", nullptr}}) {
         SCOPED_TRACE(c.path);
         AwdFixture f;
         f.block(1, 82, AwdFixture::externalTexture("paint", c.path));

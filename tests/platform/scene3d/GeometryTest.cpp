@@ -48,8 +48,13 @@ TEST(GeometryTest, EveryChangeBumpsTheVersionForReupload)
     auto sub = triangle();
     auto v = sub->version();
     for (auto change : std::initializer_list<std::function<void()>>{
-             [&] { sub->translate({1, 0, 0}); }, [&] { sub->scaleUv(2, 2); }, [&] { sub->invertFaces(); },
-             [&] { sub->applyTransform(glm::mat4(1.0f)); }, [&] { sub->setSecondUvs({0, 0, 1, 1, 0, 1}); }}) {
+             [&] {
+                 sub->translate({1, 0, 0});
+             },
+             [&] { sub->scaleUv(2, 2); }, [&] { sub->invertFaces(); }, [&] { sub->applyTransform(glm::mat4(1.0f)); },
+             [&] {
+                 sub->setSecondUvs({0, 0, 1, 1, 0, 1});
+             }}) {
         change();
         EXPECT_GT(sub->version(), v);
         v = sub->version();

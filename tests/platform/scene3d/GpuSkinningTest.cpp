@@ -79,7 +79,8 @@ protected:
         for (int y = 0; y < a.height(); ++y)
             for (int x = 0; x < a.width(); ++x) {
                 const auto p = a.pixel(x, y), q = b.pixel(x, y);
-                if (std::abs(p.r - q.r) > tolerance || std::abs(p.g - q.g) > tolerance || std::abs(p.b - q.b) > tolerance)
+                if (std::abs(p.r - q.r) > tolerance || std::abs(p.g - q.g) > tolerance ||
+                    std::abs(p.b - q.b) > tolerance)
                     ++count;
             }
         return count;

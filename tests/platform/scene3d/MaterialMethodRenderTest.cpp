@@ -125,7 +125,9 @@ TEST_F(ShadowRender, CasterDarkensTheWallBehindItAndNothingElseWithEveryFilter)
         [](const std::shared_ptr<Light>& l) { return std::make_shared<ShadowMapMethod>(l, ShadowFilter::Hard); },
         [](const std::shared_ptr<Light>& l) { return std::make_shared<ShadowMapMethod>(l, ShadowFilter::Soft); },
         [](const std::shared_ptr<Light>& l) { return std::make_shared<ShadowMapMethod>(l, ShadowFilter::Filtered); },
-        [](const std::shared_ptr<Light>& l) { return std::make_shared<ShadowMapMethod>(l, ShadowFilter::TripleFiltered); },
+        [](const std::shared_ptr<Light>& l) {
+            return std::make_shared<ShadowMapMethod>(l, ShadowFilter::TripleFiltered);
+        },
     };
     for (Make make : makers) {
         view->setScene(nullptr);
@@ -133,10 +135,10 @@ TEST_F(ShadowRender, CasterDarkensTheWallBehindItAndNothingElseWithEveryFilter)
         frame();
         expectColour(at(48, 0), kShadowed, 4);
         expectColour(at(48, 12), kShadowed, 4);
-        expectColour(at(-48, 0), kLit, 4);   // the other side of the cube
-        expectColour(at(90, 0), kLit, 4);    // past the shadow's far edge
-        expectColour(at(48, 30), kLit, 4);   // below the shadow
-        expectColour(at(0, 0), {255, 0, 0}); // the caster itself
+        expectColour(at(-48, 0), kLit, 4);    // the other side of the cube
+        expectColour(at(90, 0), kLit, 4);     // past the shadow's far edge
+        expectColour(at(48, 30), kLit, 4);    // below the shadow
+        expectColour(at(0, 0), {255, 0, 0});  // the caster itself
     }
 }
 
@@ -272,8 +274,8 @@ TEST_F(MaterialMethodRenderTest, LightMapDarkensWhereItsPictureIsDarkOnEitherUvS
         view->setScene(nullptr);
         auto material = std::make_shared<ColorMaterial>(0xFFFFFF);
         // Left half dark, right half white.
-        material->addMethod(std::make_shared<LightMapMethod>(solid(2, 1, {dark, {255, 255, 255}}),
-                                                             LightMapBlend::Multiply, uv));
+        material->addMethod(
+            std::make_shared<LightMapMethod>(solid(2, 1, {dark, {255, 255, 255}}), LightMapBlend::Multiply, uv));
         auto plane = std::make_shared<Mesh>(std::make_shared<PlaneGeometry>(200, 200), material);
         plane->setRotationX(-90);
         plane->setZ(300);

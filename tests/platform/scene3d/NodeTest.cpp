@@ -140,8 +140,7 @@ TEST_P(NodeLookAtTest, ForwardPointsAtTheTargetAndUpStaysUpright)
 
 INSTANTIATE_TEST_SUITE_P(Table, NodeLookAtTest,
                          ::testing::Values(LookAtCase{{0, 0, 0}, {0, 0, 10}}, LookAtCase{{0, 0, 0}, {10, 0, 0}},
-                                           LookAtCase{{0, 100, -400}, {0, 0, 0}},
-                                           LookAtCase{{5, 5, 5}, {-3, 2, 9}},
+                                           LookAtCase{{0, 100, -400}, {0, 0, 0}}, LookAtCase{{5, 5, 5}, {-3, 2, 9}},
                                            LookAtCase{{0, 0, 0}, {0, 10, 0}}));
 
 TEST(NodeTest, NonFiniteValuesNeverReachTheTransform)

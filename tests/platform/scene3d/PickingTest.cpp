@@ -26,20 +26,14 @@ std::shared_ptr<Mesh> cube(const glm::vec3& position, float size = 100)
 
 // A 200 x 100 view with the camera at the origin looking along +Z.
 struct Stage {
-    Stage()
-    {
-        view.setSurfaceSize(200, 100);
-    }
+    Stage() { view.setSurfaceSize(200, 100); }
     View view;
     glm::vec2 centre{100, 50};
 };
 
 // The screen column of a scene point at (x, 0, z) in the Stage's view (60 degree vertical field
 // of view over 100 pixels).
-float column(float x, float z)
-{
-    return 100 + x / z * 50 / std::tan(glm::radians(30.0f));
-}
+float column(float x, float z) { return 100 + x / z * 50 / std::tan(glm::radians(30.0f)); }
 
 void expectNear(const glm::vec3& a, const glm::vec3& b, float tol = 1e-2f)
 {
@@ -57,7 +51,7 @@ TEST(RayTest, TriangleHitsInsideAndMissesOutsideAndBehind)
     EXPECT_FALSE(Ray({0.9f, 0.9f, 0}, {0, 0, 1}).intersectTriangle(a, b, c));
     EXPECT_FALSE(Ray({-0.5f, -0.5f, 0}, {0, 0, -1}).intersectTriangle(a, b, c));
     EXPECT_FALSE(Ray({-0.5f, -0.5f, 0}, {1, 0, 0}).intersectTriangle(a, b, c));  // parallel
-    EXPECT_FALSE(Ray({0, 0, 0}, {0, 0, 1}).intersectTriangle(a, a, c));            // degenerate
+    EXPECT_FALSE(Ray({0, 0, 0}, {0, 0, 1}).intersectTriangle(a, a, c));          // degenerate
 }
 
 TEST(RayTest, BoundsEntryDistance)
@@ -240,7 +234,8 @@ TEST(ViewTest, ClickNeedsPressAndReleaseOverTheSameMesh)
     s.view.scene()->addChild(left);
     s.view.scene()->addChild(right);
     int clicks = 0;
-    for (auto& m : {left, right}) m->addPointerListener(PointerEventType::Click, [&](const PointerEvent&) { ++clicks; });
+    for (auto& m : {left, right})
+        m->addPointerListener(PointerEventType::Click, [&](const PointerEvent&) { ++clicks; });
     const glm::vec2 overLeft = {column(-100, 450), 50};
     const glm::vec2 overRight = {column(100, 450), 50};
     ASSERT_EQ(s.view.pickAt(overLeft)->mesh, left);
@@ -269,10 +264,10 @@ TEST(ViewTest, OverAndOutFollowThePointerAcrossMeshes)
     s.view.pointerMove({column(100, 450), 50});
     s.view.pointerMove({column(-100, 450), 50});
     s.view.pointerLeave();
-    EXPECT_EQ(log, (std::vector<std::string>{"left:mouseOver3d", "left:mouseMove3d", "left:mouseMove3d",
-                                             "left:mouseOut3d", "right:mouseOver3d", "right:mouseMove3d",
-                                             "right:mouseOut3d", "left:mouseOver3d", "left:mouseMove3d",
-                                             "left:mouseOut3d"}));
+    EXPECT_EQ(
+        log, (std::vector<std::string>{"left:mouseOver3d", "left:mouseMove3d", "left:mouseMove3d", "left:mouseOut3d",
+                                       "right:mouseOver3d", "right:mouseMove3d", "right:mouseOut3d", "left:mouseOver3d",
+                                       "left:mouseMove3d", "left:mouseOut3d"}));
 }
 
 TEST(ViewTest, DownUpDoubleClickAndWheelReachTheMeshUnderThePointer)

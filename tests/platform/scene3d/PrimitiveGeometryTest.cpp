@@ -62,7 +62,8 @@ TEST_P(PrimitiveTableTest, FacesWindOutwardsWithUnitNormals)
         for (std::size_t t = 0; t < idx.size(); t += 3) {
             const glm::vec3 a = sub->vertex(idx[t]), b = sub->vertex(idx[t + 1]), c = sub->vertex(idx[t + 2]);
             glm::vec3 vn(0.0f);
-            for (int k = 0; k < 3; ++k) vn += glm::vec3(n[idx[t + k] * 3], n[idx[t + k] * 3 + 1], n[idx[t + k] * 3 + 2]);
+            for (int k = 0; k < 3; ++k)
+                vn += glm::vec3(n[idx[t + k] * 3], n[idx[t + k] * 3 + 1], n[idx[t + k] * 3 + 2]);
             ASSERT_GT(glm::dot(glm::cross(b - a, c - a), vn), 0.0f) << "triangle " << t / 3;
         }
         for (std::size_t i = 0; i < sub->vertexCount(); ++i)
@@ -74,28 +75,60 @@ INSTANTIATE_TEST_SUITE_P(
     Table, PrimitiveTableTest,
     ::testing::Values(
         PrimitiveCase{"box", [] { return std::make_shared<BoxGeometry>(); }, 24, 12, {-50, -50, -50}, {50, 50, 50}},
-        PrimitiveCase{"box_segmented", [] { return std::make_shared<BoxGeometry>(200, 100, 50, 2, 3, 4); },
+        PrimitiveCase{"box_segmented",
+                      [] { return std::make_shared<BoxGeometry>(200, 100, 50, 2, 3, 4); },
                       // 2 * ((2+1)(3+1) + (2+1)(4+1) + (4+1)(3+1)); 4 * (2*3 + 2*4 + 4*3)
-                      94, 104, {-100, -50, -25}, {100, 50, 25}},
-        PrimitiveCase{"sphere", [] { return std::make_shared<SphereGeometry>(); },
+                      94,
+                      104,
+                      {-100, -50, -25},
+                      {100, 50, 25}},
+        PrimitiveCase{"sphere",
+                      [] { return std::make_shared<SphereGeometry>(); },
                       // (16+1)(12+1); the pole rows are fans: 2 * 16 * (12 - 1)
-                      221, 352, {-50, -50, -50}, {50, 50, 50}},
-        PrimitiveCase{"sphere_coarse", [] { return std::make_shared<SphereGeometry>(10, 4, 2); }, 15, 8,
-                      {-10, -10, -10}, {10, 10, 10}},
-        PrimitiveCase{"cylinder", [] { return std::make_shared<CylinderGeometry>(); },
+                      221,
+                      352,
+                      {-50, -50, -50},
+                      {50, 50, 50}},
+        PrimitiveCase{"sphere_coarse",
+                      [] { return std::make_shared<SphereGeometry>(10, 4, 2); },
+                      15,
+                      8,
+                      {-10, -10, -10},
+                      {10, 10, 10}},
+        PrimitiveCase{"cylinder",
+                      [] { return std::make_shared<CylinderGeometry>(); },
                       // side (16+1)(1+1) + two caps of 1 + 17; 2*16 + 16 + 16
-                      70, 64, {-50, -50, -50}, {50, 50, 50}},
-        PrimitiveCase{"cylinder_tapered", [] { return std::make_shared<CylinderGeometry>(20, 50, 100, 8, 2); },
+                      70,
+                      64,
+                      {-50, -50, -50},
+                      {50, 50, 50}},
+        PrimitiveCase{"cylinder_tapered",
+                      [] { return std::make_shared<CylinderGeometry>(20, 50, 100, 8, 2); },
                       // side 9 * 3 + caps 10 + 10; 2*8*2 + 8 + 8
-                      47, 48, {-50, -50, -50}, {50, 50, 50}},
-        PrimitiveCase{"cone", [] { return std::make_shared<ConeGeometry>(); },
+                      47,
+                      48,
+                      {-50, -50, -50},
+                      {50, 50, 50}},
+        PrimitiveCase{"cone",
+                      [] { return std::make_shared<ConeGeometry>(); },
                       // side 17 * 2 + bottom cap 18; the apex row is one triangle a cell: 16 + cap 16
-                      52, 32, {-50, -50, -50}, {50, 50, 50}},
-        PrimitiveCase{"torus", [] { return std::make_shared<TorusGeometry>(); }, 33 * 17, 2 * 32 * 16,
-                      {-150, -50, -150}, {150, 50, 150}},
+                      52,
+                      32,
+                      {-50, -50, -50},
+                      {50, 50, 50}},
+        PrimitiveCase{"torus",
+                      [] { return std::make_shared<TorusGeometry>(); },
+                      33 * 17,
+                      2 * 32 * 16,
+                      {-150, -50, -150},
+                      {150, 50, 150}},
         PrimitiveCase{"plane", [] { return std::make_shared<PlaneGeometry>(); }, 4, 2, {-50, 0, -50}, {50, 0, 50}},
-        PrimitiveCase{"plane_segmented", [] { return std::make_shared<PlaneGeometry>(300, 100, 3, 2); }, 12, 12,
-                      {-150, 0, -50}, {150, 0, 50}}),
+        PrimitiveCase{"plane_segmented",
+                      [] { return std::make_shared<PlaneGeometry>(300, 100, 3, 2); },
+                      12,
+                      12,
+                      {-150, 0, -50},
+                      {150, 0, 50}}),
     [](const auto& info) { return info.param.name; });
 
 struct ChangeCase {
@@ -128,15 +161,40 @@ TEST_P(PrimitiveChangeTest, ParameterChangeRegeneratesTheSameSubGeometry)
 INSTANTIATE_TEST_SUITE_P(
     Table, PrimitiveChangeTest,
     ::testing::Values(
-        ChangeCase{"box_width", [] { return std::make_shared<BoxGeometry>(); }, Dimension::Width, 300, 24, {150, 50, 50}},
-        ChangeCase{"box_segments", [] { return std::make_shared<BoxGeometry>(); }, Dimension::SegmentsW, 2, 32, {50, 50, 50}},
-        ChangeCase{"sphere_radius", [] { return std::make_shared<SphereGeometry>(); }, Dimension::Radius, 10, 221, {10, 10, 10}},
-        ChangeCase{"sphere_segments", [] { return std::make_shared<SphereGeometry>(); }, Dimension::SegmentsH, 2, 51, {50, 50, 50}},
-        ChangeCase{"cylinder_top", [] { return std::make_shared<CylinderGeometry>(); }, Dimension::BottomRadius, 80, 70, {80, 50, 80}},
-        ChangeCase{"cone_height", [] { return std::make_shared<ConeGeometry>(); }, Dimension::Height, 300, 52, {50, 150, 50}},
-        ChangeCase{"cone_radius", [] { return std::make_shared<ConeGeometry>(); }, Dimension::Radius, 20, 52, {20, 50, 20}},
-        ChangeCase{"torus_tube", [] { return std::make_shared<TorusGeometry>(); }, Dimension::TubeRadius, 10, 561, {110, 10, 110}},
-        ChangeCase{"plane_height", [] { return std::make_shared<PlaneGeometry>(); }, Dimension::Height, 500, 4, {50, 0, 250}}),
+        ChangeCase{
+            "box_width", [] { return std::make_shared<BoxGeometry>(); }, Dimension::Width, 300, 24, {150, 50, 50}},
+        ChangeCase{
+            "box_segments", [] { return std::make_shared<BoxGeometry>(); }, Dimension::SegmentsW, 2, 32, {50, 50, 50}},
+        ChangeCase{"sphere_radius",
+                   [] { return std::make_shared<SphereGeometry>(); },
+                   Dimension::Radius,
+                   10,
+                   221,
+                   {10, 10, 10}},
+        ChangeCase{"sphere_segments",
+                   [] { return std::make_shared<SphereGeometry>(); },
+                   Dimension::SegmentsH,
+                   2,
+                   51,
+                   {50, 50, 50}},
+        ChangeCase{"cylinder_top",
+                   [] { return std::make_shared<CylinderGeometry>(); },
+                   Dimension::BottomRadius,
+                   80,
+                   70,
+                   {80, 50, 80}},
+        ChangeCase{
+            "cone_height", [] { return std::make_shared<ConeGeometry>(); }, Dimension::Height, 300, 52, {50, 150, 50}},
+        ChangeCase{
+            "cone_radius", [] { return std::make_shared<ConeGeometry>(); }, Dimension::Radius, 20, 52, {20, 50, 20}},
+        ChangeCase{"torus_tube",
+                   [] { return std::make_shared<TorusGeometry>(); },
+                   Dimension::TubeRadius,
+                   10,
+                   561,
+                   {110, 10, 110}},
+        ChangeCase{
+            "plane_height", [] { return std::make_shared<PlaneGeometry>(); }, Dimension::Height, 500, 4, {50, 0, 250}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(PrimitiveGeometryTest, AnswersOnlyForItsOwnParameters)

@@ -132,8 +132,8 @@ TEST_F(RenderTest, DirectionalLightDarkensFacesTurnedAway)
     frame(kBlue);
     const Rgb lit = at(-20, 0);
     const Rgb dark = at(20, 0);
-    expectColour(lit, {231, 231, 231}, 4);   // 0.2 + cos 45
-    expectColour(dark, {51, 51, 51}, 4);     // ambient only
+    expectColour(lit, {231, 231, 231}, 4);  // 0.2 + cos 45
+    expectColour(dark, {51, 51, 51}, 4);    // ambient only
 }
 
 TEST_F(RenderTest, GeometryChangeShowsInTheNextFrame)
@@ -257,7 +257,7 @@ TEST_F(RenderTest, SpecularHighlightShowsWhereTheLightReflectsToTheEye)
     plane->setZ(300);
     view->scene()->addChild(plane);
     frame(kBlue);
-    expectColour(at(0, 0), kWhite);        // the half vector meets the normal
+    expectColour(at(0, 0), kWhite);            // the half vector meets the normal
     expectColour(at(-90, -90), {0, 0, 0}, 8);  // far off the highlight, a sharp gloss leaves black
     material->setSpecular(0);
     frame(kBlue);

@@ -73,8 +73,12 @@ TEST_F(RendererShadersTest, EveryFeatureBuildsAloneAndWithTheOthers)
         EXPECT_EQ(build(features), "") << "features " << features;
         EXPECT_EQ(build(features | F::Lit), "") << "lit, features " << features;
     }
-    const std::vector<std::uint32_t> litForm{F::NormalMap, F::SpecularMap, shadowFilter(0), shadowFilter(1),
-                                             shadowFilter(2), shadowFilter(3),
+    const std::vector<std::uint32_t> litForm{F::NormalMap,
+                                             F::SpecularMap,
+                                             shadowFilter(0),
+                                             shadowFilter(1),
+                                             shadowFilter(2),
+                                             shadowFilter(3),
                                              F::Textured | F::Tinted | F::Cutout | F::Skinned | F::Fog | F::EnvMap |
                                                  F::LightMap | F::NormalMap | F::SpecularMap | shadowFilter(3)};
     for (const std::uint32_t features : litForm) EXPECT_EQ(build(F::Lit | features), "") << "features " << features;
@@ -84,8 +88,8 @@ TEST_F(RendererShadersTest, DepthProgramBuildsPlainAndSkinned)
 {
     for (const bool skinned : {false, true}) {
         const std::string head = scene3d::RendererShaders::depthHead(skinned);
-        EXPECT_NO_THROW(gfx::Program(head + scene3d::RendererShaders::depthVertex,
-                                     head + scene3d::RendererShaders::depthFragment))
+        EXPECT_NO_THROW(
+            gfx::Program(head + scene3d::RendererShaders::depthVertex, head + scene3d::RendererShaders::depthFragment))
             << "skinned " << skinned;
     }
 }

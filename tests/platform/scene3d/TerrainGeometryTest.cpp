@@ -52,7 +52,11 @@ TEST(TerrainGeometryTest, VerticesStandWhereHeightAtSaysAndTheCellSplitIsThePhys
 TEST(TerrainGeometryTest, HostileSizesAreKeptSane)
 {
     constexpr float nan = std::numeric_limits<float>::quiet_NaN();
-    struct Case { TerrainSize size; float width; int segmentsW, segmentsH; };
+    struct Case {
+        TerrainSize size;
+        float width;
+        int segmentsW, segmentsH;
+    };
     for (const Case& c : {Case{sized(100, 100, 0, -5), 100, 1, 1}, Case{sized(nan, 100, 5000, 3), 0, 1024, 3},
                           Case{sized(-10, 100, 2, 2), 0, 2, 2}}) {
         const TerrainGeometry g(raster::Picture(), c.size);

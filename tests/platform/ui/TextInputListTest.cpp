@@ -16,10 +16,7 @@ using app::PointerButton;
 using app::PointerButtonEvent;
 using app::PointerMotionEvent;
 
-ListItemPtr item(std::string text)
-{
-    return std::make_shared<ListItem>(ListItem{std::move(text), {}});
-}
+ListItemPtr item(std::string text) { return std::make_shared<ListItem>(ListItem{std::move(text), {}}); }
 
 TEST(TextInputTest, TypingKeepsToTheLimitInCharactersAndStopsWhenReadOnlyOrDisabled)
 {
@@ -219,9 +216,11 @@ TEST(TextInputTest, TypedTextAndEditingKeysGoToTheInputATapFocusedWhileItIsOnASt
     EXPECT_EQ(input->text(), "");
     EXPECT_TRUE(TextInput::deliverText("A\xC3\xA9"));  // capitals and accents as typed
     EXPECT_TRUE(TextInput::deliverText("\xE2\x82\xAC"));
-    EXPECT_TRUE(TextInput::deliverText("b\tc\n"));       // control characters dropped
+    EXPECT_TRUE(TextInput::deliverText("b\tc\n"));  // control characters dropped
     EXPECT_TRUE(TextInput::deliverKey(8));
-    EXPECT_EQ(input->text(), "A\xC3\xA9\xE2\x82\xAC" "b");
+    EXPECT_EQ(input->text(),
+              "A\xC3\xA9\xE2\x82\xAC"
+              "b");
     EXPECT_TRUE(TextInput::deliverKey(8));
     EXPECT_TRUE(TextInput::deliverKey(8));
     EXPECT_EQ(input->text(), "A\xC3\xA9") << "backspace takes a whole character";
