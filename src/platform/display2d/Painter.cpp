@@ -41,15 +41,25 @@ void main() {
 }
 )";
 
+// Plain colour quads: on a software rasteriser a texture fetch per pixel is most of the cost
+// of a full-surface quad, such as the loading screen's background while it fades.
+constexpr const char* kPlainFragment = R"(#version 300 es
+precision mediump float;
+in vec4 vColour;
+out vec4 fragColour;
+void main() {
+    fragColour = vColour;
+}
+)";
+
 }  // namespace
 
 Painter::Painter() = default;
 Painter::~Painter() = default;
 
 Painter::Gpu::Gpu()
-    : program(kVertex, kFragment), vertices(gfx::BufferKind::Vertex, gfx::BufferUsage::Dynamic),
-      indices(gfx::BufferKind::Index),
-      white(raster::Picture(1, 1, {255, 255, 255, 255}), gfx::TextureOptions{gfx::Wrap::Clamp, gfx::Smoothing::Nearest})
+    : program(kVertex, kFragment), plain(kVertex, kPlainFragment), vertices(gfx::BufferKind::Vertex, gfx::BufferUsage::Dynamic),
+      indices(gfx::BufferKind::Index)
 {
     std::vector<std::uint16_t> idx;
     idx.reserve(kMaxQuads * 6);
@@ -164,11 +174,10 @@ void Painter::drawQuad(const glm::dmat3& matrix, double width, double height, ra
     if (!device_ || alpha <= 0 || width == 0 || height == 0 || clips_.back().width == 0) {
         return;
     }
-    gfx::Texture* tex = texture ? texture : &gpu_->white;
-    if ((tex != batchTexture_ && !batch_.empty()) || batch_.size() >= kMaxQuads * 4) {
+    if ((texture != batchTexture_ && !batch_.empty()) || batch_.size() >= kMaxQuads * 4) {
         flush();
     }
-    batchTexture_ = tex;
+    batchTexture_ = texture;
     const float a = static_cast<float>(alpha * colour.a / 255.0);
     const float r = colour.r / 255.0f * a, g = colour.g / 255.0f * a, b = colour.b / 255.0f * a;
     const auto corner = [&](double lx, double ly, float u, float v) {
@@ -187,10 +196,15 @@ void Painter::flush()
         return;
     }
     gpu_->vertices.setData(batch_);
-    gpu_->program.use();
-    gpu_->program.set("uProjection", projection_);
-    gpu_->program.set("uTexture", 0);
-    batchTexture_->bind(0);
+    if (!batchTexture_) {
+        gpu_->plain.use();
+        gpu_->plain.set("uProjection", projection_);
+    } else {
+        gpu_->program.use();
+        gpu_->program.set("uProjection", projection_);
+        gpu_->program.set("uTexture", 0);
+        batchTexture_->bind(0);
+    }
     gpu_->layout.bind();
     device_->drawIndexed(gfx::Primitive::Triangles, static_cast<int>(batch_.size() / 4 * 6));
     gfx::VertexArray::unbind();

@@ -16,8 +16,8 @@
 namespace torvane::display2d {
 
 // Draws the 2D display list into the current GPU frame: textured quads in batches, one draw call
-// per run of quads on the same texture. Plain colour quads sample a white texel, so they batch
-// with each other. GPU objects are made at the first begin(), when the context exists, and
+// per run of quads on the same texture. Plain colour quads batch with each other and are drawn
+// by a program that samples no texture. GPU objects are made at the first begin(), when the context exists, and
 // shared by every painter of that context (each batch is uploaded and drawn at once).
 class Painter {
 public:
@@ -49,10 +49,10 @@ private:
     struct Gpu {
         Gpu();
         gfx::Program program;
+        gfx::Program plain;
         gfx::Buffer vertices;
         gfx::Buffer indices;
         gfx::VertexArray layout;
-        gfx::Texture white;
     };
     // The GPU objects of the current context, made when none of its painters has them.
     static std::shared_ptr<Gpu> gpuOfCurrentContext();
@@ -62,7 +62,7 @@ private:
     gfx::Device* device_ = nullptr;
     std::shared_ptr<Gpu> gpu_;
     std::vector<Vertex> batch_;
-    gfx::Texture* batchTexture_ = nullptr;
+    gfx::Texture* batchTexture_ = nullptr;  // null: plain colour
     glm::mat3 projection_{1.0f};
     gfx::Rect viewport_;
     double logicalWidth_ = 0, logicalHeight_ = 0;
