@@ -58,8 +58,8 @@ Painter::Painter() = default;
 Painter::~Painter() = default;
 
 Painter::Gpu::Gpu()
-    : program(kVertex, kFragment), plain(kVertex, kPlainFragment), vertices(gfx::BufferKind::Vertex, gfx::BufferUsage::Dynamic),
-      indices(gfx::BufferKind::Index)
+    : program(kVertex, kFragment), plain(kVertex, kPlainFragment),
+      vertices(gfx::BufferKind::Vertex, gfx::BufferUsage::Dynamic), indices(gfx::BufferKind::Index)
 {
     std::vector<std::uint16_t> idx;
     idx.reserve(kMaxQuads * 6);
