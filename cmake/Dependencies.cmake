@@ -22,6 +22,13 @@ pkg_check_modules(CRYPTO REQUIRED IMPORTED_TARGET libcrypto)
 pkg_check_modules(SQLITE REQUIRED IMPORTED_TARGET sqlite3)
 find_package(spdlog REQUIRED)
 find_package(glm REQUIRED)
+# The player's allocator. Its size classes keep objects made one after another together, so a
+# frame that calls thousands of script handlers reads memory in order rather than all over the
+# heap. The sanitizers bring their own allocator.
+option(TORVANE_JEMALLOC "Allocate through jemalloc (builds without the sanitizers)" ON)
+if(TORVANE_JEMALLOC AND NOT TORVANE_SANITIZE AND NOT TORVANE_FUZZ)
+  pkg_check_modules(JEMALLOC REQUIRED IMPORTED_TARGET jemalloc)
+endif()
 
 if(TORVANE_TESTS)
   find_package(GTest REQUIRED)

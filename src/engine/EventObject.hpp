@@ -17,6 +17,8 @@ public:
 
     // `params` is null for listeners and time-outs, and for calls made without params.
     virtual void event(const js::Value* params) = 0;
+    // Starts fetching what event() will read, shortly before it is called.
+    virtual void warm() const {}
 
     virtual const void* identity() const { return this; }
     // The object itself, which named functions key their receivers by.

@@ -39,7 +39,8 @@ Stage::ListenerId LoopStage::addEventListener(const std::string& type, EventObje
     }
     EventObject* object = target.get();
     const ListenerId id = loop_.addFrameListener(
-        [](void* called) { static_cast<EventObject*>(called)->event(nullptr); }, object, std::move(target));
+        [](void* called) { static_cast<EventObject*>(called)->event(nullptr); }, object, std::move(target),
+        [](void* called) { static_cast<const EventObject*>(called)->warm(); });
     types_[id] = type;
     return id;
 }

@@ -1,20 +1,35 @@
 #include "engine/ScriptEvent.hpp"
 
-#include "platform/js/ObjectRef.hpp"
+#include "platform/js/Heap.hpp"
 
 namespace torvane {
 
 ScriptEvent::ScriptEvent(js::Value object)
     : object_(std::move(object)), function_(object_.get("event")), callable_(function_.isFunction())
-{}
+{
+    if (callable_ && object_.isObject() && object_.ref() && function_.ref()) {
+        link_ = function_.ref()->link();
+        self_ = object_.ref()->object();
+        call_ = function_.ref()->object();
+    }
+}
 
 void ScriptEvent::event(const js::Value* params)
 {
-    if (!callable_) {
-        return;
+    const auto args = params ? std::span<const js::Value>(params, 1) : std::span<const js::Value>();
+    if (link_) {
+        js::Heap* heap = link_->heap;
+        if (!heap) throw js::ScriptError("TypeError", "not a function");
+        heap->callDroppingResult(call_, self_, args);
+    } else if (callable_) {
+        function_.callDroppingResult(object_, args);
     }
-    function_.callDroppingResult(object_,
-                                 params ? std::span<const js::Value>(params, 1) : std::span<const js::Value>());
+}
+
+void ScriptEvent::warm() const
+{
+    __builtin_prefetch(self_);
+    __builtin_prefetch(call_);
 }
 
 const void* ScriptEvent::identityOf(const js::Value& function)

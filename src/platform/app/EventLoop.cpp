@@ -83,13 +83,15 @@ ListenerId EventLoop::addFrameListener(Callback fn)
     return id;
 }
 
-ListenerId EventLoop::addFrameListener(void (*call)(void* target), void* target, std::shared_ptr<void> keep)
+ListenerId EventLoop::addFrameListener(void (*call)(void* target), void* target, std::shared_ptr<void> keep,
+                                       void (*warm)(void* target))
 {
     const ListenerId id = nextListenerId_++;
     frameListenerAt_.emplace(id, frameListeners_.size());
     FrameListener listener;
     listener.id = id;
     listener.call = call;
+    listener.warm = warm;
     listener.target = target;
     listener.keep = std::move(keep);
     frameListeners_.push_back(std::move(listener));
@@ -109,6 +111,8 @@ void EventLoop::removeFrameListener(ListenerId id)
     }
     listener.fn.reset();
     listener.call = nullptr;
+    listener.warm = nullptr;
+    listener.target = nullptr;
     listener.keep.reset();
     frameListenerAt_.erase(it);
     ++deadListeners_;
@@ -207,6 +211,10 @@ void EventLoop::advance(double ms)
     runDue();
 }
 
+namespace {
+constexpr std::size_t kTargetsAhead = 8;
+}  // namespace
+
 void EventLoop::dispatchFrame()
 {
     // Listeners added during the frame lie past `count`; indices hold, as nothing is swept
@@ -214,6 +222,13 @@ void EventLoop::dispatchFrame()
     const std::size_t count = frameListeners_.size();
     ++dispatching_;
     for (std::size_t i = 0; i < count; ++i) {
+        // Thousands of targets lie apart in memory: while one runs, the target a few calls ahead
+        // is fetched, and the one half as far ahead fetches what its call will read.
+        if (i + kTargetsAhead < count) __builtin_prefetch(frameListeners_[i + kTargetsAhead].target);
+        if (i + kTargetsAhead / 2 < count) {
+            const FrameListener& next = frameListeners_[i + kTargetsAhead / 2];
+            if (next.warm) next.warm(next.target);
+        }
         // The callable stays where it is while the list grows; a removed one is retired, not freed.
         const FrameListener& listener = frameListeners_[i];
         if (Callback* fn = listener.fn.get()) {

@@ -63,7 +63,9 @@ public:
     ListenerId addFrameListener(Callback fn);
     // The same for `call(target)`, kept in the list itself with what keeps `target` alive:
     // thousands of them cost a frame little more than the calls.
-    ListenerId addFrameListener(void (*call)(void* target), void* target, std::shared_ptr<void> keep);
+    // `warm`, when given, is called a few listeners ahead of `call` to fetch what it will read.
+    ListenerId addFrameListener(void (*call)(void* target), void* target, std::shared_ptr<void> keep,
+                                void (*warm)(void* target) = nullptr);
     void removeFrameListener(ListenerId id);
 
     void setUncaughtErrorHandler(ErrorHandler fn);
@@ -111,6 +113,7 @@ private:
         ListenerId id = 0;
         std::unique_ptr<Callback> fn;  // null once removed, and for a direct call
         void (*call)(void*) = nullptr;
+        void (*warm)(void*) = nullptr;
         void* target = nullptr;
         std::shared_ptr<void> keep;
         bool live = true;

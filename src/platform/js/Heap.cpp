@@ -308,6 +308,17 @@ bool Heap::pcallMethod(duk_idx_t nargs)
     return ok;
 }
 
+void Heap::callDroppingResult(void* function, void* self, std::span<const Value> args)
+{
+    if (!duk_check_stack(ctx_, static_cast<duk_idx_t>(args.size()) + 2))
+        throw ScriptError("RangeError", "too many arguments");
+    duk_push_heapptr(ctx_, function);
+    duk_push_heapptr(ctx_, self);
+    for (const Value& a : args) push(a);
+    if (!pcallMethod(static_cast<duk_idx_t>(args.size()))) throw popError();
+    duk_pop(ctx_);
+}
+
 Value Heap::wrap(ScriptObject& object)
 {
     if (auto it = wrappers_.find(object.slot_); it != wrappers_.end()) {

@@ -107,6 +107,10 @@ public:
     // duk_pcall_method on the function, receiver and `nargs` arguments on top, as one call into
     // script: leaves the result or the error.
     bool pcallMethod(duk_idx_t nargs);
+    // Calls `function` as a method of `self` (heap pointers that live Values keep alive) and
+    // drops the result: what a handler called every frame needs, without reaching through the
+    // Values. Throws the script's error as a ScriptError.
+    void callDroppingResult(void* function, void* self, std::span<const Value> args);
 
     // ScriptObject's destructor: every heap drops its strong reference to that wrapper, which
     // reads as released from then on.

@@ -1,5 +1,6 @@
 #include "platform/js/HeapMeter.hpp"
 
+#include <malloc.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
@@ -18,10 +19,16 @@ namespace torvane::js {
 
 namespace {
 
-// Each block starts with its size, in a slot that keeps the block's own alignment.
-constexpr std::size_t kHeader = alignof(std::max_align_t);
+// What a block holds, read from the allocator: no size is stored beside it, so script objects
+// lie as close together as the allocator puts them, which is what a frame calling thousands of
+// handlers walks through.
+std::size_t sizeOf(void* block) { return malloc_usable_size(block); }
 
-std::size_t& sizeOf(void* block) { return *static_cast<std::size_t*>(block); }
+// The most an allocator may give past the size asked for: a page for a block of its own
+// mapping, a quarter for the largest size classes. Admitting that much keeps the count within
+// the limit.
+constexpr std::size_t kMostAsked = SIZE_MAX / 2;
+std::size_t padded(std::size_t size) { return size + size / 4 + 4096; }
 
 }  // namespace
 
@@ -80,16 +87,15 @@ void HeapMeter::refused(std::size_t size)
 void* HeapMeter::alloc(void* udata, std::size_t size)
 {
     auto* meter = static_cast<HeapMeter*>(udata);
-    if (size > SIZE_MAX - kHeader || !meter->admits(size)) {
+    if (size > kMostAsked || !meter->admits(padded(size))) {
         meter->refused(size);
         return nullptr;
     }
-    void* block = std::malloc(kHeader + size);
+    void* block = std::malloc(size);
     if (!block) return nullptr;
-    sizeOf(block) = size;
-    meter->bytes_ += size;
+    meter->bytes_ += sizeOf(block);
     meter->peak_ = std::max(meter->peak_, meter->bytes_);
-    return static_cast<char*>(block) + kHeader;
+    return block;
 }
 
 void* HeapMeter::realloc(void* udata, void* ptr, std::size_t size)
@@ -100,27 +106,24 @@ void* HeapMeter::realloc(void* udata, void* ptr, std::size_t size)
         free(udata, ptr);
         return nullptr;
     }
-    void* block = static_cast<char*>(ptr) - kHeader;
-    const std::size_t old = sizeOf(block);
-    if (size > old && (size > SIZE_MAX - kHeader || !meter->admits(size - old))) {
+    const std::size_t old = sizeOf(ptr);
+    if (size > old && (size > kMostAsked || !meter->admits(padded(size) - old))) {
         meter->refused(size);
         return nullptr;
     }
-    void* moved = std::realloc(block, kHeader + size);
+    void* moved = std::realloc(ptr, size);
     if (!moved) return nullptr;
-    sizeOf(moved) = size;
-    meter->bytes_ = meter->bytes_ - old + size;
+    meter->bytes_ = meter->bytes_ - old + sizeOf(moved);
     meter->peak_ = std::max(meter->peak_, meter->bytes_);
-    return static_cast<char*>(moved) + kHeader;
+    return moved;
 }
 
 void HeapMeter::free(void* udata, void* ptr)
 {
     if (!ptr) return;
     auto* meter = static_cast<HeapMeter*>(udata);
-    void* block = static_cast<char*>(ptr) - kHeader;
-    meter->bytes_ -= sizeOf(block);
-    std::free(block);
+    meter->bytes_ -= sizeOf(ptr);
+    std::free(ptr);
 }
 
 }  // namespace torvane::js

@@ -25,6 +25,7 @@ public:
     ObjectRef& operator=(const ObjectRef&) = delete;
 
     Heap* heap() const { return link_->heap; }
+    const HeapLink* link() const { return link_.get(); }
     void* object() const { return object_; }  // the heap pointer, stable while referenced
 
 private:

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -238,6 +239,54 @@ TEST_F(LoopFixture, AListenerRemovedWhileItRunsLivesUntilTheFrameEnds)
     log.clear();
     loop.dispatchFrame();
     EXPECT_EQ(log, (std::vector<std::string>{"last 2"}));
+}
+
+// A direct call's warm-up runs ahead of its call, never after it, and never for a listener
+// removed before the frame (its target is gone).
+TEST_F(LoopFixture, DirectCallsAreWarmedAheadOnlyWhileTheyLive)
+{
+    struct Target {
+        int index;
+        std::vector<std::string>* log;
+    };
+    constexpr int kCount = 24;
+    std::vector<ListenerId> ids;
+    for (int i = 0; i < kCount; ++i) {
+        auto target = std::make_shared<Target>(Target{i, &log});
+        Target* raw = target.get();
+        ids.push_back(loop.addFrameListener(
+            [](void* t) {
+                auto* me = static_cast<Target*>(t);
+                me->log->push_back("call " + std::to_string(me->index));
+            },
+            raw, std::move(target),
+            [](void* t) {
+                auto* me = static_cast<Target*>(t);
+                me->log->push_back("warm " + std::to_string(me->index));
+            }));
+    }
+    for (int i = 5; i < kCount; i += 3) loop.removeFrameListener(ids[i]);
+    loop.dispatchFrame();
+
+    std::vector<std::string> calls;
+    for (const auto& line : log) {
+        if (line.starts_with("call ")) calls.push_back(line);
+    }
+    std::vector<std::string> expected;
+    for (int i = 0; i < kCount; ++i) {
+        if (i < 5 || (i - 5) % 3 != 0) expected.push_back("call " + std::to_string(i));
+    }
+    EXPECT_EQ(calls, expected);
+    int warmed = 0;
+    for (std::size_t at = 0; at < log.size(); ++at) {
+        if (!log[at].starts_with("warm ")) continue;
+        ++warmed;
+        const std::string call = "call " + log[at].substr(5);
+        const auto called = std::find(log.begin(), log.end(), call);
+        ASSERT_NE(called, log.end()) << log[at] << " of a removed listener";
+        EXPECT_GT(called - log.begin(), static_cast<std::ptrdiff_t>(at)) << log[at] << " after its call";
+    }
+    EXPECT_GT(warmed, 0);
 }
 
 // Removals sweep the list in the background of frames: those left keep their order and can
