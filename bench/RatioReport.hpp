@@ -24,6 +24,32 @@ inline double threadCpuSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
+// CPU seconds of each side, summed over the benchmark's iterations.
+struct SideSeconds {
+    double player = 0;
+    double bare = 0;
+};
+
+// One frame of `player`, then one of `bare`, on every iteration, so a change in the machine's
+// load falls on both alike; the benchmark's own time is that of the player's frames.
+template <class Player, class Bare>
+SideSeconds interleave(benchmark::State& state, Player&& player, Bare&& bare)
+{
+    SideSeconds seconds;
+    for (auto _ : state) {
+        const double t0 = threadCpuSeconds();
+        player();
+        const double t1 = threadCpuSeconds();
+        state.PauseTiming();
+        bare();
+        const double t2 = threadCpuSeconds();
+        state.ResumeTiming();
+        seconds.player += t1 - t0;
+        seconds.bare += t2 - t1;
+    }
+    return seconds;
+}
+
 class TimeCollector : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override

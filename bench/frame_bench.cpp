@@ -469,22 +469,12 @@ void interleaved(benchmark::State& state, Shading shading)
         return;
     }
     BareLoop bare(CubeBuffers::Shared, shading, cubes);
-    double playerSeconds = 0, bareSeconds = 0;
-    for (auto _ : state) {
-        const double t0 = bench::threadCpuSeconds();
-        player.frame();
-        const double t1 = bench::threadCpuSeconds();
-        state.PauseTiming();
-        bare.frame();
-        const double t2 = bench::threadCpuSeconds();
-        state.ResumeTiming();
-        playerSeconds += t1 - t0;
-        bareSeconds += t2 - t1;
-    }
+    const auto seconds = bench::interleave(
+        state, [&] { player.frame(); }, [&] { bare.frame(); });
     const double frames = double(state.iterations());
-    state.counters["player_us"] = playerSeconds / frames * 1e6;
-    state.counters["bare_us"] = bareSeconds / frames * 1e6;
-    state.counters["ratio"] = bareSeconds > 0 ? playerSeconds / bareSeconds : 0;
+    state.counters["player_us"] = seconds.player / frames * 1e6;
+    state.counters["bare_us"] = seconds.bare / frames * 1e6;
+    state.counters["ratio"] = seconds.bare > 0 ? seconds.player / seconds.bare : 0;
 }
 void PlayerAgainstBareInterleaved(benchmark::State& state) { interleaved(state, Shading::Simple); }
 BENCHMARK(PlayerAgainstBareInterleaved)->Arg(100)->Iterations(drawnFrames(100))->Unit(benchmark::kMicrosecond);

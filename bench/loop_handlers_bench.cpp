@@ -203,23 +203,16 @@ void PlayerAgainstBareInterleaved(benchmark::State& state)
         state.SkipWithError("a side did not start every loop");
         return;
     }
-    double playerSeconds = 0, bareSeconds = 0;
-    for (auto _ : state) {
-        const double t0 = bench::threadCpuSeconds();
-        player.frame();
-        const double t1 = bench::threadCpuSeconds();
-        state.PauseTiming();
-        if (!bare.frame()) state.SkipWithError("a handler failed");
-        const double t2 = bench::threadCpuSeconds();
-        state.ResumeTiming();
-        playerSeconds += t1 - t0;
-        bareSeconds += t2 - t1;
-    }
+    const auto seconds = bench::interleave(
+        state, [&] { player.frame(); },
+        [&] {
+            if (!bare.frame()) state.SkipWithError("a handler failed");
+        });
     const auto frames = static_cast<double>(state.iterations());
     if (!player.ranEvery(frames) || !bare.ranEvery(frames)) state.SkipWithError("not every loop ran on every frame");
-    state.counters["player_us_per_handler"] = playerSeconds / frames / loops * 1e6;
-    state.counters["bare_us_per_handler"] = bareSeconds / frames / loops * 1e6;
-    state.counters["ratio"] = bareSeconds > 0 ? playerSeconds / bareSeconds : 0;
+    state.counters["player_us_per_handler"] = seconds.player / frames / loops * 1e6;
+    state.counters["bare_us_per_handler"] = seconds.bare / frames / loops * 1e6;
+    state.counters["ratio"] = seconds.bare > 0 ? seconds.player / seconds.bare : 0;
 }
 BENCHMARK(PlayerAgainstBareInterleaved)->Arg(1000)->Iterations(framesOf(1000))->Unit(benchmark::kMillisecond);
 BENCHMARK(PlayerAgainstBareInterleaved)->Arg(10000)->Iterations(framesOf(10000))->Unit(benchmark::kMillisecond);

@@ -196,13 +196,11 @@ void Painter::flush()
         return;
     }
     gpu_->vertices.setData(batch_);
-    if (!batchTexture_) {
-        gpu_->plain.use();
-        gpu_->plain.set("uProjection", projection_);
-    } else {
-        gpu_->program.use();
-        gpu_->program.set("uProjection", projection_);
-        gpu_->program.set("uTexture", 0);
+    gfx::Program& program = batchTexture_ ? gpu_->program : gpu_->plain;
+    program.use();
+    program.set("uProjection", projection_);
+    if (batchTexture_) {
+        program.set("uTexture", 0);
         batchTexture_->bind(0);
     }
     gpu_->layout.bind();

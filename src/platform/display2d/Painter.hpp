@@ -17,8 +17,9 @@ namespace torvane::display2d {
 
 // Draws the 2D display list into the current GPU frame: textured quads in batches, one draw call
 // per run of quads on the same texture. Plain colour quads batch with each other and are drawn
-// by a program that samples no texture. GPU objects are made at the first begin(), when the context exists, and
-// shared by every painter of that context (each batch is uploaded and drawn at once).
+// by a program that samples no texture. GPU objects are made at the first begin(), when the
+// context exists, and shared by every painter of that context (each batch is uploaded and drawn
+// at once).
 class Painter {
 public:
     Painter();

@@ -308,14 +308,24 @@ bool Heap::pcallMethod(duk_idx_t nargs)
     return ok;
 }
 
-void Heap::callDroppingResult(void* function, void* self, std::span<const Value> args)
+void Heap::reserveCall(std::size_t nargs)
 {
-    if (!duk_check_stack(ctx_, static_cast<duk_idx_t>(args.size()) + 2))
+    if (!duk_check_stack(ctx_, static_cast<duk_idx_t>(nargs) + 2))
         throw ScriptError("RangeError", "too many arguments");
-    duk_push_heapptr(ctx_, function);
-    duk_push_heapptr(ctx_, self);
+}
+
+void Heap::callPushed(std::span<const Value> args)
+{
     for (const Value& a : args) push(a);
     if (!pcallMethod(static_cast<duk_idx_t>(args.size()))) throw popError();
+}
+
+void Heap::callDroppingResult(void* function, void* self, std::span<const Value> args)
+{
+    reserveCall(args.size());
+    duk_push_heapptr(ctx_, function);
+    duk_push_heapptr(ctx_, self);
+    callPushed(args);
     duk_pop(ctx_);
 }
 

@@ -111,6 +111,11 @@ public:
     // drops the result: what a handler called every frame needs, without reaching through the
     // Values. Throws the script's error as a ScriptError.
     void callDroppingResult(void* function, void* self, std::span<const Value> args);
+    // The two halves of every call from C++: room on the stack for the function, its receiver
+    // and `nargs` arguments; then, with the function and receiver pushed, the arguments pushed
+    // and the call made, its result left on top (its error thrown as a ScriptError).
+    void reserveCall(std::size_t nargs);
+    void callPushed(std::span<const Value> args);
 
     // ScriptObject's destructor: every heap drops its strong reference to that wrapper, which
     // reads as released from then on.

@@ -248,13 +248,10 @@ Heap& Value::pushCall(const Value& self, std::span<const Value> args) const
 {
     Heap* h = heap();
     if (!h) throw ScriptError("TypeError", "not a function");
-    duk_context* c = h->context();
-    if (!duk_check_stack(c, static_cast<duk_idx_t>(args.size()) + 2))
-        throw ScriptError("RangeError", "too many arguments");
+    h->reserveCall(args.size());
     h->push(*this);
     h->push(self);
-    for (const Value& a : args) h->push(a);
-    if (!h->pcallMethod(static_cast<duk_idx_t>(args.size()))) throw h->popError();
+    h->callPushed(args);
     return *h;
 }
 
