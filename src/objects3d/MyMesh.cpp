@@ -41,8 +41,6 @@ namespace {
 
 using scene3d::Dimension;
 
-constexpr Dimension kSizes[3] = {Dimension::Width, Dimension::Height, Dimension::Depth};
-
 int sizeIndex(Dimension d)
 {
     switch (d) {

@@ -70,7 +70,7 @@ public:
     std::shared_ptr<scene3d::ShadowMapMethod> GetShadowMapMethod() const { return shadows_.GetShadowMapMethod(); }
     bool built() const { return inititalized; }
     // The bounds of the terrain geometry; empty before the first build.
-    scene3d::Bounds bounds() const;
+    scene3d::Bounds bounds() const override;
     // Height of the surface below a scene point (x, z); NaN before the first build.
     double heightAt(double x, double z) const;
 
