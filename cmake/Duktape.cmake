@@ -35,6 +35,8 @@ add_library(torvane_duktape STATIC ${duktape_dir}/duktape.c)
 # Ahead of the system's own duktape.h, which has the packaged configuration.
 target_include_directories(torvane_duktape BEFORE PUBLIC ${duktape_dir})
 set_target_properties(torvane_duktape PROPERTIES C_STANDARD 99 POSITION_INDEPENDENT_CODE ON)
-# Upstream code: its warnings are not ours to fix.
-target_compile_options(torvane_duktape PRIVATE -w)
+# Upstream code: its warnings are not ours to fix, and it is not stepped through, so it is
+# optimised in every build. The sanitizers still instrument it; at -O0 a game of 20,000 objects
+# took five minutes to compile under them.
+target_compile_options(torvane_duktape PRIVATE -w -O2)
 target_link_libraries(torvane_duktape PUBLIC m)
