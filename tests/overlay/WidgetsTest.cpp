@@ -252,8 +252,10 @@ class ImageTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Named by the test: ctest runs each test in a process of its own, side by side, and
+        // their fixtures may well lie at the same address.
         folder = std::filesystem::temp_directory_path() /
-                 ("torvane-image-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+                 (std::string("torvane-image-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(folder / "textures");
         h.engine->SetAssetRoot(folder);
     }
